@@ -1,0 +1,44 @@
+# Shared set-up for scripts/build and scripts/test. Sourced, not run.
+set -euo pipefail
+
+VELTO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VELTO_BUILD_DIR="${VELTO_BUILD_DIR:-$VELTO_ROOT/build}"
+
+# Exactly what the build needs. Checked with dpkg first so a ready machine skips apt.
+VELTO_PACKAGES=(
+    g++ cmake make ninja-build pkg-config ccache
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libfftw3-dev nlohmann-json3-dev
+)
+
+velto_install_packages() {
+    local missing=()
+    for p in "${VELTO_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+velto_jobs() {
+    nproc 2>/dev/null || echo 2
+}
+
+velto_configure() {
+    export CCACHE_BASEDIR="$VELTO_ROOT"
+    export CCACHE_NOHASHDIR=1
+    cmake -S "$VELTO_ROOT" -B "$VELTO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+velto_build() {
+    cmake --build "$VELTO_BUILD_DIR" --parallel "$(velto_jobs)"
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "dsp/framework/SharedBuffer.h"
+#include "dsp/framework/SharedBufferArray.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// Samples in every pooled buffer: one host block of up to this many samples fits a loan.
+inline constexpr unsigned long kPoolBufferSize = 4096;
+
+// The scratch memory of one block tree: a fixed number of single buffers and of buffer arrays,
+// lent through scoped loans (WorkBuf, WorkArrayBuf). The size is requested from any thread
+// through atomics and rebuilt on the audio thread at the next preProcess.
+template <typename T>
+class BufferPool
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void bufferPoolWillReset() {}
+        virtual void bufferPoolHasReset() {}
+    };
+
+    // A free stack over the pooled objects. Loans end in reverse order, so each object goes back to
+    // the slot it came from.
+    template <typename Object>
+    class BufferList : public SharedObject::Listener
+    {
+    public:
+        void onReleased(unsigned long index) override
+        {
+            ++top;
+            freeStack.at(static_cast<std::size_t>(top)) = all.at(index).get();
+        }
+
+        // Audio thread. Never throws and never moves `top` below -1: a borrow beyond the declared
+        // counts gets the spare, which is shared by every such borrow and is never returned.
+        Object* take(Object* spare)
+        {
+            if (top < 0)
+            {
+                assert(false && "borrowed more work buffers than declared by requiredWorkBufCount()");
+                ++overBorrows;
+                return spare;
+            }
+            return freeStack[static_cast<std::size_t>(top--)];
+        }
+
+        std::vector<std::unique_ptr<Object>> all;
+        std::vector<Object*> freeStack;
+        std::int32_t top = -1;
+        unsigned long overBorrows = 0; // audio thread only; read by tests
+
+    private:
+        friend class BufferPool;
+        template <typename Make>
+        void rebuild(unsigned long count, Make make)
+        {
+            freeStack.clear();
+            while (!all.empty())
+                all.pop_back();
+            top = -1;
+            all.reserve(count);
+            freeStack.reserve(count);
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                auto object = make();
+                object->listener = this;
+                object->index = i;
+                freeStack.push_back(object.get());
+                all.push_back(std::move(object));
+                top = static_cast<std::int32_t>(all.size()) - 1;
+            }
+        }
+    };
+
+    BufferPool() : spareSingle(kPoolBufferSize), spareArray(std::make_unique<SharedBufferArray<T>>(kPoolBufferSize, 2))
+    {
+    }
+    BufferPool(const BufferPool&) = delete;
+    BufferPool& operator=(const BufferPool&) = delete;
+
+    // Any thread. Replaces an unapplied request; the flag is stored last so a rebuild sees it whole.
+    void request(unsigned long singles, unsigned long arrays, unsigned long channels)
+    {
+        requestedSingles.exchange(singles);
+        requestedArrays.exchange(arrays);
+        requestedChannels.exchange(channels);
+        rebuildRequested.exchange(true);
+    }
+
+    bool isRebuildRequested() const { return rebuildRequested.load(); }
+
+    // Audio thread, start of every block: applies a pending request (the only place the pool
+    // allocates, which follows a preparation for playback).
+    void preProcess()
+    {
+        if (!rebuildRequested.load())
+            return;
+        for (auto* l : listeners)
+            l->bufferPoolWillReset();
+
+        const unsigned long wantSingles = requestedSingles.load();
+        const unsigned long wantArrays = requestedArrays.load();
+        const unsigned long wantChannels = requestedChannels.load();
+
+        if (singles.all.size() != wantSingles)
+            singles.rebuild(wantSingles, [] { return std::make_unique<SharedBuffer<T>>(kPoolBufferSize); });
+
+        if (arrays.all.size() != wantArrays || builtChannels != wantChannels)
+        {
+            arrays.rebuild(wantArrays,
+                           [wantChannels] { return std::make_unique<SharedBufferArray<T>>(kPoolBufferSize, wantChannels); });
+            builtChannels = wantChannels;
+            if (spareArray->count < std::max<unsigned long>(wantChannels, 2))
+                spareArray = std::make_unique<SharedBufferArray<T>>(kPoolBufferSize, std::max<unsigned long>(wantChannels, 2));
+        }
+
+        for (auto* l : listeners)
+            l->bufferPoolHasReset();
+        rebuildRequested.exchange(false);
+    }
+
+    SharedBuffer<T>* takeSingle() { return singles.take(&spareSingle); }
+    SharedBufferArray<T>* takeArray() { return arrays.take(spareArray.get()); }
+
+    // Registration happens while the tree does not process. A listener is held at most once.
+    void addListener(Listener* l)
+    {
+        if (std::find(listeners.begin(), listeners.end(), l) == listeners.end())
+            listeners.push_back(l);
+    }
+    void removeListener(Listener* l) { listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end()); }
+
+    BufferList<SharedBuffer<T>> singles;
+    BufferList<SharedBufferArray<T>> arrays;
+    std::vector<Listener*> listeners;
+    unsigned long builtChannels = 0;
+    std::atomic<unsigned long> requestedSingles{0};
+    std::atomic<unsigned long> requestedArrays{0};
+    std::atomic<unsigned long> requestedChannels{0};
+    std::atomic<bool> rebuildRequested{false};
+
+private:
+    // Handed out instead of throwing when a user borrows more than it declared.
+    SharedBuffer<T> spareSingle;
+    std::unique_ptr<SharedBufferArray<T>> spareArray;
+};
+} // namespace Korvel::DSP

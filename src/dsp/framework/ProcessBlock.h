@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dsp/framework/BlockParameterBase.h"
+#include "dsp/framework/BufferPoolUser.h"
+#include "dsp/framework/MusicalContext.h"
+#include "dsp/framework/ProcessBlockData.h"
+#include "dsp/framework/Range.h"
+#include "dsp/framework/TransportState.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// A node of the processing tree. See README.md beside this file for the lifecycle.
+class ProcessBlock : public BufferPoolUser<float>
+{
+public:
+    ProcessBlock() = default;
+    ~ProcessBlock() override;
+
+    // Message thread, while the tree does not process: stores the format and initialises the children.
+    virtual void init(unsigned long channels, float rate);
+    // Audio thread, before and after each sub-block.
+    virtual void preProcess(unsigned long n);
+    virtual void postProcess(unsigned long n);
+    virtual bool shouldOnlyProcessOncePerBlock() const = 0;
+    // Forget this block's own audio history (not the children's: clear() walks the tree).
+    virtual void clearBlock() {}
+    virtual void clearBlock(unsigned long channel) {}
+    // Message thread: an editor appeared or went away.
+    virtual void onUIAppeared() {}
+    virtual void onUIDisappeared() {}
+
+    // Message thread, while the tree does not process: hands the child this block's format, context,
+    // editor flag and pool at once.
+    void addProcessBlock(std::shared_ptr<ProcessBlock> child);
+    // Message thread, while the tree does not process: detaches a child and its pool registrations.
+    // Returns whether it was a child.
+    bool removeProcessBlock(const ProcessBlock* child);
+    void initContext(MusicalContext* context, TransportState* transport);
+    // Message thread. Children hear their hook before their parent, whether or not the flag changed.
+    void setHasUI(bool shown);
+    // Audio thread. Stops at the first block whose offset is unchanged.
+    void setBlockBufferOffset(unsigned long offset);
+    // Deepest blocks first.
+    void clear();
+    void clear(unsigned long channel);
+
+    // Audio thread. n per-sample increments of a follower that covers its distance in `timeMs`
+    // milliseconds, limited to [0, 1].
+    void getIncrementFor(BlockParameterBase& timeMs, float* out, unsigned long channel, unsigned long n) const;
+
+    // The channels a caller runs when it gives no range: channel 0 alone for a single-buffer bus,
+    // otherwise every channel of this block.
+    Range<unsigned long> getDefaultChannelRange(ProcessBlockData& data) const;
+
+    float getSampleRate() const { return sampleRate; }
+    unsigned long getNumChannels() const { return numChannels; }
+    unsigned long getBlockBufferOffset() const { return blockBufferOffset; }
+    bool getHasUI() const { return hasUI.load(); }
+    MusicalContext* getMusicalContext() const { return musicalContext; }
+    TransportState* getTransportState() const { return transportState; }
+    const std::vector<std::shared_ptr<ProcessBlock>>& getChildren() const { return children; }
+
+protected:
+    MusicalContext* musicalContext = nullptr;
+    TransportState* transportState = nullptr;
+    float sampleRate = 0.0f;
+    unsigned long numChannels = 0;
+    unsigned long blockBufferOffset = 0;
+    std::atomic<bool> hasUI{false};
+    std::vector<std::shared_ptr<ProcessBlock>> children;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "dsp/framework/Buffer.h"
+#include "dsp/framework/SharedObject.h"
+
+namespace Korvel::DSP
+{
+// A pooled single buffer.
+template <typename T>
+class SharedBuffer : public SharedObject, public Buffer<T>
+{
+public:
+    explicit SharedBuffer(unsigned long count) : Buffer<T>(count) {}
+};
+} // namespace Korvel::DSP

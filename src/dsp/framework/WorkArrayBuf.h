@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/framework/BufferPoolUser.h"
+
+namespace Korvel::DSP
+{
+// A scoped loan of one buffer array: one kPoolBufferSize-sample buffer per channel of the pool.
+template <typename T>
+class WorkArrayBuf
+{
+public:
+    explicit WorkArrayBuf(BufferPoolUser<T>* borrower) : user(borrower)
+    {
+        user->checkBufPool();
+        buffer = user->getBufferPool()->takeArray();
+    }
+    ~WorkArrayBuf()
+    {
+        if (buffer != nullptr && buffer->listener != nullptr)
+            buffer->listener->onReleased(buffer->index);
+    }
+    WorkArrayBuf(const WorkArrayBuf&) = delete;
+    WorkArrayBuf& operator=(const WorkArrayBuf&) = delete;
+
+    T** channels() const { return buffer->channels; }
+    T* channel(unsigned long c) const { return buffer->channels[c]; }
+
+    SharedBufferArray<T>* buffer = nullptr;
+    BufferPoolUser<T>* user = nullptr;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Korvel::DSP
+{
+// Forward complex FFT of a fixed size on split-complex data, in place and unscaled:
+// X[k] = sum_n x[n] e^(-2 pi i k n / N). Planned once in the constructor (which allocates and must
+// not run on the audio thread); `forward` itself neither allocates nor locks.
+class Fft
+{
+public:
+    explicit Fft(std::size_t size);
+    ~Fft();
+    Fft(const Fft&) = delete;
+    Fft& operator=(const Fft&) = delete;
+
+    std::size_t getSize() const { return size; }
+
+    // Transforms real[0..N) + i imag[0..N) in place.
+    void forward(float* real, float* imag) const;
+
+private:
+    std::size_t size;
+    void* plan = nullptr;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,296 @@
+#include "dsp/vector/Fft.h"
+#include "dsp/vector/Vec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Vec = Korvel::DSP::Vec;
+using Size = Vec::Size;
+
+namespace
+{
+const Size kSizes[] = {0, 1, 7, 4096};
+
+std::vector<float> randomVector(Size n, float lo, float hi, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(lo, hi);
+    std::vector<float> v(n + 1); // one extra so data() is never null
+    for (auto& x : v)
+        x = d(rng);
+    return v;
+}
+
+struct BinaryCase
+{
+    std::string name;
+    std::function<void(const float*, const float*, float*, Size)> routine;
+    std::function<float(float, float)> reference;
+};
+
+struct UnaryCase
+{
+    std::string name;
+    std::function<void(const float*, float*, Size)> routine;
+    std::function<float(float)> reference;
+    float lo = -10.0f, hi = 10.0f;
+};
+} // namespace
+
+TEST(Vec, BinaryRoutinesMatchScalarReference)
+{
+    const std::vector<BinaryCase> cases = {
+        {"add", [](auto a, auto b, auto o, Size n) { Vec::add(a, b, o, n); }, [](float a, float b) { return a + b; }},
+        {"subtract (a - b)", [](auto a, auto b, auto o, Size n) { Vec::subtract(a, b, o, n); },
+         [](float a, float b) { return a - b; }},
+        {"multiply", [](auto a, auto b, auto o, Size n) { Vec::multiply(a, b, o, n); },
+         [](float a, float b) { return a * b; }},
+        {"divide (a / b)", [](auto a, auto b, auto o, Size n) { Vec::divide(a, b, o, n); },
+         [](float a, float b) { return a / b; }},
+        {"maximum", [](auto a, auto b, auto o, Size n) { Vec::maximum(a, b, o, n); },
+         [](float a, float b) { return std::max(a, b); }},
+        {"minimum", [](auto a, auto b, auto o, Size n) { Vec::minimum(a, b, o, n); },
+         [](float a, float b) { return std::min(a, b); }},
+        {"scaleAdd (a * 3 + b)", [](auto a, auto b, auto o, Size n) { Vec::scaleAdd(a, 3.0f, b, o, n); },
+         [](float a, float b) { return a * 3.0f + b; }},
+        {"multiplyAdd (a * b + a)", [](auto a, auto b, auto o, Size n) { Vec::multiplyAdd(a, b, a, o, n); },
+         [](float a, float b) { return a * b + a; }},
+        {"pow (a ^ b)", [](auto a, auto b, auto o, Size n) { Vec::pow(a, b, o, n); },
+         [](float a, float b) { return std::pow(a, b); }},
+    };
+    for (const auto& c : cases)
+        for (Size n : kSizes)
+        {
+            SCOPED_TRACE(c.name + " n=" + std::to_string(n));
+            auto a = randomVector(n, 0.5f, 4.0f, 1);
+            auto b = randomVector(n, 0.5f, 4.0f, 2);
+            std::vector<float> out(n + 1, -99.0f);
+            c.routine(a.data(), b.data(), out.data(), n);
+            for (Size i = 0; i < n; ++i)
+                ASSERT_FLOAT_EQ(out[i], c.reference(a[i], b[i])) << "at " << i;
+            EXPECT_EQ(out[n], -99.0f) << "wrote past n";
+            // In place, into the first operand.
+            auto a2 = a;
+            c.routine(a2.data(), b.data(), a2.data(), n);
+            for (Size i = 0; i < n; ++i)
+                ASSERT_FLOAT_EQ(a2[i], c.reference(a[i], b[i]));
+        }
+}
+
+TEST(Vec, UnaryRoutinesMatchScalarReference)
+{
+    const std::vector<UnaryCase> cases = {
+        {"scale", [](auto a, auto o, Size n) { Vec::scale(a, -2.5f, o, n); }, [](float a) { return a * -2.5f; }},
+        {"offset", [](auto a, auto o, Size n) { Vec::offset(a, 1.5f, o, n); }, [](float a) { return a + 1.5f; }},
+        {"scaleOffset", [](auto a, auto o, Size n) { Vec::scaleOffset(a, 2.0f, -1.0f, o, n); },
+         [](float a) { return a * 2.0f - 1.0f; }},
+        {"divideByScalar (a / 4)", [](auto a, auto o, Size n) { Vec::divideByScalar(a, 4.0f, o, n); },
+         [](float a) { return a / 4.0f; }},
+        {"scalarDivideBy (4 / a)", [](auto a, auto o, Size n) { Vec::scalarDivideBy(4.0f, a, o, n); },
+         [](float a) { return 4.0f / a; }},
+        {"abs", [](auto a, auto o, Size n) { Vec::abs(a, o, n); }, [](float a) { return std::fabs(a); }},
+        {"fractionalPart keeps the sign", [](auto a, auto o, Size n) { Vec::fractionalPart(a, o, n); },
+         [](float a) { return a - std::trunc(a); }},
+        {"clip", [](auto a, auto o, Size n) { Vec::clip(a, -1.0f, 2.0f, o, n); },
+         [](float a) { return std::clamp(a, -1.0f, 2.0f); }},
+        {"thresholdSign", [](auto a, auto o, Size n) { Vec::thresholdSign(a, 0.0f, 3.0f, o, n); },
+         [](float a) { return a >= 0.0f ? 3.0f : -3.0f; }},
+        {"truncate", [](auto a, auto o, Size n) { Vec::truncate(a, o, n); }, [](float a) { return std::trunc(a); }},
+        {"roundToNearest", [](auto a, auto o, Size n) { Vec::roundToNearest(a, o, n); },
+         [](float a) { return std::round(a); }},
+        {"tanh", [](auto a, auto o, Size n) { Vec::tanh(a, o, n); }, [](float a) { return std::tanh(a); }},
+        {"sin", [](auto a, auto o, Size n) { Vec::sin(a, o, n); }, [](float a) { return std::sin(a); }},
+        {"cos", [](auto a, auto o, Size n) { Vec::cos(a, o, n); }, [](float a) { return std::cos(a); }},
+        {"exp", [](auto a, auto o, Size n) { Vec::exp(a, o, n); }, [](float a) { return std::exp(a); }},
+        {"log", [](auto a, auto o, Size n) { Vec::log(a, o, n); }, [](float a) { return std::log(a); }, 0.01f, 10.0f},
+        {"log10", [](auto a, auto o, Size n) { Vec::log10(a, o, n); }, [](float a) { return std::log10(a); }, 0.01f,
+         10.0f},
+        {"powScalarExponent", [](auto a, auto o, Size n) { Vec::powScalarExponent(a, 1.7f, o, n); },
+         [](float a) { return std::pow(a, 1.7f); }, 0.0f, 10.0f},
+    };
+    for (const auto& c : cases)
+        for (Size n : kSizes)
+        {
+            SCOPED_TRACE(c.name + " n=" + std::to_string(n));
+            auto a = randomVector(n, c.lo, c.hi, 3);
+            std::vector<float> out(n + 1, -99.0f);
+            c.routine(a.data(), out.data(), n);
+            for (Size i = 0; i < n; ++i)
+                ASSERT_FLOAT_EQ(out[i], c.reference(a[i])) << "at " << i << " input " << a[i];
+            EXPECT_EQ(out[n], -99.0f) << "wrote past n";
+        }
+}
+
+TEST(Vec, PinnedSemantics)
+{
+    float in[] = {-2.75f, 2.25f, -0.5f};
+    float out[3];
+    Vec::fractionalPart(in, out, 3);
+    EXPECT_FLOAT_EQ(out[0], -0.75f);
+    EXPECT_FLOAT_EQ(out[1], 0.25f);
+    EXPECT_FLOAT_EQ(out[2], -0.5f);
+
+    float halves[] = {0.5f, -0.5f, 2.5f, -2.5f};
+    Vec::roundToNearest(halves, halves, 4);
+    EXPECT_FLOAT_EQ(halves[0], 1.0f);
+    EXPECT_FLOAT_EQ(halves[1], -1.0f);
+    EXPECT_FLOAT_EQ(halves[2], 3.0f);
+    EXPECT_FLOAT_EQ(halves[3], -3.0f);
+
+    float withNaN[] = {std::numeric_limits<float>::quiet_NaN(), 5.0f};
+    Vec::clip(withNaN, -1.0f, 1.0f, withNaN, 2);
+    EXPECT_FLOAT_EQ(withNaN[0], -1.0f) << "NaN clips to the low end";
+    EXPECT_FLOAT_EQ(withNaN[1], 1.0f);
+
+    float r[4];
+    Vec::ramp(r, 1.0f, 0.5f, 4);
+    EXPECT_FLOAT_EQ(r[3], 2.5f);
+}
+
+TEST(Vec, TableLookupClampsAtBothEndsAndMapsNaNToAnEnd)
+{
+    const float table[] = {10.0f, 20.0f, 40.0f, 80.0f};
+    struct Row
+    {
+        float x;
+        float expected;
+    } rows[] = {
+        {-5.0f, 10.0f},  {0.0f, 10.0f}, {0.5f, 15.0f},  {1.25f, 25.0f}, {2.999f, 79.96f},
+        {3.0f, 80.0f},   {1e9f, 80.0f}, {std::numeric_limits<float>::quiet_NaN(), 10.0f},
+        {-std::numeric_limits<float>::infinity(), 10.0f}, {std::numeric_limits<float>::infinity(), 80.0f},
+    };
+    for (const auto& row : rows)
+    {
+        float out = -1.0f;
+        Vec::tableLookupInterpolated(&row.x, 1.0f, 0.0f, table, 4, &out, 1);
+        EXPECT_NEAR(out, row.expected, 1e-3f) << "x = " << row.x;
+    }
+    // Scale and offset apply before the lookup: p = x * 2 + 1.
+    float x = 0.25f, out = 0.0f;
+    Vec::tableLookupInterpolated(&x, 2.0f, 1.0f, table, 4, &out, 1);
+    EXPECT_FLOAT_EQ(out, 30.0f);
+}
+
+TEST(Vec, BiquadUsesB0B1B2A1A2AndTwoHistoryElements)
+{
+    // y[k] = 0.5 x[k] + 0.25 x[k-1] + 0.125 x[k-2] - (-0.5) y[k-1] - 0.1 y[k-2]
+    const float c[5] = {0.5f, 0.25f, 0.125f, -0.5f, 0.1f};
+    const double cd[5] = {0.5, 0.25, 0.125, -0.5, 0.1};
+    for (Size n : kSizes)
+    {
+        auto x = randomVector(n + 2, -1.0f, 1.0f, 7);
+        std::vector<float> y(n + 2, 0.0f);
+        y[0] = 0.3f; // y[-2]
+        y[1] = -0.2f; // y[-1]
+        std::vector<double> xd(x.begin(), x.end()), yd(y.begin(), y.end());
+        Vec::biquad(x.data(), y.data(), c, n);
+        Vec::biquad(xd.data(), yd.data(), cd, n);
+        double y1 = yd[1], y2 = yd[0];
+        for (Size k = 2; k < n + 2; ++k)
+        {
+            const double ref = 0.5 * x[k] + 0.25 * x[k - 1] + 0.125 * x[k - 2] + 0.5 * y1 - 0.1 * y2;
+            ASSERT_NEAR(y[k], ref, 1e-5) << "n=" << n << " k=" << k;
+            ASSERT_NEAR(yd[k], ref, 1e-12);
+            y2 = y1;
+            y1 = ref;
+        }
+        EXPECT_FLOAT_EQ(y[0], 0.3f) << "history is not overwritten";
+    }
+}
+
+TEST(Vec, FirDecimateAndSlidingWindowMaximumMatchBruteForce)
+{
+    for (Size n : kSizes)
+        for (Size taps : {Size{1}, Size{5}})
+            for (Size decimation : {Size{1}, Size{3}})
+            {
+                const Size inLength = n == 0 ? taps : (n - 1) * decimation + taps;
+                auto x = randomVector(inLength, -1.0f, 1.0f, 11);
+                auto f = randomVector(taps, -1.0f, 1.0f, 12);
+                std::vector<float> out(n + 1, 0.0f);
+                Vec::firDecimate(x.data(), decimation, f.data(), taps, out.data(), n);
+                for (Size k = 0; k < n; ++k)
+                {
+                    double sum = 0.0;
+                    for (Size p = 0; p < taps; ++p)
+                        sum += static_cast<double>(x[k * decimation + p]) * f[p];
+                    ASSERT_NEAR(out[k], sum, 1e-5);
+                }
+            }
+
+    for (Size n : kSizes)
+        for (Size window : {Size{1}, Size{2}, Size{7}, Size{64}, Size{5000}})
+        {
+            auto x = randomVector(n + window - 1, -1.0f, 1.0f, 13);
+            std::vector<float> out(n + 1, 0.0f);
+            Vec::slidingWindowMaximum(x.data(), out.data(), n, window);
+            for (Size k = 0; k < n; ++k)
+            {
+                float m = x[k];
+                for (Size j = k; j < k + window; ++j)
+                    m = std::max(m, x[j]);
+                ASSERT_EQ(out[k], m) << "n=" << n << " window=" << window << " k=" << k;
+            }
+        }
+}
+
+TEST(Vec, ReductionsAndZeroCrossings)
+{
+    const float a[] = {1.0f, -3.0f, 7.0f, 7.0f, 2.0f, -1.0f, -1.0f, 4.0f};
+    EXPECT_FLOAT_EQ(Vec::maxValue(a, 8), 7.0f);
+    EXPECT_FLOAT_EQ(Vec::minValue(a, 8), -3.0f);
+    float v;
+    Size index;
+    Vec::maxValueAndIndex(a, 8, v, index);
+    EXPECT_FLOAT_EQ(v, 7.0f);
+    EXPECT_EQ(index, 2u) << "first occurrence";
+    EXPECT_EQ(Vec::maxValue(a, 0), std::numeric_limits<float>::lowest());
+
+    Size last, count;
+    Vec::zeroCrossings(a, 8, 10, last, count);
+    EXPECT_EQ(count, 4u); // 1|-3, -3|7, 2|-1, -1|4
+    EXPECT_EQ(last, 7u);
+    Vec::zeroCrossings(a, 8, 2, last, count);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(last, 2u);
+}
+
+TEST(Vec, HannWindow)
+{
+    const Size n = 16;
+    float w[n], wn[n];
+    Vec::hannWindow(w, n, false);
+    Vec::hannWindow(wn, n, true);
+    for (Size k = 0; k < n; ++k)
+    {
+        const double c = 1.0 - std::cos(2.0 * std::numbers::pi * k / n);
+        EXPECT_NEAR(w[k], 0.5 * c, 1e-6);
+        EXPECT_NEAR(wn[k], 0.8165 * c, 1e-6);
+    }
+    EXPECT_FLOAT_EQ(w[0], 0.0f);
+    EXPECT_FLOAT_EQ(w[n / 2], 1.0f);
+}
+
+TEST(Fft, IsUnscaledForABinCentredSine)
+{
+    const Size n = 4096, bin = 100;
+    const float amplitude = 0.5f;
+    Korvel::DSP::Fft fft(n);
+    std::vector<float> re(n), im(n, 0.0f), power(n / 2);
+    for (Size i = 0; i < n; ++i)
+        re[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * bin * i / n));
+    fft.forward(re.data(), im.data());
+    Vec::squaredMagnitudes(re.data(), im.data(), power.data(), n / 2);
+    // A sine of amplitude A at bin k puts A N / 2 into that bin (unscaled transform).
+    const double expected = std::pow(amplitude * n / 2.0, 2.0);
+    EXPECT_NEAR(power[bin], expected, expected * 1e-4);
+    EXPECT_LT(power[bin + 3], expected * 1e-8);
+    EXPECT_LT(power[0], expected * 1e-8);
+}

@@ -1,0 +1,79 @@
+#include "support/BlockTestKit.h"
+
+#include <cmath>
+
+namespace Korvel::Test
+{
+TestAudio::TestAudio(unsigned long channels, unsigned long length, float value)
+    : data(channels, std::vector<float>(length, value))
+{
+    for (auto& c : data)
+        pointers.push_back(c.data());
+}
+
+DSP::BlockBus TestAudio::bus(unsigned long offset)
+{
+    DSP::BlockBus b;
+    b.channelBuffers = pointers.data();
+    b.offset = offset;
+    return b;
+}
+
+void TestAudio::fill(float value)
+{
+    for (auto& c : data)
+        std::fill(c.begin(), c.end(), value);
+}
+
+bool TestAudio::allFinite(unsigned long n) const
+{
+    for (const auto& c : data)
+        for (unsigned long i = 0; i < n && i < c.size(); ++i)
+            if (!std::isfinite(c[i]))
+                return false;
+    return true;
+}
+
+BlockTestKit::BlockTestKit(std::shared_ptr<DSP::ProcessBlock> b, unsigned long channels, float sampleRate)
+    : block(std::move(b)), pool(std::make_shared<DSP::BufferPool<float>>())
+{
+    block->initContext(&context, &transport);
+    block->setBufferPool(pool);
+    prepare(channels, sampleRate);
+}
+
+void BlockTestKit::prepare(unsigned long channels, float sampleRate)
+{
+    block->init(channels, sampleRate);
+    const auto need = block->getTotalWorkBufCountNeeded();
+    pool->request(need.first, need.second, channels);
+    pool->preProcess();
+    pool->singles.overBorrows = 0;
+    pool->arrays.overBorrows = 0;
+}
+
+void BlockTestKit::runBlock(unsigned long n, const std::function<void()>& body)
+{
+    pool->preProcess();
+    block->preProcess(n);
+    body();
+    block->postProcess(n);
+}
+
+unsigned long BlockTestKit::overBorrows() const
+{
+    return pool->singles.overBorrows + pool->arrays.overBorrows;
+}
+
+std::vector<ExtremeInputCase>& extremeInputCases()
+{
+    static std::vector<ExtremeInputCase> cases;
+    return cases;
+}
+
+int registerExtremeInputCase(ExtremeInputCase c)
+{
+    extremeInputCases().push_back(std::move(c));
+    return static_cast<int>(extremeInputCases().size());
+}
+} // namespace Korvel::Test
