@@ -1,5 +1,8 @@
 #include "support/BlockTestKit.h"
 
+#include "support/AllocationGuard.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace Korvel::Test
@@ -17,6 +20,20 @@ DSP::BlockBus TestAudio::bus(unsigned long offset)
     b.channelBuffers = pointers.data();
     b.offset = offset;
     return b;
+}
+
+DSP::BlockBus TestAudio::singleBus(unsigned long c, unsigned long offset)
+{
+    DSP::BlockBus b;
+    b.buffer = data.at(c).data();
+    b.offset = offset;
+    return b;
+}
+
+void TestAudio::set(unsigned long c, const std::vector<float>& samples)
+{
+    auto& ch = data.at(c);
+    std::copy_n(samples.begin(), std::min(samples.size(), ch.size()), ch.begin());
 }
 
 void TestAudio::fill(float value)
@@ -58,6 +75,13 @@ void BlockTestKit::runBlock(unsigned long n, const std::function<void()>& body)
     block->preProcess(n);
     body();
     block->postProcess(n);
+}
+
+std::size_t BlockTestKit::runBlockCountingAllocations(unsigned long n, const std::function<void()>& body)
+{
+    AllocationGuard guard;
+    runBlock(n, body);
+    return guard.count();
 }
 
 unsigned long BlockTestKit::overBorrows() const

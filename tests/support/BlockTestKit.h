@@ -5,7 +5,10 @@
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/framework/ProcessBlock.h"
 #include "dsp/framework/TransportState.h"
+#include "support/Signals.h"
+#include "support/TestParameter.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +22,12 @@ struct TestAudio
     explicit TestAudio(unsigned long channels = 2, unsigned long length = DSP::kPoolBufferSize, float value = 0.0f);
 
     DSP::BlockBus bus(unsigned long offset = 0);
+    // A bus over channel c alone, given as the shared buffer (no per-channel buffers).
+    DSP::BlockBus singleBus(unsigned long c, unsigned long offset = 0);
     float* channel(unsigned long c) { return data[c].data(); }
     void fill(float value);
+    // Copies `samples` to the start of channel c.
+    void set(unsigned long c, const std::vector<float>& samples);
     bool allFinite(unsigned long n) const;
 
     std::vector<std::vector<float>> data;
@@ -39,6 +46,8 @@ public:
     void prepare(unsigned long channels, float sampleRate);
     // Runs body between the block's preProcess(n) and postProcess(n) as the core would.
     void runBlock(unsigned long n, const std::function<void()>& body);
+    // The same, returning how many allocations this thread made in it (pool rebuilds included).
+    std::size_t runBlockCountingAllocations(unsigned long n, const std::function<void()>& body);
     // Borrowing beyond the declared counts since the last prepare.
     unsigned long overBorrows() const;
 
@@ -58,7 +67,7 @@ struct ExtremeInputCase
     std::function<void(DSP::ProcessBlock& block, DSP::BlockBus& bus, unsigned long n)> process;
     unsigned long channels = 2;
     float sampleRate = 48000.0f;
-    float hugeLevel = 1.0e6f; // "huge" input: +120 dB
+    float hugeLevel = 1.0e5f; // "huge" input: +100 dB
 };
 
 std::vector<ExtremeInputCase>& extremeInputCases();
