@@ -236,6 +236,19 @@ void zeroCrossings(const float* a, Size n, Size maxCount, Size& lastIndex, Size&
     }
 }
 
+void runningSum(const float* a, float s, float* out, Size n)
+{
+    if (n == 0)
+        return;
+    float sum = 0.0f;
+    out[0] = 0.0f;
+    for (Size m = 1; m < n; ++m)
+    {
+        sum += s * a[m];
+        out[m] = sum;
+    }
+}
+
 void tableLookupInterpolated(const float* a, float scale, float offset, const float* table, Size tableSize,
                              float* out, Size n)
 {

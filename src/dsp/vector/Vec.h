@@ -55,6 +55,8 @@ void maxValueAndIndex(const float* a, Size n, float& value, Size& index);
 // Finds the first `maxCount` zero crossings (a change of sign bit between a[i - 1] and a[i]).
 // `count` is how many were found, `lastIndex` the index i of the last one found (0 when none).
 void zeroCrossings(const float* a, Size n, Size maxCount, Size& lastIndex, Size& count);
+// Running sum as vDSP_vrsum: out[0] = 0, out[m] = out[m - 1] + s * a[m]; a[0] is not used.
+void runningSum(const float* a, float s, float* out, Size n);
 
 // ---- table lookup ----
 // p = a[i] * scale + offset; out[i] = table[0] for p <= 0 or NaN, table[size - 1] for p >= size - 1,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -260,6 +261,18 @@ TEST(Vec, ReductionsAndZeroCrossings)
     Vec::zeroCrossings(a, 8, 2, last, count);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(last, 2u);
+
+    // Running sum skips a[0], as vDSP_vrsum does; in place too.
+    float sums[8];
+    Vec::runningSum(a, 0.5f, sums, 8);
+    const float expected[] = {0.0f, -1.5f, 2.0f, 5.5f, 6.5f, 6.0f, 5.5f, 7.5f};
+    for (Size i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(sums[i], expected[i]) << "at " << i;
+    float inPlace[8];
+    std::copy(a, a + 8, inPlace);
+    Vec::runningSum(inPlace, 0.5f, inPlace, 8);
+    for (Size i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(inPlace[i], expected[i]) << "in place at " << i;
 }
 
 TEST(Vec, HannWindow)
