@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -72,11 +73,16 @@ TEST(EveryBlock, SurvivesExtremeInputWithoutAllocating)
             {
                 fillSignal(audio, s, c.hugeLevel, rng);
                 auto bus = audio.bus();
+                // Made before the guard: a lambda with this many captures does not fit std::function's
+                // small buffer, and its allocation is the test's, not the block's.
+                const std::function<void()> body = [&] { c.process(*kit.block, bus, n); };
                 AllocationGuard guard;
-                kit.runBlock(n, [&] { c.process(*kit.block, bus, n); });
+                kit.runBlock(n, body);
                 EXPECT_EQ(guard.count(), 0u) << "allocated with n = " << n;
                 if (s != Signal::NaN)
+                {
                     EXPECT_TRUE(audio.allFinite(n)) << "non-finite output with n = " << n;
+                }
             }
             EXPECT_EQ(kit.overBorrows(), 0u);
 
