@@ -1,7 +1,5 @@
 #include "support/BlockTestKit.h"
 
-#include "support/AllocationGuard.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +14,9 @@ TestAudio::TestAudio(unsigned long channels, unsigned long length, float value)
 
 DSP::BlockBus TestAudio::bus(unsigned long offset)
 {
+    // Refreshed here so that a copied TestAudio never points at the samples of its original.
+    for (std::size_t c = 0; c < data.size(); ++c)
+        pointers[c] = data[c].data();
     DSP::BlockBus b;
     b.channelBuffers = pointers.data();
     b.offset = offset;
@@ -67,21 +68,6 @@ void BlockTestKit::prepare(unsigned long channels, float sampleRate)
     pool->preProcess();
     pool->singles.overBorrows = 0;
     pool->arrays.overBorrows = 0;
-}
-
-void BlockTestKit::runBlock(unsigned long n, const std::function<void()>& body)
-{
-    pool->preProcess();
-    block->preProcess(n);
-    body();
-    block->postProcess(n);
-}
-
-std::size_t BlockTestKit::runBlockCountingAllocations(unsigned long n, const std::function<void()>& body)
-{
-    AllocationGuard guard;
-    runBlock(n, body);
-    return guard.count();
 }
 
 unsigned long BlockTestKit::overBorrows() const

@@ -5,6 +5,7 @@
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/framework/ProcessBlock.h"
 #include "dsp/framework/TransportState.h"
+#include "support/AllocationGuard.h"
 #include "support/Signals.h"
 #include "support/TestParameter.h"
 
@@ -16,7 +17,8 @@
 
 namespace Korvel::Test
 {
-// Audio for a test: per-channel vectors of kPoolBufferSize samples and a bus over them.
+// Audio for a test: per-channel vectors of kPoolBufferSize samples and a bus over them. Copies are
+// independent: bus() always points at this object's own samples.
 struct TestAudio
 {
     explicit TestAudio(unsigned long channels = 2, unsigned long length = DSP::kPoolBufferSize, float value = 0.0f);
@@ -44,10 +46,24 @@ public:
 
     // (Re)initialises the block and applies an exact pool request. Allocates.
     void prepare(unsigned long channels, float sampleRate);
-    // Runs body between the block's preProcess(n) and postProcess(n) as the core would.
-    void runBlock(unsigned long n, const std::function<void()>& body);
+    // Runs body between the block's preProcess(n) and postProcess(n) as the core would. A template,
+    // not a std::function, so that wrapping the body never allocates inside an allocation guard.
+    template <typename Body>
+    void runBlock(unsigned long n, Body&& body)
+    {
+        pool->preProcess();
+        block->preProcess(n);
+        body();
+        block->postProcess(n);
+    }
     // The same, returning how many allocations this thread made in it (pool rebuilds included).
-    std::size_t runBlockCountingAllocations(unsigned long n, const std::function<void()>& body);
+    template <typename Body>
+    std::size_t runBlockCountingAllocations(unsigned long n, Body&& body)
+    {
+        AllocationGuard guard;
+        runBlock(n, body);
+        return guard.count();
+    }
     // Borrowing beyond the declared counts since the last prepare.
     unsigned long overBorrows() const;
 
