@@ -1,0 +1,126 @@
+#include "dsp/blocks/BufferRamper.h"
+
+#include "dsp/blocks/BlockValues.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Korvel::DSP
+{
+namespace
+{
+// A ramp of t ms at this rate in whole samples. Negative, NaN or endless times must not reach the
+// float-to-integer conversion, whose result would be undefined.
+std::uint64_t rampSamples(float sampleRate, float t)
+{
+    const float s = sampleRate * 0.001f * t;
+    if (!(s >= 1.0f))
+        return 0;
+    if (s >= 1.0e18f)
+        return static_cast<std::uint64_t>(1.0e18f);
+    return static_cast<std::uint64_t>(s);
+}
+
+// A state that went non-finite (a NaN or infinite input) restarts at rest on the block's first input,
+// so that one bad sample cannot poison the ramper for ever.
+void resetIfNotFinite(BufferRamper::ChannelData& state, float firstInput, float firstTime)
+{
+    if (std::isfinite(state.value) && std::isfinite(state.step))
+        return;
+    state = {};
+    if (std::isfinite(firstInput))
+    {
+        state.value = firstInput;
+        state.lastTarget = firstInput;
+        state.lastTime = firstTime;
+    }
+}
+} // namespace
+
+void BufferRamper::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    channelData.resize(channels);
+}
+
+void BufferRamper::processBlock(BufferRamperData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (n == 0 || (rampMode != kLinear && rampMode != kExponential))
+        return;
+    for (unsigned long c : channels)
+    {
+        float* x = data.bus.channelData(c);
+        if (x == nullptr)
+            continue;
+        ChannelData& state = channelData.at(c);
+        const float* t = data.time.channelData(c);
+        resetIfNotFinite(state, x[0], t != nullptr ? t[0] : data.time.value);
+        if (rampMode == kLinear)
+            processLinear(state, x, data.time, c, n);
+        else
+            processExponential(state, x, data.time, c, n);
+    }
+}
+
+void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParameterBase& time, unsigned long c,
+                                 unsigned long n) const
+{
+    const float* times = time.channelData(c);
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        const float target = x[i];
+        const float t = times != nullptr ? times[i] : time.value;
+        if (target != state.lastTarget || t != state.lastTime)
+        {
+            state.samplesLeft = rampSamples(sampleRate, t);
+            if (state.samplesLeft != 0)
+                state.step = (state.value - target) / static_cast<float>(state.samplesLeft);
+            state.lastTime = t;
+            state.lastTarget = target;
+        }
+        if (state.samplesLeft > 0)
+        {
+            state.value -= state.step;
+            --state.samplesLeft;
+            x[i] = state.value;
+        }
+        else
+        {
+            state.value = target; // exact from the end of the ramp on
+        }
+    }
+}
+
+void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
+                                      unsigned long n)
+{
+    // Bypassed: the output is the input, but the state follows it so that smoothing switched back on
+    // starts from where the signal is, not from a stale value.
+    if (!time.isSet || BlockValues::isZeroOverBlock(time, c, n))
+    {
+        state.value = x[n - 1];
+        return;
+    }
+
+    // Settled on a constant input: the block is left bit-exact.
+    const bool constantInput = Vec::minValue(x, n) == Vec::maxValue(x, n);
+    if (constantInput && state.value != 0.0f && std::abs((x[0] - state.value) / state.value) < 0.0001f)
+        return;
+
+    WorkBuf<float> alpha(this), oneMinusAlpha(this);
+    getIncrementFor(time, alpha.data(), c, n);
+    Vec::scaleOffset(alpha.data(), -1.0f, 1.0f, oneMinusAlpha.data(), n);
+    // x * alpha as a vector; the recursion itself runs sample by sample.
+    Vec::multiply(x, alpha.data(), x, n);
+    const float* keep = oneMinusAlpha.data();
+    float y = state.value;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        y = y * keep[i] + x[i];
+        x[i] = y;
+    }
+    state.value = y;
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dsp/blocks/BufferRamperData.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// Smooths a signal in place so that jumps of its input become ramps: a linear ramp of `time` ms
+// towards each new input value (mode 0), or a one-pole smoother with that time constant (mode 1).
+class BufferRamper : public ProcessBlockTemplate<BufferRamperData>
+{
+public:
+    static constexpr std::uint32_t kLinear = 0;
+    static constexpr std::uint32_t kExponential = 1;
+
+    struct ChannelData
+    {
+        float lastTime = 0.0f;          // ms of the running linear ramp
+        std::uint64_t samplesLeft = 0;  // of the running linear ramp
+        float step = 1.0f;              // subtracted from value per sample while ramping
+        float lastTarget = 0.0f;        // input that started the running linear ramp
+        float value = 0.0f;             // current output, both modes
+    };
+
+    explicit BufferRamper(std::uint32_t mode = kLinear) : rampMode(mode) {}
+
+    WorkBufCount requiredWorkBufCount() const override { return {2, 0}; }
+    // Message thread. New channels start at rest; existing ones keep their state.
+    void init(unsigned long channels, float rate) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // The ramp state survives a clear, so a cleared owner continues from its last value.
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+    // Audio thread.
+    void processBlock(BufferRamperData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    const ChannelData& getChannelData(unsigned long c) const { return channelData.at(c); }
+
+    // Set by the owner when it builds the ramper; any value other than the two modes leaves the bus alone.
+    std::uint32_t rampMode;
+
+private:
+    void processLinear(ChannelData& state, float* x, const BlockParameterBase& time, unsigned long c,
+                       unsigned long n) const;
+    void processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
+                            unsigned long n);
+
+    std::vector<ChannelData> channelData;
+};
+} // namespace Korvel::DSP

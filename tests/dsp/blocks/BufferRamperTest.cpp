@@ -1,0 +1,189 @@
+#include "dsp/blocks/BufferRamper.h"
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+// A ramper in a test tree; ramps a stream handed over in calls of `chunk` samples.
+struct Ramper
+{
+    Ramper(std::uint32_t mode, float rate = 48000.0f, unsigned long channels = 2)
+        : block(std::make_shared<BufferRamper>(mode)), kit(block, channels, rate)
+    {
+    }
+
+    std::vector<float> run(std::vector<float> x, TestParameter time, unsigned long chunk = 64,
+                           unsigned long channel = 0)
+    {
+        for (unsigned long p = 0; p < x.size(); p += chunk)
+        {
+            const unsigned long n = std::min(chunk, x.size() - p);
+            BufferRamperData data;
+            data.bus.buffer = x.data() + p;
+            time.bind(data.time, p);
+            const auto allocations = kit.runBlockCountingAllocations(
+                n, [&] { block->processBlock(data, n, {channel, channel}); });
+            EXPECT_EQ(allocations, 0u);
+        }
+        EXPECT_EQ(kit.overBorrows(), 0u);
+        return x;
+    }
+
+    std::shared_ptr<BufferRamper> block;
+    BlockTestKit kit;
+};
+} // namespace
+
+TEST(BufferRamper, LinearStepMovesInEqualStepsAndIsExactAfterwards)
+{
+    for (unsigned long chunk : {1ul, 64ul, 1000ul})
+    {
+        SCOPED_TRACE(chunk);
+        Ramper r(BufferRamper::kLinear);
+        const auto y = r.run(std::vector<float>(1000, 1.0f), TestParameter::constant(10.0f), chunk);
+        for (unsigned long i = 0; i < 480; ++i)
+            ASSERT_NEAR(y[i], (i + 1) / 480.0f, 1e-5f) << i;
+        EXPECT_NEAR(y[479], 1.0f, 1e-5f);
+        for (unsigned long i = 480; i < y.size(); ++i)
+            ASSERT_EQ(y[i], 1.0f) << i;
+    }
+}
+
+TEST(BufferRamper, LinearWithZeroTimeOrAnUnknownModeIsTheIdentity)
+{
+    const auto x = uniformNoise(300, 3);
+    Ramper linear(BufferRamper::kLinear);
+    EXPECT_EQ(linear.run(x, TestParameter::constant(0.0f)), x);
+    Ramper unknown(7);
+    EXPECT_EQ(unknown.run(x, TestParameter::constant(10.0f)), x);
+}
+
+TEST(BufferRamper, LinearRestartsWhenTheTimeChanges)
+{
+    // 10 ms to 1, then half-way the time becomes 5 ms: the rest of the distance takes 240 samples.
+    Ramper r(BufferRamper::kLinear);
+    std::vector<float> times(960, 10.0f);
+    std::fill(times.begin() + 240, times.end(), 5.0f);
+    const auto y = r.run(std::vector<float>(960, 1.0f), TestParameter::shared(times));
+    EXPECT_NEAR(y[239], 0.5f, 1e-5f);
+    EXPECT_NEAR(y[240], 0.5f + 0.5f / 240.0f, 1e-5f);
+    EXPECT_NEAR(y[479], 1.0f, 1e-5f);
+    EXPECT_EQ(y[480], 1.0f);
+}
+
+TEST(BufferRamper, ExponentialReachesOneMinusOneOverEAfterItsTime)
+{
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+        for (float ms : {2.0f, 10.0f, 50.0f})
+            for (bool asBuffer : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, " << ms << " ms, buffer " << asBuffer);
+                const auto length = static_cast<unsigned long>(rate * ms / 1000.0f);
+                Ramper r(BufferRamper::kExponential, rate);
+                const auto time = asBuffer ? TestParameter::shared(std::vector<float>(length + 64, ms))
+                                           : TestParameter::constant(ms);
+                const auto y = r.run(std::vector<float>(length + 64, 1.0f), time);
+                EXPECT_NEAR(y[length - 1], 1.0f - 1.0f / std::exp(1.0f), 0.01f * (1.0f - 1.0f / std::exp(1.0f)));
+            }
+}
+
+TEST(BufferRamper, ExponentialBypassPassesInputAndTracksIt)
+{
+    const auto x = uniformNoise(256, 5);
+    for (auto time : {TestParameter::unset(), TestParameter::constant(0.0f),
+                      TestParameter::shared(std::vector<float>(256, 0.0f))})
+    {
+        Ramper r(BufferRamper::kExponential);
+        EXPECT_EQ(r.run(x, time), x);
+        // The state followed the input: smoothing switched on glides from the last input, not from 0.
+        EXPECT_EQ(r.block->getChannelData(0).value, x.back());
+        const auto y = r.run(std::vector<float>(64, x.back()), TestParameter::constant(20.0f));
+        EXPECT_EQ(y, std::vector<float>(64, x.back()));
+    }
+}
+
+TEST(BufferRamper, ExponentialLeavesASettledBlockBitExactButAlwaysRunsFromZero)
+{
+    Ramper r(BufferRamper::kExponential);
+    r.run(std::vector<float>(48000, 1.0f), TestParameter::constant(10.0f));
+    const float settled = r.block->getChannelData(0).value;
+    const std::vector<float> nearlyThere(64, settled * 1.00005f);
+    EXPECT_EQ(r.run(nearlyThere, TestParameter::constant(10.0f)), nearlyThere);
+    EXPECT_EQ(r.block->getChannelData(0).value, settled); // state untouched
+
+    Ramper fromZero(BufferRamper::kExponential);
+    const auto y = fromZero.run(std::vector<float>(64, 1.0e-9f), TestParameter::constant(10.0f));
+    EXPECT_LT(y[0], 1.0e-9f);
+}
+
+TEST(BufferRamper, ClearKeepsStateAndChannelsAreIndependent)
+{
+    for (std::uint32_t mode : {BufferRamper::kLinear, BufferRamper::kExponential})
+    {
+        SCOPED_TRACE(mode);
+        Ramper r(mode);
+        r.run(std::vector<float>(100, 1.0f), TestParameter::constant(10.0f), 64, 0);
+        const float before = r.block->getChannelData(0).value;
+        r.block->clear();
+        EXPECT_EQ(r.block->getChannelData(0).value, before);
+        EXPECT_EQ(r.block->getChannelData(1).value, 0.0f);
+        const auto y = r.run(std::vector<float>(1, 1.0f), TestParameter::constant(10.0f));
+        EXPECT_GT(y[0], before);
+        EXPECT_LT(y[0], 1.0f);
+    }
+}
+
+TEST(BufferRamper, NonFiniteStateIsResetAtTheNextBlock)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (std::uint32_t mode : {BufferRamper::kLinear, BufferRamper::kExponential})
+    {
+        SCOPED_TRACE(mode);
+        Ramper r(mode);
+        std::vector<float> x(128, 0.5f);
+        x.back() = nan;
+        r.run(x, TestParameter::constant(10.0f));
+        ASSERT_TRUE(std::isnan(r.block->getChannelData(0).value));
+        const auto y = r.run(std::vector<float>(64, 0.25f), TestParameter::constant(10.0f));
+        EXPECT_EQ(y, std::vector<float>(64, 0.25f)); // restarts at rest on the new input
+    }
+}
+
+TEST(BufferRamper, PerChannelTimesAreReadPerChannel)
+{
+    auto block = std::make_shared<BufferRamper>(BufferRamper::kLinear);
+    BlockTestKit kit(block);
+    TestAudio audio(2, 64, 1.0f);
+    BufferRamperData data;
+    data.bus = audio.bus();
+    auto times = TestParameter::perChannel({std::vector<float>(64, 1.0f), std::vector<float>(64, 0.5f)});
+    times.bind(data.time);
+    kit.runBlock(64, [&] { block->processBlock(data, 64, {0, 1}); });
+    EXPECT_NEAR(audio.data[0][0], 1.0f / 48.0f, 1e-6f);
+    EXPECT_NEAR(audio.data[1][0], 1.0f / 24.0f, 1e-6f);
+}
+
+namespace
+{
+ExtremeInputCase ramperCase(std::string name, std::uint32_t mode)
+{
+    return {std::move(name), [mode] { return std::make_shared<BufferRamper>(mode); },
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                BufferRamperData data;
+                data.bus = bus;
+                TestParameter::constant(10.0f).bind(data.time);
+                static_cast<BufferRamper&>(b).processBlock(data, n, {0, b.getNumChannels() - 1});
+            }};
+}
+} // namespace
+
+VELTO_EXTREME_INPUT_CASE({ramperCase("BufferRamper linear", BufferRamper::kLinear)});
+VELTO_EXTREME_INPUT_CASE({ramperCase("BufferRamper exponential", BufferRamper::kExponential)});
