@@ -1,0 +1,191 @@
+#include "dsp/framework/ContinuousParameterValue.h"
+
+#include "dsp/vector/Vec.h"
+
+namespace Korvel::DSP
+{
+ContinuousParameterValue::ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue, float rampTime)
+    : rampBuffer(kPoolBufferSize)
+{
+    id = index;
+    ramper.rampDuration = rampTime;
+    ramper.init(1, 0.0f);
+    // The first block already holds the default, with no ramp from 0.
+    ramper.setTargetValue(defaultValue, false);
+}
+
+ContinuousParameterValue::~ContinuousParameterValue()
+{
+    returnModulationArray();
+}
+
+void ContinuousParameterValue::setValue(float newValue)
+{
+    ramper.setTargetValue(newValue, true);
+}
+
+void ContinuousParameterValue::setMonophonicModulation(float)
+{
+    startModulation(true);
+}
+
+float ContinuousParameterValue::getRawValue()
+{
+    return ramper.targetValue.load();
+}
+
+float ContinuousParameterValue::getRampDuration()
+{
+    return ramper.rampDuration;
+}
+
+void ContinuousParameterValue::startModulation(bool perChannel)
+{
+    perChannelModulation.store(perChannel);
+    isModulated.exchange(true);
+}
+
+void ContinuousParameterValue::endModulation()
+{
+    isModulated.exchange(false);
+}
+
+void ContinuousParameterValue::init(unsigned long channels, double sampleRate)
+{
+    channelCount = channels;
+    // Publishing then never grows the vectors on the audio thread.
+    value.reserve(channels);
+    ramper.init(1, static_cast<float>(sampleRate));
+}
+
+void ContinuousParameterValue::takeModulationArray()
+{
+    checkBufPool();
+    modulationBuffers = pool->takeArray();
+}
+
+void ContinuousParameterValue::returnModulationArray()
+{
+    if (modulationBuffers != nullptr && modulationBuffers->listener != nullptr)
+        modulationBuffers->listener->onReleased(modulationBuffers->index);
+    modulationBuffers = nullptr;
+}
+
+void ContinuousParameterValue::process(unsigned long n)
+{
+    ramper.preProcess(n);
+    buffersFilled = false;
+    blockSize = n;
+
+    ValueRamperData data;
+    data.output = rampBuffer.data;
+    ramper.processBlock(data, n, {0, 0, false});
+
+    const bool modulated = isModulated.load();
+    if (!modulated && modulationBuffers != nullptr)
+    {
+        returnModulationArray();
+        value.state.exchange(VisualizableValue::kEnded);
+    }
+    else if (modulated && modulationBuffers == nullptr)
+    {
+        takeModulationArray();
+    }
+}
+
+ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
+{
+    ValueContainer result;
+    if (modulationBuffers == nullptr)
+    {
+        result.value = rampBuffer.data[0];
+        result.buffer = rampBuffer.data;
+        return result;
+    }
+
+    const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
+    const unsigned long count = perChannel ? channelCount : 1;
+    float** channels = modulationBuffers->channels;
+    if (!buffersFilled || lastVoiceIndex != voiceIndex)
+    {
+        for (unsigned long c = 0; c < count && c < modulationBuffers->count; ++c)
+            Vec::copy(rampBuffer.data, channels[c], blockSize);
+        lastVoiceIndex = voiceIndex;
+        buffersFilled = true;
+    }
+    // Read after the fill, so the first caller of a block gets this block's value, not the last one's.
+    result.value = channels[0][0];
+    if (perChannel)
+        result.channelBuffers = channels;
+    else
+        result.buffer = channels[0];
+
+    publish(count);
+    return result;
+}
+
+void ContinuousParameterValue::publish(unsigned long count)
+{
+    if (count == 0)
+    {
+        std::int32_t shown = VisualizableValue::kShown;
+        value.state.compare_exchange_strong(shown, VisualizableValue::kEnded);
+        return;
+    }
+    float** channels = modulationBuffers->channels;
+    const unsigned long countBefore = value.channelCount.load();
+    const float c0 = channels[0][0];
+    value.setChannelCount(1);
+    if (value.lastValues[0] != c0)
+    {
+        value.changed.exchange(true);
+        value.lastValues[0] = value.values[0] = c0;
+    }
+    // Channels equal to channel 0 show as one value.
+    for (unsigned long j = 1; j < count && j < modulationBuffers->count; ++j)
+    {
+        const float sample = channels[j][0];
+        if (sample == c0)
+            continue;
+        const unsigned long k = value.channelCount.load();
+        value.setChannelCount(k + 1);
+        if (value.lastValues[k] != sample)
+        {
+            value.changed.exchange(true);
+            value.lastValues[k] = value.values[k] = sample;
+        }
+    }
+    if (value.channelCount.load() != countBefore)
+        value.changed.exchange(true);
+    if (value.state.load() != VisualizableValue::kShown)
+    {
+        if (listener != nullptr)
+            listener->onVisualizationStarted(this);
+        value.state.exchange(VisualizableValue::kShown);
+    }
+}
+
+void ContinuousParameterValue::postProcess(unsigned long n)
+{
+    if (value.state.load() == VisualizableValue::kEnded)
+    {
+        if (listener != nullptr)
+            listener->onVisualizationEnded(this);
+        value.state.exchange(VisualizableValue::kNotShown);
+    }
+    ramper.postProcess(n);
+}
+
+void ContinuousParameterValue::bufferPoolWillReset()
+{
+    retakeAfterReset = modulationBuffers != nullptr;
+    returnModulationArray();
+}
+
+void ContinuousParameterValue::bufferPoolHasReset()
+{
+    if (retakeAfterReset)
+        takeModulationArray();
+    retakeAfterReset = false;
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dsp/framework/Buffer.h"
+#include "dsp/framework/BufferPoolUser.h"
+#include "dsp/framework/Nullable.h"
+#include "dsp/framework/ParameterValue.h"
+#include "dsp/framework/SharedBufferArray.h"
+#include "dsp/framework/ValueRamper.h"
+#include "dsp/framework/Visualizable.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Korvel::DSP
+{
+// A ramped value: targets arrive from any thread, the audio thread ramps to them into `rampBuffer`.
+// While modulated it borrows one buffer array from the pool (one per channel), which modulation nodes
+// write into, and publishes the first sample of each channel for display.
+class ContinuousParameterValue : public ParameterValue, public Visualizable, public BufferPoolUser<float>
+{
+public:
+    ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue, float rampTime);
+    ~ContinuousParameterValue() override;
+
+    // Any thread.
+    void setValue(float value) override;
+    void setMonophonicModulation(float) override;
+    float getRawValue() override;
+    float getRampDuration() override;
+    void startModulation(bool perChannel) override;
+    void endModulation() override;
+
+    // Audio thread, any number of times per block after process(): the ramp buffer, or the modulation
+    // buffers filled from it once per block and voice.
+    ValueContainer getValue(unsigned long voiceIndex) override;
+    ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
+    VisualizableValue* getModulatedValue() override { return &value; }
+
+    // Message thread, while the tree does not process.
+    void init(unsigned long channels, double sampleRate) override;
+    // Audio thread, once per block: advances the ramp and takes or returns the modulation array.
+    void process(unsigned long n) override;
+    // Audio thread, after the core sent this block's snapshots: retires an ended visualisation.
+    void postProcess(unsigned long n) override;
+
+    WorkBufCount requiredWorkBufCount() const override { return {0, 1}; }
+    // Audio thread, around a pool rebuild: a held array goes back and a fresh one is taken.
+    void bufferPoolWillReset() override;
+    void bufferPoolHasReset() override;
+
+    bool isModulationActive() const { return modulationBuffers != nullptr; }
+    const ValueRamper& getRamper() const { return ramper; }
+
+private:
+    void takeModulationArray();
+    void returnModulationArray();
+    void publish(unsigned long count);
+
+    Buffer<float> rampBuffer;
+    SharedBufferArray<float>* modulationBuffers = nullptr;
+    std::atomic<bool> isModulated{false};
+    ValueRamper ramper;
+    std::uint64_t lastVoiceIndex = 0;
+    bool buffersFilled = false;
+    unsigned long blockSize = 0;
+    std::atomic<bool> perChannelModulation{false};
+    unsigned long channelCount = 0;
+    bool retakeAfterReset = false;
+};
+} // namespace Korvel::DSP

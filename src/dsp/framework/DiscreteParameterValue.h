@@ -1,0 +1,29 @@
+#pragma once
+
+#include "dsp/framework/ParameterValue.h"
+
+#include <atomic>
+
+namespace Korvel::DSP
+{
+// A plain value handed to blocks as a constant: never ramped, modulated or shown.
+class DiscreteParameterValue : public ParameterValue
+{
+public:
+    explicit DiscreteParameterValue(float defaultValue) : value(defaultValue) {}
+
+    void setValue(float v) override { value.store(v, std::memory_order_relaxed); }
+    float getRawValue() override { return value.load(std::memory_order_relaxed); }
+    ValueContainer getValue(unsigned long) override
+    {
+        ValueContainer result;
+        result.value = value.load(std::memory_order_relaxed);
+        return result;
+    }
+    ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
+    float getRampDuration() override { return 0.0f; }
+
+private:
+    std::atomic<float> value;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,72 @@
+#include "dsp/framework/ValueRamper.h"
+
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+
+namespace Korvel::DSP
+{
+void ValueRamper::init(unsigned long, float rate)
+{
+    ProcessBlock::init(1, rate);
+    // The product is taken in float: 0.02 s at 48 kHz is 960 samples, not 959.
+    const float samples = rate * rampDuration;
+    rampLength.exchange(static_cast<std::uint64_t>(std::max(1.0, static_cast<double>(samples))));
+}
+
+void ValueRamper::setTargetValue(float value, bool ramp)
+{
+    targetValue.exchange(value);
+    shouldRamp.exchange(ramp);
+    if (!shouldRamp.load())
+        lastOutput.store(targetValue.load());
+    targetPending.exchange(true);
+}
+
+void ValueRamper::processBlock(ValueRamperData& data, unsigned long n, Range<unsigned long>)
+{
+    float* out = data.output;
+    // The flag is taken before the target is read: a target set in between raises it again and is
+    // picked up by the next block.
+    if (targetPending.exchange(false))
+    {
+        const float target = targetValue.load();
+        const float last = lastOutput.load(std::memory_order_relaxed);
+        if (currentValue != target || last != target)
+        {
+            const std::uint64_t length = rampLength.load();
+            remaining = shouldRamp.load() ? length : 0;
+            increment = (last - target) / static_cast<float>(length);
+            currentValue = target;
+            if (remaining == 0)
+                isFilled = false;
+        }
+    }
+
+    if (data.changedFlag != nullptr)
+        *data.changedFlag = false;
+
+    if (remaining > 0)
+    {
+        const unsigned long m = static_cast<unsigned long>(std::min<std::uint64_t>(n, remaining));
+        Vec::ramp(out, currentValue + static_cast<float>(remaining) * increment, -increment, m);
+        remaining -= m;
+        if (m < n)
+            Vec::fill(out + m, currentValue, n - m);
+        if (data.changedFlag != nullptr)
+            *data.changedFlag = true;
+        isFilled = false;
+    }
+    else if (!isFilled || lastBlockSize != n)
+    {
+        Vec::fill(out, currentValue, n);
+        isFilled = true;
+        if (data.changedFlag != nullptr)
+            *data.changedFlag = true;
+    }
+
+    if (n > 0)
+        lastOutput.store(out[n - 1], std::memory_order_relaxed);
+    lastBlockSize = n;
+}
+} // namespace Korvel::DSP

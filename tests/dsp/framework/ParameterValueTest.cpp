@@ -1,0 +1,345 @@
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "dsp/framework/DiscreteParameterValue.h"
+#include "dsp/framework/ValueRamper.h"
+
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+
+namespace
+{
+// Drives a bare ramper block by block and keeps every sample it wrote.
+struct RamperRun
+{
+    RamperRun(float rampSeconds, float rate)
+    {
+        ramper.rampDuration = rampSeconds;
+        ramper.init(1, rate);
+        ramper.setTargetValue(0.0f, false);
+    }
+    // Returns whether the block reported a change.
+    bool block(unsigned long n)
+    {
+        bool changed = false;
+        ValueRamperData data;
+        data.output = out.data();
+        data.changedFlag = &changed;
+        ramper.processBlock(data, n, {0, 0, false});
+        samples.insert(samples.end(), out.begin(), out.begin() + static_cast<long>(n));
+        return changed;
+    }
+    ValueRamper ramper;
+    std::vector<float> out = std::vector<float>(kPoolBufferSize, -99.0f);
+    std::vector<float> samples;
+};
+
+struct VisualizationLog : Visualizable::Listener
+{
+    void onVisualizationStarted(Visualizable* v) override { events.push_back({true, v}); }
+    void onVisualizationEnded(Visualizable* v) override { events.push_back({false, v}); }
+    std::vector<std::pair<bool, Visualizable*>> events;
+};
+
+// A continuous value with its own pool holding `arrays` 2-channel arrays.
+struct ModulatedValue : ::testing::Test
+{
+    void SetUp() override
+    {
+        value.listener = &log;
+        value.setBufferPool(pool);
+        pool->request(0, 1, 2);
+        pool->preProcess();
+        value.init(2, 48000.0);
+    }
+    int freeArrays() const { return pool->arrays.top + 1; }
+
+    std::shared_ptr<BufferPool<float>> pool = std::make_shared<BufferPool<float>>();
+    ContinuousParameterValue value{Nullable<unsigned long>(7), 0.25f, 0.02f};
+    VisualizationLog log;
+};
+} // namespace
+
+TEST(ContinuousParameterValue, AFreshValueHoldsItsDefaultWithoutARampFromZero)
+{
+    ContinuousParameterValue value(Nullable<unsigned long>(3), 0.7f, 0.02f);
+    value.init(2, 48000.0);
+    value.process(64);
+    const ValueContainer c = value.getValue(0);
+    ASSERT_NE(c.buffer, nullptr);
+    EXPECT_EQ(c.channelBuffers, nullptr);
+    EXPECT_EQ(c.value, 0.7f);
+    for (unsigned long i = 0; i < 64; ++i)
+        ASSERT_EQ(c.buffer[i], 0.7f) << i;
+    EXPECT_EQ(value.getRawValue(), 0.7f);
+    EXPECT_EQ(value.getRampDuration(), 0.02f);
+    EXPECT_EQ(value.id, Nullable<unsigned long>(3));
+}
+
+TEST(ValueRamper, RampLengthIsComputedInFloat)
+{
+    struct Case
+    {
+        float seconds, rate;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {{0.02f, 48000.0f, 960}, {0.02f, 44100.0f, 882}, {0.0f, 48000.0f, 1},
+                          {1e-6f, 48000.0f, 1},   {0.02f, 0.0f, 1},         {0.5f, 96000.0f, 48000}};
+    for (const auto& c : cases)
+    {
+        ValueRamper r;
+        r.rampDuration = c.seconds;
+        r.init(2, c.rate);
+        EXPECT_EQ(r.rampLength.load(), c.expected) << c.seconds << " s at " << c.rate;
+        EXPECT_EQ(r.getNumChannels(), 1u);
+    }
+}
+
+TEST(ValueRamper, RampIsContinuousAcrossBlockEdges)
+{
+    RamperRun run(0.1f, 1000.0f); // 100 samples
+    run.block(16);
+    run.ramper.setTargetValue(1.0f, true);
+    for (int b = 0; b < 5; ++b)
+        run.block(32);
+    // The ramp starts by repeating the previous output (0) and reaches 1 after 100 samples.
+    for (std::size_t k = 0; k < 160; ++k)
+    {
+        const float expected = k < 100 ? static_cast<float>(k) / 100.0f : 1.0f;
+        ASSERT_NEAR(run.samples[16 + k], expected, 1e-5f) << k;
+    }
+}
+
+TEST(ValueRamper, RetargetingRestartsAFullRampFromTheCurrentOutput)
+{
+    RamperRun run(0.1f, 1000.0f);
+    run.block(1);
+    run.ramper.setTargetValue(1.0f, true);
+    run.block(50); // output 0 .. 0.49
+    run.ramper.setTargetValue(0.0f, true);
+    run.block(100);
+    for (std::size_t k = 0; k < 100; ++k)
+        ASSERT_NEAR(run.samples[51 + k], 0.49f - 0.49f * static_cast<float>(k) / 100.0f, 1e-5f) << k;
+
+    // Setting the target a running ramp already heads for starts it over as well.
+    run.ramper.setTargetValue(1.0f, true);
+    run.block(10); // 0.0049 .. : restarts from 0.0049
+    const float from = run.samples.back();
+    run.ramper.setTargetValue(1.0f, true);
+    run.block(2);
+    EXPECT_NEAR(run.samples[run.samples.size() - 2], from, 1e-6f);
+    EXPECT_NEAR(run.samples.back(), from + (1.0f - from) / 100.0f, 1e-6f);
+}
+
+TEST(ValueRamper, AnUnchangedTargetWritesNothing)
+{
+    RamperRun run(0.1f, 1000.0f);
+    EXPECT_TRUE(run.block(64));
+    EXPECT_FALSE(run.block(64));
+    std::fill(run.out.begin(), run.out.end(), -5.0f);
+    run.ramper.setTargetValue(0.0f, true); // what it already is, while no ramp runs
+    EXPECT_FALSE(run.block(64));
+    EXPECT_EQ(run.out[0], -5.0f); // the buffer was not rewritten
+}
+
+TEST(ValueRamper, ZeroRampTimeReachesTheTargetFromTheSecondSample)
+{
+    RamperRun run(0.0f, 48000.0f);
+    run.block(8);
+    run.ramper.setTargetValue(0.8f, true);
+    run.block(8);
+    EXPECT_EQ(run.samples[8], 0.0f); // repeats the previous output
+    for (std::size_t i = 9; i < 16; ++i)
+        EXPECT_EQ(run.samples[i], 0.8f);
+    // Without a ramp the target is there from the first sample.
+    run.ramper.setTargetValue(0.3f, false);
+    run.block(8);
+    EXPECT_EQ(run.samples[16], 0.3f);
+}
+
+TEST(ValueRamper, ABlockSizeChangeRefillsOnce)
+{
+    RamperRun run(0.02f, 48000.0f);
+    EXPECT_TRUE(run.block(64));
+    EXPECT_FALSE(run.block(64));
+    EXPECT_TRUE(run.block(32));
+    EXPECT_FALSE(run.block(32));
+    EXPECT_TRUE(run.block(64));
+}
+
+TEST(ValueRamper, AWriterThreadConvergesToItsLastTarget)
+{
+    RamperRun run(0.001f, 48000.0f); // 48 samples
+    std::atomic<bool> done{false};
+    constexpr int kTargets = 20000;
+    std::thread writer([&] {
+        for (int i = 1; i <= kTargets; ++i)
+            run.ramper.setTargetValue(static_cast<float>(i), (i % 3) != 0);
+        done.store(true);
+    });
+    std::vector<float> out(kPoolBufferSize);
+    ValueRamperData data;
+    data.output = out.data();
+    while (!done.load())
+        run.ramper.processBlock(data, 32, {0, 0, false});
+    writer.join();
+    for (int b = 0; b < 4; ++b)
+        run.ramper.processBlock(data, 32, {0, 0, false});
+    EXPECT_EQ(out[31], static_cast<float>(kTargets));
+}
+
+TEST(DiscreteParameterValue, HandsBlocksAConstant)
+{
+    DiscreteParameterValue value(2.0f);
+    value.setValue(3.0f);
+    const ValueContainer c = value.getValue(0);
+    EXPECT_EQ(c.value, 3.0f);
+    EXPECT_TRUE(c.isConstant());
+    EXPECT_EQ(value.getRawValue(), 3.0f);
+    EXPECT_EQ(value.getRampDuration(), 0.0f);
+    EXPECT_EQ(value.getModulatedValue(), nullptr);
+    EXPECT_TRUE(value.getExternalModulationValue(0).isConstant());
+}
+
+TEST_F(ModulatedValue, LifeCycleTakesAndReturnsOnePoolArray)
+{
+    value.process(64);
+    EXPECT_NE(value.getValue(0).buffer, nullptr);
+    EXPECT_EQ(freeArrays(), 1);
+
+    value.startModulation(true);
+    value.process(64);
+    EXPECT_EQ(freeArrays(), 0);
+    const ValueContainer c = value.getValue(0);
+    ASSERT_NE(c.channelBuffers, nullptr);
+    EXPECT_EQ(c.channelBuffers, pool->arrays.all[0]->channels);
+    for (unsigned long ch = 0; ch < 2; ++ch)
+        for (unsigned long i = 0; i < 64; ++i)
+            ASSERT_EQ(c.channelBuffers[ch][i], 0.25f);
+    EXPECT_EQ(c.value, 0.25f);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_TRUE(log.events[0].first);
+    EXPECT_EQ(value.value.state.load(), VisualizableValue::kShown);
+
+    // Not per channel: one buffer, the array's first.
+    value.startModulation(false);
+    value.process(64);
+    const ValueContainer mono = value.getValue(0);
+    EXPECT_EQ(mono.channelBuffers, nullptr);
+    EXPECT_EQ(mono.buffer, pool->arrays.all[0]->channels[0]);
+
+    value.endModulation();
+    value.process(64);
+    EXPECT_EQ(freeArrays(), 1);
+    EXPECT_EQ(value.value.state.load(), VisualizableValue::kEnded);
+    EXPECT_EQ(log.events.size(), 1u); // the end is reported at post-process
+    EXPECT_EQ(value.getValue(0).channelBuffers, nullptr);
+    value.postProcess(64);
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_FALSE(log.events[1].first);
+    EXPECT_EQ(value.value.state.load(), VisualizableValue::kNotShown);
+}
+
+TEST_F(ModulatedValue, APoolRebuildWhileModulatedGivesAFreshArray)
+{
+    value.startModulation(true);
+    value.process(64);
+    ASSERT_EQ(freeArrays(), 0);
+    pool->request(0, 3, 2);
+    pool->preProcess();
+    EXPECT_TRUE(value.isModulationActive());
+    EXPECT_EQ(freeArrays(), 2);
+    value.process(64);
+    const ValueContainer c = value.getValue(0);
+    bool fromNewPool = false;
+    for (auto& a : pool->arrays.all)
+        fromNewPool = fromNewPool || a->channels == c.channelBuffers;
+    EXPECT_TRUE(fromNewPool);
+
+    value.endModulation();
+    value.process(64);
+    EXPECT_EQ(freeArrays(), 3);
+    EXPECT_EQ(pool->arrays.overBorrows, 0u);
+}
+
+TEST_F(ModulatedValue, StereoPublishesOneValueForEqualChannelsAndTwoOtherwise)
+{
+    value.startModulation(true);
+    value.process(64);
+    ValueContainer c = value.getValue(0);
+    EXPECT_EQ(value.value.channelCount.load(), 1u);
+    EXPECT_TRUE(value.value.changed.exchange(false)); // 0 -> 0.25
+    EXPECT_EQ(value.value.values[0], 0.25f);
+
+    // A node writes into channel 1 in place; the next caller publishes two values.
+    c.channelBuffers[1][0] = 0.75f;
+    value.getValue(0);
+    EXPECT_EQ(value.value.channelCount.load(), 2u);
+    EXPECT_TRUE(value.value.changed.exchange(false));
+    EXPECT_EQ(value.value.values[1], 0.75f);
+
+    // Channels equal again: back to one value; the count change alone marks the change.
+    value.process(64);
+    value.getValue(0);
+    EXPECT_EQ(value.value.channelCount.load(), 1u);
+    EXPECT_TRUE(value.value.changed.exchange(false));
+    value.getValue(0);
+    EXPECT_FALSE(value.value.changed.load());
+}
+
+TEST_F(ModulatedValue, TheFirstCallerOfABlockReadsThisBlocksValue)
+{
+    value.startModulation(false);
+    value.process(64);
+    float* shared = value.getValue(0).buffer;
+    shared[0] = 5.0f; // a node's in-place write
+    EXPECT_EQ(value.getValue(0).value, 5.0f);
+    value.setValue(0.25f);
+    value.process(64);
+    EXPECT_EQ(value.getValue(0).value, 0.25f);
+}
+
+TEST_F(ModulatedValue, ANewVoiceRefillsTheBuffers)
+{
+    value.startModulation(false);
+    value.process(16);
+    float* shared = value.getValue(0).buffer;
+    shared[3] = 9.0f;
+    EXPECT_EQ(value.getValue(0).buffer[3], 9.0f);
+    EXPECT_EQ(value.getValue(1).buffer[3], 0.25f);
+}
+
+TEST_F(ModulatedValue, SteadyStateAllocatesNothing)
+{
+    value.startModulation(true);
+    for (int warm = 0; warm < 2; ++warm)
+    {
+        value.process(64);
+        value.getValue(0).channelBuffers[1][0] = 0.5f;
+        value.getValue(0);
+        value.postProcess(64);
+    }
+    log.events.reserve(16);
+    Korvel::Test::AllocationGuard guard;
+    for (int b = 0; b < 8; ++b)
+    {
+        value.setValue(b % 2 == 0 ? 1.0f : 0.0f);
+        value.process(64);
+        value.getValue(0).channelBuffers[1][0] = 0.5f;
+        value.getValue(0);
+        value.getValue(1);
+        value.postProcess(64);
+    }
+    value.endModulation();
+    value.process(64);
+    value.getValue(0);
+    value.postProcess(64);
+    EXPECT_EQ(guard.count(), 0u);
+}
