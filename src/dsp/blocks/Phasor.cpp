@@ -1,0 +1,259 @@
+#include "dsp/blocks/Phasor.h"
+
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvel::DSP
+{
+namespace
+{
+float fractionOf(float x)
+{
+    return x - std::trunc(x);
+}
+
+// Sample i of an input for channel c, or its constant.
+float valueAt(const ValueContainer& v, unsigned long c, unsigned long i)
+{
+    const float* x = v.channelData(c);
+    return x != nullptr ? x[i] : v.value;
+}
+
+void addInput(const BlockParameterBase& p, unsigned long c, float* out, unsigned long from, unsigned long count)
+{
+    if (const float* x = p.channelData(c))
+        Vec::add(out, x + from, out, count);
+    else
+        Vec::offset(out, p.value, out, count);
+}
+} // namespace
+
+Phasor::Phasor() : curveShaper(std::make_shared<SigmoidCurve>())
+{
+    addProcessBlock(curveShaper);
+}
+
+void Phasor::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    phases.resize(channels, 0.0f);
+    TriggerFinder::reserveTriggerLists(resetTriggers, channels);
+    std::lock_guard<std::mutex> lock(pendingPhasesLock);
+    pendingPhases.resize(channels, 0.0f);
+}
+
+void Phasor::attachResetFinder(std::shared_ptr<TriggerFinder> finder)
+{
+    resetFinder = std::move(finder);
+    addProcessBlock(resetFinder);
+    resetEnabled = true;
+}
+
+void Phasor::clearBlock()
+{
+    std::fill(phases.begin(), phases.end(), 0.0f);
+}
+
+void Phasor::clearBlock(unsigned long channel)
+{
+    phases.at(channel) = 0.0f;
+}
+
+void Phasor::setSyncMode(int mode)
+{
+    pendingSyncMode.store(mode);
+    settingsPending.store(true, std::memory_order_release);
+}
+
+void Phasor::setFixedOffset(float cycles)
+{
+    pendingFixedOffset.store(cycles);
+    settingsPending.store(true, std::memory_order_release);
+}
+
+void Phasor::setPhases(float phase)
+{
+    std::lock_guard<std::mutex> lock(pendingPhasesLock);
+    std::fill(pendingPhases.begin(), pendingPhases.end(), phase);
+    phasesPending.store(true, std::memory_order_release);
+}
+
+void Phasor::setPhases(const std::vector<float>& perChannel)
+{
+    std::lock_guard<std::mutex> lock(pendingPhasesLock);
+    std::copy_n(perChannel.begin(), std::min(perChannel.size(), pendingPhases.size()), pendingPhases.begin());
+    phasesPending.store(true, std::memory_order_release);
+}
+
+void Phasor::applyPendingSettings()
+{
+    if (settingsPending.exchange(false, std::memory_order_acquire))
+    {
+        syncMode = pendingSyncMode.load();
+        fixedOffset = pendingFixedOffset.load();
+    }
+    // Never wait for the writer: a request it is still writing is taken at the next block.
+    if (phasesPending.load(std::memory_order_acquire) && pendingPhasesLock.try_lock())
+    {
+        std::copy_n(pendingPhases.begin(), std::min(pendingPhases.size(), phases.size()), phases.begin());
+        phasesPending.store(false);
+        pendingPhasesLock.unlock();
+    }
+}
+
+void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long> channels)
+{
+    applyPendingSettings();
+    if (n == 0)
+        return;
+
+    const bool synchronisable = syncMode != Free && transportState != nullptr && musicalContext != nullptr;
+    if (!synchronisable)
+    {
+        generate(data, 0, n, channels);
+        return;
+    }
+    if (!transportState->isPlaying)
+    {
+        wasPlaying = false;
+        generate(data, 0, n, channels);
+        return;
+    }
+
+    const double quartersPerSecond = musicalContext->bpm / 60.0;
+    if (!(quartersPerSecond > 0.0))
+    {
+        // No tempo, no song position to follow.
+        generate(data, 0, n, channels);
+        wasPlaying = true;
+        return;
+    }
+    const double rate = sampleRate;
+    const double start = std::max(musicalContext->ppqPosition, 0.0) + blockBufferOffset * quartersPerSecond / rate;
+    const double end = start + n * quartersPerSecond / rate;
+    const bool loopEndInBlock =
+        transportState->isLooping && start < transportState->loopEnd && transportState->loopEnd <= end;
+
+    if (syncMode == Always || loopEndInBlock || (syncMode == OnStartAndLoop && !wasPlaying))
+        resynchronise(data, start, quartersPerSecond, 0, n, channels);
+
+    if (!loopEndInBlock)
+        generate(data, 0, n, channels);
+    else
+    {
+        const auto split = static_cast<unsigned long>(
+            std::floor((transportState->loopEnd - start) * rate / quartersPerSecond));
+        const unsigned long k = std::min(split, n);
+        generate(data, 0, k, channels);
+        resynchronise(data, transportState->loopStart, quartersPerSecond, k, n, channels);
+        generate(data, k, n - k, channels);
+    }
+    wasPlaying = true;
+}
+
+void Phasor::resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond, unsigned long at,
+                           unsigned long n, Range<unsigned long> channels)
+{
+    // The phase an oscillator at this frequency would have had if it had run since the song's start.
+    const unsigned long sample = std::min(at, n - 1);
+    for (unsigned long c : channels)
+    {
+        const double cycles = valueAt(data.frequency, c, sample) * quarterNotes / quartersPerSecond;
+        phases.at(c) = static_cast<float>(cycles - std::trunc(cycles));
+    }
+}
+
+void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels)
+{
+    if (count == 0)
+        return;
+    WorkBuf<float> work(this);
+
+    for (unsigned long c : channels)
+    {
+        float* out = data.bus.channelData(c);
+        if (out == nullptr)
+            continue;
+        out += from;
+        ramp(data, c, out, from, count, work.data());
+        if (fixedOffset != 0.0f)
+            Vec::offset(out, fixedOffset, out, count);
+        if (data.timeOffset.isSet)
+            addInput(data.timeOffset, c, out, from, count);
+        if (data.phaseShift.isSet)
+            addInput(data.phaseShift, c, out, from, count);
+        if (data.curve.isSet)
+            Vec::fractionalPart(out, out, count);
+    }
+
+    if (data.curve.isSet)
+    {
+        SigmoidCurveData shaped;
+        shaped.bus = data.bus;
+        shaped.bus.offset += from;
+        static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
+        if (!shaped.curve.isConstant())
+            shaped.curve.offset += from;
+        curveShaper->processBlock(shaped, count, channels);
+    }
+
+    for (unsigned long c : channels)
+        if (float* out = data.bus.channelData(c))
+            Vec::fractionalPart(out + from, out + from, count);
+}
+
+void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count,
+                  float* work)
+{
+    float& phase = phases.at(c);
+    const float* frequency = data.frequency.channelData(c);
+    if (frequency == nullptr)
+    {
+        const float increment = data.frequency.value / sampleRate;
+        Vec::ramp(out, phase, increment, count);
+        phase = fractionOf(out[count - 1] + increment);
+        return;
+    }
+
+    frequency += from;
+    const float perHertz = 1.0f / sampleRate;
+    const float first = frequency[0];
+    const float last = frequency[count - 1];
+    // work[i] = (f[0] + ... + f[i-1]) / rate, built so that `frequency` may be the output buffer itself.
+    Vec::runningSum(frequency, perHertz, work, count);
+    Vec::scaleAdd(frequency, -perHertz, work, work, count);
+    Vec::offset(work, first * perHertz, work, count);
+
+    float start = phase;
+    const bool resetting = resetEnabled && resetFinder != nullptr;
+    if (resetting)
+    {
+        TriggerFinderData found;
+        static_cast<BlockParameterBase&>(found.input) = data.reset;
+        if (!found.input.isConstant())
+            found.input.offset += from;
+        found.triggers = &resetTriggers;
+        resetFinder->processBlock(found, count, {c, c});
+        const float* reset = found.input.channelData(c);
+        if (reset == nullptr || reset[0] > 0.0f)
+            start = 0.0f;
+    }
+    Vec::offset(work, start, out, count);
+
+    if (resetting)
+    {
+        // The ramp restarts from 0 at each trigger.
+        const auto& triggers = resetTriggers[c];
+        for (std::size_t k = 0; k < triggers.size(); ++k)
+        {
+            const unsigned long at = triggers[k];
+            const unsigned long to = k + 1 < triggers.size() ? triggers[k + 1] : count;
+            Vec::offset(work + at, -work[at], out + at, to - at);
+        }
+    }
+    phase = fractionOf(out[count - 1] + last * perHertz);
+}
+} // namespace Korvel::DSP

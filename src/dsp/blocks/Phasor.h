@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/blocks/PhasorData.h"
+#include "dsp/blocks/SigmoidCurve.h"
+#include "dsp/blocks/TriggerFinder.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// A phase ramp (0 .. 1 per cycle) per channel, free running or locked to the song position, with
+// offsets and a curve applied to the phase.
+class Phasor : public ProcessBlockTemplate<PhasorData>
+{
+public:
+    // How the phase follows the transport while the host plays.
+    enum SyncMode
+    {
+        Free = 0,           // never
+        OnStartAndLoop = 1, // when playback starts and at loop wraps
+        Always = 2          // at every block
+    };
+
+    Phasor();
+
+    WorkBufCount requiredWorkBufCount() const override { return {1, 0}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Message thread, while the tree does not process.
+    void init(unsigned long channels, float rate) override;
+    // Audio thread (or between blocks).
+    void clearBlock() override;
+    void clearBlock(unsigned long channel) override;
+    // Audio thread.
+    void processBlock(PhasorData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Message thread, while the tree does not process: restarts the ramp at the finder's triggers in
+    // the `reset` input. Nothing in the product uses it.
+    void attachResetFinder(std::shared_ptr<TriggerFinder> finder);
+
+    // Any thread. Handed over at the start of the next block.
+    void setSyncMode(int mode);
+    void setFixedOffset(float cycles);
+    void setPhases(float phase);
+    void setPhases(const std::vector<float>& perChannel);
+
+    // Audio thread (the values in use).
+    int getSyncMode() const { return syncMode; }
+    float getFixedOffset() const { return fixedOffset; }
+    float getPhase(unsigned long channel) const { return phases.at(channel); }
+
+private:
+    void applyPendingSettings();
+    void resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond, unsigned long at,
+                       unsigned long n, Range<unsigned long> channels);
+    void generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels);
+    void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count,
+              float* work);
+
+    std::shared_ptr<SigmoidCurve> curveShaper;
+    std::shared_ptr<TriggerFinder> resetFinder;
+    std::vector<std::vector<unsigned long>> resetTriggers;
+
+    float fixedOffset = 0.0f;
+    int syncMode = Free;
+    bool resetEnabled = false;
+    bool wasPlaying = false;
+    std::vector<float> phases;
+
+    std::atomic<int> pendingSyncMode{Free};
+    std::atomic<float> pendingFixedOffset{0.0f};
+    std::atomic<bool> settingsPending{false};
+
+    std::mutex pendingPhasesLock; // the audio thread only tries it
+    std::vector<float> pendingPhases;
+    std::atomic<bool> phasesPending{false};
+};
+} // namespace Korvel::DSP

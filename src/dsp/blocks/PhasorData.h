@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dsp/framework/BlockDataWithInOut.h"
+#include "dsp/framework/BlockParameter.h"
+
+namespace Korvel::DSP
+{
+// The bus receives the phases, in cycles.
+class PhasorData : public BlockDataWithInOut
+{
+public:
+    BlockParameter<Requirement::Optional> frequency;  // Hz
+    BlockParameter<Requirement::Optional> phaseShift; // cycles
+    BlockParameter<Requirement::Optional> timeOffset; // cycles
+    BlockParameter<Requirement::Optional> curve;      // -1 .. 1, shapes the phase
+    BlockParameter<Requirement::Optional> reset;      // trigger input, read only with a reset finder
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,249 @@
+#include "dsp/blocks/Phasor.h"
+
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+struct PhasorRig
+{
+    explicit PhasorRig(unsigned long channels = 2, float rate = 48000.0f)
+        : phasor(std::make_shared<Phasor>()), kit(phasor, channels, rate), out(channels)
+    {
+    }
+
+    // Runs one block with the parameters bound; returns channel 0.
+    std::vector<float> run(unsigned long n, TestParameter frequency, TestParameter phaseShift = TestParameter::unset(),
+                           TestParameter timeOffset = TestParameter::unset(),
+                           TestParameter curve = TestParameter::unset(), TestParameter reset = TestParameter::unset())
+    {
+        PhasorData data;
+        data.bus = out.bus();
+        frequency.bind(data.frequency);
+        phaseShift.bind(data.phaseShift);
+        timeOffset.bind(data.timeOffset);
+        curve.bind(data.curve);
+        reset.bind(data.reset);
+        kit.runBlock(n, [&] { phasor->processBlock(data, n, {0, out.data.size() - 1}); });
+        return {out.channel(0), out.channel(0) + n};
+    }
+
+    void play(double ppq, double bpm = 120.0)
+    {
+        kit.transport.isPlaying = true;
+        kit.context.ppqPosition = ppq;
+        kit.context.bpm = bpm;
+    }
+
+    std::shared_ptr<Phasor> phasor;
+    BlockTestKit kit;
+    TestAudio out;
+};
+} // namespace
+
+TEST(Phasor, FreeRampAdvancesByFrequencyOverRate)
+{
+    PhasorRig rig;
+    auto x = rig.run(4000, TestParameter::constant(1.0f));
+    for (unsigned long i : {0ul, 1ul, 1000ul, 3999ul})
+        EXPECT_NEAR(x[i], i / 48000.0, 1e-6) << i;
+
+    // Twelve blocks of 4000 make one cycle: the ramp wraps back to 0.
+    for (int b = 1; b < 12; ++b)
+        x = rig.run(4000, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[3999], 47999.0 / 48000.0, 1e-4);
+    x = rig.run(16, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.0, 1e-4);
+
+    const float held = x[15] + 1.0f / 48000.0f;
+    x = rig.run(64, TestParameter::constant(0.0f));
+    for (float p : x)
+        EXPECT_FLOAT_EQ(p, held) << "frequency 0 holds the phase";
+}
+
+TEST(Phasor, NegativeFrequencyRunsBackwards)
+{
+    PhasorRig rig;
+    auto x = rig.run(3, TestParameter::constant(-12000.0f));
+    EXPECT_FLOAT_EQ(x[0], 0.0f);
+    EXPECT_FLOAT_EQ(x[1], -0.25f);
+    EXPECT_FLOAT_EQ(x[2], -0.5f);
+    x = rig.run(2, TestParameter::constant(-12000.0f));
+    EXPECT_FLOAT_EQ(x[0], -0.75f);
+    EXPECT_FLOAT_EQ(x[1], 0.0f);
+    EXPECT_FLOAT_EQ(rig.phasor->getPhase(0), -0.25f);
+}
+
+TEST(Phasor, PerSampleFrequencyIsARunningSum)
+{
+    PhasorRig rig;
+    const auto f = uniformNoise(512, 9, 0.0f, 2000.0f);
+    auto x = rig.run(512, TestParameter::shared(f));
+    double sum = 0.0;
+    for (unsigned long i = 0; i < 512; ++i)
+    {
+        const double expected = sum - std::trunc(sum);
+        ASSERT_NEAR(x[i], expected, 2e-5) << i;
+        sum += f[i] / 48000.0;
+    }
+    EXPECT_NEAR(rig.phasor->getPhase(0), sum - std::trunc(sum), 2e-5);
+    EXPECT_NEAR(rig.phasor->getPhase(1), sum - std::trunc(sum), 2e-5) << "shared buffer drives both channels";
+
+    // Per-channel buffers, read from their offset.
+    PhasorRig perChannel;
+    auto both = TestParameter::perChannel({std::vector<float>(20, 4800.0f), std::vector<float>(20, 9600.0f)});
+    PhasorData data;
+    data.bus = perChannel.out.bus();
+    both.bind(data.frequency, 10);
+    perChannel.kit.runBlock(4, [&] { perChannel.phasor->processBlock(data, 4, {0, 1}); });
+    EXPECT_NEAR(perChannel.out.channel(0)[3], 0.3, 1e-6);
+    EXPECT_NEAR(perChannel.out.channel(1)[3], 0.6, 1e-6);
+}
+
+TEST(Phasor, OffsetsAndCurveShapeTheOutputNotTheRunningPhase)
+{
+    PhasorRig rig;
+    rig.phasor->setFixedOffset(0.5f);
+    auto x = rig.run(4, TestParameter::constant(4800.0f), TestParameter::constant(0.25f),
+                     TestParameter::shared({0.1f, 0.1f, 0.1f, 0.1f}));
+    // 0.5 + 0.25 + 0.1 + ramp of 0.1 per sample, wrapped.
+    const float expected[] = {0.85f, 0.95f, 0.05f, 0.15f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(x[i], expected[i], 1e-6) << i;
+    EXPECT_NEAR(rig.phasor->getPhase(0), 0.4f, 1e-6);
+
+    // Unset offsets are ignored whatever their value.
+    PhasorRig plain;
+    PhasorData data;
+    data.bus = plain.out.bus();
+    data.frequency.value = 4800.0f;
+    data.phaseShift.value = 0.3f;
+    data.timeOffset.value = 0.3f;
+    plain.kit.runBlock(2, [&] { plain.phasor->processBlock(data, 2, {0, 1}); });
+    EXPECT_NEAR(plain.out.channel(0)[1], 0.1f, 1e-6);
+
+    // A curve of 0.5 lifts 0.25 to 0.25 * 1.5 / (0.5 * -0.5 + 1) = 0.5.
+    PhasorRig curved;
+    x = curved.run(2, TestParameter::constant(12000.0f), TestParameter::unset(), TestParameter::unset(),
+                   TestParameter::constant(0.5f));
+    EXPECT_FLOAT_EQ(x[0], 0.0f);
+    EXPECT_NEAR(x[1], 0.5f, 1e-6);
+}
+
+TEST(Phasor, AlwaysSynchronisedFollowsTheSongPosition)
+{
+    PhasorRig rig;
+    rig.phasor->setSyncMode(Phasor::Always);
+    rig.play(1.5);
+    auto x = rig.run(16, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.75, 1e-6) << "frac(1 Hz * 1.5 quarters / 2 quarters per second)";
+
+    // A sub-block further into the host block starts later in the song.
+    rig.kit.block->setBlockBufferOffset(24000);
+    x = rig.run(16, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.25, 1e-6);
+    rig.kit.block->setBlockBufferOffset(0);
+
+    rig.kit.transport.isPlaying = false;
+    x = rig.run(16, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.25 + 16 / 48000.0, 1e-6) << "stopped: runs free from where it was";
+}
+
+TEST(Phasor, StartAndLoopModeJumpsOnlyWhenPlaybackStarts)
+{
+    PhasorRig rig;
+    rig.phasor->setSyncMode(Phasor::OnStartAndLoop);
+    rig.run(100, TestParameter::constant(1.0f)); // stopped: free
+    rig.play(1.5);
+    auto x = rig.run(100, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.75, 1e-6);
+    rig.play(3.0); // the host jumped, but playback did not restart
+    x = rig.run(100, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.75 + 100 / 48000.0, 1e-6);
+    rig.kit.transport.isPlaying = false;
+    rig.run(100, TestParameter::constant(1.0f));
+    rig.play(3.0);
+    x = rig.run(100, TestParameter::constant(1.0f));
+    EXPECT_NEAR(x[0], 0.5, 1e-6) << "restarted";
+}
+
+TEST(Phasor, LoopEndInsideABlockSplitsItAndRestartsFromTheLoopStart)
+{
+    for (int mode : {int(Phasor::OnStartAndLoop), int(Phasor::Always), 7})
+    {
+        PhasorRig rig;
+        rig.phasor->setSyncMode(mode);
+        rig.play(3.9);
+        rig.kit.transport.isLooping = true;
+        rig.kit.transport.loopStart = 0.5;
+        rig.kit.transport.loopEnd = 4.0;
+        // 120 bpm: 2 quarters per second, so 0.1 quarter is 2400 samples.
+        auto x = rig.run(4096, TestParameter::constant(1.0f));
+        EXPECT_NEAR(x[0], 0.95, 1e-5) << "mode " << mode;
+        EXPECT_NEAR(x[2399], 0.95 + 2399 / 48000.0, 1e-5);
+        EXPECT_NEAR(x[2400], 0.25, 1e-6) << "the loop start's phase";
+        EXPECT_NEAR(x[4095], 0.25 + 1695 / 48000.0, 1e-5);
+    }
+}
+
+TEST(Phasor, SettingsAndPhasesArriveAtTheNextBlock)
+{
+    PhasorRig rig;
+    rig.run(8, TestParameter::constant(4800.0f));
+    rig.phasor->setPhases(std::vector<float>{0.5f, 0.25f});
+    rig.phasor->setFixedOffset(0.125f);
+    EXPECT_EQ(rig.phasor->getFixedOffset(), 0.0f) << "not before the block";
+    auto x = rig.run(1, TestParameter::constant(4800.0f));
+    EXPECT_FLOAT_EQ(x[0], 0.625f);
+    EXPECT_FLOAT_EQ(rig.out.channel(1)[0], 0.375f);
+
+    rig.phasor->setPhases(0.0f);
+    x = rig.run(1, TestParameter::constant(4800.0f));
+    EXPECT_FLOAT_EQ(x[0], 0.125f);
+
+    rig.phasor->clear();
+    EXPECT_EQ(rig.phasor->getPhase(0), 0.0f);
+    EXPECT_EQ(rig.phasor->getPhase(1), 0.0f);
+    EXPECT_THROW(rig.phasor->clearBlock(2), std::out_of_range);
+}
+
+TEST(Phasor, AttachedResetFinderRestartsTheRampAtTriggers)
+{
+    PhasorRig rig;
+    rig.phasor->attachResetFinder(std::make_shared<TriggerFinder>(TriggerFinder::Impulses, false));
+    rig.kit.prepare(2, 48000.0f);
+    const std::vector<float> f(8, 4800.0f);
+    auto x = rig.run(8, TestParameter::shared(f), {}, {}, {}, TestParameter::shared({0, 0, 0, 1, 0, 0, 0, 0}));
+    const std::vector<float> expected = {0.0f, 0.1f, 0.2f, 0.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(x[i], expected[i], 1e-6) << i;
+    // No trigger and a non-positive first reset sample: carries on from the stored phase.
+    x = rig.run(2, TestParameter::shared(f), {}, {}, {}, TestParameter::shared({0, 0}));
+    EXPECT_NEAR(x[0], 0.5f, 1e-6);
+    EXPECT_EQ(rig.kit.overBorrows(), 0u);
+}
+
+VELTO_EXTREME_INPUT_CASE({"Phasor",
+                          [] {
+                              auto p = std::make_shared<Phasor>();
+                              p->setSyncMode(Phasor::Always);
+                              return p;
+                          },
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                              // The input drives the frequency, per sample, and is overwritten by the phases.
+                              PhasorData data;
+                              data.bus = bus;
+                              data.frequency.channelBuffers = bus.channelBuffers;
+                              data.frequency.isSet = true;
+                              data.curve.value = 0.3f;
+                              data.curve.isSet = true;
+                              static_cast<Phasor&>(b).processBlock(data, n, {0, 1});
+                          }});
