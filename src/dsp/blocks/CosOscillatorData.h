@@ -1,0 +1,10 @@
+#pragma once
+
+#include "dsp/blocks/PhasorData.h"
+
+namespace Korvel::DSP
+{
+class CosOscillatorData : public PhasorData
+{
+};
+} // namespace Korvel::DSP
