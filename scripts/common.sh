@@ -9,6 +9,7 @@ VELTO_PACKAGES=(
     g++ cmake make ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev nlohmann-json3-dev
+    juce-modules-source
 )
 
 velto_install_packages() {
