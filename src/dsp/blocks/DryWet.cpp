@@ -1,0 +1,78 @@
+#include "dsp/blocks/DryWet.h"
+
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvel::DSP
+{
+void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long> channels)
+{
+    WorkBuf<float> wetWeight(this), dryWeight(this), dryPart(this);
+    const bool constant = data.mix.isConstant();
+    float w = 0.0f, d = 0.0f;
+    if (constant)
+    {
+        const float m = data.mix.value;
+        if (fullLevelAtCentre)
+        {
+            // NaN clips to 0 here as it does in the vector clip of the buffer form.
+            w = std::clamp(std::isnan(m) ? 0.0f : 2.0f * m, 0.0f, 1.0f);
+            d = std::clamp(std::isnan(m) ? 0.0f : 2.0f - 2.0f * m, 0.0f, 1.0f);
+            if (applyExponent)
+            {
+                w = std::pow(w, exponent);
+                d = std::pow(d, exponent);
+            }
+        }
+        else
+        {
+            w = m;
+            d = 1.0f - m;
+        }
+    }
+
+    bool weightsReady = false;
+    for (unsigned long c : channels)
+    {
+        float* out = data.output.channelData(c);
+        const float* dry = data.dry.channelData(c);
+        const float* wet = data.wet.channelData(c);
+        if (out == nullptr || dry == nullptr || wet == nullptr)
+            continue;
+        if (constant)
+        {
+            // The dry part goes through a buffer first: the output may be the wet or the dry bus.
+            Vec::scale(dry, d, dryPart.data(), n);
+            Vec::scaleAdd(wet, w, dryPart.data(), out, n);
+            continue;
+        }
+        if (!weightsReady || data.mix.channelBuffers != nullptr)
+        {
+            const float* m = data.mix.channelData(c);
+            if (fullLevelAtCentre)
+            {
+                Vec::scale(m, 2.0f, wetWeight.data(), n);
+                Vec::clip(wetWeight.data(), 0.0f, 1.0f, wetWeight.data(), n);
+                Vec::scaleOffset(m, -2.0f, 2.0f, dryWeight.data(), n);
+                Vec::clip(dryWeight.data(), 0.0f, 1.0f, dryWeight.data(), n);
+                if (applyExponent)
+                {
+                    Vec::powScalarExponent(wetWeight.data(), exponent, wetWeight.data(), n);
+                    Vec::powScalarExponent(dryWeight.data(), exponent, dryWeight.data(), n);
+                }
+            }
+            else
+            {
+                Vec::copy(m, wetWeight.data(), n);
+                Vec::scaleOffset(m, -1.0f, 1.0f, dryWeight.data(), n);
+            }
+            weightsReady = true;
+        }
+        Vec::multiply(dry, dryWeight.data(), dryPart.data(), n);
+        Vec::multiplyAdd(wet, wetWeight.data(), dryPart.data(), out, n);
+    }
+}
+} // namespace Korvel::DSP
