@@ -178,8 +178,9 @@ TEST(Queue, RunsActionsInOrderOneAtATimeOnItsWorker)
         queue.addAction(std::make_unique<RecordingAction>(log, "c"));
         ASSERT_TRUE(log.waitForCount(9));
     }
-    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"a execute", "a ended", "a destroyed", "b execute", "b ended",
-                                                        "b destroyed", "c execute", "c ended", "c destroyed"}));
+    EXPECT_EQ(log.snapshot(),
+              (std::vector<std::string>{"a execute", "a ended", "a destroyed", "b execute", "b ended",
+                                        "b destroyed", "c execute", "c ended", "c destroyed"}));
     EXPECT_EQ(log.mostActive.load(), 1);
     EXPECT_NE(log.workerThread, std::this_thread::get_id());
     EXPECT_FALSE(log.ranOffTheWorker);
@@ -187,14 +188,15 @@ TEST(Queue, RunsActionsInOrderOneAtATimeOnItsWorker)
 
 TEST(Queue, DestroyingAnIdleQueueReturnsAtOnce)
 {
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i)
     {
-        Queue queue;
+        auto queue = std::make_unique<Queue>();
         if (i % 2 == 1)
             std::this_thread::sleep_for(1ms); // let the worker reach its wait
+        const auto start = std::chrono::steady_clock::now();
+        queue.reset();
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 500ms) << "round " << i;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
 TEST(Queue, DestroyingDuringExecuteCancelsOnceWaitsAndDropsWaitingActions)
