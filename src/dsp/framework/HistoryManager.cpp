@@ -71,14 +71,19 @@ void HistoryManager::clearLocked()
 
 void HistoryManager::undo()
 {
-    UndoableEventSet* step = nullptr;
+    // The step is taken out of the history under the lock and a new step is marked, so a change arriving
+    // from another thread meanwhile can neither merge into it nor destroy it; its slot stays empty.
+    std::unique_ptr<UndoableEventSet> step;
+    size_t slot = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (position <= 0 || static_cast<int>(steps.size()) < position)
             return;
-        step = steps[static_cast<size_t>(position - 1)].get();
-        if (step == nullptr)
+        slot = static_cast<size_t>(position - 1);
+        if (steps[slot] == nullptr)
             return;
+        openNewStep = true;
+        step = std::move(steps[slot]);
     }
     // Events run outside the lock; only this (message) thread moves through the history.
     bool ok = true;
@@ -95,8 +100,14 @@ void HistoryManager::undo()
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (ok)
+        // A change recorded meanwhile moved the history on: what was undone no longer lines up with it.
+        const bool inPlace = position >= 1 && static_cast<size_t>(position - 1) == slot && slot < steps.size() &&
+                             steps[slot] == nullptr;
+        if (ok && inPlace)
+        {
+            steps[slot] = std::move(step);
             --position;
+        }
         else
             clearLocked();
     }
@@ -107,14 +118,17 @@ void HistoryManager::undo()
 
 void HistoryManager::redo()
 {
-    UndoableEventSet* step = nullptr;
+    std::unique_ptr<UndoableEventSet> step;
+    size_t slot = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (position < 0 || static_cast<int>(steps.size()) <= position)
             return;
-        step = steps[static_cast<size_t>(position)].get();
-        if (step == nullptr)
+        slot = static_cast<size_t>(position);
+        if (steps[slot] == nullptr)
             return;
+        openNewStep = true;
+        step = std::move(steps[slot]);
     }
     bool ok = true;
     for (auto& e : step->events)
@@ -129,8 +143,13 @@ void HistoryManager::redo()
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (ok)
+        const bool inPlace = position >= 0 && static_cast<size_t>(position) == slot && slot < steps.size() &&
+                             steps[slot] == nullptr;
+        if (ok && inPlace)
+        {
+            steps[slot] = std::move(step);
             ++position;
+        }
         else
             clearLocked();
     }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dsp/framework/HistoryUser.h"
+#include "dsp/framework/ParameterBase.h"
+#include "dsp/framework/ParameterFunctions.h"
+#include "dsp/framework/ParameterUnit.h"
+#include "dsp/framework/ParameterValue.h"
+#include "dsp/framework/ParameterValueType.h"
+
+#include <memory>
+
+namespace Korvel::DSP
+{
+// A numeric parameter. It owns the value the audio side reads; its setter clamps and records the change
+// in the undo history (host parameters) or sets the value directly.
+class Parameter : public ParameterBase, public HistoryUser
+{
+public:
+    Parameter(Nullable<unsigned long> index, const std::string& name, float defaultValue, float minValue,
+              float maxValue, ParameterValueType valueType, float rampTime, ParameterUnit unit,
+              StringFromValueFunction stringFromValueFunction, ValueFromStringFunction valueFromStringFunction,
+              bool isHostParameter, bool isModulatable, bool isSavedInPreset, bool isMetaParameter,
+              bool isRandomizable);
+
+    // Audio thread (the core's snapshots): the value's published display values, if it has any.
+    virtual VisualizableValue* getModulatedValue();
+    // The parameter path or the message thread. Clamps to the range (NaN gives the maximum).
+    virtual void setValue(float value);
+    // Any thread: the last value set.
+    virtual float getRawValue();
+    virtual float getNormalizedRawValue();
+
+    float clamp(float value) const;
+
+    float defaultValue;
+    float minValue;
+    float maxValue;
+    ParameterUnit unit;
+    ParameterValueType valueType;
+    StringFromValueFunction stringFromValueFunction;
+    ValueFromStringFunction valueFromStringFunction;
+    bool isHostParameter;
+    bool isModulatable;
+    bool isSavedInPreset;
+    bool isMetaParameter;
+    std::unique_ptr<ParameterValue> parameterValue;
+
+protected:
+    // Steps shared by the numeric setters once the value is final: set at once, or through the history.
+    void routeValue(float value);
+};
+} // namespace Korvel::DSP
