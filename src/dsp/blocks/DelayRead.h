@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dsp/blocks/BufferRamper.h"
+#include "dsp/blocks/DelayReadData.h"
+#include "dsp/framework/Buffer.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Korvel::DSP
+{
+class DelayWrite;
+
+// A read head over a DelayWrite store: turns a delay in milliseconds into a smoothed delay in samples
+// and reads the store with four-point cubic interpolation (mode 2), two whole-sample heads
+// cross-faded with a sine-squared law whenever the delay changes (mode 3), or linear interpolation
+// (any other mode). Every read lies 64 samples further back than the delay (65 in mode 2) and at
+// least 64 samples of delay, so a reader of up to 64 samples never reads what it is about to write.
+class DelayRead : public ProcessBlockTemplate<DelayReadData>
+{
+public:
+    static constexpr std::int32_t kCubic = 2;
+    static constexpr std::int32_t kCrossfade = 3;
+    static constexpr std::int32_t kLinear = 0;
+
+    DelayRead();
+
+    WorkBufCount requiredWorkBufCount() const override { return {11, 0}; }
+    // Message thread: the head starts again at the start of a freshly sized store.
+    void init(unsigned long channels, float rate) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+    // Audio thread: reads n samples (at most the store's capacity and kPoolBufferSize) for the range's
+    // first channel.
+    void processBlock(DelayReadData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    Buffer<float> offsetTable; // entry i: 64 - i
+    std::uint64_t readPosition = 4;
+    std::uint64_t headDelays[2] = {0, 0};
+    std::uint64_t crossfadeLength = 64;
+    std::uint64_t crossfadePosition = 0;
+    bool newestHead = true; // head 1
+    std::shared_ptr<BufferRamper> ramper;
+    float minDelaySamples = 64.0f;
+    // Any thread; taken at the next call.
+    std::atomic<std::int32_t> interpolationMode{kCubic};
+
+private:
+    // index[i] = readPosition - (delay[i] + 64 - i), wrapped into the store.
+    void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
+    void readCubic(const DelayWrite& store, float* index, const float* fraction, const float* oneMinusFOver6,
+                   float* out, unsigned long n);
+    void readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out, float limit,
+                       unsigned long c, unsigned long n);
+};
+} // namespace Korvel::DSP

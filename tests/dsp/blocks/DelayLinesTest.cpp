@@ -1,0 +1,370 @@
+#include "dsp/blocks/DelayLine.h"
+#include "dsp/blocks/DelayRead.h"
+#include "dsp/blocks/DelayWrite.h"
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+// At 64 kHz a millisecond is exactly 64 samples in float, so whole-sample delays stay whole.
+constexpr float kExactRate = 64000.0f;
+
+// A head reading a store that a test writes: per chunk, read then write, as every owner does.
+struct HeadOverStore
+{
+    HeadOverStore(std::int32_t mode, float rate, float storeMs)
+        : head(std::make_shared<DelayRead>()), kit(head, 1, rate)
+    {
+        head->interpolationMode = mode;
+        store.resize(rate, storeMs);
+    }
+
+    // Runs `x` through in chunks, the delay given in ms (constant) and the smoothing as given.
+    std::vector<float> run(const std::vector<float>& x, const TestParameter& delayMs,
+                           TestParameter smoothing = TestParameter::constant(0.0f), unsigned long chunk = 64)
+    {
+        std::vector<float> y(x.size());
+        TestParameter delay = delayMs;
+        for (unsigned long p = 0; p < x.size(); p += chunk)
+        {
+            const unsigned long n = std::min(chunk, x.size() - p);
+            DelayReadData data;
+            data.bus.buffer = y.data() + p;
+            delay.bind(data.delayTime, p);
+            smoothing.bind(data.smoothingTime, p);
+            data.source = &store;
+            EXPECT_EQ(kit.runBlockCountingAllocations(n, [&] { head->processBlock(data, n, {0, 0}); }), 0u);
+            store.write(x.data() + p, n);
+        }
+        EXPECT_EQ(kit.overBorrows(), 0u);
+        return y;
+    }
+
+    std::shared_ptr<DelayRead> head;
+    BlockTestKit kit;
+    DelayWrite store;
+};
+
+unsigned long peakIndex(const std::vector<float>& y)
+{
+    return static_cast<unsigned long>(std::max_element(y.begin(), y.end()) - y.begin());
+}
+} // namespace
+
+TEST(DelayWrite, SizingRoundsUpToFourAndAddsTheSpare)
+{
+    const struct
+    {
+        float ms, rate;
+        std::int32_t capacity;
+    } rows[] = {{5000, 48000, 240064}, {5000, 44100, 220564}, {10.1f, 48000, 548}, {0, 48000, 68}, {-5, 48000, 68}};
+    for (const auto& r : rows)
+    {
+        DelayWrite store;
+        store.resize(r.rate, r.ms);
+        EXPECT_EQ(store.control.capacity, r.capacity) << r.ms << " ms at " << r.rate;
+        EXPECT_EQ(store.storageLength, r.capacity + 4);
+        EXPECT_EQ(store.control.storage.size, static_cast<unsigned long>(r.capacity + 4));
+        EXPECT_EQ(store.control.writePosition, 4);
+        EXPECT_TRUE(store.allocated);
+    }
+}
+
+TEST(DelayWrite, WriteEndingAtTheEndLeavesTheGuardsAndTheNextWrapsAndRefreshesThem)
+{
+    DelayWrite store;
+    store.resize(1000.0f, 4.0f); // C = 68
+    const std::int32_t c = store.control.capacity;
+    ASSERT_EQ(c, 68);
+    store.write(ramp(c, 1.0f, 1.0f).data(), c); // 1 .. 68 into indices 4 .. 71
+    EXPECT_EQ(store.control.writePosition, c + 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(store.control.storage.data[i], 0.0f);
+
+    const std::vector<float> next = {100, 101, 102};
+    store.write(next.data(), next.size());
+    EXPECT_EQ(store.control.writePosition, 7);
+    const float* s = store.control.storage.data;
+    EXPECT_EQ((std::vector<float>(s, s + 7)), (std::vector<float>{65, 66, 67, 68, 100, 101, 102}));
+
+    // A write across the end splits and wraps.
+    DelayWrite split;
+    split.resize(1000.0f, 4.0f);
+    split.write(std::vector<float>(66, 1.0f).data(), 66); // position 70
+    split.write(ramp(5, 10.0f, 1.0f).data(), 5);          // 10, 11 at 70, 71; 12 .. 14 at 4 .. 6
+    const float* t = split.control.storage.data;
+    EXPECT_EQ(split.control.writePosition, 7);
+    EXPECT_EQ((std::vector<float>(t, t + 7)), (std::vector<float>{1, 1, 10, 11, 12, 13, 14}));
+
+    // Longer than the store: written in pieces, the newest samples kept.
+    DelayWrite longWrite;
+    longWrite.resize(1000.0f, 4.0f);
+    const auto x = ramp(150, 1.0f, 1.0f);
+    longWrite.write(x.data(), x.size());
+    EXPECT_EQ(longWrite.control.writePosition, 4 + 150 - 2 * 68);
+    EXPECT_EQ(longWrite.control.storage.data[longWrite.control.writePosition - 1], 150.0f);
+}
+
+TEST(DelayRead, EchoOffsetsPerMode)
+{
+    const struct
+    {
+        std::int32_t mode;
+        float samples;
+        unsigned long echo;
+    } rows[] = {
+        {DelayRead::kCubic, 0, 129},      {DelayRead::kLinear, 0, 128},     {DelayRead::kCubic, 64, 129},
+        {DelayRead::kLinear, 64, 128},    {DelayRead::kCubic, 100, 165},    {DelayRead::kLinear, 100, 164},
+        {DelayRead::kCubic, 1000, 1065},  {DelayRead::kLinear, 1000, 1064}, {DelayRead::kCubic, 30, 129},
+        {DelayRead::kCrossfade, 0, 64}, // pinned: the first period reads at delay 0, 64 samples back
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << r.mode << ", " << r.samples << " samples");
+        HeadOverStore h(r.mode, kExactRate, 100.0f);
+        const auto y = h.run(impulse(3000, 0), TestParameter::constant(r.samples / 64.0f));
+        EXPECT_EQ(peakIndex(y), r.echo);
+        EXPECT_EQ(y[r.echo], 1.0f);
+    }
+}
+
+TEST(DelayRead, FractionalDelaysReproduceACubicOrARamp)
+{
+    // Four-point cubic interpolation is exact on a cubic, linear interpolation on a ramp.
+    const unsigned long length = 3000;
+    std::vector<float> cubic(length), line(length);
+    auto cubicAt = [](double t) { return 1e-9 * (t - 1500.0) * (t - 700.0) * (t - 2500.0) / 1000.0; };
+    for (unsigned long i = 0; i < length; ++i)
+    {
+        cubic[i] = static_cast<float>(cubicAt(static_cast<double>(i)));
+        line[i] = static_cast<float>(i) * 0.001f;
+    }
+    for (double delay : {100.25, 333.7, 64.5})
+    {
+        SCOPED_TRACE(delay);
+        HeadOverStore c(DelayRead::kCubic, 1000.0f, 3000.0f);
+        HeadOverStore l(DelayRead::kLinear, 1000.0f, 3000.0f);
+        const auto yc = c.run(cubic, TestParameter::constant(static_cast<float>(delay)));
+        const auto yl = l.run(line, TestParameter::constant(static_cast<float>(delay)));
+        for (unsigned long i = 1200; i < length; ++i)
+        {
+            ASSERT_NEAR(yc[i], cubicAt(i - delay - 65.0), 2e-6) << i;
+            ASSERT_NEAR(yl[i], (i - delay - 64.0) * 0.001, 2e-6) << i;
+        }
+    }
+}
+
+TEST(DelayRead, SineStaysIdenticalAcrossThousandsOfWraps)
+{
+    // A store of 10 ms (704 samples) wraps every 11 chunks; 5 ms is exactly 320 samples here.
+    const auto x = sine(1234.5, kExactRate, 64 * 4000, 0.8);
+    for (std::int32_t mode : {DelayRead::kCubic, DelayRead::kLinear, DelayRead::kCrossfade})
+        for (unsigned long chunk : {64ul, 50ul})
+        {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", chunk " << chunk);
+            HeadOverStore h(mode, kExactRate, 10.0f);
+            const auto y = h.run(x, TestParameter::constant(5.0f), TestParameter::constant(0.0f), chunk);
+            const unsigned long lag = 320 + (mode == DelayRead::kCubic ? 65 : 64);
+            const unsigned long settled = mode == DelayRead::kCrossfade ? 2000 : lag;
+            for (unsigned long i = settled; i < x.size(); ++i)
+                ASSERT_EQ(y[i], x[i - lag]) << i;
+        }
+}
+
+TEST(DelayRead, DefaultSmoothingGlidesAndZeroJumps)
+{
+    const float rate = 48000.0f, ms = 20.0f;
+    const float target = ms * (rate * 0.001f);
+    HeadOverStore glide(DelayRead::kCubic, rate, 100.0f);
+    glide.run(std::vector<float>(64, 0.0f), TestParameter::constant(ms), TestParameter::unset());
+    const double alpha = 1000.0 / (50.0 * rate);
+    EXPECT_NEAR(glide.head->ramper->getChannelData(0).value, target * (1.0 - std::pow(1.0 - alpha, 64.0)), 1e-3);
+
+    HeadOverStore jump(DelayRead::kCubic, rate, 100.0f);
+    jump.run(std::vector<float>(64, 0.0f), TestParameter::constant(ms), TestParameter::constant(0.0f));
+    EXPECT_EQ(jump.head->ramper->getChannelData(0).value, target);
+}
+
+TEST(DelayRead, CrossfadeKeepsDcAndTakesANewDelayAtTheEndOfThePeriod)
+{
+    // Ramp input: the output shows the delay in use. 7.5 ms crossfades (480 samples) at 64 kHz.
+    const unsigned long length = 3000;
+    const auto x = ramp(length, 0.0f, 1.0f);
+    std::vector<float> delayMs(length, 2.0f); // 128 samples
+    std::fill(delayMs.begin() + 700, delayMs.end(), 4.0f); // 256 samples, during the third period
+    HeadOverStore h(DelayRead::kCrossfade, kExactRate, 100.0f);
+    const auto y = h.run(x, TestParameter::shared(delayMs), TestParameter::constant(7.5f));
+    auto expect = [&](unsigned long from, unsigned long to, float delay) {
+        for (unsigned long i = from; i < to; ++i)
+            ASSERT_EQ(y[i], std::max(0.0f, x[i] - 64.0f - delay)) << i;
+    };
+    expect(0, 64, 0.0f);       // first period after construction: both heads at 0
+    expect(544, 1024, 128.0f); // after the first crossfade; the change at 700 waits for 1024
+    expect(1504, length, 256.0f);
+    for (unsigned long i = 64; i < 544; ++i) // crossfading between the two ramps
+        ASSERT_TRUE(y[i] <= x[i] - 64.0f + 1e-3f && y[i] >= x[i] - 64.0f - 128.0f - 1e-3f) << i;
+
+    HeadOverStore dc(DelayRead::kCrossfade, kExactRate, 100.0f);
+    std::vector<float> changing(length, 2.0f);
+    for (unsigned long i = 0; i < length; i += 300)
+        std::fill(changing.begin() + i, changing.begin() + std::min(length, i + 150), 3.0f);
+    const auto flat = dc.run(std::vector<float>(length, 0.5f), TestParameter::shared(changing),
+                             TestParameter::constant(1.0f));
+    for (unsigned long i = 400; i < length; ++i)
+        ASSERT_NEAR(flat[i], 0.5f, 1e-6f) << i;
+    EXPECT_EQ(dc.head->crossfadeLength, 64u);
+
+    HeadOverStore fast(DelayRead::kCrossfade, kExactRate, 100.0f);
+    fast.run(std::vector<float>(128, 0.0f), TestParameter::constant(2.0f), TestParameter::unset());
+    EXPECT_EQ(fast.head->crossfadeLength, 4u); // a smoothing time of 0 (unset) gives 4 samples
+}
+
+TEST(DelayRead, NonFiniteDelaysNeverReadOutsideTheStore)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (std::int32_t mode : {DelayRead::kCubic, DelayRead::kLinear, DelayRead::kCrossfade})
+        for (float d : {nan, inf, -inf, 1.0e30f, -5.0f})
+        {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", delay " << d);
+            HeadOverStore h(mode, 48000.0f, 20.0f);
+            const auto y = h.run(uniformNoise(1000, 2), TestParameter::constant(d), TestParameter::constant(1.0f));
+            for (float v : y)
+                ASSERT_TRUE(std::isfinite(v));
+            // Finite delays again read normally.
+            const auto z = h.run(impulse(2000, 0), TestParameter::constant(1.0f), TestParameter::constant(0.0f));
+            for (float v : z)
+                ASSERT_TRUE(std::isfinite(v));
+        }
+}
+
+TEST(DelayRead, NoSamplesLeaveThePositionsAlone)
+{
+    HeadOverStore h(DelayRead::kCubic, 48000.0f, 20.0f);
+    h.run(std::vector<float>(100, 1.0f), TestParameter::constant(2.0f));
+    const auto position = h.head->readPosition;
+    DelayReadData data;
+    float out = 0.0f;
+    data.bus.buffer = &out;
+    data.source = &h.store;
+    h.head->processBlock(data, 0, {0, 0});
+    EXPECT_EQ(h.head->readPosition, position);
+}
+
+namespace
+{
+// A line whose feedback path halves the signal, to see the hook in the loop.
+class HalvingLine : public DelayLine
+{
+public:
+    void preFeedbackProcess(float* buffer, unsigned long n, unsigned long channel) override
+    {
+        ++calls;
+        lastChannel = channel;
+        for (unsigned long i = 0; i < n; ++i)
+            buffer[i] *= 0.5f;
+    }
+    int calls = 0;
+    unsigned long lastChannel = 0;
+};
+
+std::shared_ptr<HalvingLine> makeLine(unsigned long channels, std::int32_t mode)
+{
+    auto line = std::make_shared<HalvingLine>();
+    line->maxDelayMs = 100.0f;
+    for (unsigned long c = 0; c < channels; ++c)
+        line->addChannel(mode);
+    return line;
+}
+} // namespace
+
+TEST(DelayLine, WritesInputPlusFedBackSignalThroughTheHook)
+{
+    auto line = makeLine(2, DelayRead::kCubic);
+    BlockTestKit kit(line, 2, kExactRate);
+    TestAudio audio(2, 2000);
+    audio.data[0][0] = 1.0f;
+    audio.data[1][0] = 1.0f;
+    // Per-channel delays: each head reads its own channel's values.
+    auto delays = TestParameter::perChannel({std::vector<float>(2000, 2.0f), std::vector<float>(2000, 3.0f)});
+    auto smoothing = TestParameter::constant(0.0f);
+    auto feedback = TestParameter::constant(0.8f);
+    for (unsigned long p = 0; p < 2000; p += 64)
+    {
+        const unsigned long n = std::min(64ul, 2000 - p);
+        DelayLineData data;
+        data.bus = audio.bus(p);
+        delays.bind(data.delayTime, p);
+        smoothing.bind(data.smoothingTime);
+        feedback.bind(data.feedback);
+        kit.runBlock(n, [&] { line->processBlock(data, n, {0, 1}); });
+    }
+    EXPECT_EQ(kit.overBorrows(), 0u);
+    EXPECT_EQ(line->calls, 2 * 32);
+    // Channel 0: 128 + 65; channel 1: 192 + 65; each echo x 0.5 x 0.8.
+    EXPECT_EQ(audio.data[0][193], 1.0f);
+    EXPECT_NEAR(audio.data[0][386], 0.4f, 1e-6f);
+    EXPECT_NEAR(audio.data[0][579], 0.16f, 1e-6f);
+    EXPECT_EQ(audio.data[1][257], 1.0f);
+    EXPECT_NEAR(audio.data[1][514], 0.4f, 1e-6f);
+
+    line->clear(); // zeroes the stores, keeps the positions
+    for (const auto& store : line->writes)
+        for (unsigned long i = 0; i < store->control.storage.size; ++i)
+            ASSERT_EQ(store->control.storage.data[i], 0.0f);
+}
+
+TEST(DelayLine, WithoutFeedbackItWritesTheInputOrRecirculates)
+{
+    for (bool recirculate : {false, true})
+    {
+        auto line = makeLine(1, DelayRead::kLinear);
+        line->recirculate = recirculate;
+        BlockTestKit kit(line, 1, kExactRate);
+        std::vector<float> x = impulse(1000, 0);
+        for (unsigned long p = 0; p < 1000; p += 50)
+        {
+            DelayLineData data;
+            data.bus.buffer = x.data() + p;
+            TestParameter::constant(1.0f).bind(data.delayTime);
+            TestParameter::constant(0.0f).bind(data.smoothingTime);
+            kit.runBlock(50, [&] { line->processBlock(data, 50, {0, 0}); });
+        }
+        // 64 + 64 samples: a plain delay, or a loop that keeps what it read (silence here).
+        EXPECT_EQ(x[128], recirculate ? 0.0f : 1.0f);
+        EXPECT_EQ(x[256], 0.0f);
+    }
+}
+
+namespace
+{
+ExtremeInputCase lineCase(std::string name, std::int32_t mode)
+{
+    return {std::move(name), [mode] { return makeLine(2, mode); },
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                auto& line = static_cast<DelayLine&>(b);
+                for (unsigned long p = 0; p < n; p += 64)
+                {
+                    DelayLineData data;
+                    data.bus = bus;
+                    data.bus.offset += p;
+                    TestParameter::constant(3.0f).bind(data.delayTime);
+                    TestParameter::constant(10.0f).bind(data.smoothingTime);
+                    TestParameter::constant(0.7f).bind(data.feedback);
+                    line.processBlock(data, std::min(64ul, n - p), {0, 1});
+                }
+            }};
+}
+} // namespace
+
+// The read head and store are exercised through the line, in each reading mode.
+VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine cubic", DelayRead::kCubic)});
+VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine crossfade", DelayRead::kCrossfade)});
+VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine linear", DelayRead::kLinear)});
