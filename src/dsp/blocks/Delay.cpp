@@ -1,0 +1,256 @@
+#include "dsp/blocks/Delay.h"
+
+#include "dsp/framework/WorkArrayBuf.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Korvel::DSP
+{
+namespace
+{
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+// `from` as seen from sample p of the block.
+void copyFrom(const BlockParameterBase& from, BlockParameterBase& to, unsigned long p)
+{
+    to.isSet = from.isSet;
+    to.value = from.value;
+    to.buffer = from.buffer;
+    to.channelBuffers = from.channelBuffers;
+    to.offset = from.offset + p;
+}
+
+// out = the parameter for channel c (a copy of its buffer, or its constant).
+void valuesOf(const BlockParameterBase& param, unsigned long c, float* out, unsigned long n)
+{
+    if (const float* v = param.channelData(c))
+        Vec::copy(v, out, n);
+    else
+        Vec::fill(out, param.value, n);
+}
+} // namespace
+
+Delay::Delay(float maxDelay) : dryWet(std::make_shared<DryWet>()), maxDelayMs(maxDelay)
+{
+    dryWet->fullLevelAtCentre = true;
+    dryWet->applyExponent = true;
+    dryWet->exponent = 1.5f;
+    addProcessBlock(dryWet);
+}
+
+void Delay::init(unsigned long channels, float rate)
+{
+    const bool rebuild = lines.size() != channels;
+    if (rebuild)
+        for (auto& line : lines)
+            removeProcessBlock(line.get());
+    ProcessBlock::init(channels, rate); // same count: the lines re-size their stores, zeroed
+    if (rebuild)
+    {
+        lines.clear();
+        const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
+        for (unsigned long l = 0; l < channels; ++l)
+        {
+            auto line = std::make_shared<DelayLine>();
+            line->writeEnabled = false; // the delay writes the stores itself
+            line->maxDelayMs = maxDelayMs;
+            line->recirculate = true;
+            for (unsigned long c = 0; c < channels; ++c)
+                line->addChannel(mode);
+            lines.push_back(line);
+            addProcessBlock(line);
+        }
+    }
+    channelStates.resize(channels);
+}
+
+void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (lines.empty() || n == 0)
+        return;
+    WorkBuf<float> time(this), loopGain(this), killGain(this), writeGain(this), crossWeight(this), read(this),
+        loop(this);
+    WorkArrayBuf<float> wet(this);
+
+    const bool useSync = sync.load(std::memory_order_relaxed);
+    const bool ping = pingPong.load(std::memory_order_relaxed);
+    const bool everyHopFeedsBack = pingPongMode.load(std::memory_order_relaxed) == 0;
+    const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
+    for (auto& line : lines)
+        for (auto& head : line->reads)
+            if (head->interpolationMode.load(std::memory_order_relaxed) != mode)
+                head->interpolationMode.store(mode, std::memory_order_relaxed);
+    const unsigned long lineCount = ping ? lines.size() : 1;
+    // Without a context (a block outside a core) the tempo is the host default.
+    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    const bool killSet = data.kill.isSet;
+    const bool freezeSet = data.freeze.isSet;
+    const bool stereoSet = data.pingPongStereo.isSet;
+
+    for (unsigned long c : channels)
+    {
+        float* wetC = wet.channel(c);
+        Vec::clear(wetC, n);
+
+        // Time in ms.
+        if (useSync)
+        {
+            const float msPerNote = 240000.0f / bpm;
+            if (const float* s = data.syncTime.channelData(c))
+                Vec::scale(s, msPerNote, time.data(), n);
+            else
+                Vec::fill(time.data(), data.syncTime.value * msPerNote, n);
+        }
+        else
+        {
+            valuesOf(data.freeTime, c, time.data(), n);
+        }
+        if (data.timeOffset.isSet)
+        {
+            if (const float* o = data.timeOffset.channelData(c))
+                Vec::multiplyAdd(time.data(), o, time.data(), time.data(), n);
+            else
+                Vec::scaleAdd(time.data(), data.timeOffset.value, time.data(), time.data(), n);
+        }
+
+        const float* kill = killSet ? data.kill.channelData(c) : nullptr;
+        if (kill != nullptr)
+            Vec::scaleOffset(kill, -1.0f, 1.0f, killGain.data(), n);
+        else
+            Vec::fill(killGain.data(), killSet ? 1.0f - data.kill.value : 1.0f, n);
+
+        const float* feedback = data.feedback.channelData(c);
+        const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
+        if (!freezeSet)
+            valuesOf(data.feedback, c, loopGain.data(), n);
+        else if (feedback != nullptr && freeze != nullptr)
+            Vec::maximum(feedback, freeze, loopGain.data(), n);
+        else if (feedback != nullptr)
+            Vec::clip(feedback, data.freeze.value, kLargest, loopGain.data(), n);
+        else if (freeze != nullptr)
+            Vec::clip(freeze, data.feedback.value, kLargest, loopGain.data(), n);
+        else
+            Vec::fill(loopGain.data(), std::max(data.feedback.value, data.freeze.value), n);
+
+        if (freezeSet)
+        {
+            if (freeze != nullptr)
+                Vec::scaleOffset(freeze, -1.0f, 1.0f, writeGain.data(), n);
+            else
+                Vec::fill(writeGain.data(), 1.0f - data.freeze.value, n);
+            Vec::multiply(writeGain.data(), killGain.data(), writeGain.data(), n);
+        }
+        else
+        {
+            Vec::fill(writeGain.data(), 1.0f, n);
+        }
+
+        // An unset stereo weight reads as 0: the own line adds nothing, the others weigh 1.
+        const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
+        const float stereoValue = stereoSet ? data.pingPongStereo.value : 0.0f;
+        if (stereo != nullptr)
+            Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeight.data(), n);
+        else
+            Vec::fill(crossWeight.data(), 1.0f - stereoValue, n);
+
+        const float* input = data.input.channelData(c);
+        for (unsigned long p = 0; p < n; p += chunkSize)
+        {
+            const unsigned long chunk = std::min(chunkSize, n - p);
+            const bool chunkKilled =
+                killSet && (kill != nullptr ? Vec::maxValue(kill + p, chunk) >= 1.0f : data.kill.value >= 1.0f);
+
+            for (unsigned long k = 0; k < lineCount; ++k)
+            {
+                DelayLine& line = *lines[k];
+                DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
+
+                DelayLineData lineData;
+                lineData.bus.buffer = read.data();
+                lineData.delayTime.isSet = true;
+                lineData.delayTime.buffer = time.data() + p;
+                lineData.delayTime.value = time.data()[p];
+                if (data.inertia.isSet)
+                    copyFrom(data.inertia, lineData.smoothingTime, p);
+                line.processBlock(lineData, chunk, {c, c});
+
+                if (killSet)
+                    Vec::multiply(read.data(), killGain.data() + p, read.data(), chunk);
+
+                if (!ping)
+                    Vec::copy(read.data(), wetC + p, chunk);
+                else if (k != c)
+                    Vec::multiplyAdd(read.data(), crossWeight.data() + p, wetC + p, wetC + p, chunk);
+                else if (stereo != nullptr)
+                    Vec::multiplyAdd(read.data(), stereo + p, wetC + p, wetC + p, chunk);
+                else
+                    Vec::scaleAdd(read.data(), stereoValue, wetC + p, wetC + p, chunk);
+
+                Vec::copy(read.data(), loop.data(), chunk);
+                if (k == 0 || (ping && everyHopFeedsBack))
+                    Vec::multiply(loop.data(), loopGain.data() + p, loop.data(), chunk);
+
+                if (k == 0)
+                {
+                    if (input != nullptr)
+                    {
+                        if (freezeSet)
+                            Vec::multiplyAdd(input + p, writeGain.data() + p, loop.data(), loop.data(), chunk);
+                        else
+                            Vec::add(loop.data(), input + p, loop.data(), chunk);
+                    }
+                    if (data.feedbackProcess != nullptr)
+                    {
+                        data.feedbackProcess->setSampleOffset(p);
+                        BlockBus bus;
+                        bus.buffer = loop.data();
+                        data.feedbackProcess->process(bus, chunk, Range<unsigned long>{c, c, false});
+                    }
+                }
+
+                // Written = loop x write gain + read x freeze: a frozen loop holds what it read.
+                if (!freezeSet)
+                    Vec::clear(read.data(), chunk);
+                else if (freeze != nullptr)
+                    Vec::multiply(read.data(), freeze + p, read.data(), chunk);
+                else
+                    Vec::scale(read.data(), data.freeze.value, read.data(), chunk);
+                Vec::multiplyAdd(loop.data(), writeGain.data() + p, read.data(), loop.data(), chunk);
+                predecessor.writes.at(c)->write(loop.data(), chunk);
+
+                ChannelData& state = channelStates.at(c);
+                if (chunkKilled && !state.killed)
+                {
+                    if (data.feedbackProcess != nullptr)
+                        data.feedbackProcess->clear(c);
+                    line.clear(c);
+                    predecessor.clear(c);
+                    state.killed = true;
+                }
+                else if (!chunkKilled)
+                {
+                    state.killed = false;
+                }
+            }
+        }
+    }
+
+    if (data.mix.isSet)
+    {
+        DryWetData mixData;
+        mixData.dry = data.input;
+        mixData.wet.channelBuffers = wet.channels();
+        mixData.output = data.output;
+        static_cast<BlockParameterBase&>(mixData.mix) = data.mix;
+        // Over the processed channels only: the wet array holds nothing meaningful for the others.
+        dryWet->processBlock(mixData, n, channels);
+        return;
+    }
+    for (unsigned long c : channels)
+        if (float* out = data.output.channelData(c))
+            Vec::copy(wet.channel(c), out, n);
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/blocks/DelayData.h"
+#include "dsp/blocks/DelayLine.h"
+#include "dsp/blocks/DryWet.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// The feedback delay: free or tempo-synchronised time, feedback through an external block chain,
+// freeze, kill and ping-pong. Works in chunks of at most 64 samples; every read lies at least 128
+// samples back, so what the feedback path returns for a chunk is in the loop before any later chunk
+// reads it. Owns one DelayLine per channel (only line 0 without ping-pong; with it, a ring).
+class Delay : public ProcessBlockTemplate<DelayData>
+{
+public:
+    struct ChannelData
+    {
+        bool killed = false; // a kill is latched: the loop was emptied once for this episode
+    };
+
+    explicit Delay(float maxDelay = 5000.0f);
+
+    WorkBufCount requiredWorkBufCount() const override { return {7, 1}; }
+    // Message thread. Same channel count: the lines stay and their stores are zeroed. Another count:
+    // the old lines leave the tree (and the pool) and new ones are built.
+    void init(unsigned long channels, float rate) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+    // Audio thread.
+    void processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Any thread; the heads take it at the delay's next block.
+    void setInterpolationMode(std::int32_t mode) { interpolationMode.store(mode, std::memory_order_relaxed); }
+
+    const std::vector<std::shared_ptr<DelayLine>>& getLines() const { return lines; }
+    const std::shared_ptr<DryWet>& getDryWet() const { return dryWet; }
+
+    // Settings written from the parameter thread at any time; read once per block.
+    std::atomic<bool> sync{false};
+    std::atomic<bool> pingPong{false};
+    std::atomic<std::int32_t> pingPongMode{0}; // 0: every hop applies the feedback, other: the first only
+    std::atomic<std::int32_t> interpolationMode{DelayRead::kCubic};
+    unsigned long chunkSize = 64;
+
+private:
+    std::vector<ChannelData> channelStates;
+    std::vector<std::shared_ptr<DelayLine>> lines;
+    std::shared_ptr<DryWet> dryWet;
+    float maxDelayMs;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "dsp/framework/BlockDataWithInOut.h"
+#include "dsp/framework/BlockParameter.h"
+#include "dsp/framework/ProcessBlockContainer.h"
+
+namespace Korvel::DSP
+{
+// An Optional parameter takes part only when set; freeTime and syncTime are read as they stand,
+// the one that the delay's sync setting selects.
+class DelayData : public ProcessBlockData
+{
+public:
+    BlockBus* getMainOutputBus() override { return &output; }
+
+    BlockBus input;
+    BlockBus output;
+    BlockParameter<Requirement::Optional> freeTime;       // ms, without sync
+    BlockParameter<Requirement::Optional> syncTime;       // whole notes, with sync
+    BlockParameter<Requirement::Optional> timeOffset;     // time x (1 + offset)
+    BlockParameter<Requirement::Mandatory> feedback;
+    BlockParameter<Requirement::Optional> pingPongStereo; // weight of a channel's own line
+    BlockParameter<Requirement::Optional> inertia;        // ms, the heads' smoothing time
+    BlockParameter<Requirement::Optional> freeze;         // 0 .. 1
+    BlockParameter<Requirement::Optional> kill;           // 0 .. 1
+    BlockParameter<Requirement::Optional> mix;            // dry/wet of input and delayed signal
+    // Run on the signal about to be written into the loop; may be null.
+    ProcessBlockContainer<BlockDataWithInOut>* feedbackProcess = nullptr;
+};
+} // namespace Korvel::DSP

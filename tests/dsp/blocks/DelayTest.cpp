@@ -1,0 +1,371 @@
+#include "dsp/blocks/Delay.h"
+#include "dsp/framework/ProcessBlockContainer.h"
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+// A feedback path for tests: multiplies by `factor` and records what it is asked to do.
+class MockChain : public ProcessBlockTemplate<BlockDataWithInOut>
+{
+public:
+    struct Call
+    {
+        unsigned long channel, offset, n;
+        bool operator==(const Call&) const = default;
+    };
+
+    explicit MockChain(float f = 1.0f) : factor(f)
+    {
+        calls.reserve(1024);
+        clears.reserve(64);
+    }
+    WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return false; }
+    void clearBlock(unsigned long channel) override { clears.push_back(channel); }
+    void processBlock(BlockDataWithInOut& data, unsigned long n, Range<unsigned long> channels) override
+    {
+        for (unsigned long c : channels)
+        {
+            if (calls.size() < calls.capacity())
+                calls.push_back({c, getBlockBufferOffset(), n});
+            float* x = data.bus.channelData(c);
+            for (unsigned long i = 0; i < n; ++i)
+                x[i] *= factor;
+        }
+    }
+    float factor;
+    std::vector<Call> calls;
+    std::vector<unsigned long> clears;
+};
+
+// The settings of one run of the delay, as constants unless a buffer is given.
+struct Settings
+{
+    TestParameter freeTime = TestParameter::constant(10.0f);
+    TestParameter syncTime = TestParameter::unset();
+    TestParameter timeOffset = TestParameter::unset();
+    TestParameter feedback = TestParameter::constant(0.5f);
+    TestParameter pingPongStereo = TestParameter::unset();
+    TestParameter inertia = TestParameter::constant(0.0f);
+    TestParameter freeze = TestParameter::unset();
+    TestParameter kill = TestParameter::unset();
+    TestParameter mix = TestParameter::unset();
+};
+
+struct DelayRig
+{
+    explicit DelayRig(unsigned long channels = 2, float rate = 48000.0f)
+        : delay(std::make_shared<Delay>(5000.0f)), kit(delay, channels, rate), container(&chainData, chain.get())
+    {
+        chain->init(channels, rate);
+    }
+
+    // Processes `input` (one vector per channel) in host blocks of `block` samples; returns the output.
+    std::vector<std::vector<float>> run(const std::vector<std::vector<float>>& input, Settings& s,
+                                        unsigned long block = 512, bool withChain = false)
+    {
+        const unsigned long channels = input.size(), length = input[0].size();
+        TestAudio in(channels, length), out(channels, length);
+        for (unsigned long c = 0; c < channels; ++c)
+            in.set(c, input[c]);
+        for (unsigned long p = 0; p < length; p += block)
+        {
+            const unsigned long n = std::min(block, length - p);
+            DelayData data;
+            data.input = in.bus(p);
+            data.output = out.bus(p);
+            s.freeTime.bind(data.freeTime, p);
+            s.syncTime.bind(data.syncTime, p);
+            s.timeOffset.bind(data.timeOffset, p);
+            s.feedback.bind(data.feedback, p);
+            s.pingPongStereo.bind(data.pingPongStereo, p);
+            s.inertia.bind(data.inertia, p);
+            s.freeze.bind(data.freeze, p);
+            s.kill.bind(data.kill, p);
+            s.mix.bind(data.mix, p);
+            data.feedbackProcess = withChain ? &container : nullptr;
+            const auto allocations =
+                kit.runBlockCountingAllocations(n, [&] { delay->processBlock(data, n, {0, channels - 1}); });
+            EXPECT_EQ(allocations, 0u);
+        }
+        EXPECT_EQ(kit.overBorrows(), 0u);
+        return out.data;
+    }
+
+    std::shared_ptr<Delay> delay;
+    BlockTestKit kit;
+    std::shared_ptr<MockChain> chain = std::make_shared<MockChain>();
+    BlockDataWithInOut chainData;
+    ProcessBlockContainer<BlockDataWithInOut> container;
+};
+
+std::vector<std::vector<float>> impulses(unsigned long channels, unsigned long length, unsigned long at = 0)
+{
+    return std::vector<std::vector<float>>(channels, impulse(length, at));
+}
+
+// Samples whose magnitude exceeds `threshold`, with their values.
+std::vector<std::pair<unsigned long, float>> peaks(const std::vector<float>& y, float threshold = 1e-3f)
+{
+    std::vector<std::pair<unsigned long, float>> found;
+    for (unsigned long i = 0; i < y.size(); ++i)
+        if (std::abs(y[i]) > threshold)
+            found.push_back({i, y[i]});
+    return found;
+}
+
+void expectEchoes(const std::vector<float>& y, const std::vector<std::pair<unsigned long, float>>& expected,
+                  float tolerance = 1e-3f)
+{
+    const auto found = peaks(y, 1e-2f);
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_EQ(found[k].first, expected[k].first) << "echo " << k;
+        EXPECT_NEAR(found[k].second, expected[k].second, tolerance) << "echo " << k;
+    }
+}
+} // namespace
+
+TEST(Delay, EchoesOfAnImpulseFollowTheLoop)
+{
+    for (std::int32_t mode : {DelayRead::kCubic, DelayRead::kLinear})
+    {
+        SCOPED_TRACE(mode);
+        DelayRig rig;
+        rig.delay->setInterpolationMode(mode);
+        Settings s;
+        const auto y = rig.run(impulses(2, 1700), s);
+        const unsigned long lag = mode == DelayRead::kCubic ? 545 : 544;
+        for (const auto& channel : y)
+            expectEchoes(channel, {{lag, 1.0f}, {2 * lag, 0.5f}, {3 * lag, 0.25f}});
+    }
+}
+
+TEST(Delay, SynchronisedTimeFollowsTheTempoAndTheOffset)
+{
+    const struct
+    {
+        float offset;
+        unsigned long echo;
+    } rows[] = {{0.0f, 24000 + 65}, {-0.5f, 12000 + 65}};
+    for (const auto& row : rows)
+    {
+        DelayRig rig(1);
+        rig.kit.context.bpm = 120.0;
+        rig.delay->sync = true;
+        Settings s;
+        s.freeTime = TestParameter::constant(1.0f); // ignored with sync
+        s.syncTime = TestParameter::constant(0.25f);
+        if (row.offset != 0.0f)
+            s.timeOffset = TestParameter::constant(row.offset);
+        s.feedback = TestParameter::constant(0.0f);
+        const auto y = rig.run(impulses(1, 24200), s, 4096);
+        expectEchoes(y[0], {{row.echo, 1.0f}}, 0.01f);
+    }
+}
+
+TEST(Delay, FeedbackPathRunsPerChannelAndChunkBeforeTheWrite)
+{
+    DelayRig rig;
+    Settings s;
+    rig.run(impulses(2, 100), s, 100, true);
+    using Call = MockChain::Call;
+    EXPECT_EQ(rig.chain->calls, (std::vector<Call>{{0, 0, 64}, {0, 64, 36}, {1, 0, 64}, {1, 64, 36}}));
+
+    DelayRig silent;
+    silent.chain->factor = 0.0f;
+    const auto y = silent.run(impulses(2, 2000), s, 512, true);
+    for (const auto& channel : y)
+        EXPECT_TRUE(peaks(channel, 0.0f).empty()); // even the first echo is gone
+}
+
+TEST(Delay, FreezeHoldsTheLoopAndShutsTheInputOut)
+{
+    DelayRig rig(1);
+    Settings s;
+    rig.run(impulses(1, 100), s); // the impulse enters the loop
+    s.freeze = TestParameter::constant(1.0f);
+    rig.chain->factor = 0.0f; // the path still runs, but cannot reach a frozen loop
+    auto y = rig.run(impulses(1, 2000, 600), s, 512, true);
+    // Echoes of the first impulse at 545, 1090, 1635 overall, all at full level; the new one never enters.
+    expectEchoes(y[0], {{545 - 100, 1.0f}, {1090 - 100, 1.0f}, {1635 - 100, 1.0f}});
+    EXPECT_FALSE(rig.chain->calls.empty());
+}
+
+TEST(Delay, KillMutesClearsOncePerEpisodeAndNoOldEchoReturns)
+{
+    DelayRig rig(2);
+    Settings s;
+    s.feedback = TestParameter::constant(0.9f);
+    s.freeze = TestParameter::constant(0.0f);
+    rig.run(impulses(2, 1000), s, 512, true); // echoes running
+    s.kill = TestParameter::constant(1.0f);
+    auto killed = rig.run(impulses(2, 1000), s, 512, true);
+    for (const auto& channel : killed)
+        EXPECT_TRUE(peaks(channel, 0.0f).empty());
+    EXPECT_EQ(rig.chain->clears, (std::vector<unsigned long>{0, 1}));
+
+    s.kill = TestParameter::constant(0.0f);
+    auto after = rig.run(std::vector<std::vector<float>>(2, std::vector<float>(3000, 0.0f)), s, 512, true);
+    for (const auto& channel : after)
+        EXPECT_TRUE(peaks(channel, 0.0f).empty());
+
+    s.kill = TestParameter::constant(1.0f); // a second episode clears again
+    rig.run(impulses(2, 200), s, 512, true);
+    EXPECT_EQ(rig.chain->clears, (std::vector<unsigned long>{0, 1, 0, 1}));
+}
+
+TEST(Delay, KillBelowOneScalesTheEchoes)
+{
+    DelayRig rig(1);
+    Settings s;
+    s.feedback = TestParameter::constant(0.0f);
+    s.kill = TestParameter::constant(0.25f);
+    const auto y = rig.run(impulses(1, 700), s);
+    expectEchoes(y[0], {{545, 0.75f}});
+}
+
+TEST(Delay, PingPongPatterns)
+{
+    const float fb = 0.5f;
+    const struct
+    {
+        std::int32_t mode;
+        std::vector<float> amplitudes; // echoes 1 .. 6
+    } rows[] = {{0, {1, fb, fb * fb, fb * fb * fb, fb * fb * fb * fb, fb * fb * fb * fb * fb}},
+                {1, {1, 1, fb, fb, fb * fb, fb * fb}}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        DelayRig rig(2);
+        rig.delay->pingPong = true;
+        rig.delay->pingPongMode = row.mode;
+        Settings s;
+        s.feedback = TestParameter::constant(fb);
+        s.pingPongStereo = TestParameter::constant(1.0f);
+        const auto y = rig.run(impulses(2, 3300), s);
+        // With a stereo weight of 1, channel 1 hears the odd echoes and channel 0 the even ones.
+        std::vector<std::pair<unsigned long, float>> odd, even;
+        for (unsigned long k = 1; k <= 6; ++k)
+            (k % 2 == 1 ? odd : even).push_back({k * 545, row.amplitudes[k - 1]});
+        expectEchoes(y[1], odd);
+        expectEchoes(y[0], even);
+    }
+
+    DelayRig leftOnly(2);
+    leftOnly.delay->pingPong = true;
+    Settings s;
+    s.pingPongStereo = TestParameter::constant(1.0f);
+    const auto y = leftOnly.run({impulse(2000, 0), std::vector<float>(2000, 0.0f)}, s);
+    EXPECT_TRUE(peaks(y[1], 0.0f).empty());
+    EXPECT_FALSE(peaks(y[0]).empty());
+
+    DelayRig half(2); // a weight of 0.5: every echo on both sides at half level
+    half.delay->pingPong = true;
+    s.pingPongStereo = TestParameter::constant(0.5f);
+    s.feedback = TestParameter::constant(1.0f);
+    const auto h = half.run(impulses(2, 1200), s);
+    for (const auto& channel : h)
+        expectEchoes(channel, {{545, 0.5f}, {1090, 0.5f}});
+}
+
+TEST(Delay, MixSetBlendsTheInputOtherwiseTheOutputIsWet)
+{
+    DelayRig rig(2);
+    Settings s;
+    s.mix = TestParameter::constant(0.5f);
+    const auto y = rig.run(impulses(2, 700), s);
+    for (const auto& channel : y)
+        expectEchoes(channel, {{0, 1.0f}, {545, 1.0f}});
+
+    DelayRig wetOnly(2);
+    Settings w;
+    const auto z = wetOnly.run(impulses(2, 700), w);
+    for (const auto& channel : z)
+        expectEchoes(channel, {{545, 1.0f}});
+}
+
+TEST(Delay, InitKeepsOrRebuildsTheLines)
+{
+    DelayRig rig(2);
+    Settings s;
+    rig.run(impulses(2, 300), s);
+    const auto lines = rig.delay->getLines();
+    ASSERT_EQ(lines.size(), 2u);
+
+    rig.kit.prepare(2, 48000.0f); // same count: the same lines, stores zeroed
+    EXPECT_EQ(rig.delay->getLines(), lines);
+    const auto y = rig.run(std::vector<std::vector<float>>(2, std::vector<float>(1000, 0.0f)), s);
+    for (const auto& channel : y)
+        EXPECT_TRUE(peaks(channel, 0.0f).empty());
+
+    rig.kit.prepare(3, 48000.0f); // another count: new lines, the old ones out of the tree and the pool
+    ASSERT_EQ(rig.delay->getLines().size(), 3u);
+    EXPECT_NE(rig.delay->getLines()[0], lines[0]);
+    EXPECT_EQ(lines[0]->getBufferPool(), nullptr);
+    for (const auto& old : lines)
+        for (const auto& child : rig.delay->getChildren())
+            EXPECT_NE(child, old);
+    EXPECT_EQ(rig.delay->getChildren().size(), 4u); // dry/wet and three lines
+    const auto z = rig.run(impulses(3, 700), s);
+    for (const auto& channel : z)
+        expectEchoes(channel, {{545, 1.0f}});
+}
+
+TEST(Delay, NonFiniteTimesStayInsideTheStores)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (std::int32_t mode : {DelayRead::kCubic, DelayRead::kCrossfade, DelayRead::kLinear})
+        for (float t : {nan, inf, -inf})
+        {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", time " << t);
+            DelayRig rig(2);
+            rig.delay->setInterpolationMode(mode);
+            Settings s;
+            s.freeTime = TestParameter::constant(t);
+            const auto y = rig.run({uniformNoise(3000, 1), uniformNoise(3000, 2)}, s);
+            for (const auto& channel : y)
+                for (float v : channel)
+                    ASSERT_TRUE(std::isfinite(v));
+        }
+}
+
+namespace
+{
+ExtremeInputCase delayCase(std::string name, std::int32_t mode, bool pingPong)
+{
+    return {std::move(name),
+            [mode, pingPong] {
+                auto d = std::make_shared<Delay>(5000.0f);
+                d->setInterpolationMode(mode);
+                d->pingPong = pingPong;
+                return d;
+            },
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                DelayData data;
+                data.input = bus;
+                data.output = bus;
+                TestParameter::constant(30.0f).bind(data.freeTime);
+                TestParameter::constant(0.7f).bind(data.feedback);
+                TestParameter::constant(0.8f).bind(data.pingPongStereo);
+                TestParameter::constant(20.0f).bind(data.inertia);
+                static_cast<Delay&>(b).processBlock(data, n, {0, b.getNumChannels() - 1});
+            }};
+}
+} // namespace
+
+VELTO_EXTREME_INPUT_CASE({delayCase("Delay cubic", DelayRead::kCubic, false)});
+VELTO_EXTREME_INPUT_CASE({delayCase("Delay crossfade ping-pong", DelayRead::kCrossfade, true)});
+VELTO_EXTREME_INPUT_CASE({delayCase("Delay linear", DelayRead::kLinear, false)});
