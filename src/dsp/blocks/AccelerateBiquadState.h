@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dsp/blocks/BiquadState.h"
+#include "dsp/framework/Buffer.h"
+#include "dsp/framework/BufferPool.h"
+
+#include <cmath>
+
+namespace Korvel::DSP
+{
+// History in the layout of the vector layer's biquad: elements 0 and 1 of `input` and `output` are
+// the two previous samples, the sub-block follows from element 2.
+template <typename T>
+class AccelerateBiquadState : public BiquadState
+{
+public:
+    static constexpr unsigned long kSize = kPoolBufferSize + 2;
+
+    AccelerateBiquadState() : input(kSize), output(kSize) {}
+
+    void clear() override
+    {
+        for (unsigned long i = 0; i < size; ++i)
+            input.data[i] = output.data[i] = T(0);
+    }
+
+    void clearBadStateValue() override
+    {
+        input.data[0] = keep(input.data[0]);
+        input.data[1] = keep(input.data[1]);
+        output.data[0] = keep(output.data[0]);
+        output.data[1] = keep(output.data[1]);
+    }
+
+    const unsigned long size = kSize;
+    Buffer<T> input;
+    Buffer<T> output;
+
+private:
+    // Judged in single precision; a double survivor is stored rounded to single precision.
+    static T keep(T x)
+    {
+        const float v = static_cast<float>(x);
+        const float m = std::fabs(v);
+        return (m > 1.0e-15f && m < 1.0e15f) ? static_cast<T>(v) : T(0);
+    }
+};
+} // namespace Korvel::DSP

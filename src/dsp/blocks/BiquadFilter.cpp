@@ -1,0 +1,203 @@
+#include "dsp/blocks/BiquadFilter.h"
+
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvel::DSP
+{
+namespace
+{
+// Histories hold one pool buffer of samples, so no sub-block may be longer.
+constexpr unsigned long kMaxSubBlock = kPoolBufferSize;
+
+float readAt(const BlockParameterBase& p, unsigned long channel, unsigned long index)
+{
+    const float* data = p.channelData(channel);
+    return data != nullptr ? data[index] : p.value;
+}
+} // namespace
+
+void BiquadFilter::DisplayChannel::publish(const BiquadData& s)
+{
+    frequency.store(s.frequency, std::memory_order_relaxed);
+    resonance.store(s.resonance, std::memory_order_relaxed);
+    gain.store(s.gain, std::memory_order_relaxed);
+    type.store(s.type, std::memory_order_relaxed);
+    sampleRate.store(s.sampleRate, std::memory_order_relaxed);
+}
+
+BiquadData BiquadFilter::DisplayChannel::snapshot() const
+{
+    return {frequency.load(std::memory_order_relaxed), resonance.load(std::memory_order_relaxed),
+            gain.load(std::memory_order_relaxed), static_cast<BiquadFilterType>(type.load(std::memory_order_relaxed)),
+            sampleRate.load(std::memory_order_relaxed)};
+}
+
+BiquadFilter::BiquadFilter(BiquadFilterType filterType, int stages, unsigned long interval)
+    : stageCount(std::max(stages, 1)), allocatedStageCount(stageCount),
+      updateInterval(std::clamp(interval, 1ul, kMaxSubBlock))
+{
+    setType(filterType);
+}
+
+BiquadFilter::~BiquadFilter() = default;
+
+void BiquadFilter::init(unsigned long channels, float rate)
+{
+    const bool channelsChanged = channels != channelData.size();
+    if (channelsChanged)
+    {
+        channelData.resize(channels);
+        displayChannels.resize(channels);
+        for (unsigned long c = 0; c < channels; ++c)
+        {
+            if (!channelData[c])
+            {
+                channelData[c] = std::make_unique<ChannelData>();
+                channelData[c]->coefficients.sampleRate = rate;
+            }
+            if (!displayChannels[c])
+                displayChannels[c] = std::make_unique<DisplayChannel>();
+        }
+    }
+    if (rate != sampleRate)
+        for (unsigned long c = 0; c < channels; ++c)
+        {
+            channelData[c]->dirty = true;
+            channelData[c]->coefficients.sampleRate = rate;
+            displayChannels[c]->coefficients.sampleRate = rate;
+        }
+    ProcessBlock::init(channels, rate);
+    if (channelsChanged || states.size() != static_cast<std::size_t>(allocatedStageCount) * numChannels)
+        recreateStates();
+}
+
+void BiquadFilter::recreateStates()
+{
+    states.clear();
+    const std::size_t count = static_cast<std::size_t>(allocatedStageCount) * numChannels;
+    states.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        states.push_back(std::make_unique<AccelerateBiquadState<double>>());
+}
+
+void BiquadFilter::clearBlock()
+{
+    for (auto& state : states)
+        state->clear();
+}
+
+void BiquadFilter::clearBlock(unsigned long channel)
+{
+    states.at(channel)->clear();
+}
+
+void BiquadFilter::setType(BiquadFilterType newType)
+{
+    if (newType == type.load(std::memory_order_relaxed))
+        return;
+    type.store(newType, std::memory_order_relaxed);
+    clear();
+}
+
+BiquadFilterType BiquadFilter::getType(unsigned long) const
+{
+    return type.load(std::memory_order_relaxed);
+}
+
+void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels)
+{
+    // Constant settings give one coefficient set per block; the gain never splits the block.
+    const bool modulated = !data.frequency.isConstant() && !data.resonance.isConstant();
+    const unsigned long length = modulated ? updateInterval : kMaxSubBlock;
+    const float highest = sampleRate / 2.0999999f;
+    const BiquadFilterType filterType = type.load(std::memory_order_relaxed);
+    double coefficients[5];
+
+    for (unsigned long o = 0; o < n; o += length)
+    {
+        const unsigned long m = std::min(length, n - o);
+        for (unsigned long c : channels)
+        {
+            float f = readAt(data.frequency, c, o);
+            const float r = readAt(data.resonance, c, o);
+            const float g = readAt(data.gain, c, o);
+            f = std::isnan(f) ? highest : std::min(std::max(f, 10.0f), highest);
+
+            if (!enabled.load(std::memory_order_relaxed))
+                continue;
+
+            ChannelData& ch = *channelData.at(c);
+            if (ch.dirty || f != ch.frequency || r != ch.resonance || g != ch.gain || ch.type != filterType)
+            {
+                if (ch.frequency > 0.0f)
+                {
+                    const float lowest = ch.frequency / 1.1f;
+                    f = f < lowest ? lowest : std::min(ch.frequency * 1.1f, f);
+                }
+                const BiquadData settings(f, r, g, filterType, static_cast<double>(sampleRate));
+                ch.coefficients.calculateParams(settings);
+                displayChannels[c]->publish(settings);
+                ch.frequency = f;
+                ch.resonance = r;
+                ch.gain = g;
+                ch.type = filterType;
+                ch.dirty = false;
+            }
+            ch.coefficients.getCoefficients(coefficients);
+
+            float* audio = data.bus.channelData(c) + o;
+            const double* previous = nullptr;
+            for (int s = 0; s < stageCount; ++s)
+            {
+                AccelerateBiquadState<double>& state = *states.at(static_cast<std::size_t>(s) * numChannels + c);
+                double* in = state.input.data;
+                double* out = state.output.data;
+                if (previous == nullptr)
+                    Vec::floatToDouble(audio, in + 2, m);
+                else
+                    std::copy_n(previous, m, in + 2);
+                Vec::biquad(in, out, coefficients, m);
+                in[0] = in[m];
+                in[1] = in[m + 1];
+                out[0] = out[m];
+                out[1] = out[m + 1];
+                state.clearBadStateValue();
+                previous = out + 2;
+            }
+            if (previous != nullptr)
+                Vec::doubleToFloat(previous, audio, m);
+        }
+    }
+}
+
+bool BiquadFilter::testChannelChanged(unsigned long channel)
+{
+    DisplayChannel& display = *displayChannels.at(channel);
+    BiquadCoefficients& set = display.coefficients;
+    set.calculateParams(display.snapshot());
+    const bool changed = !set.current.matches(set.reported);
+    set.reported = set.current;
+    return changed;
+}
+
+bool BiquadFilter::magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
+                                            unsigned long channel, bool force)
+{
+    if (!inGroup)
+    {
+        if (!testChannelChanged(channel) && !force)
+            return false;
+        Vec::fill(magnitudes, 1.0f, count);
+    }
+    if (isEnabled())
+    {
+        BiquadCoefficients& set = displayChannels.at(channel)->coefficients;
+        set.calculateParams(displayChannels[channel]->snapshot());
+        set.magnitudesForFrequencies(frequencies, magnitudes, count);
+    }
+    return true;
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "dsp/blocks/AccelerateBiquadState.h"
+#include "dsp/blocks/BiquadCoefficients.h"
+#include "dsp/blocks/BiquadFilterData.h"
+#include "dsp/blocks/FilterUIValueProcessor.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// One biquad per channel (optionally several in series), run in double precision. Modulated frequency
+// and resonance are followed in sub-blocks of `updateInterval` samples, and the frequency moves by at
+// most a factor 1.1 per recomputation so sweeps don't click.
+class BiquadFilter : public ProcessBlockTemplate<BiquadFilterData>, public FilterUIValueProcessor
+{
+public:
+    // What the audio thread last used for one channel, after clamping and the step limit.
+    struct ChannelData
+    {
+        float frequency = 0.0f;
+        float resonance = 0.0f;
+        float gain = 0.0f;
+        bool dirty = false; // forces the next recomputation (after a sample-rate change)
+        BiquadFilterType type = LowPass;
+        BiquadCoefficients coefficients;
+    };
+
+    explicit BiquadFilter(BiquadFilterType type, int stageCount = 1, unsigned long updateInterval = 64);
+    ~BiquadFilter() override;
+
+    WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+    // Message thread, while the tree does not process. Sizes the channel data and the histories.
+    void init(unsigned long channels, float rate) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Audio thread: zero histories; settings and coefficients stay.
+    void clearBlock() override;
+    void clearBlock(unsigned long channel) override;
+    // Audio thread.
+    void processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Message thread.
+    bool magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
+                                  unsigned long channel, bool force) override;
+    BiquadFilterType getType(unsigned long band) const override;
+
+    // Audio thread (or while stopped): a new type clears the histories.
+    void setType(BiquadFilterType newType);
+    // Any thread; takes effect at the next sub-block. A disabled filter leaves its audio untouched and
+    // freezes its settings and histories.
+    void setEnabled(bool on) { enabled.store(on, std::memory_order_relaxed); }
+    bool isEnabled() const { return enabled.load(std::memory_order_relaxed); }
+
+    // Message thread: whether `channel`'s settings changed since the last report (and records them as
+    // reported). Throws std::out_of_range for a channel beyond the initialised count.
+    bool testChannelChanged(unsigned long channel);
+
+    // Audio thread or tests.
+    const ChannelData& getChannelData(unsigned long channel) const { return *channelData.at(channel); }
+    int getStageCount() const { return stageCount; }
+    unsigned long getUpdateInterval() const { return updateInterval; }
+
+private:
+    // The audio thread publishes each recomputation here; displays design their own copy from it, so
+    // they never read the audio thread's coefficients. A torn read draws one wrong curve at worst, and
+    // the next query sees the settings differ and redraws.
+    struct DisplayChannel
+    {
+        std::atomic<float> frequency{0.0f};
+        std::atomic<float> resonance{0.0f};
+        std::atomic<float> gain{0.0f};
+        std::atomic<int> type{AllPass};
+        std::atomic<double> sampleRate{44100.0};
+        BiquadCoefficients coefficients; // message thread only
+
+        void publish(const BiquadData& s);
+        BiquadData snapshot() const;
+    };
+
+    void recreateStates();
+
+    std::vector<std::unique_ptr<AccelerateBiquadState<double>>> states; // stage s, channel c at s * numChannels + c
+    std::atomic<BiquadFilterType> type{LowPass};
+    int stageCount = 1;
+    int allocatedStageCount = 1;
+    std::vector<std::unique_ptr<ChannelData>> channelData;
+    std::vector<std::unique_ptr<DisplayChannel>> displayChannels;
+    unsigned long updateInterval = 64;
+    std::atomic<bool> enabled{true};
+};
+} // namespace Korvel::DSP

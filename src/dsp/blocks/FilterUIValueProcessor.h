@@ -1,0 +1,28 @@
+#pragma once
+
+#include "dsp/blocks/BiquadFilterType.h"
+
+namespace Korvel::DSP
+{
+// What a filter display reads from a filter block, on the message thread while audio runs.
+class FilterUIValueProcessor
+{
+public:
+    virtual ~FilterUIValueProcessor() = default;
+
+    // When forced, or when the settings of `channel` changed since the previous call, writes the linear
+    // magnitude response at `frequencies` into `magnitudes` and returns true; otherwise writes nothing
+    // and returns false. A block inside a group only multiplies its response in and returns true.
+    virtual bool magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
+                                          unsigned long channel, bool force) = 0;
+    // The type of the filter that serves `band`.
+    virtual BiquadFilterType getType(unsigned long band) const = 0;
+
+    // Set once by the owning group before any processing or display query.
+    void setInGroup(bool member) { inGroup = member; }
+    bool isInGroup() const { return inGroup; }
+
+protected:
+    bool inGroup = false;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,378 @@
+#include "dsp/blocks/BiquadFilter.h"
+
+#include "support/AllocationGuard.h"
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Settings of one run: constants, or (when `modulated`) per-sample buffers holding the same values,
+// which switches the filter to 64-sample sub-blocks.
+struct Settings
+{
+    float frequency = 1000.0f;
+    float resonance = -3.0f;
+    float gain = 0.0f;
+    bool modulated = false;
+};
+
+struct FilterRig
+{
+    explicit FilterRig(BiquadFilterType type, float rate = 48000.0f, unsigned long channels = 2)
+        : filter(std::make_shared<BiquadFilter>(type)), kit(filter, channels, rate), audio(channels),
+          frequencies(kPoolBufferSize), resonances(kPoolBufferSize), gains(kPoolBufferSize)
+    {
+    }
+
+    void set(const Settings& s)
+    {
+        data.frequency.value = s.frequency;
+        data.resonance.value = s.resonance;
+        data.gain.value = s.gain;
+        std::fill(frequencies.begin(), frequencies.end(), s.frequency);
+        std::fill(resonances.begin(), resonances.end(), s.resonance);
+        std::fill(gains.begin(), gains.end(), s.gain);
+        data.frequency.buffer = s.modulated ? frequencies.data() : nullptr;
+        data.resonance.buffer = s.modulated ? resonances.data() : nullptr;
+        data.gain.buffer = s.modulated ? gains.data() : nullptr;
+    }
+
+    void run(unsigned long n, unsigned long offset = 0)
+    {
+        data.bus = audio.bus(offset);
+        kit.runBlock(n, [&] { filter->processBlock(data, n, {0, audio.data.size() - 1, false}); });
+    }
+
+    std::shared_ptr<BiquadFilter> filter;
+    BlockTestKit kit;
+    TestAudio audio;
+    BiquadFilterData data;
+    std::vector<float> frequencies, resonances, gains;
+};
+
+// Amplitude of the `frequency` component of x over a whole number of its periods.
+double amplitudeAt(const float* x, std::size_t n, double frequency, double rate)
+{
+    double s = 0.0, c = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
+        s += x[i] * std::sin(phase);
+        c += x[i] * std::cos(phase);
+    }
+    return 2.0 * std::sqrt(s * s + c * c) / static_cast<double>(n);
+}
+
+float responseOf(BiquadFilterType type, const Settings& s, double rate, float at)
+{
+    BiquadCoefficients set;
+    set.calculateParams(BiquadData(s.frequency, s.resonance, s.gain, type, rate));
+    float m = 1.0f;
+    set.magnitudesForFrequencies(&at, &m, 1);
+    return m;
+}
+} // namespace
+
+TEST(BiquadFilter, SteadyStateSineAgreesWithTheReportedResponse)
+{
+    const float rate = 48000.0f;
+    const Settings base{1000.0f, 3.0f, 6.0f, false};
+    // Test tones with whole periods in 4800 samples.
+    const double tones[] = {250.0, 1000.0, 3000.0, 12000.0};
+    for (BiquadFilterType type : {LowPass, HighPass, BandPass, Notch, Peak, LowShelf, HighShelf, AllPass})
+        for (bool modulated : {false, true})
+            for (double tone : tones)
+            {
+                SCOPED_TRACE(testing::Message() << "type " << type << (modulated ? " modulated" : " constant")
+                                                << " tone " << tone);
+                FilterRig rig(type, rate);
+                Settings s = base;
+                s.modulated = modulated;
+                rig.set(s);
+                const unsigned long block = 480;
+                std::vector<float> out;
+                for (unsigned long start = 0; start < 48000; start += block)
+                {
+                    for (auto& ch : rig.audio.data)
+                        for (unsigned long i = 0; i < block; ++i)
+                            ch[i] = static_cast<float>(
+                                std::sin(2.0 * std::numbers::pi * tone * static_cast<double>(start + i) / rate));
+                    rig.run(block);
+                    if (start >= 48000 - 4800)
+                        out.insert(out.end(), rig.audio.data[1].begin(), rig.audio.data[1].begin() + block);
+                }
+                EXPECT_NEAR(amplitudeAt(out.data(), out.size(), tone, rate),
+                            responseOf(type, s, rate, static_cast<float>(tone)), 1e-4);
+            }
+}
+
+TEST(BiquadFilter, FrequencyIsClampedToTheUsableBand)
+{
+    struct Row
+    {
+        float rate;
+        float target;
+        float expected;
+    };
+    const Row rows[] = {
+        {44100.0f, 22000.0f, 21000.0f}, {48000.0f, 30000.0f, 22857.14f}, {44100.0f, 5.0f, 10.0f},
+        {44100.0f, -100.0f, 10.0f},     {44100.0f, kNaN, 21000.0f},       {44100.0f, 440.0f, 440.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.target << " Hz at " << row.rate);
+        FilterRig rig(LowPass, row.rate);
+        rig.set({row.target, -3.0f, 0.0f, false});
+        rig.run(64);
+        EXPECT_NEAR(rig.filter->getChannelData(0).frequency, row.expected, 0.01f);
+        EXPECT_NEAR(rig.filter->getChannelData(0).coefficients.current.frequency, row.expected, 0.01f);
+        EXPECT_TRUE(rig.audio.allFinite(64));
+    }
+}
+
+TEST(BiquadFilter, FrequencyMovesByAtMostATenthPerRecomputation)
+{
+    for (bool modulated : {false, true})
+    {
+        SCOPED_TRACE(modulated ? "modulated, one recomputation per 64 samples" : "constant, one per call");
+        FilterRig rig(LowPass, 44100.0f);
+        rig.set({100.0f, -3.0f, 0.0f, modulated});
+        rig.run(64);
+        ASSERT_EQ(rig.filter->getChannelData(0).frequency, 100.0f); // the first computation jumps
+        rig.set({1000.0f, -3.0f, 0.0f, modulated});
+        int recomputations = 0;
+        while (rig.filter->getChannelData(0).frequency < 1000.0f && recomputations < 100)
+        {
+            rig.run(64);
+            ++recomputations;
+        }
+        EXPECT_EQ(recomputations, 25); // 1.1^24 < 10 <= 1.1^25
+        EXPECT_EQ(rig.filter->getChannelData(1).frequency, 1000.0f);
+
+        // Downwards the same limit applies.
+        rig.set({500.0f, -3.0f, 0.0f, modulated});
+        rig.run(64);
+        EXPECT_FLOAT_EQ(rig.filter->getChannelData(0).frequency, 1000.0f / 1.1f);
+    }
+}
+
+TEST(BiquadFilter, SubBlocksFollowModulationOnlyWhenFrequencyAndResonanceAreBuffers)
+{
+    FilterRig rig(LowPass, 48000.0f);
+    rig.set({500.0f, -3.0f, 0.0f, true});
+    for (unsigned long i = 0; i < kPoolBufferSize; ++i)
+        rig.frequencies[i] = 500.0f + 0.1f * static_cast<float>(i);
+
+    // Resonance constant: one set per block, from the first sample.
+    rig.data.resonance.buffer = nullptr;
+    rig.run(512);
+    EXPECT_EQ(rig.filter->getChannelData(0).frequency, 500.0f);
+
+    // Both buffers: the last sub-block of 512 starts at sample 448.
+    rig.data.resonance.buffer = rig.resonances.data();
+    rig.run(512);
+    EXPECT_FLOAT_EQ(rig.filter->getChannelData(0).frequency, rig.frequencies[448]);
+
+    // Per-channel buffers win, and each channel keeps its own settings.
+    std::vector<float> low(kPoolBufferSize, 300.0f), high(kPoolBufferSize, 3000.0f);
+    float* perChannel[] = {low.data(), high.data()};
+    rig.data.frequency.channelBuffers = perChannel;
+    FilterRig fresh(LowPass, 48000.0f);
+    fresh.data = rig.data;
+    fresh.run(64);
+    EXPECT_EQ(fresh.filter->getChannelData(0).frequency, 300.0f);
+    EXPECT_EQ(fresh.filter->getChannelData(1).frequency, 3000.0f);
+}
+
+TEST(BiquadFilter, DisabledIsABitExactPassThroughThatFreezesItsSettings)
+{
+    FilterRig rig(Peak, 48000.0f);
+    rig.set({1000.0f, 0.0f, 12.0f, true});
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (auto& ch : rig.audio.data)
+        for (auto& x : ch)
+            x = dist(rng);
+    rig.run(512);
+    const float before = rig.filter->getChannelData(0).frequency;
+
+    rig.filter->setEnabled(false);
+    rig.set({4000.0f, 0.0f, 12.0f, true});
+    for (auto& ch : rig.audio.data)
+        for (auto& x : ch)
+            x = dist(rng);
+    const auto input = rig.audio.data;
+    rig.run(kPoolBufferSize);
+    EXPECT_EQ(rig.audio.data, input);
+    EXPECT_EQ(rig.filter->getChannelData(0).frequency, before);
+
+    rig.filter->setEnabled(true);
+    rig.run(64);
+    EXPECT_NE(rig.audio.data[0][0], input[0][0]);
+    EXPECT_FLOAT_EQ(rig.filter->getChannelData(0).frequency, before * 1.1f);
+}
+
+TEST(BiquadFilter, ANaNSpoilsOnlyTheSubBlockItArrivesIn)
+{
+    FilterRig rig(LowPass, 48000.0f);
+    rig.set({2000.0f, 0.0f, 0.0f, true});
+    rig.audio.fill(0.25f);
+    rig.audio.data[0][70] = kNaN;
+    rig.run(256);
+    const auto& out = rig.audio.data[0];
+    for (unsigned long i = 0; i < 70; ++i)
+        ASSERT_TRUE(std::isfinite(out[i])) << i;
+    for (unsigned long i = 128; i < 256; ++i)
+        ASSERT_TRUE(std::isfinite(out[i])) << i;
+    for (unsigned long i = 0; i < 256; ++i)
+        ASSERT_TRUE(std::isfinite(rig.audio.data[1][i])) << "the other channel, " << i;
+
+    // With constant settings the sub-block is the whole call: the next call is clean again.
+    rig.set({2000.0f, 0.0f, 0.0f, false});
+    rig.audio.fill(0.25f);
+    rig.audio.data[0][3] = kNaN;
+    rig.run(256);
+    rig.audio.fill(0.25f);
+    rig.run(256);
+    EXPECT_TRUE(rig.audio.allFinite(256));
+}
+
+TEST(BiquadFilter, SampleRateChangeRedesignsAndTypeChangeClearsHistory)
+{
+    FilterRig rig(LowPass, 44100.0f);
+    rig.set({1000.0f, -3.0f, 0.0f, false});
+    rig.run(64);
+    rig.kit.prepare(2, 48000.0f);
+    rig.run(64);
+    BiquadCoefficients expected;
+    expected.calculateParams(BiquadData(1000.0f, -3.0f, 0.0f, LowPass, 48000.0));
+    const auto& set = rig.filter->getChannelData(1).coefficients;
+    EXPECT_EQ(set.b0, expected.b0);
+    EXPECT_EQ(set.a1, expected.a1);
+    EXPECT_EQ(set.sampleRate, 48000.0);
+
+    // A new type zeroes the histories: silence in gives silence out at once.
+    rig.audio.fill(1.0f);
+    rig.run(256);
+    rig.filter->setType(HighPass);
+    EXPECT_EQ(rig.filter->getType(3), HighPass);
+    rig.audio.fill(0.0f);
+    rig.run(64);
+    for (float x : rig.audio.data[0])
+        ASSERT_EQ(x, 0.0f);
+    EXPECT_EQ(rig.filter->getChannelData(0).type, HighPass);
+}
+
+TEST(BiquadFilter, ClearingOneChannelLeavesTheOtherAndBadChannelsThrow)
+{
+    FilterRig rig(LowPass, 48000.0f);
+    rig.set({200.0f, -3.0f, 0.0f, false});
+    rig.audio.fill(1.0f);
+    rig.run(64);
+    rig.filter->clearBlock(0);
+    rig.audio.fill(0.0f);
+    rig.run(1);
+    EXPECT_EQ(rig.audio.data[0][0], 0.0f);
+    EXPECT_NE(rig.audio.data[1][0], 0.0f);
+
+    EXPECT_THROW(rig.filter->clearBlock(2), std::out_of_range);
+    rig.data.bus = rig.audio.bus();
+    EXPECT_THROW(rig.filter->processBlock(rig.data, 8, {0, 2, false}), std::out_of_range);
+}
+
+TEST(BiquadFilter, ModulatedProcessingDoesNotAllocate)
+{
+    FilterRig rig(Peak, 48000.0f);
+    rig.set({100.0f, 0.0f, 6.0f, true});
+    for (unsigned long i = 0; i < kPoolBufferSize; ++i)
+        rig.frequencies[i] = 100.0f + static_cast<float>(i);
+    rig.audio.fill(0.5f);
+    AllocationGuard guard;
+    for (unsigned long n : {1ul, 63ul, 64ul, 65ul, kPoolBufferSize})
+        rig.run(n);
+    EXPECT_EQ(guard.count(), 0u);
+}
+
+TEST(BiquadFilter, DisplayQueryReportsChangesOnly)
+{
+    FilterRig rig(HighPass, 48000.0f);
+    std::vector<float> frequencies = {50.0f, 500.0f, 5000.0f};
+    std::vector<float> magnitudes(3, -1.0f);
+    auto query = [&](unsigned long channel, bool force) {
+        return rig.filter->magnitudesForFrequencies(frequencies.data(), magnitudes.data(), 3, channel, force);
+    };
+
+    EXPECT_FALSE(query(0, false)) << "nothing computed yet";
+    EXPECT_EQ(magnitudes[0], -1.0f);
+
+    rig.set({500.0f, -3.0f, 0.0f, false});
+    rig.run(64);
+    EXPECT_TRUE(query(0, false));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(magnitudes[i], responseOf(HighPass, {500.0f, -3.0f, 0.0f}, 48000.0, frequencies[i]));
+    EXPECT_FALSE(query(0, false));
+    EXPECT_TRUE(query(1, false)) << "channels are reported separately";
+    EXPECT_TRUE(query(0, true));
+
+    rig.run(64); // same settings: no recomputation, nothing to report
+    EXPECT_FALSE(query(0, false));
+
+    rig.filter->setEnabled(false);
+    EXPECT_TRUE(query(0, true));
+    EXPECT_EQ(magnitudes, std::vector<float>(3, 1.0f));
+
+    try
+    {
+        query(2, false);
+        FAIL() << "expected out_of_range";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("vector"), std::string::npos);
+    }
+}
+
+namespace
+{
+// Each registered filter keeps its own settings buffers alive inside the lambda.
+ExtremeInputCase biquadCase(const char* name, BiquadFilterType type, bool modulated)
+{
+    auto frequencies = std::make_shared<std::vector<float>>(kPoolBufferSize);
+    for (unsigned long i = 0; i < kPoolBufferSize; ++i)
+        (*frequencies)[i] = 20.0f * std::pow(1000.0f, static_cast<float>(i) / kPoolBufferSize);
+    auto resonances = std::make_shared<std::vector<float>>(kPoolBufferSize, 12.0f);
+    return {name, [type] { return std::make_shared<BiquadFilter>(type); },
+            [=](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                BiquadFilterData data;
+                data.bus = bus;
+                data.frequency.value = 1000.0f;
+                data.resonance.value = 12.0f;
+                data.gain.value = 12.0f;
+                if (modulated)
+                {
+                    data.frequency.buffer = frequencies->data();
+                    data.resonance.buffer = resonances->data();
+                }
+                auto& filter = static_cast<BiquadFilter&>(block);
+                filter.processBlock(data, n, filter.getDefaultChannelRange(data));
+            }};
+}
+} // namespace
+
+VELTO_EXTREME_INPUT_CASE({biquadCase("BiquadFilter low-pass, swept", LowPass, true)});
+VELTO_EXTREME_INPUT_CASE({biquadCase("BiquadFilter peak, constant", Peak, false)});
+VELTO_EXTREME_INPUT_CASE({biquadCase("BiquadFilter high shelf, swept", HighShelf, true)});
