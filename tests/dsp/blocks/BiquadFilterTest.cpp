@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -54,7 +54,8 @@ struct FilterRig
     void run(unsigned long n, unsigned long offset = 0)
     {
         data.bus = audio.bus(offset);
-        kit.runBlock(n, [&] { filter->processBlock(data, n, {0, audio.data.size() - 1, false}); });
+        length = n;
+        kit.runBlock(n, body);
     }
 
     std::shared_ptr<BiquadFilter> filter;
@@ -62,20 +63,12 @@ struct FilterRig
     TestAudio audio;
     BiquadFilterData data;
     std::vector<float> frequencies, resonances, gains;
+    unsigned long length = 0;
+    // Captures only `this`, so it fits std::function's small buffer and calling it never allocates.
+    const std::function<void()> body = [this] {
+        filter->processBlock(data, length, {0, audio.data.size() - 1, false});
+    };
 };
-
-// Amplitude of the `frequency` component of x over a whole number of its periods.
-double amplitudeAt(const float* x, std::size_t n, double frequency, double rate)
-{
-    double s = 0.0, c = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
-        s += x[i] * std::sin(phase);
-        c += x[i] * std::cos(phase);
-    }
-    return 2.0 * std::sqrt(s * s + c * c) / static_cast<double>(n);
-}
 
 float responseOf(BiquadFilterType type, const Settings& s, double rate, float at)
 {
@@ -104,18 +97,17 @@ TEST(BiquadFilter, SteadyStateSineAgreesWithTheReportedResponse)
                 s.modulated = modulated;
                 rig.set(s);
                 const unsigned long block = 480;
+                const auto input = sine(tone, rate, 48000);
                 std::vector<float> out;
-                for (unsigned long start = 0; start < 48000; start += block)
+                for (unsigned long start = 0; start < input.size(); start += block)
                 {
                     for (auto& ch : rig.audio.data)
-                        for (unsigned long i = 0; i < block; ++i)
-                            ch[i] = static_cast<float>(
-                                std::sin(2.0 * std::numbers::pi * tone * static_cast<double>(start + i) / rate));
+                        std::copy_n(input.begin() + static_cast<long>(start), block, ch.begin());
                     rig.run(block);
-                    if (start >= 48000 - 4800)
+                    if (start >= input.size() - 4800)
                         out.insert(out.end(), rig.audio.data[1].begin(), rig.audio.data[1].begin() + block);
                 }
-                EXPECT_NEAR(amplitudeAt(out.data(), out.size(), tone, rate),
+                EXPECT_NEAR(measureTone(out.data(), out.size(), tone, rate).amplitude,
                             responseOf(type, s, rate, static_cast<float>(tone)), 1e-4);
             }
 }
