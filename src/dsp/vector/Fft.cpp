@@ -1,8 +1,8 @@
 #include "dsp/vector/Fft.h"
 
+#include <algorithm>
 #include <fftw3.h>
 #include <mutex>
-#include <vector>
 
 namespace Korvel::DSP
 {
@@ -20,12 +20,11 @@ Fft::Fft(std::size_t n) : size(n)
 {
     if (size == 0)
         return;
-    std::vector<float> re(size), im(size);
     fftwf_iodim dim{static_cast<int>(size), 1, 1};
     std::lock_guard<std::mutex> lock(plannerMutex());
-    // Unaligned: `forward` runs on whatever buffers the caller owns.
-    plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re.data(), im.data(), re.data(), im.data(),
-                                     FFTW_ESTIMATE | FFTW_UNALIGNED);
+    planReal = fftwf_alloc_real(size);
+    planImag = fftwf_alloc_real(size);
+    plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, planReal, planImag, planReal, planImag, FFTW_ESTIMATE);
 }
 
 Fft::~Fft()
@@ -35,11 +34,18 @@ Fft::~Fft()
         std::lock_guard<std::mutex> lock(plannerMutex());
         fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
     }
+    fftwf_free(planReal);
+    fftwf_free(planImag);
 }
 
 void Fft::forward(float* real, float* imag) const
 {
-    if (plan != nullptr)
-        fftwf_execute_split_dft(static_cast<fftwf_plan>(plan), real, imag, real, imag);
+    if (plan == nullptr)
+        return;
+    std::copy_n(real, size, planReal);
+    std::copy_n(imag, size, planImag);
+    fftwf_execute(static_cast<fftwf_plan>(plan));
+    std::copy_n(planReal, size, real);
+    std::copy_n(planImag, size, imag);
 }
 } // namespace Korvel::DSP

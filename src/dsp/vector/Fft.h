@@ -17,11 +17,15 @@ public:
 
     std::size_t getSize() const { return size; }
 
-    // Transforms real[0..N) + i imag[0..N) in place.
+    // Transforms real[0..N) + i imag[0..N) in place (through the plan's own arrays, so any arrays work).
     void forward(float* real, float* imag) const;
 
 private:
     std::size_t size;
     void* plan = nullptr;
+    // The plan's own SIMD-aligned arrays: FFTW's codelets assume the alignment they were planned
+    // with, so running the plan on a caller's arrays of another alignment corrupts memory.
+    float* planReal = nullptr;
+    float* planImag = nullptr;
 };
 } // namespace Korvel::DSP

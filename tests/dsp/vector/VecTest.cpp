@@ -307,3 +307,22 @@ TEST(Fft, IsUnscaledForABinCentredSine)
     EXPECT_LT(power[bin + 3], expected * 1e-8);
     EXPECT_LT(power[0], expected * 1e-8);
 }
+
+TEST(Fft, WorksOnArraysOfAnyAlignment)
+{
+    // FFTW's SIMD codelets keep the alignment they were planned with; a caller's arrays may differ.
+    const Size n = 4096, bin = 37;
+    Korvel::DSP::Fft fft(n);
+    for (Size shift = 0; shift < 8; ++shift)
+    {
+        SCOPED_TRACE(shift);
+        std::vector<float> re(n + 8, 0.0f), im(n + 8, 0.0f);
+        float* r = re.data() + shift;
+        float* i = im.data() + (7 - shift);
+        for (Size k = 0; k < n; ++k)
+            r[k] = static_cast<float>(std::sin(2.0 * std::numbers::pi * bin * k / n));
+        fft.forward(r, i);
+        EXPECT_NEAR(std::hypot(r[bin], i[bin]), n / 2.0, n * 1e-5);
+        EXPECT_LT(std::hypot(r[bin + 1], i[bin + 1]), 1e-2);
+    }
+}
