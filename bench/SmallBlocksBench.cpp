@@ -55,13 +55,12 @@ struct Stereo
 
 void reportPerSample(benchmark::State& state, unsigned long n)
 {
-    state.counters["ns/sample"] = benchmark::Counter(static_cast<double>(n * kChannels) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(n * kChannels) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <typename Block>
-std::shared_ptr<Block> prepared(std::shared_ptr<Block> block)
+template <typename Block> std::shared_ptr<Block> prepared(std::shared_ptr<Block> block)
 {
     block->init(kChannels, 48000.0f);
     block->checkBufPool(); // the private pool is built here, not in the timed loop
@@ -78,8 +77,7 @@ void gain(benchmark::State& state, bool perSample)
     data.bus = audio.bus();
     data.gain.isSet = true;
     data.gain.value = -6.0f;
-    if (perSample)
-        data.gain.buffer = curve.data();
+    if (perSample) data.gain.buffer = curve.data();
     for (auto _ : state)
     {
         audio.refresh();
@@ -101,8 +99,7 @@ void dryWet(benchmark::State& state, bool perSample)
     data.output = out.bus();
     data.mix.isSet = true;
     data.mix.value = 0.3f;
-    if (perSample)
-        data.mix.buffer = mix.data();
+    if (perSample) data.mix.buffer = mix.data();
     for (auto _ : state)
     {
         block->processBlock(data, n, {0, kChannels - 1});

@@ -18,8 +18,7 @@ std::vector<float> sine(double frequency, double sampleRate, unsigned long n, do
 std::vector<float> impulse(unsigned long n, unsigned long at, float height)
 {
     std::vector<float> x(n, 0.0f);
-    if (at < n)
-        x[at] = height;
+    if (at < n) x[at] = height;
     return x;
 }
 
@@ -51,8 +50,7 @@ std::vector<float> uniformNoise(unsigned long n, std::uint32_t seed, float low, 
 
 Tone measureTone(const float* x, unsigned long n, double frequency, double sampleRate)
 {
-    if (n == 0)
-        return {};
+    if (n == 0) return {};
     const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
     const double k = 2.0 * std::cos(w);
     double s1 = 0.0, s2 = 0.0;
@@ -79,8 +77,7 @@ Tone measureTone(const float* x, unsigned long n, double frequency, double sampl
 double phaseDifference(double a, double b)
 {
     double d = std::remainder(a - b, 2.0 * std::numbers::pi);
-    if (d <= -std::numbers::pi)
-        d += 2.0 * std::numbers::pi;
+    if (d <= -std::numbers::pi) d += 2.0 * std::numbers::pi;
     return d;
 }
 } // namespace Korvel::Test

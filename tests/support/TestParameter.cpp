@@ -41,7 +41,8 @@ void TestParameter::bind(DSP::BlockParameterBase& p, unsigned long offset)
     switch (kind)
     {
     case Kind::Unset:
-    case Kind::Constant: break;
+    case Kind::Constant:
+        break;
     case Kind::Shared:
         p.buffer = samples[0].data();
         p.offset = offset;

@@ -26,8 +26,7 @@ void Bitcrush::processBlock(BitcrushData& data, unsigned long n, Range<unsigned 
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         ChannelState& state = states.at(c);
         const float* depths = data.bitDepth.channelData(c);
         const float* factors = data.downsample.channelData(c);
@@ -36,9 +35,9 @@ void Bitcrush::processBlock(BitcrushData& data, unsigned long n, Range<unsigned 
         {
             const float b = depths != nullptr ? depths[i] : data.bitDepth.value;
             const float f = factors != nullptr ? factors[i] : data.downsample.value;
-            if (b == 16.0f && f == 1.0f)
-                continue;
-            const float steps = static_cast<float>(std::exp2(std::fmin(std::fmax(double(b) - 1.0, 0.0), 15.0)));
+            if (b == 16.0f && f == 1.0f) continue;
+            const float steps =
+                static_cast<float>(std::exp2(std::fmin(std::fmax(double(b) - 1.0, 0.0), 15.0)));
             if (static_cast<float>(state.sampleCounter) > f)
             {
                 state.sampleCounter = 0;

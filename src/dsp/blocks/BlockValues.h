@@ -16,18 +16,15 @@ inline constexpr float kDecibelsToExponent = 0.115129254758358f;
 inline bool isZeroOverBlock(const ValueContainer& v, unsigned long c, unsigned long n)
 {
     const float* x = v.channelData(c);
-    if (x == nullptr)
-        return v.value == 0.0f;
-    if (n == 0)
-        return true;
+    if (x == nullptr) return v.value == 0.0f;
+    if (n == 0) return true;
     return x[0] == 0.0f && Vec::minValue(x, n) == Vec::maxValue(x, n);
 }
 
 // Gain factor of a level in decibels; the lowest float means silence.
 inline float decibelsToGain(float dB)
 {
-    if (dB == std::numeric_limits<float>::lowest())
-        return 0.0f;
+    if (dB == std::numeric_limits<float>::lowest()) return 0.0f;
     return Vec::exp10(dB / 20.0f);
 }
 } // namespace Korvel::DSP::BlockValues

@@ -16,10 +16,8 @@ namespace
 std::uint64_t rampSamples(float sampleRate, float t)
 {
     const float s = sampleRate * 0.001f * t;
-    if (!(s >= 1.0f))
-        return 0;
-    if (s >= 1.0e18f)
-        return static_cast<std::uint64_t>(1.0e18f);
+    if (!(s >= 1.0f)) return 0;
+    if (s >= 1.0e18f) return static_cast<std::uint64_t>(1.0e18f);
     return static_cast<std::uint64_t>(s);
 }
 
@@ -27,8 +25,7 @@ std::uint64_t rampSamples(float sampleRate, float t)
 // so that one bad sample cannot poison the ramper for ever.
 void resetIfNotFinite(BufferRamper::ChannelData& state, float firstInput, float firstTime)
 {
-    if (std::isfinite(state.value) && std::isfinite(state.step))
-        return;
+    if (std::isfinite(state.value) && std::isfinite(state.step)) return;
     state = {};
     if (std::isfinite(firstInput))
     {
@@ -47,13 +44,11 @@ void BufferRamper::init(unsigned long channels, float rate)
 
 void BufferRamper::processBlock(BufferRamperData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (n == 0 || (rampMode != kLinear && rampMode != kExponential))
-        return;
+    if (n == 0 || (rampMode != kLinear && rampMode != kExponential)) return;
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         ChannelData& state = channelData.at(c);
         const float* t = data.time.channelData(c);
         resetIfNotFinite(state, x[0], t != nullptr ? t[0] : data.time.value);
@@ -64,8 +59,8 @@ void BufferRamper::processBlock(BufferRamperData& data, unsigned long n, Range<u
     }
 }
 
-void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParameterBase& time, unsigned long c,
-                                 unsigned long n) const
+void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParameterBase& time,
+                                 unsigned long c, unsigned long n) const
 {
     const float* times = time.channelData(c);
     for (unsigned long i = 0; i < n; ++i)

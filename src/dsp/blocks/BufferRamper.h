@@ -18,11 +18,11 @@ public:
 
     struct ChannelData
     {
-        float lastTime = 0.0f;          // ms of the running linear ramp
-        std::uint64_t samplesLeft = 0;  // of the running linear ramp
-        float step = 1.0f;              // subtracted from value per sample while ramping
-        float lastTarget = 0.0f;        // input that started the running linear ramp
-        float value = 0.0f;             // current output, both modes
+        float lastTime = 0.0f;         // ms of the running linear ramp
+        std::uint64_t samplesLeft = 0; // of the running linear ramp
+        float step = 1.0f;             // subtracted from value per sample while ramping
+        float lastTarget = 0.0f;       // input that started the running linear ramp
+        float value = 0.0f;            // current output, both modes
     };
 
     explicit BufferRamper(std::uint32_t mode = kLinear) : rampMode(mode) {}

@@ -69,8 +69,7 @@ void Delay::init(unsigned long channels, float rate)
 
 void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (lines.empty() || n == 0)
-        return;
+    if (lines.empty() || n == 0) return;
     WorkBuf<float> time(this), loopGain(this), killGain(this), writeGain(this), crossWeight(this), read(this),
         loop(this);
     WorkArrayBuf<float> wet(this);
@@ -160,8 +159,8 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         for (unsigned long p = 0; p < n; p += chunkSize)
         {
             const unsigned long chunk = std::min(chunkSize, n - p);
-            const bool chunkKilled =
-                killSet && (kill != nullptr ? Vec::maxValue(kill + p, chunk) >= 1.0f : data.kill.value >= 1.0f);
+            const bool chunkKilled = killSet && (kill != nullptr ? Vec::maxValue(kill + p, chunk) >= 1.0f
+                                                                 : data.kill.value >= 1.0f);
 
             for (unsigned long k = 0; k < lineCount; ++k)
             {
@@ -173,12 +172,10 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 lineData.delayTime.isSet = true;
                 lineData.delayTime.buffer = time.data() + p;
                 lineData.delayTime.value = time.data()[p];
-                if (data.inertia.isSet)
-                    copyFrom(data.inertia, lineData.smoothingTime, p);
+                if (data.inertia.isSet) copyFrom(data.inertia, lineData.smoothingTime, p);
                 line.processBlock(lineData, chunk, {c, c});
 
-                if (killSet)
-                    Vec::multiply(read.data(), killGain.data() + p, read.data(), chunk);
+                if (killSet) Vec::multiply(read.data(), killGain.data() + p, read.data(), chunk);
 
                 if (!ping)
                     Vec::copy(read.data(), wetC + p, chunk);
@@ -198,7 +195,8 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                     if (input != nullptr)
                     {
                         if (freezeSet)
-                            Vec::multiplyAdd(input + p, writeGain.data() + p, loop.data(), loop.data(), chunk);
+                            Vec::multiplyAdd(input + p, writeGain.data() + p, loop.data(), loop.data(),
+                                             chunk);
                         else
                             Vec::add(loop.data(), input + p, loop.data(), chunk);
                     }
@@ -224,8 +222,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 ChannelData& state = channelStates.at(c);
                 if (chunkKilled && !state.killed)
                 {
-                    if (data.feedbackProcess != nullptr)
-                        data.feedbackProcess->clear(c);
+                    if (data.feedbackProcess != nullptr) data.feedbackProcess->clear(c);
                     line.clear(c);
                     predecessor.clear(c);
                     state.killed = true;
@@ -250,7 +247,6 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         return;
     }
     for (unsigned long c : channels)
-        if (float* out = data.output.channelData(c))
-            Vec::copy(wet.channel(c), out, n);
+        if (float* out = data.output.channelData(c)) Vec::copy(wet.channel(c), out, n);
 }
 } // namespace Korvel::DSP

@@ -15,9 +15,9 @@ public:
 
     BlockBus input;
     BlockBus output;
-    BlockParameter<Requirement::Optional> freeTime;       // ms, without sync
-    BlockParameter<Requirement::Optional> syncTime;       // whole notes, with sync
-    BlockParameter<Requirement::Optional> timeOffset;     // time x (1 + offset)
+    BlockParameter<Requirement::Optional> freeTime;   // ms, without sync
+    BlockParameter<Requirement::Optional> syncTime;   // whole notes, with sync
+    BlockParameter<Requirement::Optional> timeOffset; // time x (1 + offset)
     BlockParameter<Requirement::Mandatory> feedback;
     BlockParameter<Requirement::Optional> pingPongStereo; // weight of a channel's own line
     BlockParameter<Requirement::Optional> inertia;        // ms, the heads' smoothing time

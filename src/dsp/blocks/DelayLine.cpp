@@ -20,11 +20,9 @@ void copyForChannel(const BlockParameterBase& from, BlockParameterBase& to, unsi
 
 bool feedbackApplies(const BlockParameterBase& feedback, unsigned long c, unsigned long n)
 {
-    if (!feedback.isSet)
-        return false;
+    if (!feedback.isSet) return false;
     const float* f = feedback.channelData(c);
-    if (f == nullptr)
-        return feedback.value != 0.0f;
+    if (f == nullptr) return feedback.value != 0.0f;
     return n > 0 && (f[0] != 0.0f || Vec::minValue(f, n) != Vec::maxValue(f, n));
 }
 } // namespace
@@ -66,8 +64,7 @@ void DelayLine::processBlock(DelayLineData& data, unsigned long n, Range<unsigne
     for (unsigned long c : channels)
     {
         float* io = data.bus.channelData(c);
-        if (io == nullptr)
-            continue;
+        if (io == nullptr) continue;
         WorkBuf<float> toWrite(this), delayed(this);
 
         DelayReadData read;

@@ -24,7 +24,8 @@ std::uint64_t wholeSamples(float v, float low, float high)
 }
 } // namespace
 
-DelayRead::DelayRead() : offsetTable(kPoolBufferSize), ramper(std::make_shared<BufferRamper>(BufferRamper::kExponential))
+DelayRead::DelayRead()
+    : offsetTable(kPoolBufferSize), ramper(std::make_shared<BufferRamper>(BufferRamper::kExponential))
 {
     Vec::ramp(offsetTable.data, kDelaySpare, -1.0f, offsetTable.size);
     addProcessBlock(ramper);
@@ -42,18 +43,15 @@ void DelayRead::indexStep(const float* delay, float* index, std::int32_t capacit
     Vec::scaleOffset(index, -1.0f, static_cast<float>(readPosition), index, n);
     const auto c = static_cast<float>(capacity);
     for (unsigned long i = 0; i < n; ++i)
-        if (index[i] < static_cast<float>(DelayWrite::kGuard))
-            index[i] += c;
+        if (index[i] < static_cast<float>(DelayWrite::kGuard)) index[i] += c;
 }
 
 void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (n == 0 || channels.isEmpty())
-        return;
+    if (n == 0 || channels.isEmpty()) return;
     const unsigned long c = channels.reversed ? channels.last : channels.first;
     float* out = data.bus.channelData(c);
-    if (out == nullptr)
-        return;
+    if (out == nullptr) return;
     const DelayWrite* store = data.source;
     if (store == nullptr || !store->allocated)
     {
@@ -155,8 +153,7 @@ void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, cons
     {
         const unsigned long chunk =
             static_cast<unsigned long>(std::min<std::uint64_t>(n - p, crossfadeLength - crossfadePosition));
-        if (chunk == 0)
-            break;
+        if (chunk == 0) break;
 
         Vec::fill(index.data(), static_cast<float>(headDelays[0]), chunk);
         indexStep(index.data(), index.data(), capacity, chunk);
@@ -168,7 +165,8 @@ void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, cons
             indexStep(index.data(), index.data(), capacity, chunk);
             Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, other.data(), chunk);
 
-            const auto s = static_cast<float>((std::numbers::pi / 2.0) / static_cast<double>(crossfadeLength));
+            const auto s =
+                static_cast<float>((std::numbers::pi / 2.0) / static_cast<double>(crossfadeLength));
             Vec::ramp(angle.data(), static_cast<float>(crossfadePosition) * s, s, chunk);
             Vec::sin(angle.data(), weight.data(), chunk);
             Vec::multiply(weight.data(), weight.data(), weight.data(), chunk); // sin^2: the newest head
@@ -189,7 +187,8 @@ void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, cons
             const unsigned long last = p + chunk - 1;
             const float t = times != nullptr ? times[last] : data.smoothingTime.value;
             crossfadePosition = 0;
-            crossfadeLength = std::max<std::uint64_t>(4, wholeSamples(t * 0.001f * sampleRate, 0.0f, 1.0e12f));
+            crossfadeLength =
+                std::max<std::uint64_t>(4, wholeSamples(t * 0.001f * sampleRate, 0.0f, 1.0e12f));
             const int target = newestHead ? 0 : 1;
             headDelays[target] = wholeSamples(std::trunc(delay[last]), minDelaySamples, limit);
             newestHead = target == 1;

@@ -53,7 +53,7 @@ private:
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
     void readCubic(const DelayWrite& store, float* index, const float* fraction, const float* oneMinusFOver6,
                    float* out, unsigned long n);
-    void readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out, float limit,
-                       unsigned long c, unsigned long n);
+    void readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out,
+                       float limit, unsigned long c, unsigned long n);
 };
 } // namespace Korvel::DSP

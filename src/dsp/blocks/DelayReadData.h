@@ -11,7 +11,7 @@ class DelayWrite;
 class DelayReadData : public BlockDataWithInOut
 {
 public:
-    BlockParameter<Requirement::Mandatory> delayTime;    // milliseconds
+    BlockParameter<Requirement::Mandatory> delayTime; // milliseconds
     // Milliseconds. Outside the crossfade mode, the smoothing time of the delay (50 ms when unset);
     // in the crossfade mode, the crossfade duration, read whether set or not.
     BlockParameter<Requirement::Optional> smoothingTime;

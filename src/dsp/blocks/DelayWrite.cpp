@@ -13,8 +13,7 @@ void DelayWrite::resize(float rate, float maxDelay)
     control.capacity = 0;
     control.storage.allocate(0);
     float samples = maxDelay * rate * 0.001f;
-    if (!(samples >= 1.0f))
-        samples = 1.0f;
+    if (!(samples >= 1.0f)) samples = 1.0f;
     samples = std::min(samples, 1.0e9f); // keeps the 32-bit positions meaningful
     auto s = static_cast<std::int32_t>(samples);
     s = (s + 3) / 4 * 4;
@@ -29,13 +28,13 @@ void DelayWrite::resize(float rate, float maxDelay)
 void DelayWrite::write(const float* x, unsigned long k)
 {
     const std::int32_t c = control.capacity;
-    if (!allocated || c <= 0)
-        return;
+    if (!allocated || c <= 0) return;
     float* storage = control.storage.data;
     // The owners write at most one capacity at a time; longer writes go in pieces that do.
     while (k > 0)
     {
-        const auto piece = static_cast<std::int32_t>(std::min<unsigned long>(k, static_cast<unsigned long>(c)));
+        const auto piece =
+            static_cast<std::int32_t>(std::min<unsigned long>(k, static_cast<unsigned long>(c)));
         const std::int32_t p = control.writePosition;
         if (p + piece <= c + kGuard)
         {
@@ -57,7 +56,6 @@ void DelayWrite::write(const float* x, unsigned long k)
 
 void DelayWrite::clear()
 {
-    if (allocated)
-        Vec::clear(control.storage.data, control.storage.size);
+    if (allocated) Vec::clear(control.storage.data, control.storage.size);
 }
 } // namespace Korvel::DSP

@@ -40,8 +40,7 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
         float* out = data.output.channelData(c);
         const float* dry = data.dry.channelData(c);
         const float* wet = data.wet.channelData(c);
-        if (out == nullptr || dry == nullptr || wet == nullptr)
-            continue;
+        if (out == nullptr || dry == nullptr || wet == nullptr) continue;
         if (constant)
         {
             // The dry part goes through a buffer first: the output may be the wet or the dry bus.

@@ -21,8 +21,7 @@ void Exp::processBlock(ExpData& data, unsigned long n, Range<unsigned long> chan
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         if (!constant && (!curveReady || data.drive.channelBuffers != nullptr))
         {
             // The drive is clamped into our own buffer: the caller's buffer is not ours to change.

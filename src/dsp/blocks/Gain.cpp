@@ -12,8 +12,7 @@ void Gain::processBlock(GainData& data, unsigned long n, Range<unsigned long> ch
     {
         const float factor = BlockValues::decibelsToGain(data.gain.value);
         for (unsigned long c : channels)
-            if (float* x = data.bus.channelData(c))
-                Vec::scale(x, factor, x, n);
+            if (float* x = data.bus.channelData(c)) Vec::scale(x, factor, x, n);
         return;
     }
 
@@ -22,8 +21,7 @@ void Gain::processBlock(GainData& data, unsigned long n, Range<unsigned long> ch
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         if (!curveReady || data.gain.channelBuffers != nullptr)
         {
             Vec::scale(data.gain.channelData(c), BlockValues::kDecibelsToExponent, curve.data(), n);

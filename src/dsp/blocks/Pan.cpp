@@ -10,8 +10,7 @@ namespace Korvel::DSP
 {
 void Pan::processBlock(PanData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (!data.pan.isSet)
-        return;
+    if (!data.pan.isSet) return;
     // In float, so that a block with no channels has no centre instead of a wrapped one.
     const float centre = (static_cast<float>(numChannels) - 1.0f) * 0.5f;
     WorkBuf<float> gain(this);
@@ -20,8 +19,7 @@ void Pan::processBlock(PanData& data, unsigned long n, Range<unsigned long> chan
     {
         float* x = data.bus.channelData(c);
         const float position = static_cast<float>(c);
-        if (x == nullptr || position == centre || BlockValues::isZeroOverBlock(data.pan, c, n))
-            continue;
+        if (x == nullptr || position == centre || BlockValues::isZeroOverBlock(data.pan, c, n)) continue;
         const float sign = position < centre ? -1.0f : 1.0f;
         if (const float* p = data.pan.channelData(c))
         {

@@ -19,8 +19,7 @@ void Pow::processBlock(PowData& data, unsigned long n, Range<unsigned long> chan
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         // Each half is raised on its own and the negative one mirrored, so the curve stays odd.
         Vec::clip(x, 0.0f, kLargest, positive.data(), n);
         Vec::clip(x, kLowest, 0.0f, negative.data(), n);

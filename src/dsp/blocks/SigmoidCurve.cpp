@@ -8,8 +8,7 @@ namespace Korvel::DSP
 {
 void SigmoidCurve::processBlock(SigmoidCurveData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (!data.curve.isSet)
-        return;
+    if (!data.curve.isSet) return;
     WorkBuf<float> denominator(this), numerator(this);
     const bool constant = data.curve.isConstant();
     const float c = data.curve.value;
@@ -17,8 +16,7 @@ void SigmoidCurve::processBlock(SigmoidCurveData& data, unsigned long n, Range<u
     for (unsigned long ch : channels)
     {
         float* x = data.bus.channelData(ch);
-        if (x == nullptr || BlockValues::isZeroOverBlock(data.curve, ch, n))
-            continue;
+        if (x == nullptr || BlockValues::isZeroOverBlock(data.curve, ch, n)) continue;
         // c (2|x| - 1) + 1
         Vec::abs(x, denominator.data(), n);
         Vec::scaleOffset(denominator.data(), 2.0f, -1.0f, denominator.data(), n);

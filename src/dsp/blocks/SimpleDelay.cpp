@@ -31,14 +31,12 @@ void SimpleDelay::processBlock(SimpleDelayData& data, unsigned long n, Range<uns
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         ChannelData& state = *channelStates.at(c);
         float* history = state.buffer.data;
         // The owner keeps the delay within the capacity; should it not, the delay is shortened rather
         // than writing past the end of the history.
-        if (n > state.capacity)
-            continue;
+        if (n > state.capacity) continue;
         const unsigned long d =
             std::min({data.delaySamples, state.capacity - n, state.capacity - state.lastCount});
         Vec::copy(history + state.lastCount, history, d); // may overlap

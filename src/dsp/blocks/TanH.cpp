@@ -17,8 +17,7 @@ void TanH::processBlock(TanHData& data, unsigned long n, Range<unsigned long> ch
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         if (constant)
         {
             Vec::scale(x, kConstant, x, n);

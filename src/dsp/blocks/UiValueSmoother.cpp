@@ -39,8 +39,7 @@ bool UiValueSmoother::smooth(const float* input, unsigned long count, double ela
     const float m = count > 0 ? Vec::maxValue(smoothed.data, count) : -std::numeric_limits<float>::infinity();
     if (linearFloor > m)
     {
-        if (floorReached)
-            report = false;
+        if (floorReached) report = false;
         floorReached = true;
     }
 

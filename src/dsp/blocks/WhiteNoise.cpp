@@ -17,15 +17,13 @@ void WhiteNoise::processBlock(WhiteNoiseData& data, unsigned long n, Range<unsig
     for (unsigned long c : channels)
     {
         float* out = data.output.channelData(c);
-        if (out == nullptr)
-            continue;
+        if (out == nullptr) continue;
         if (copyFirstChannel && first != nullptr)
         {
             Vec::copy(first, out, n);
             continue;
         }
-        if (first == nullptr)
-            first = out;
+        if (first == nullptr) first = out;
         auto s = static_cast<std::uint32_t>(state);
         for (unsigned long i = 0; i < n; ++i)
         {

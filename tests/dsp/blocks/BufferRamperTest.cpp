@@ -29,8 +29,11 @@ struct Ramper
             BufferRamperData data;
             data.bus.buffer = x.data() + p;
             time.bind(data.time, p);
-            const auto allocations = kit.runBlockCountingAllocations(
-                n, [&] { block->processBlock(data, n, {channel, channel}); });
+            const auto allocations =
+                kit.runBlockCountingAllocations(n,
+                                                [&] {
+                                                    block->processBlock(data, n, {channel, channel});
+                                                });
             EXPECT_EQ(allocations, 0u);
         }
         EXPECT_EQ(kit.overBorrows(), 0u);
@@ -91,7 +94,8 @@ TEST(BufferRamper, ExponentialReachesOneMinusOneOverEAfterItsTime)
                 const auto time = asBuffer ? TestParameter::shared(std::vector<float>(length + 64, ms))
                                            : TestParameter::constant(ms);
                 const auto y = r.run(std::vector<float>(length + 64, 1.0f), time);
-                EXPECT_NEAR(y[length - 1], 1.0f - 1.0f / std::exp(1.0f), 0.01f * (1.0f - 1.0f / std::exp(1.0f)));
+                EXPECT_NEAR(y[length - 1], 1.0f - 1.0f / std::exp(1.0f),
+                            0.01f * (1.0f - 1.0f / std::exp(1.0f)));
             }
 }
 
@@ -176,7 +180,8 @@ namespace
 ExtremeInputCase ramperCase(std::string name, std::uint32_t mode)
 {
     return {std::move(name), [mode] { return std::make_shared<BufferRamper>(mode); },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 BufferRamperData data;
                 data.bus = bus;
                 TestParameter::constant(10.0f).bind(data.time);

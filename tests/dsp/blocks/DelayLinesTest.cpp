@@ -65,7 +65,8 @@ TEST(DelayWrite, SizingRoundsUpToFourAndAddsTheSpare)
     {
         float ms, rate;
         std::int32_t capacity;
-    } rows[] = {{5000, 48000, 240064}, {5000, 44100, 220564}, {10.1f, 48000, 548}, {0, 48000, 68}, {-5, 48000, 68}};
+    } rows[] = {
+        {5000, 48000, 240064}, {5000, 44100, 220564}, {10.1f, 48000, 548}, {0, 48000, 68}, {-5, 48000, 68}};
     for (const auto& r : rows)
     {
         DelayWrite store;
@@ -121,9 +122,9 @@ TEST(DelayRead, EchoOffsetsPerMode)
         float samples;
         unsigned long echo;
     } rows[] = {
-        {DelayRead::kCubic, 0, 129},      {DelayRead::kLinear, 0, 128},     {DelayRead::kCubic, 64, 129},
-        {DelayRead::kLinear, 64, 128},    {DelayRead::kCubic, 100, 165},    {DelayRead::kLinear, 100, 164},
-        {DelayRead::kCubic, 1000, 1065},  {DelayRead::kLinear, 1000, 1064}, {DelayRead::kCubic, 30, 129},
+        {DelayRead::kCubic, 0, 129},     {DelayRead::kLinear, 0, 128},     {DelayRead::kCubic, 64, 129},
+        {DelayRead::kLinear, 64, 128},   {DelayRead::kCubic, 100, 165},    {DelayRead::kLinear, 100, 164},
+        {DelayRead::kCubic, 1000, 1065}, {DelayRead::kLinear, 1000, 1064}, {DelayRead::kCubic, 30, 129},
         {DelayRead::kCrossfade, 0, 64}, // pinned: the first period reads at delay 0, 64 samples back
     };
     for (const auto& r : rows)
@@ -186,7 +187,8 @@ TEST(DelayRead, DefaultSmoothingGlidesAndZeroJumps)
     HeadOverStore glide(DelayRead::kCubic, rate, 100.0f);
     glide.run(std::vector<float>(64, 0.0f), TestParameter::constant(ms), TestParameter::unset());
     const double alpha = 1000.0 / (50.0 * rate);
-    EXPECT_NEAR(glide.head->ramper->getChannelData(0).value, target * (1.0 - std::pow(1.0 - alpha, 64.0)), 1e-3);
+    EXPECT_NEAR(glide.head->ramper->getChannelData(0).value, target * (1.0 - std::pow(1.0 - alpha, 64.0)),
+                1e-3);
 
     HeadOverStore jump(DelayRead::kCubic, rate, 100.0f);
     jump.run(std::vector<float>(64, 0.0f), TestParameter::constant(ms), TestParameter::constant(0.0f));
@@ -198,11 +200,12 @@ TEST(DelayRead, CrossfadeKeepsDcAndTakesANewDelayAtTheEndOfThePeriod)
     // Ramp input: the output shows the delay in use. 7.5 ms crossfades (480 samples) at 64 kHz.
     const unsigned long length = 3000;
     const auto x = ramp(length, 0.0f, 1.0f);
-    std::vector<float> delayMs(length, 2.0f); // 128 samples
+    std::vector<float> delayMs(length, 2.0f);              // 128 samples
     std::fill(delayMs.begin() + 700, delayMs.end(), 4.0f); // 256 samples, during the third period
     HeadOverStore h(DelayRead::kCrossfade, kExactRate, 100.0f);
     const auto y = h.run(x, TestParameter::shared(delayMs), TestParameter::constant(7.5f));
-    auto expect = [&](unsigned long from, unsigned long to, float delay) {
+    auto expect = [&](unsigned long from, unsigned long to, float delay)
+    {
         for (unsigned long i = from; i < to; ++i)
             ASSERT_EQ(y[i], std::max(0.0f, x[i] - 64.0f - delay)) << i;
     };
@@ -235,11 +238,13 @@ TEST(DelayRead, NonFiniteDelaysNeverReadOutsideTheStore)
         {
             SCOPED_TRACE(::testing::Message() << "mode " << mode << ", delay " << d);
             HeadOverStore h(mode, 48000.0f, 20.0f);
-            const auto y = h.run(uniformNoise(1000, 2), TestParameter::constant(d), TestParameter::constant(1.0f));
+            const auto y =
+                h.run(uniformNoise(1000, 2), TestParameter::constant(d), TestParameter::constant(1.0f));
             for (float v : y)
                 ASSERT_TRUE(std::isfinite(v));
             // Finite delays again read normally.
-            const auto z = h.run(impulse(2000, 0), TestParameter::constant(1.0f), TestParameter::constant(0.0f));
+            const auto z =
+                h.run(impulse(2000, 0), TestParameter::constant(1.0f), TestParameter::constant(0.0f));
             for (float v : z)
                 ASSERT_TRUE(std::isfinite(v));
         }
@@ -348,7 +353,8 @@ namespace
 ExtremeInputCase lineCase(std::string name, std::int32_t mode)
 {
     return {std::move(name), [mode] { return makeLine(2, mode); },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 auto& line = static_cast<DelayLine&>(b);
                 for (unsigned long p = 0; p < n; p += 64)
                 {

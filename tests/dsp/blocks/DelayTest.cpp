@@ -37,8 +37,7 @@ public:
     {
         for (unsigned long c : channels)
         {
-            if (calls.size() < calls.capacity())
-                calls.push_back({c, getBlockBufferOffset(), n});
+            if (calls.size() < calls.capacity()) calls.push_back({c, getBlockBufferOffset(), n});
             float* x = data.bus.channelData(c);
             for (unsigned long i = 0; i < n; ++i)
                 x[i] *= factor;
@@ -66,7 +65,8 @@ struct Settings
 struct DelayRig
 {
     explicit DelayRig(unsigned long channels = 2, float rate = 48000.0f)
-        : delay(std::make_shared<Delay>(5000.0f)), kit(delay, channels, rate), container(&chainData, chain.get())
+        : delay(std::make_shared<Delay>(5000.0f)), kit(delay, channels, rate),
+          container(&chainData, chain.get())
     {
         chain->init(channels, rate);
     }
@@ -96,7 +96,10 @@ struct DelayRig
             s.mix.bind(data.mix, p);
             data.feedbackProcess = withChain ? &container : nullptr;
             const auto allocations =
-                kit.runBlockCountingAllocations(n, [&] { delay->processBlock(data, n, {0, channels - 1}); });
+                kit.runBlockCountingAllocations(n,
+                                                [&] {
+                                                    delay->processBlock(data, n, {0, channels - 1});
+                                                });
             EXPECT_EQ(allocations, 0u);
         }
         EXPECT_EQ(kit.overBorrows(), 0u);
@@ -120,8 +123,7 @@ std::vector<std::pair<unsigned long, float>> peaks(const std::vector<float>& y, 
 {
     std::vector<std::pair<unsigned long, float>> found;
     for (unsigned long i = 0; i < y.size(); ++i)
-        if (std::abs(y[i]) > threshold)
-            found.push_back({i, y[i]});
+        if (std::abs(y[i]) > threshold) found.push_back({i, y[i]});
     return found;
 }
 
@@ -168,8 +170,7 @@ TEST(Delay, SynchronisedTimeFollowsTheTempoAndTheOffset)
         Settings s;
         s.freeTime = TestParameter::constant(1.0f); // ignored with sync
         s.syncTime = TestParameter::constant(0.25f);
-        if (row.offset != 0.0f)
-            s.timeOffset = TestParameter::constant(row.offset);
+        if (row.offset != 0.0f) s.timeOffset = TestParameter::constant(row.offset);
         s.feedback = TestParameter::constant(0.0f);
         const auto y = rig.run(impulses(1, 24200), s, 4096);
         expectEchoes(y[0], {{row.echo, 1.0f}}, 0.01f);
@@ -202,6 +203,18 @@ TEST(Delay, FreezeHoldsTheLoopAndShutsTheInputOut)
     // Echoes of the first impulse at 545, 1090, 1635 overall, all at full level; the new one never enters.
     expectEchoes(y[0], {{545 - 100, 1.0f}, {1090 - 100, 1.0f}, {1635 - 100, 1.0f}});
     EXPECT_FALSE(rig.chain->calls.empty());
+}
+
+TEST(Delay, PartialFreezeScalesTheInputByTheWriteGainTwice)
+{
+    // Pinned: the input is scaled by the write gain on its way into the loop and again with the loop.
+    DelayRig rig(1);
+    Settings s;
+    s.feedback = TestParameter::constant(0.0f);
+    s.freeze = TestParameter::constant(0.5f);
+    const auto y = rig.run(impulses(1, 1200), s);
+    // 0.5 x 0.5 in; then the loop holds 0.25 x 0.5 (loop gain) x 0.5 (write gain) + 0.25 x 0.5 (freeze).
+    expectEchoes(y[0], {{545, 0.25f}, {1090, 0.1875f}});
 }
 
 TEST(Delay, KillMutesClearsOncePerEpisodeAndNoOldEchoReturns)
@@ -347,13 +360,15 @@ namespace
 ExtremeInputCase delayCase(std::string name, std::int32_t mode, bool pingPong)
 {
     return {std::move(name),
-            [mode, pingPong] {
+            [mode, pingPong]
+            {
                 auto d = std::make_shared<Delay>(5000.0f);
                 d->setInterpolationMode(mode);
                 d->pingPong = pingPong;
                 return d;
             },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 DelayData data;
                 data.input = bus;
                 data.output = bus;

@@ -41,13 +41,13 @@ TEST(Gain, ConstantSharedAndPerChannelGains)
     rows.push_back({"-20 dB", TestParameter::constant(-20.0f), [](auto, auto) { return 0.1f; }});
     rows.push_back({"lowest buffer is silence", TestParameter::shared(std::vector<float>(kN, kLowest)),
                     [](auto, auto) { return 0.0f; }});
-    rows.push_back({"0 dB buffer", TestParameter::shared(std::vector<float>(kN, 0.0f)), [](auto, auto) { return 1.0f; }});
+    rows.push_back({"0 dB buffer", TestParameter::shared(std::vector<float>(kN, 0.0f)),
+                    [](auto, auto) { return 1.0f; }});
     rows.push_back({"per-sample", TestParameter::shared(perSample),
                     [&](auto, unsigned long i) { return std::pow(10.0f, perSample[i] / 20.0f); }});
     rows.push_back({"per-channel", TestParameter::perChannel({std::vector<float>(kN, 6.0206f), perSample}),
-                    [&](unsigned long c, unsigned long i) {
-                        return c == 0 ? 2.0f : std::pow(10.0f, perSample[i] / 20.0f);
-                    }});
+                    [&](unsigned long c, unsigned long i)
+                    { return c == 0 ? 2.0f : std::pow(10.0f, perSample[i] / 20.0f); }});
     for (auto& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -67,7 +67,8 @@ TEST(Gain, ConstantSharedAndPerChannelGains)
                 if (row.factor(c, i) == 1.0f || row.factor(c, i) == 0.0f)
                     ASSERT_EQ(audio.data[c][i], expected) << c << " " << i; // exact
                 else
-                    ASSERT_NEAR(audio.data[c][i], expected, 1e-5f * std::abs(expected) + 1e-9f) << c << " " << i;
+                    ASSERT_NEAR(audio.data[c][i], expected, 1e-5f * std::abs(expected) + 1e-9f)
+                        << c << " " << i;
             }
     }
 }
@@ -87,7 +88,8 @@ TEST(Pan, LinearBalanceAroundTheCentreChannel)
         {2, TestParameter::constant(0.5f), {0.5f, 1}},
         {2, TestParameter::constant(0.0f), {1, 1}},
         {2, TestParameter::shared(std::vector<float>(kN, -1.0f)), {1, 0}},
-        {2, TestParameter::perChannel({std::vector<float>(kN, 0.25f), std::vector<float>(kN, -0.25f)}),
+        {2,
+         TestParameter::perChannel({std::vector<float>(kN, 0.25f), std::vector<float>(kN, -0.25f)}),
          {0.75f, 0.75f}},
         {3, TestParameter::constant(1.0f), {0, 1, 1}},
         {3, TestParameter::constant(-1.0f), {1, 1, 0}},
@@ -138,7 +140,7 @@ TEST(DryWet, WeightsForTheFullLevelAndLinearLaws)
         float mix, wet, dry;
     };
     const Row rows[] = {
-        {true, 0.5f, 1, 1}, {true, 0.0f, 0, 1},   {true, 1.0f, 1, 0},         {true, 0.25f, w25, 1},
+        {true, 0.5f, 1, 1},    {true, 0.0f, 0, 1},  {true, 1.0f, 1, 0},           {true, 0.25f, w25, 1},
         {true, 0.75f, 1, w25}, {true, -1.0f, 0, 1}, {false, 0.25f, 0.25f, 0.75f}, {false, 1.0f, 1, 0},
     };
     enum Form
@@ -152,8 +154,8 @@ TEST(DryWet, WeightsForTheFullLevelAndLinearLaws)
         for (int form = 0; form < Form::Count; ++form)
             for (int alias = 0; alias < 3; ++alias) // separate output, output = wet, output = dry
             {
-                SCOPED_TRACE(::testing::Message() << "full " << row.fullLevel << " mix " << row.mix << " form "
-                                                  << form << " alias " << alias);
+                SCOPED_TRACE(::testing::Message() << "full " << row.fullLevel << " mix " << row.mix
+                                                  << " form " << form << " alias " << alias);
                 auto block = std::make_shared<DryWet>();
                 block->fullLevelAtCentre = row.fullLevel;
                 BlockTestKit kit(block);
@@ -169,11 +171,16 @@ TEST(DryWet, WeightsForTheFullLevelAndLinearLaws)
                                             : TestParameter::perChannel({std::vector<float>(kN, row.mix),
                                                                          std::vector<float>(kN, row.mix)});
                 mix.bind(data.mix);
-                EXPECT_EQ(kit.runBlockCountingAllocations(kN, [&] { block->processBlock(data, kN, {0, 1}); }), 0u);
+                EXPECT_EQ(kit.runBlockCountingAllocations(kN,
+                                                          [&] {
+                                                              block->processBlock(data, kN, {0, 1});
+                                                          }),
+                          0u);
                 EXPECT_EQ(kit.overBorrows(), 0u);
                 for (unsigned long c = 0; c < 2; ++c)
                     for (unsigned long i = 0; i < kN; ++i)
-                        ASSERT_NEAR(result.data[c][i], wetIn.data[c][i] * row.wet + dryIn.data[c][i] * row.dry, 2e-6f)
+                        ASSERT_NEAR(result.data[c][i],
+                                    wetIn.data[c][i] * row.wet + dryIn.data[c][i] * row.dry, 2e-6f)
                             << c << " " << i;
             }
 }
@@ -198,7 +205,9 @@ namespace
 {
 ExtremeInputCase gainCase()
 {
-    return {"Gain", [] { return std::make_shared<Gain>(); }, [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+    return {"Gain", [] { return std::make_shared<Gain>(); },
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 GainData data;
                 data.bus = bus;
                 TestParameter::constant(-6.0f).bind(data.gain);
@@ -207,7 +216,9 @@ ExtremeInputCase gainCase()
 }
 ExtremeInputCase panCase()
 {
-    return {"Pan", [] { return std::make_shared<Pan>(); }, [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+    return {"Pan", [] { return std::make_shared<Pan>(); },
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 PanData data;
                 data.bus = bus;
                 TestParameter::constant(0.3f).bind(data.pan);
@@ -217,7 +228,8 @@ ExtremeInputCase panCase()
 ExtremeInputCase dryWetCase()
 {
     return {"DryWet", [] { return std::make_shared<DryWet>(); },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 DryWetData data;
                 data.dry = bus;
                 data.wet = bus;

@@ -35,8 +35,7 @@ std::vector<float> crush(Bitcrush& block, BlockTestKit& kit, std::vector<float> 
 // is held for f + 2 samples.
 float heldReference(const std::vector<float>& x, unsigned long i, unsigned long f, float steps)
 {
-    if (i < f + 1)
-        return 0.0f;
+    if (i < f + 1) return 0.0f;
     const unsigned long taken = f + 1 + (i - (f + 1)) / (f + 2) * (f + 2);
     return std::trunc(x[taken] * steps) / steps;
 }
@@ -49,11 +48,13 @@ TEST(Bitcrush, HoldsFPlusTwoSamplesAndQuantises)
     {
         float depth, factor, steps;
     };
-    const Row rows[] = {{16, 2, 32768}, {15, 1, 16384}, {8, 1, 128}, {8, 3, 128}, {1, 2, 1}, {0, 2, 1}, {20, 2, 32768}};
+    const Row rows[] = {{16, 2, 32768}, {15, 1, 16384}, {8, 1, 128},   {8, 3, 128},
+                        {1, 2, 1},      {0, 2, 1},      {20, 2, 32768}};
     for (const auto& row : rows)
         for (unsigned long chunk : {1ul, 7ul, 200ul})
         {
-            SCOPED_TRACE(::testing::Message() << row.depth << " bits, factor " << row.factor << ", chunk " << chunk);
+            SCOPED_TRACE(::testing::Message()
+                         << row.depth << " bits, factor " << row.factor << ", chunk " << chunk);
             auto block = std::make_shared<Bitcrush>();
             BlockTestKit kit(block, 1);
             const auto y = crush(*block, kit, x, row.depth, row.factor, chunk);
@@ -199,7 +200,8 @@ namespace
 ExtremeInputCase bitcrushCase()
 {
     return {"Bitcrush", [] { return std::make_shared<Bitcrush>(); },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 BitcrushData data;
                 data.bus = bus;
                 TestParameter::constant(8.0f).bind(data.bitDepth);
@@ -209,12 +211,15 @@ ExtremeInputCase bitcrushCase()
 }
 ExtremeInputCase dustCase()
 {
-    return {"Dust", [] {
+    return {"Dust",
+            []
+            {
                 auto d = std::make_shared<Dust>();
                 d->mode = Dust::kModulateInput;
                 return d;
             },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 DustData data;
                 data.bus = bus;
                 TestParameter::constant(0.5f).bind(data.density);
@@ -225,7 +230,8 @@ ExtremeInputCase dustCase()
 ExtremeInputCase whiteNoiseCase()
 {
     return {"WhiteNoise", [] { return std::make_shared<WhiteNoise>(); },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 WhiteNoiseData data;
                 data.output = bus;
                 static_cast<WhiteNoise&>(b).processBlock(data, n, {0, b.getNumChannels() - 1});

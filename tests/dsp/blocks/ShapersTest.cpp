@@ -40,7 +40,10 @@ TestAudio runShaper(TestParameter& p, Param Block::Data::*member, TestAudio audi
     typename Block::Data data;
     data.bus = audio.bus();
     p.bind(data.*member);
-    const auto allocations = kit.runBlockCountingAllocations(kN, [&] { block->processBlock(data, kN, {0, 1}); });
+    const auto allocations = kit.runBlockCountingAllocations(kN,
+                                                             [&] {
+                                                                 block->processBlock(data, kN, {0, 1});
+                                                             });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(kit.overBorrows(), 0u);
     return audio;
@@ -79,7 +82,8 @@ const std::vector<ShaperRow>& shaperRows()
         {"Pow", [](TestParameter& p) { return runShaper<Pow>(p, &PowData::drive); }, powReference},
         {"Exp", [](TestParameter& p) { return runShaper<Exp>(p, &ExpData::drive); }, expReference},
         {"TanH", [](TestParameter& p) { return runShaper<TanH>(p, &TanHData::drive); }, tanhReference},
-        {"SigmoidCurve", [](TestParameter& p) { return runShaper<SigmoidCurve>(p, &SigmoidCurveData::curve); },
+        {"SigmoidCurve",
+         [](TestParameter& p) { return runShaper<SigmoidCurve>(p, &SigmoidCurveData::curve); },
          sigmoidReference, 1.0}, // beyond +-1 its denominator can reach 0
     };
     return rows;
@@ -109,10 +113,10 @@ TEST(Shapers, FollowTheirCurveForEveryParameterForm)
                     {
                         const float s = (form == 2 && c == 1) ? other : setting;
                         const double x = input.data[c][i];
-                        if (std::abs(x) > row.domain)
-                            continue;
+                        if (std::abs(x) > row.domain) continue;
                         const double expected = row.reference(x, s);
-                        ASSERT_NEAR(outputs[form].data[c][i], expected, 2e-6 * std::max(1.0, std::abs(expected)))
+                        ASSERT_NEAR(outputs[form].data[c][i], expected,
+                                    2e-6 * std::max(1.0, std::abs(expected)))
                             << "form " << form << " channel " << c << " x " << x;
                     }
         }
@@ -138,7 +142,8 @@ TEST(Shapers, ExpAndTanHAreOddAndMapPlusMinusOneToThemselves)
         for (const auto& out : {runShaper<Exp>(d, &ExpData::drive), runShaper<TanH>(d, &TanHData::drive)})
             for (unsigned long i = 0; i < kN; ++i)
                 EXPECT_EQ(out.data[0][i], -out.data[1][i]) << i;
-        for (const auto& out : {runShaper<Exp>(d, &ExpData::drive, ends), runShaper<TanH>(d, &TanHData::drive, ends)})
+        for (const auto& out :
+             {runShaper<Exp>(d, &ExpData::drive, ends), runShaper<TanH>(d, &TanHData::drive, ends)})
         {
             EXPECT_NEAR(out.data[0][0], 1.0f, 1e-6f);
             EXPECT_NEAR(out.data[0][1], -1.0f, 1e-6f);
@@ -172,7 +177,8 @@ template <typename Block, typename Param>
 ExtremeInputCase shaperCase(std::string name, Param Block::Data::*member, float setting)
 {
     return {name, [] { return std::make_shared<Block>(); },
-            [member, setting](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [member, setting](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 typename Block::Data data;
                 data.bus = bus;
                 TestParameter::constant(setting).bind(data.*member);

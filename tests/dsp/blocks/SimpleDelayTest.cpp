@@ -24,7 +24,10 @@ struct Delay
         SimpleDelayData data;
         data.bus.buffer = x.data();
         data.delaySamples = d;
-        EXPECT_EQ(kit.runBlockCountingAllocations(x.size(), [&] { block->processBlock(data, x.size(), {0, 0}); }),
+        EXPECT_EQ(kit.runBlockCountingAllocations(x.size(),
+                                                  [&] {
+                                                      block->processBlock(data, x.size(), {0, 0});
+                                                  }),
                   0u);
         return x;
     }
@@ -76,7 +79,8 @@ TEST(SimpleDelay, DelayBeyondTheCapacityIsShortenedNotWrittenPastTheEnd)
     delay.call({1, 2, 3, 4}, 6);
     // 8 samples of history hold at most 4 of delay for 4-sample calls.
     EXPECT_EQ(delay.call({5, 6, 7, 8}, 6), (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(delay.call(std::vector<float>(9, 1.0f), 0), std::vector<float>(9, 1.0f)); // longer than the store
+    EXPECT_EQ(delay.call(std::vector<float>(9, 1.0f), 0),
+              std::vector<float>(9, 1.0f)); // longer than the store
 }
 
 TEST(SimpleDelay, ChannelsAreIndependentAndInitClears)
@@ -107,7 +111,8 @@ namespace
 ExtremeInputCase simpleDelayCase()
 {
     return {"SimpleDelay", [] { return std::make_shared<SimpleDelay>(5000); },
-            [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+            {
                 SimpleDelayData data;
                 data.bus = bus;
                 data.delaySamples = 100;
