@@ -20,8 +20,9 @@ enum VeltoParamEnum
 
 #undef VELTO_PARAMETER_ENUMERATOR
 
-// Number of rows of the table, which is the number of slots of the parameter list.
-#define VELTO_PARAMETER_ROW(id, index, ...) +1
+namespace VeltoParameterTableCheck
+{
+#define VELTO_PARAMETER_ROW(id, index, ...) id,
 #define VELTO_FLOAT VELTO_PARAMETER_ROW
 #define VELTO_INT VELTO_PARAMETER_ROW
 #define VELTO_SWITCH VELTO_PARAMETER_ROW
@@ -31,10 +32,30 @@ enum VeltoParamEnum
 #define VELTO_DESTINATION VELTO_PARAMETER_ROW
 #define VELTO_STRING_ARRAY VELTO_PARAMETER_ROW
 
-inline constexpr unsigned long kVeltoParameterCount = 0
+inline constexpr VeltoParamEnum kRows[] = {
 #include "effect/engine/VeltoParameterTable.inc"
-    ;
+};
 
 #undef VELTO_PARAMETER_ROW
 
+// A slip in the table's index column would put two parameters into one slot of the list.
+constexpr bool everyIndexOnce()
+{
+    constexpr unsigned long count = sizeof(kRows) / sizeof(kRows[0]);
+    bool taken[count] = {};
+    for (const VeltoParamEnum row : kRows)
+    {
+        const auto index = static_cast<unsigned long>(row);
+        if (index >= count || taken[index])
+            return false;
+        taken[index] = true;
+    }
+    return true;
+}
+static_assert(everyIndexOnce(), "every index from 0 to the last has exactly one row");
+} // namespace VeltoParameterTableCheck
+
+// Number of rows of the table, which is the number of slots of the parameter list.
+inline constexpr unsigned long kVeltoParameterCount =
+    sizeof(VeltoParameterTableCheck::kRows) / sizeof(VeltoParameterTableCheck::kRows[0]);
 static_assert(kVeltoParameterCount == 337, "the product has 337 parameters");
