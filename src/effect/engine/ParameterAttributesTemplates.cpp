@@ -106,10 +106,8 @@ BoolParameterAttributes continuousSwitch()
 } // namespace
 
 ParameterAttributesTemplates::ParameterAttributesTemplates()
-    : scratch(std::make_shared<BufferArray<float>>(kScratchSize)),
-      ratioToFrequency(&ratioToFrequencyCurve),
-      frequencyToRatio(&frequencyToRatioCurve),
-      normalizedPercentToString(&normalizedPercentText),
+    : scratch(std::make_shared<BufferArray<float>>(kScratchSize)), ratioToFrequency(&ratioToFrequencyCurve),
+      frequencyToRatio(&frequencyToRatioCurve), normalizedPercentToString(&normalizedPercentText),
       normalizedPercentFromString(&normalizedPercentFromText),
       normalizedDegreesToString(&normalizedDegreesText),
       normalizedDegreesFromString(&normalizedDegreesFromText),
@@ -124,7 +122,8 @@ ParameterAttributesTemplates::ParameterAttributesTemplates()
                                             normalizedDegreesFromString)),
       bipolarNormalizedDegreesAttributes(withTexts({-0.5f, 0.5f, ParameterUnit::Percent},
                                                    normalizedDegreesToString, normalizedDegreesFromString)),
-      frequencyAttributes(withCurve({20.0f, 20000.0f, ParameterUnit::Hertz}, ratioToFrequency, frequencyToRatio)),
+      frequencyAttributes(
+          withCurve({20.0f, 20000.0f, ParameterUnit::Hertz}, ratioToFrequency, frequencyToRatio)),
       smoothedBoolAttributes(continuousSwitch()),
       lfoRateAttributes(withCurve({0.015625f, 40.0f, ParameterUnit::Rate}, getPowFunction(3.0f, false),
                                   getInvertPowFunction(3.0f, false))),
@@ -135,16 +134,18 @@ ParameterAttributesTemplates::ParameterAttributesTemplates()
 
 ParameterAttributesTemplates::~ParameterAttributesTemplates() = default;
 
-FloatParameterAttributes ParameterAttributesTemplates::withTexts(FloatParameterAttributes record, StringFromValueFunction toText,
-                                   ValueFromStringFunction fromText)
+FloatParameterAttributes ParameterAttributesTemplates::withTexts(FloatParameterAttributes record,
+                                                                 StringFromValueFunction toText,
+                                                                 ValueFromStringFunction fromText)
 {
     record.stringFromValueFunction = std::move(toText);
     record.valueFromStringFunction = std::move(fromText);
     return record;
 }
 
-FloatParameterAttributes ParameterAttributesTemplates::withCurve(FloatParameterAttributes record, BufferConversionFunction ratioToValue,
-                                   BufferConversionFunction valueToRatio)
+FloatParameterAttributes ParameterAttributesTemplates::withCurve(FloatParameterAttributes record,
+                                                                 BufferConversionFunction ratioToValue,
+                                                                 BufferConversionFunction valueToRatio)
 {
     record.ratioToValueFunction = std::move(ratioToValue);
     record.valueToRatioFunction = std::move(valueToRatio);
@@ -154,7 +155,8 @@ FloatParameterAttributes ParameterAttributesTemplates::withCurve(FloatParameterA
 BufferConversionFunction ParameterAttributesTemplates::getPowFunction(float exponent, bool bipolar)
 {
     if (bipolar)
-        return [exponent](float, float max, float* buffer, unsigned long count) {
+        return [exponent](float, float max, float* buffer, unsigned long count)
+        {
             if (count == 1)
             {
                 const float x = clipped(buffer[0], 0.0f, 1.0f) * 2.0f + -1.0f;
@@ -166,7 +168,8 @@ BufferConversionFunction ParameterAttributesTemplates::getPowFunction(float expo
             Vec::powScalarExponent(buffer, exponent, buffer, count);
             Vec::scale(buffer, max, buffer, count);
         };
-    return [exponent](float min, float max, float* buffer, unsigned long count) {
+    return [exponent](float min, float max, float* buffer, unsigned long count)
+    {
         if (count == 1)
         {
             buffer[0] = std::pow(clipped(buffer[0], 0.0f, 1.0f), exponent) * (max - min) + min;
@@ -182,7 +185,8 @@ BufferConversionFunction ParameterAttributesTemplates::getInvertPowFunction(floa
 {
     const float q = 1.0f / exponent;
     if (!bipolar)
-        return [q](float min, float max, float* buffer, unsigned long count) {
+        return [q](float min, float max, float* buffer, unsigned long count)
+        {
             const float span = max - min;
             if (count == 1)
             {
@@ -195,9 +199,9 @@ BufferConversionFunction ParameterAttributesTemplates::getInvertPowFunction(floa
             Vec::powScalarExponent(buffer, q, buffer, count);
         };
 
-    if (scratch->count == 0)
-        scratch->resize(1);
-    return [q, signs = scratch](float min, float max, float* buffer, unsigned long count) {
+    if (scratch->count == 0) scratch->resize(1);
+    return [q, signs = scratch](float min, float max, float* buffer, unsigned long count)
+    {
         const float inverseMax = 1.0f / max;
         if (count == 1)
         {

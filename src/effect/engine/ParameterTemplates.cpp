@@ -50,8 +50,7 @@ FloatParameterAttributes fixedByUser(FloatParameterAttributes record)
 BoolParameterAttributes switchRecord(bool continuous, bool modulatable, bool randomizable)
 {
     BoolParameterAttributes record;
-    if (continuous)
-        record.valueType = ParameterValueType::Continuous;
+    if (continuous) record.valueType = ParameterValueType::Continuous;
     record.isModulatable = modulatable;
     record.isRandomizable = randomizable;
     return record;
@@ -66,22 +65,23 @@ IntParameterAttributes downsampleRecord()
 } // namespace
 
 ParameterTemplates::ParameterTemplates()
-    : pingPongSpreadToString(&pingPongSpreadText),
-      panToString(&panText),
-      spreadFromString(&spreadFromText),
+    : pingPongSpreadToString(&pingPongSpreadText), panToString(&panText), spreadFromString(&spreadFromText),
       timeOffsetAttributes(withoutRamp(withTexts({-1.0f / 3.0f, 1.0f / 3.0f, ParameterUnit::Percent},
                                                  normalizedPercentToString, normalizedPercentFromString))),
       pingPongSpreadAttributes(
           withTexts({0.0f, 1.0f, ParameterUnit::Percent}, pingPongSpreadToString, spreadFromString)),
-      panAttributes(withTexts({-1.0f, 1.0f, ParameterUnit::Percent}, panToString, normalizedPercentFromString)),
+      panAttributes(
+          withTexts({-1.0f, 1.0f, ParameterUnit::Percent}, panToString, normalizedPercentFromString)),
       freeRateAttributes(withCurve({0.015625f, 40.0f, ParameterUnit::Rate}, getPowFunction(3.0f, false),
                                    getInvertPowFunction(3.0f, false))),
       modulationCurveAttributes(withTexts({-0.99f, 0.99f, ParameterUnit::None},
-                                          ParameterFunctionUtils::getStringFromValueFunction(2, "", true), {})),
+                                          ParameterFunctionUtils::getStringFromValueFunction(2, "", true),
+                                          {})),
       shifterFrequencyAttributes(withCurve({-1000.0f, 1000.0f, ParameterUnit::Hertz},
                                            getPowFunction(3.0f, true), getInvertPowFunction(3.0f, true))),
-      cascadeShiftAttributes(fixedByUser(withCurve({-2000.0f, 2000.0f, ParameterUnit::Hertz},
-                                                   getPowFunction(3.0f, true), getInvertPowFunction(3.0f, true)))),
+      cascadeShiftAttributes(
+          fixedByUser(withCurve({-2000.0f, 2000.0f, ParameterUnit::Hertz}, getPowFunction(3.0f, true),
+                                getInvertPowFunction(3.0f, true)))),
       cascadeSwitchAttributes(switchRecord(true, false, false)),
       dustDensityAttributes(withCurve(withTexts({0.0f, 1.0f, ParameterUnit::None}, normalizedPercentToString,
                                                 normalizedPercentFromString),

@@ -46,8 +46,7 @@ constexpr bool everyIndexOnce()
     for (const VeltoParamEnum row : kRows)
     {
         const auto index = static_cast<unsigned long>(row);
-        if (index >= count || taken[index])
-            return false;
+        if (index >= count || taken[index]) return false;
         taken[index] = true;
     }
     return true;

@@ -67,7 +67,8 @@ TEST(ParameterTemplates, PowerCurvePoints)
     EXPECT_FLOAT_EQ(convert(t.dustGainAttributes.ratioToValueFunction, -50, 0, 0.5f), -37.5f);
     EXPECT_FLOAT_EQ(convert(t.dustGainAttributes.valueToRatioFunction, -50, 0, -37.5f), 0.5f);
     EXPECT_FLOAT_EQ(convert(t.freeRateAttributes.ratioToValueFunction, 0.015625f, 40, 1.0f), 40.0f);
-    EXPECT_NEAR(convert(t.ringFrequencyAttributes.ratioToValueFunction, 1, 10000, 0.5f), 1 + 9999 / 32.0f, 1e-3);
+    EXPECT_NEAR(convert(t.ringFrequencyAttributes.ratioToValueFunction, 1, 10000, 0.5f), 1 + 9999 / 32.0f,
+                1e-3);
     EXPECT_NEAR(convert(t.distortionAmountAttributes.valueToRatioFunction, 0, 1, 0.125f), 0.25f, 1e-6);
 }
 
@@ -80,15 +81,12 @@ TEST(ParameterTemplates, ScalarAndVectorFormsAgree)
         std::string name;
         const FloatParameterAttributes& record;
     };
-    const std::vector<Curve> curves = {{"frequency", t.frequencyAttributes},
-                                       {"lfoRate", t.lfoRateAttributes},
-                                       {"freeRate", t.freeRateAttributes},
-                                       {"shifter", t.shifterFrequencyAttributes},
-                                       {"cascade", t.cascadeShiftAttributes},
-                                       {"dustDensity", t.dustDensityAttributes},
-                                       {"dustGain", t.dustGainAttributes},
-                                       {"ring", t.ringFrequencyAttributes},
-                                       {"distortion", t.distortionAmountAttributes}};
+    const std::vector<Curve> curves = {
+        {"frequency", t.frequencyAttributes},        {"lfoRate", t.lfoRateAttributes},
+        {"freeRate", t.freeRateAttributes},          {"shifter", t.shifterFrequencyAttributes},
+        {"cascade", t.cascadeShiftAttributes},       {"dustDensity", t.dustDensityAttributes},
+        {"dustGain", t.dustGainAttributes},          {"ring", t.ringFrequencyAttributes},
+        {"distortion", t.distortionAmountAttributes}};
     for (const auto& c : curves)
     {
         const float min = c.record.minValue, max = c.record.maxValue;
@@ -97,8 +95,7 @@ TEST(ParameterTemplates, ScalarAndVectorFormsAgree)
         std::vector<float> values = {min, max, min - 1.0f, max + 1.0f};
         for (const float ratio : {0.1f, 0.3f, 0.5f, 0.7f, 0.95f})
             values.push_back(min + ratio * (max - min));
-        if (min < 0.0f && max > 0.0f)
-            values.push_back(0.0f);
+        if (min < 0.0f && max > 0.0f) values.push_back(0.0f);
         expectScalarAndVectorAgree(c.record.valueToRatioFunction, min, max, values, c.name + " value->ratio");
     }
 }
@@ -240,8 +237,10 @@ TEST(ParameterTemplates, Records)
         // The record under test, viewed through the fields every record has.
         std::function<void(const Expected&)> check;
     };
-    auto floatRecord = [](const FloatParameterAttributes& r) {
-        return [&r](const Expected& e) {
+    auto floatRecord = [](const FloatParameterAttributes& r)
+    {
+        return [&r](const Expected& e)
+        {
             EXPECT_FLOAT_EQ(r.minValue, e.min) << e.name;
             EXPECT_FLOAT_EQ(r.maxValue, e.max) << e.name;
             EXPECT_EQ(r.unit, e.unit) << e.name;
@@ -255,8 +254,10 @@ TEST(ParameterTemplates, Records)
             EXPECT_FALSE(r.snapFunction) << e.name;
         };
     };
-    auto otherRecord = [](const auto& r) {
-        return [&r](const Expected& e) {
+    auto otherRecord = [](const auto& r)
+    {
+        return [&r](const Expected& e)
+        {
             EXPECT_FLOAT_EQ(r.minValue, e.min) << e.name;
             EXPECT_FLOAT_EQ(r.maxValue, e.max) << e.name;
             EXPECT_EQ(r.unit, e.unit) << e.name;
@@ -283,8 +284,10 @@ TEST(ParameterTemplates, Records)
          floatRecord(t.normalizedDegreesAttributes)},
         {{"bipolarNormalizedDegrees", -0.5f, 0.5f, U::Percent, C, 0.02f, true, true, Linear},
          floatRecord(t.bipolarNormalizedDegreesAttributes)},
-        {{"frequency", 20, 20000, U::Hertz, C, 0.02f, true, true, Curved}, floatRecord(t.frequencyAttributes)},
-        {{"smoothedBool", 0, 1, U::None, C, 0.02f, true, true, Linear}, otherRecord(t.smoothedBoolAttributes)},
+        {{"frequency", 20, 20000, U::Hertz, C, 0.02f, true, true, Curved},
+         floatRecord(t.frequencyAttributes)},
+        {{"smoothedBool", 0, 1, U::None, C, 0.02f, true, true, Linear},
+         otherRecord(t.smoothedBoolAttributes)},
         {{"lfoRate", 0.015625f, 40, U::Rate, C, 0.02f, true, true, Curved}, floatRecord(t.lfoRateAttributes)},
         {{"curve", -0.99f, 0.99f, U::None, C, 0.02f, true, true, Linear}, floatRecord(t.curveAttributes)},
         {{"timeOffset", -third, third, U::Percent, C, 0.0f, true, true, Linear},
@@ -292,14 +295,16 @@ TEST(ParameterTemplates, Records)
         {{"pingPongSpread", 0, 1, U::Percent, C, 0.02f, true, true, Linear},
          floatRecord(t.pingPongSpreadAttributes)},
         {{"pan", -1, 1, U::Percent, C, 0.02f, true, true, Linear}, floatRecord(t.panAttributes)},
-        {{"freeRate", 0.015625f, 40, U::Rate, C, 0.02f, true, true, Curved}, floatRecord(t.freeRateAttributes)},
+        {{"freeRate", 0.015625f, 40, U::Rate, C, 0.02f, true, true, Curved},
+         floatRecord(t.freeRateAttributes)},
         {{"modulationCurve", -0.99f, 0.99f, U::None, C, 0.02f, true, true, Linear},
          floatRecord(t.modulationCurveAttributes)},
         {{"shifterFrequency", -1000, 1000, U::Hertz, C, 0.02f, true, true, Curved},
          floatRecord(t.shifterFrequencyAttributes)},
         {{"cascadeShift", -2000, 2000, U::Hertz, C, 0.02f, false, false, Curved},
          floatRecord(t.cascadeShiftAttributes)},
-        {{"cascadeSwitch", 0, 1, U::None, C, 0.02f, false, false, Linear}, otherRecord(t.cascadeSwitchAttributes)},
+        {{"cascadeSwitch", 0, 1, U::None, C, 0.02f, false, false, Linear},
+         otherRecord(t.cascadeSwitchAttributes)},
         {{"dustDensity", 0, 1, U::None, C, 0.02f, true, true, Curved}, floatRecord(t.dustDensityAttributes)},
         {{"dustGain", -50, 0, U::Decibels, C, 0.02f, true, true, Curved}, floatRecord(t.dustGainAttributes)},
         {{"downsample", 1, 64, U::None, C, 0.02f, true, true, Linear}, otherRecord(t.downsampleAttributes)},
@@ -309,7 +314,8 @@ TEST(ParameterTemplates, Records)
          floatRecord(t.distortionAmountAttributes)},
         {{"smoothedSwitch", 0, 1, U::None, C, 0.02f, true, false, Linear},
          otherRecord(t.smoothedSwitchAttributes)},
-        {{"filterSwitch", 0, 1, U::None, D, 0.02f, true, false, Linear}, otherRecord(t.filterSwitchAttributes)},
+        {{"filterSwitch", 0, 1, U::None, D, 0.02f, true, false, Linear},
+         otherRecord(t.filterSwitchAttributes)},
         {{"feedback", 0, 1.25f, U::Percent, C, 0.02f, true, true, Linear}, floatRecord(t.feedbackAttributes)},
         {{"delayFeedback", 0, 0.75f, U::Percent, C, 0.02f, true, true, Linear},
          floatRecord(t.delayFeedbackAttributes)},
