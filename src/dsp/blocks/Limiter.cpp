@@ -1,0 +1,139 @@
+#include "dsp/blocks/Limiter.h"
+
+#include "dsp/blocks/BlockValues.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Korvel::DSP
+{
+namespace
+{
+constexpr float kLowest = std::numeric_limits<float>::lowest();
+constexpr float kHighest = std::numeric_limits<float>::max();
+} // namespace
+
+Limiter::Limiter()
+    : peakAnalyser(std::make_shared<PeakAnalyser>()), gain(std::make_shared<Gain>()),
+      delay(std::make_shared<SimpleDelay>(5000)), firFilter(std::make_shared<FIRFilter>(FIRFilter::Rectangular)),
+      windowState(std::make_unique<AccelerateWindowState>())
+{
+    addProcessBlock(peakAnalyser);
+    addProcessBlock(gain);
+    addProcessBlock(delay);
+    addProcessBlock(firFilter);
+}
+
+Limiter::~Limiter() = default;
+
+void Limiter::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    firFilter->init(1, rate);
+}
+
+void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned long>)
+{
+    const unsigned long lookahead = std::min(data.lookahead, kMaxLookahead);
+
+    // Level: the loudest channel's peak in dB; silence reads as the lowest float.
+    WorkBuf<float> level(this);
+    float* a = level.data();
+    PeakAnalyserData peak;
+    peak.input = data.bus;
+    peak.output.buffer = a;
+    peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
+    Vec::log10(a, a, n);
+    Vec::scale(a, 20.0f, a, n);
+    Vec::clip(a, kLowest, kHighest, a, n);
+
+    // Gain computer: the (never positive) gain in dB that brings each peak down to the threshold.
+    WorkBuf<float> reduction(this);
+    float* b = reduction.data();
+    // The threshold is limiter-wide: entry 0 of per-channel buffers, else the shared buffer.
+    if (const float* threshold = data.threshold.channelData(0))
+        Vec::subtract(threshold, a, b, n);
+    else
+        Vec::scaleOffset(a, -1.0f, data.threshold.value, b, n);
+    Vec::clip(b, kLowest, 0.0f, b, n);
+
+    if (lookahead > 0)
+    {
+        // The largest attenuation among the 4L values before each new one, then an L-tap mean.
+        const unsigned long span = 4 * lookahead;
+        float* line = windowState->values;
+        Vec::scale(b, -1.0f, line + span, n);
+        Vec::slidingWindowMaximum(line, b, n, span);
+        Vec::copy(line + n, line, span);
+        Vec::scale(b, -1.0f, b, n);
+        FIRFilterData smooth;
+        smooth.bus.buffer = b;
+        smooth.length = lookahead;
+        firFilter->processBlock(smooth, n, {0, 0, false});
+    }
+
+    // Release: reductions are followed at once, recoveries glide.
+    {
+        WorkBuf<float> increments(this);
+        float* c = increments.data();
+        getIncrementFor(data.release, c, 0, n);
+        float g = gainState;
+        for (unsigned long k = 0; k < n; ++k)
+        {
+            if (b[k] > g)
+                b[k] = g + (b[k] - g) * c[k];
+            g = b[k];
+        }
+        gainState = g;
+    }
+
+    if (lookahead > 0)
+    {
+        SimpleDelayData delayed;
+        delayed.bus = data.bus;
+        delayed.delaySamples = lookahead;
+        delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
+    }
+
+    GainData gained;
+    gained.bus = data.bus;
+    gained.gain.buffer = b;
+    gained.gain.isSet = true;
+    gain->processBlock(gained, n, gain->getDefaultChannelRange(gained));
+
+    applyCeiling(data, n);
+}
+
+void Limiter::applyCeiling(LimiterData& data, unsigned long n)
+{
+    const Range<unsigned long> channels = getDefaultChannelRange(data);
+    if (const float* threshold = data.threshold.channelData(0))
+    {
+        WorkBuf<float> ceiling(this);
+        float* d = ceiling.data();
+        Vec::scale(threshold, BlockValues::kDecibelsToExponent, d, n);
+        Vec::exp(d, d, n);
+        for (unsigned long c : channels)
+        {
+            float* x = data.bus.channelData(c);
+            Vec::minimum(x, d, x, n);
+        }
+        Vec::scale(d, -1.0f, d, n);
+        for (unsigned long c : channels)
+        {
+            float* x = data.bus.channelData(c);
+            Vec::maximum(x, d, x, n);
+        }
+        return;
+    }
+    const float t = data.threshold.value;
+    const float limit = t == kLowest ? 0.0f : Vec::exp10(t / 20.0f);
+    for (unsigned long c : channels)
+    {
+        float* x = data.bus.channelData(c);
+        Vec::clip(x, -limit, limit, x, n);
+    }
+}
+} // namespace Korvel::DSP

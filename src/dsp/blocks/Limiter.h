@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dsp/blocks/AccelerateWindowState.h"
+#include "dsp/blocks/FIRFilter.h"
+#include "dsp/blocks/Gain.h"
+#include "dsp/blocks/LimiterData.h"
+#include "dsp/blocks/PeakAnalyser.h"
+#include "dsp/blocks/SimpleDelay.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <memory>
+
+namespace Korvel::DSP
+{
+// Linked peak limiter in decibels: instant attack, a release glide, an optional look-ahead (the
+// maximum of the coming gain reductions, averaged, with the audio delayed to match) and a final hard
+// clip at the threshold. Clearing resets neither the gain nor the look-ahead history.
+class Limiter : public ProcessBlockTemplate<LimiterData>
+{
+public:
+    // The look-ahead history and the delay hold 4096-sample blocks with up to this much look-ahead.
+    static constexpr unsigned long kMaxLookahead = 512;
+
+    Limiter();
+    ~Limiter() override;
+
+    WorkBufCount requiredWorkBufCount() const override { return {3, 0}; }
+    // Message thread, while the tree does not process. The FIR smooths the mono gain curve.
+    void init(unsigned long channels, float rate) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Audio thread. The channels follow from the bus: all when it has per-channel buffers, else its
+    // one buffer; `channels` is not used.
+    void processBlock(LimiterData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Audio thread or tests: the release smoother's last output in dB.
+    float getGainState() const { return gainState; }
+
+private:
+    void applyCeiling(LimiterData& data, unsigned long n);
+
+    std::shared_ptr<PeakAnalyser> peakAnalyser;
+    std::shared_ptr<Gain> gain;
+    std::shared_ptr<SimpleDelay> delay;
+    std::shared_ptr<FIRFilter> firFilter;
+    float gainState = 0.0f;
+    std::unique_ptr<AccelerateWindowState> windowState;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,199 @@
+#include "dsp/blocks/Limiter.h"
+
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+// The product's limiter: 0 dB ceiling, 100 ms release, no look-ahead.
+struct LimiterRig
+{
+    explicit LimiterRig(unsigned long channels = 2) : limiter(std::make_shared<Limiter>()), kit(limiter, channels, kRate)
+    {
+        data.threshold.value = 0.0f;
+        data.release.value = 100.0f;
+    }
+
+    void run(TestAudio& audio, unsigned long n, unsigned long offset = 0)
+    {
+        data.bus = audio.bus(offset);
+        EXPECT_EQ(kit.runBlockCountingAllocations(n, [&] { limiter->processBlock(data, n, {0, 0, false}); }), 0u);
+    }
+
+    std::shared_ptr<Limiter> limiter;
+    BlockTestKit kit;
+    LimiterData data;
+};
+
+float decibels(float x)
+{
+    return 20.0f * std::log10(x);
+}
+} // namespace
+
+TEST(Limiter, ProductSettingsPassAHalfScaleSineBitExactly)
+{
+    LimiterRig rig;
+    TestAudio audio(2);
+    const auto x = sine(1000.0, kRate, kPoolBufferSize, 0.5);
+    for (int block = 0; block < 3; ++block)
+    {
+        audio.set(0, x);
+        audio.set(1, x);
+        rig.run(audio, kPoolBufferSize);
+        ASSERT_EQ(audio.data[0], x);
+        ASSERT_EQ(audio.data[1], x);
+    }
+}
+
+TEST(Limiter, APeakIsCaughtAtOnceAndReleasedOverTheReleaseTime)
+{
+    LimiterRig rig;
+    TestAudio audio(2);
+    std::vector<float> x(kPoolBufferSize, 0.5f);
+    x[0] = 2.0f;
+    audio.set(0, x);
+    // Only the left channel peaks; both get the same attenuation.
+    audio.set(1, std::vector<float>(kPoolBufferSize, 0.5f));
+    rig.run(audio, kPoolBufferSize);
+
+    EXPECT_NEAR(audio.data[0][0], 1.0f, 1e-6f);
+    EXPECT_LE(audio.data[0][0], 1.0f);
+    EXPECT_NEAR(audio.data[1][0], 0.25f, 1e-6f);
+    EXPECT_NEAR(audio.data[0][1], 0.25f, 1e-4f);
+
+    // The gain glides back from -6.02 dB with 1000 / (100 * 48000) per sample.
+    const double start = -20.0 * std::log10(2.0);
+    const double c = 1000.0 / (100.0 * kRate);
+    for (unsigned long k : {1ul, 100ul, 1000ul, 4095ul})
+    {
+        const double g = start * std::pow(1.0 - c, static_cast<double>(k));
+        EXPECT_NEAR(audio.data[0][k], 0.5 * std::pow(10.0, g / 20.0), 2e-5) << k;
+        EXPECT_EQ(audio.data[0][k], audio.data[1][k]) << k;
+    }
+
+    audio.fill(0.5f);
+    rig.run(audio, 705);
+    // 4800 samples after the peak.
+    EXPECT_NEAR(rig.limiter->getGainState(), -2.215f, 2e-3f);
+    EXPECT_NEAR(decibels(audio.data[0][704] / 0.5f), -2.215f, 2e-3f);
+
+    // Clearing keeps the gain where it is.
+    const float before = rig.limiter->getGainState();
+    rig.limiter->clear();
+    EXPECT_EQ(rig.limiter->getGainState(), before);
+}
+
+TEST(Limiter, RandomInputNeverExceedsTheCeiling)
+{
+    struct Row
+    {
+        float thresholdDb;
+        bool asBuffer;
+        unsigned long lookahead;
+        float releaseMs;
+    };
+    const Row rows[] = {{0.0f, false, 0, 100.0f},  {-6.0f, false, 0, 100.0f}, {-6.0f, true, 0, 10.0f},
+                        {-12.0f, false, 32, 50.0f}, {0.0f, true, 512, 0.0f},   {-3.0f, false, 4000, 1.0f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.thresholdDb << " dB, look-ahead " << row.lookahead);
+        LimiterRig rig;
+        std::vector<float> threshold(kPoolBufferSize, row.thresholdDb);
+        rig.data.threshold.value = row.thresholdDb;
+        rig.data.threshold.buffer = row.asBuffer ? threshold.data() : nullptr;
+        rig.data.release.value = row.releaseMs;
+        rig.data.lookahead = row.lookahead;
+        const float ceiling = row.asBuffer ? std::exp(row.thresholdDb * 0.115129254758358f)
+                                           : std::pow(10.0f, row.thresholdDb / 20.0f);
+        TestAudio audio(2);
+        for (std::uint32_t block = 0; block < 8; ++block)
+        {
+            const unsigned long n = block % 2 == 0 ? 512 : kPoolBufferSize;
+            audio.set(0, uniformNoise(kPoolBufferSize, 100 + block, -10.0f, 10.0f));
+            audio.set(1, uniformNoise(kPoolBufferSize, 200 + block, -10.0f, 10.0f));
+            rig.run(audio, n);
+            for (const auto& ch : audio.data)
+                for (unsigned long i = 0; i < n; ++i)
+                    ASSERT_LE(std::fabs(ch[i]), ceiling) << "block " << block << ", sample " << i;
+        }
+        EXPECT_EQ(rig.kit.overBorrows(), 0u);
+    }
+}
+
+TEST(Limiter, SilenceStaysFiniteAndTheLowestThresholdMutes)
+{
+    LimiterRig rig;
+    TestAudio audio(2);
+    rig.run(audio, 512);
+    EXPECT_TRUE(audio.allFinite(512));
+    EXPECT_EQ(audio.data[0][10], 0.0f);
+    EXPECT_TRUE(std::isfinite(rig.limiter->getGainState()));
+
+    rig.data.threshold.value = std::numeric_limits<float>::lowest();
+    audio.set(0, uniformNoise(512, 5));
+    audio.set(1, uniformNoise(512, 6));
+    rig.run(audio, 512);
+    for (const auto& ch : audio.data)
+        for (unsigned long i = 0; i < 512; ++i)
+            ASSERT_EQ(ch[i], 0.0f);
+}
+
+TEST(Limiter, LookAheadTakesTheMaximumOfEightValuesAveragesTwoAndDelaysTheAudioByTwo)
+{
+    LimiterRig rig;
+    rig.data.release.value = 0.0f; // recoveries are instant, so the curve shows the look-ahead alone
+    rig.data.lookahead = 2;
+    const unsigned long k0 = 20;
+    std::vector<float> x(64, 0.5f);
+    x[k0] = 4.0f; // needs 12.04 dB
+    TestAudio audio(2);
+    audio.set(0, x);
+    audio.set(1, x);
+    rig.run(audio, 64);
+
+    const float att = decibels(4.0f);
+    auto expectedReduction = [&](unsigned long k) {
+        if (k == k0 + 2 || k == k0 + 10)
+            return att / 2.0f;
+        if (k >= k0 + 3 && k <= k0 + 9)
+            return att;
+        return 0.0f;
+    };
+    for (unsigned long k = 0; k < 64; ++k)
+    {
+        const float in = k < 2 ? 0.0f : x[k - 2];
+        const float expected = std::min(1.0f, in * std::pow(10.0f, -expectedReduction(k) / 20.0f));
+        ASSERT_NEAR(audio.data[0][k], expected, 1e-5f) << k;
+        ASSERT_EQ(audio.data[1][k], audio.data[0][k]) << k;
+    }
+}
+
+VELTO_EXTREME_INPUT_CASE({"Limiter product settings", [] { return std::make_shared<Limiter>(); },
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                              LimiterData data;
+                              data.bus = bus;
+                              data.threshold.value = 0.0f;
+                              data.release.value = 100.0f;
+                              static_cast<Limiter&>(block).processBlock(data, n, {0, 1, false});
+                          }});
+VELTO_EXTREME_INPUT_CASE({"Limiter look-ahead, threshold buffer", [] { return std::make_shared<Limiter>(); },
+                          [threshold = std::make_shared<std::vector<float>>(kPoolBufferSize, -6.0f)](
+                              ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                              LimiterData data;
+                              data.bus = bus;
+                              data.threshold.buffer = threshold->data();
+                              data.release.value = 20.0f;
+                              data.lookahead = 64;
+                              static_cast<Limiter&>(block).processBlock(data, n, {0, 1, false});
+                          }});
