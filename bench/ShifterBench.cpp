@@ -1,5 +1,6 @@
 // Cost of the two shifters of the feedback chain at the chain's chunk size, stereo. The "ns/sample"
 // counter is in nanoseconds per sample and channel.
+#include "dsp/blocks/FrequencyShifter.h"
 #include "dsp/blocks/GranularPitchShifter.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +54,29 @@ std::shared_ptr<Block> prepared(std::shared_ptr<Block> block)
     return block;
 }
 
+// A constant shift, and one modulated per sample (both carriers then integrate the frequency buffer).
+void frequencyShifter(benchmark::State& state, bool modulated)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    auto block = prepared(std::make_shared<FrequencyShifter>());
+    Stereo audio(n);
+    std::vector<float> sweep(n);
+    for (unsigned long i = 0; i < n; ++i)
+        sweep[i] = 100.0f + static_cast<float>(i);
+    FrequencyShifterData data;
+    data.bus = audio.bus();
+    data.frequency.value = 100.0f;
+    data.frequency.isSet = true;
+    if (modulated)
+        data.frequency.buffer = sweep.data();
+    for (auto _ : state)
+    {
+        block->processBlock(data, n, {0, kChannels - 1});
+        benchmark::DoNotOptimize(audio.work[0].data());
+    }
+    reportPerSample(state, n);
+}
+
 // The signal runs through the shifter again and again, as it would in the feedback loop.
 void pitchShifter(benchmark::State& state)
 {
@@ -74,4 +98,6 @@ void pitchShifter(benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK_CAPTURE(frequencyShifter, constant, false)->Arg(64);
+BENCHMARK_CAPTURE(frequencyShifter, modulated, true)->Arg(64);
 BENCHMARK(pitchShifter)->Arg(64);

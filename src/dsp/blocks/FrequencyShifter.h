@@ -1,0 +1,56 @@
+#pragma once
+
+#include "dsp/blocks/AccelerateBiquadState.h"
+#include "dsp/blocks/CosOscillator.h"
+#include "dsp/blocks/FrequencyShifterData.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// Single-sideband shifter: two all-pass chains split each channel into signals 90 degrees apart, each
+// is multiplied by one of two carriers a quarter period apart, and the products are subtracted, so
+// every partial moves by the same number of hertz.
+class FrequencyShifter : public ProcessBlockTemplate<FrequencyShifterData>
+{
+public:
+    // The four filter histories of one channel: sections 0 and 1 make the in-phase path, 2 and 3 the
+    // quadrature path.
+    struct ChannelState
+    {
+        ChannelState();
+        std::vector<std::unique_ptr<AccelerateBiquadState<float>>> sections;
+    };
+
+    static constexpr int kSections = 4;
+    // {b0, b1, b2, a1, a2} per section. Set 0 is not quite an all-pass (b1 and a1 differ in the last
+    // digit); its gain departs from 1 by about 1e-5.
+    static constexpr float kCoefficients[kSections][5] = {
+        {-0.260502f, 0.02568f, 1.0f, 0.02569f, -0.260502f},
+        {0.870686f, -1.8685f, 1.0f, -1.8685f, 0.870686f},
+        {0.94657f, -1.94632f, 1.0f, -1.94632f, 0.94657f},
+        {0.06338f, -0.83774f, 1.0f, -0.83774f, 0.06338f},
+    };
+
+    FrequencyShifter();
+
+    WorkBufCount requiredWorkBufCount() const override { return {1, 2}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Message thread, while the tree does not process: a new channel count starts from zeroed histories.
+    void init(unsigned long channels, float rate) override;
+    // Audio thread (or between blocks). A channel beyond the initialised count throws std::out_of_range.
+    void clearBlock() override;
+    void clearBlock(unsigned long channel) override;
+    // Audio thread. n must not exceed kPoolBufferSize.
+    void processBlock(FrequencyShifterData& data, unsigned long n, Range<unsigned long> channels) override;
+
+private:
+    static void runSection(AccelerateBiquadState<float>& state, const float* coefficients, float* x, unsigned long n);
+
+    std::shared_ptr<CosOscillator> cosCarrier;
+    std::shared_ptr<CosOscillator> sinCarrier;
+    std::vector<std::unique_ptr<ChannelState>> channelStates;
+};
+} // namespace Korvel::DSP

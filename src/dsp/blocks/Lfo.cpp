@@ -1,0 +1,167 @@
+#include "dsp/blocks/Lfo.h"
+
+#include "dsp/framework/WorkArrayBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvel::DSP
+{
+namespace
+{
+float firstValue(const ValueContainer& v, unsigned long c)
+{
+    const float* x = v.channelData(c);
+    return x != nullptr ? x[0] : v.value;
+}
+
+void applyFactor(const BlockParameterBase& p, unsigned long c, float* x, unsigned long n)
+{
+    if (const float* f = p.channelData(c))
+        Vec::multiply(x, f, x, n);
+    else
+        Vec::scale(x, p.value, x, n);
+}
+
+void applyOffset(const BlockParameterBase& p, unsigned long c, float* x, unsigned long n)
+{
+    if (const float* o = p.channelData(c))
+        Vec::add(x, o, x, n);
+    else
+        Vec::offset(x, p.value, x, n);
+}
+} // namespace
+
+Lfo::Lfo()
+    : phasor(std::make_shared<Phasor>()), oscillator(std::make_shared<Oscillator>()),
+      randomOscillator(std::make_shared<RandomOscillator>()),
+      smoother(std::make_shared<BufferRamper>(BufferRamper::kExponential)),
+      lowPass(std::make_shared<BiquadFilter>(LowPass, 1, 64))
+{
+    // The cosine and the triangle start at 0, rising.
+    oscillator->setPhaseOffsets({{Oscillator::Cosine, 0.75f},
+                                 {Oscillator::Sine, 0.75f},
+                                 {Oscillator::Triangle, 0.75f},
+                                 {Oscillator::RisingSaw, 0.0f},
+                                 {Oscillator::FallingSaw, 0.0f},
+                                 {Oscillator::Square, 0.0f},
+                                 {Oscillator::Noise, 0.0f}});
+    addProcessBlock(phasor);
+    addProcessBlock(oscillator);
+    addProcessBlock(randomOscillator);
+    addProcessBlock(smoother);
+    addProcessBlock(lowPass);
+}
+
+float Lfo::snapSyncValue(float v) const
+{
+    if (tripletsAllowed.load() || v * 64.0f == std::trunc(v * 64.0f))
+        return v;
+    for (float note : noteValues)
+        if (note < v)
+            return note;
+    return v;
+}
+
+void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> channels)
+{
+    // A single-buffer bus holds one channel, whatever range the caller gives.
+    const Range<unsigned long> run = data.bus.channelBuffers != nullptr ? channels : Range<unsigned long>{0, 0};
+
+    PhasorData phases;
+    phases.bus = data.bus;
+    static_cast<BlockParameterBase&>(phases.timeOffset) = data.timeOffset;
+    static_cast<BlockParameterBase&>(phases.curve) = data.curve;
+    static_cast<BlockParameterBase&>(phases.reset) = data.reset;
+
+    // Phase spread: channel c is shifted by frac(p (c - 0.5) + 1), so a stereo pair sits at -p/2 and +p/2.
+    WorkArrayBuf<float> spread(this);
+    if (data.phase.isSet)
+    {
+        const float* p = data.phase.channelData(0);
+        for (unsigned long c : run)
+        {
+            float* shift = spread.channel(c);
+            const float weight = static_cast<float>(c) - 0.5f;
+            if (p != nullptr)
+                Vec::scaleOffset(p, weight, 1.0f, shift, n);
+            else
+                Vec::fill(shift, data.phase.value * weight + 1.0f, n);
+            Vec::fractionalPart(shift, shift, n);
+        }
+        phases.phaseShift.channelBuffers = spread.channels();
+        phases.phaseShift.value = spread.channel(*run.begin())[0];
+        phases.phaseShift.isSet = true;
+    }
+
+    if (syncMode.load() == 0)
+    {
+        static_cast<BlockParameterBase&>(phases.frequency) = data.freeRate;
+        phasor->processBlock(phases, n, run);
+    }
+    else
+    {
+        WorkArrayBuf<float> rates(this);
+        const double bpm = musicalContext != nullptr ? musicalContext->bpm : 120.0;
+        for (unsigned long c : run)
+        {
+            const float v = snapSyncValue(firstValue(data.syncRate, c));
+            const double wholeNotes = std::max(static_cast<double>(v * beatsPerWholeNote), 1e-8);
+            Vec::fill(rates.channel(c), static_cast<float>(bpm / 60.0 / wholeNotes), n);
+        }
+        phases.frequency.channelBuffers = rates.channels();
+        phases.frequency.isSet = true;
+        phasor->processBlock(phases, n, run);
+    }
+
+    const int mode = randomMode.load();
+    if (mode == Periodic)
+    {
+        OscillatorData shaped;
+        shaped.bus = data.bus;
+        shaped.phaseGiven = true;
+        shaped.pulseWidth = 0.5f;
+        shaped.copyFirstChannel = !data.phase.isSet;
+        oscillator->processBlock(shaped, n, run);
+    }
+    else if (mode == Random)
+    {
+        RandomOscillatorData steps;
+        steps.bus = data.bus;
+        randomOscillator->processBlock(steps, n, run);
+    }
+
+    if (data.smooth.isSet)
+    {
+        BufferRamperData smoothed;
+        smoothed.bus = data.bus;
+        static_cast<BlockParameterBase&>(smoothed.time) = data.smooth;
+        smoother->processBlock(smoothed, n, run);
+    }
+
+    if (lowPassEnabled)
+    {
+        BiquadFilterData filtered;
+        filtered.bus = data.bus;
+        filtered.frequency.value = 1000.0f;
+        filtered.frequency.isSet = true;
+        filtered.resonance.value = -3.0f;
+        filtered.resonance.isSet = true;
+        filtered.gain.isSet = true;
+        lowPass->processBlock(filtered, n, run);
+    }
+
+    for (unsigned long c : run)
+    {
+        float* x = data.bus.channelData(c);
+        if (x == nullptr)
+            continue;
+        if (data.depth.isSet)
+            applyFactor(data.depth, c, x, n);
+        if (data.offset.isSet)
+            applyOffset(data.offset, c, x, n);
+        Vec::clip(x, -1.0f, 1.0f, x, n);
+    }
+}
+} // namespace Korvel::DSP

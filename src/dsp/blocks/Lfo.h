@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/blocks/BiquadFilter.h"
+#include "dsp/blocks/BufferRamper.h"
+#include "dsp/blocks/LfoData.h"
+#include "dsp/blocks/Oscillator.h"
+#include "dsp/blocks/Phasor.h"
+#include "dsp/blocks/RandomOscillator.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// Low-frequency oscillator: a periodic shape or random steps, at a free rate or a note value locked to
+// the tempo, with a stereo phase spread, a time offset, a curve on the phase, optional smoothing and a
+// fixed 1 kHz low-pass, clipped to -1 .. 1.
+class Lfo : public ProcessBlockTemplate<LfoData>
+{
+public:
+    enum RandomMode
+    {
+        Periodic = 0,
+        Random = 1
+    };
+
+    Lfo();
+
+    WorkBufCount requiredWorkBufCount() const override { return {0, 2}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Audio thread. Fills `bus` for the channels of the range.
+    void processBlock(LfoData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // The owner's settings, any thread; read at the next block. The shape itself is selected on the
+    // oscillator (Oscillator::setType), the phase offset and transport sync on the phasor.
+    std::atomic<int> waveform{0};       // kept for the owner; processing does not read it
+    std::atomic<int> syncMode{0};       // 0 uses freeRate, anything else syncRate and the tempo
+    std::atomic<int> randomMode{Periodic}; // any other value leaves the phases in the bus
+    std::atomic<bool> tripletsAllowed{true};
+    // Set when the LFO is built.
+    bool lowPassEnabled = true;
+
+    // Note lengths in whole notes, longest first: the rates that a sync value without triplets snaps to.
+    const std::vector<float> noteValues = {256.0f,       128.0f,       64.0f,        32.0f,         16.0f,
+                                           8.0f,         4.0f,         2.0f,         1.0f,          1.0f / 2.0f,
+                                           3.0f / 8.0f,  1.0f / 3.0f,  1.0f / 3.0f,  1.0f / 4.0f,   3.0f / 16.0f,
+                                           1.0f / 6.0f,  1.0f / 8.0f,  1.0f / 12.0f, 1.0f / 16.0f,  1.0f / 24.0f,
+                                           1.0f / 32.0f, 1.0f / 64.0f, 1.0f / 128.0f, 1.0f / 256.0f};
+    const float beatsPerWholeNote = 4.0f;
+
+    Phasor& getPhasor() { return *phasor; }
+    Oscillator& getOscillator() { return *oscillator; }
+    RandomOscillator& getRandomOscillator() { return *randomOscillator; }
+
+    // The sync value actually used: without triplets, a value that is not a whole number of 64ths
+    // becomes the next shorter note of `noteValues`.
+    float snapSyncValue(float v) const;
+
+private:
+    std::shared_ptr<Phasor> phasor;
+    std::shared_ptr<Oscillator> oscillator;
+    std::shared_ptr<RandomOscillator> randomOscillator;
+    std::shared_ptr<BufferRamper> smoother;
+    std::shared_ptr<BiquadFilter> lowPass;
+};
+} // namespace Korvel::DSP
