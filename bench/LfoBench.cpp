@@ -16,9 +16,9 @@ constexpr unsigned long kChannels = 2;
 
 void reportPerSample(benchmark::State& state, unsigned long n)
 {
-    state.counters["ns/sample"] = benchmark::Counter(static_cast<double>(n * kChannels) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(n * kChannels) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // A triangle with spread and smoothing (the heaviest periodic case), or random steps synced to the tempo.

@@ -41,13 +41,12 @@ struct Stereo
 
 void reportPerSample(benchmark::State& state, unsigned long n)
 {
-    state.counters["ns/sample"] = benchmark::Counter(static_cast<double>(n * kChannels) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(n * kChannels) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <typename Block>
-std::shared_ptr<Block> prepared(std::shared_ptr<Block> block)
+template <typename Block> std::shared_ptr<Block> prepared(std::shared_ptr<Block> block)
 {
     block->init(kChannels, 48000.0f);
     block->checkBufPool(); // the private pool is built here, not in the timed loop
@@ -67,8 +66,7 @@ void frequencyShifter(benchmark::State& state, bool modulated)
     data.bus = audio.bus();
     data.frequency.value = 100.0f;
     data.frequency.isSet = true;
-    if (modulated)
-        data.frequency.buffer = sweep.data();
+    if (modulated) data.frequency.buffer = sweep.data();
     for (auto _ : state)
     {
         block->processBlock(data, n, {0, kChannels - 1});

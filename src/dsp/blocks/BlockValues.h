@@ -21,6 +21,13 @@ inline bool isZeroOverBlock(const ValueContainer& v, unsigned long c, unsigned l
     return x[0] == 0.0f && Vec::minValue(x, n) == Vec::maxValue(x, n);
 }
 
+// Sample i of channel c of an input, or its constant.
+inline float valueAt(const ValueContainer& v, unsigned long c, unsigned long i)
+{
+    const float* x = v.channelData(c);
+    return x != nullptr ? x[i] : v.value;
+}
+
 // Gain factor of a level in decibels; the lowest float means silence.
 inline float decibelsToGain(float dB)
 {

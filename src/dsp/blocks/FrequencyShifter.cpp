@@ -25,8 +25,7 @@ FrequencyShifter::FrequencyShifter()
 void FrequencyShifter::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
-    if (channelStates.size() == channels)
-        return;
+    if (channelStates.size() == channels) return;
     channelStates.clear();
     for (unsigned long c = 0; c < channels; ++c)
         channelStates.push_back(std::make_unique<ChannelState>());
@@ -45,7 +44,8 @@ void FrequencyShifter::clearBlock(unsigned long channel)
         section->clear();
 }
 
-void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n, Range<unsigned long> channels)
+void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
+                                    Range<unsigned long> channels)
 {
     WorkBuf<float> quadrature(this);
     WorkArrayBuf<float> cosine(this), sine(this);
@@ -64,8 +64,7 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
     {
         auto& state = *channelStates.at(c);
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         float* q = quadrature.data();
         Vec::copy(x, q, n);
         runSection(*state.sections[0], kCoefficients[0], x, n);
@@ -82,8 +81,7 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
 void FrequencyShifter::runSection(AccelerateBiquadState<float>& state, const float* coefficients, float* x,
                                   unsigned long n)
 {
-    if (n == 0)
-        return;
+    if (n == 0) return;
     float* in = state.input.data;
     float* out = state.output.data;
     Vec::copy(x, in + 2, n);

@@ -47,7 +47,8 @@ public:
     void processBlock(FrequencyShifterData& data, unsigned long n, Range<unsigned long> channels) override;
 
 private:
-    static void runSection(AccelerateBiquadState<float>& state, const float* coefficients, float* x, unsigned long n);
+    static void runSection(AccelerateBiquadState<float>& state, const float* coefficients, float* x,
+                           unsigned long n);
 
     std::shared_ptr<CosOscillator> cosCarrier;
     std::shared_ptr<CosOscillator> sinCarrier;

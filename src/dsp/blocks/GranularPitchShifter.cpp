@@ -1,5 +1,6 @@
 #include "dsp/blocks/GranularPitchShifter.h"
 
+#include "dsp/blocks/BlockValues.h"
 #include "dsp/blocks/CosOscillator.h"
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
@@ -11,19 +12,11 @@ namespace Korvel::DSP
 {
 namespace
 {
-float firstValue(const ValueContainer& v, unsigned long c)
-{
-    const float* x = v.channelData(c);
-    return x != nullptr ? x[0] : v.value;
-}
-
 // Frequency of MIDI note m.
 float noteFrequency(float m)
 {
-    if (m <= -1500.0f)
-        return 0.0f;
-    if (m > 1499.0f)
-        return 3.2824080e38f;
+    if (m <= -1500.0f) return 0.0f;
+    if (m > 1499.0f) return 3.2824080e38f;
     return 8.175799f * std::exp(0.057762265f * m);
 }
 
@@ -84,24 +77,22 @@ void GranularPitchShifter::clearBlock(unsigned long channel)
 void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned long n,
                                         Range<unsigned long> range)
 {
-    if (n == 0)
-        return;
+    if (n == 0) return;
     WorkBuf<float> phaseA(this), phaseB(this), delayA(this), delayB(this), outA(this), outB(this);
 
     for (unsigned long c : range)
     {
         ChannelData& channel = *channels.at(c);
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
 
         // Both stores hold the same signal; each head reads its own.
         channel.writes[0]->write(x, n);
         channel.writes[1]->write(x, n);
 
         // Up shrinks the delays, down grows them; 0 semitones leaves the heads standing.
-        const float ratio = pitchRatio(firstValue(data.pitch, c));
-        const float grain = std::max(firstValue(data.grainSize, c), 0.01f);
+        const float ratio = pitchRatio(BlockValues::valueAt(data.pitch, c, 0));
+        const float grain = std::max(BlockValues::valueAt(data.grainSize, c, 0), 0.01f);
         const float increment = (1.0f - ratio) / (grain * 0.001f) / sampleRate;
 
         float* pa = phaseA.data();

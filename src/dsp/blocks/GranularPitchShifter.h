@@ -35,7 +35,8 @@ public:
     void clearBlock() override;
     void clearBlock(unsigned long channel) override;
     // Audio thread. Reads at most 64 samples per call are safe for the stores' fixed lag.
-    void processBlock(GranularPitchShifterData& data, unsigned long n, Range<unsigned long> channels) override;
+    void processBlock(GranularPitchShifterData& data, unsigned long n,
+                      Range<unsigned long> channels) override;
 
     // The transposition factor of a number of semitones: 2^(semitones / 12), as a ratio of note
     // frequencies.

@@ -1,5 +1,6 @@
 #include "dsp/blocks/Lfo.h"
 
+#include "dsp/blocks/BlockValues.h"
 #include "dsp/framework/WorkArrayBuf.h"
 #include "dsp/vector/Vec.h"
 
@@ -10,12 +11,6 @@ namespace Korvel::DSP
 {
 namespace
 {
-float firstValue(const ValueContainer& v, unsigned long c)
-{
-    const float* x = v.channelData(c);
-    return x != nullptr ? x[0] : v.value;
-}
-
 void applyFactor(const BlockParameterBase& p, unsigned long c, float* x, unsigned long n)
 {
     if (const float* f = p.channelData(c))
@@ -56,18 +51,17 @@ Lfo::Lfo()
 
 float Lfo::snapSyncValue(float v) const
 {
-    if (tripletsAllowed.load() || v * 64.0f == std::trunc(v * 64.0f))
-        return v;
+    if (tripletsAllowed.load() || v * 64.0f == std::trunc(v * 64.0f)) return v;
     for (float note : noteValues)
-        if (note < v)
-            return note;
+        if (note < v) return note;
     return v;
 }
 
 void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> channels)
 {
     // A single-buffer bus holds one channel, whatever range the caller gives.
-    const Range<unsigned long> run = data.bus.channelBuffers != nullptr ? channels : Range<unsigned long>{0, 0};
+    const Range<unsigned long> run =
+        data.bus.channelBuffers != nullptr ? channels : Range<unsigned long>{0, 0};
 
     PhasorData phases;
     phases.bus = data.bus;
@@ -106,7 +100,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         const double bpm = musicalContext != nullptr ? musicalContext->bpm : 120.0;
         for (unsigned long c : run)
         {
-            const float v = snapSyncValue(firstValue(data.syncRate, c));
+            const float v = snapSyncValue(BlockValues::valueAt(data.syncRate, c, 0));
             const double wholeNotes = std::max(static_cast<double>(v * beatsPerWholeNote), 1e-8);
             Vec::fill(rates.channel(c), static_cast<float>(bpm / 60.0 / wholeNotes), n);
         }
@@ -155,12 +149,9 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     for (unsigned long c : run)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
-        if (data.depth.isSet)
-            applyFactor(data.depth, c, x, n);
-        if (data.offset.isSet)
-            applyOffset(data.offset, c, x, n);
+        if (x == nullptr) continue;
+        if (data.depth.isSet) applyFactor(data.depth, c, x, n);
+        if (data.offset.isSet) applyOffset(data.offset, c, x, n);
         Vec::clip(x, -1.0f, 1.0f, x, n);
     }
 }

@@ -35,19 +35,19 @@ public:
 
     // The owner's settings, any thread; read at the next block. The shape itself is selected on the
     // oscillator (Oscillator::setType), the phase offset and transport sync on the phasor.
-    std::atomic<int> waveform{0};       // kept for the owner; processing does not read it
-    std::atomic<int> syncMode{0};       // 0 uses freeRate, anything else syncRate and the tempo
+    std::atomic<int> waveform{0};          // kept for the owner; processing does not read it
+    std::atomic<int> syncMode{0};          // 0 uses freeRate, anything else syncRate and the tempo
     std::atomic<int> randomMode{Periodic}; // any other value leaves the phases in the bus
     std::atomic<bool> tripletsAllowed{true};
     // Set when the LFO is built.
     bool lowPassEnabled = true;
 
     // Note lengths in whole notes, longest first: the rates that a sync value without triplets snaps to.
-    const std::vector<float> noteValues = {256.0f,       128.0f,       64.0f,        32.0f,         16.0f,
-                                           8.0f,         4.0f,         2.0f,         1.0f,          1.0f / 2.0f,
-                                           3.0f / 8.0f,  1.0f / 3.0f,  1.0f / 3.0f,  1.0f / 4.0f,   3.0f / 16.0f,
-                                           1.0f / 6.0f,  1.0f / 8.0f,  1.0f / 12.0f, 1.0f / 16.0f,  1.0f / 24.0f,
-                                           1.0f / 32.0f, 1.0f / 64.0f, 1.0f / 128.0f, 1.0f / 256.0f};
+    const std::vector<float> noteValues = {
+        256.0f,       128.0f,       64.0f,        32.0f,        16.0f,         8.0f,
+        4.0f,         2.0f,         1.0f,         1.0f / 2.0f,  3.0f / 8.0f,   1.0f / 3.0f,
+        1.0f / 3.0f,  1.0f / 4.0f,  3.0f / 16.0f, 1.0f / 6.0f,  1.0f / 8.0f,   1.0f / 12.0f,
+        1.0f / 16.0f, 1.0f / 24.0f, 1.0f / 32.0f, 1.0f / 64.0f, 1.0f / 128.0f, 1.0f / 256.0f};
     const float beatsPerWholeNote = 4.0f;
 
     Phasor& getPhasor() { return *phasor; }

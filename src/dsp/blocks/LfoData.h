@@ -13,7 +13,7 @@ class LfoData : public ProcessBlockData
 public:
     BlockBus* getMainOutputBus() override { return &bus; }
 
-    BlockBus bus; // the output, per channel
+    BlockBus bus;                                     // the output, per channel
     BlockParameter<Requirement::Optional> freeRate;   // Hz
     BlockParameter<Requirement::Optional> syncRate;   // note length as a fraction of a whole note
     BlockParameter<Requirement::Optional> phase;      // stereo spread, cycles

@@ -17,9 +17,11 @@ std::uint64_t pack(unsigned type, float offset)
 } // namespace
 
 Oscillator::Oscillator()
-    : phasor(std::make_shared<Phasor>()), noise(std::make_shared<WhiteNoise>()),
-      phaseOffsets{{Cosine, 0.0f}, {Sine, 0.0f},   {Triangle, 0.0f}, {RisingSaw, 0.0f},
-                   {FallingSaw, 0.25f}, {Square, 0.0f}, {Noise, 0.0f}},
+    : phasor(std::make_shared<Phasor>()),
+      noise(std::make_shared<WhiteNoise>()), phaseOffsets{{Cosine, 0.0f},      {Sine, 0.0f},
+                                                          {Triangle, 0.0f},    {RisingSaw, 0.0f},
+                                                          {FallingSaw, 0.25f}, {Square, 0.0f},
+                                                          {Noise, 0.0f}},
       requested(pack(Sine, 0.0f))
 {
     addProcessBlock(phasor);
@@ -28,8 +30,7 @@ Oscillator::Oscillator()
 
 void Oscillator::setType(unsigned newType)
 {
-    if (newType == getType())
-        return;
+    if (newType == getType()) return;
     const float offset = phaseOffsets.at(newType);
     requested.store(pack(newType, offset));
     typePending.store(true, std::memory_order_release);
@@ -37,12 +38,10 @@ void Oscillator::setType(unsigned newType)
 
 void Oscillator::applyPendingType()
 {
-    if (!typePending.exchange(false, std::memory_order_acquire))
-        return;
+    if (!typePending.exchange(false, std::memory_order_acquire)) return;
     const std::uint64_t r = requested.load();
     const auto newType = static_cast<unsigned>(r >> 32);
-    if (newType == type)
-        return;
+    if (newType == type) return;
     type = newType;
     phasor->setFixedOffset(std::bit_cast<float>(static_cast<std::uint32_t>(r)));
     clear();
@@ -51,10 +50,8 @@ void Oscillator::applyPendingType()
 void Oscillator::processBlock(OscillatorData& data, unsigned long n, Range<unsigned long> channels)
 {
     applyPendingType();
-    if (channels.isEmpty())
-        return;
-    if (!data.phaseGiven)
-        phasor->processBlock(data, n, channels);
+    if (channels.isEmpty()) return;
+    if (!data.phaseGiven) phasor->processBlock(data, n, channels);
 
     WorkBuf<float> work(this);
     const unsigned long first = *channels.begin();
@@ -62,12 +59,10 @@ void Oscillator::processBlock(OscillatorData& data, unsigned long n, Range<unsig
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
-        if (x == nullptr)
-            continue;
+        if (x == nullptr) continue;
         if (data.copyFirstChannel && c != first)
         {
-            if (const float* source = data.bus.channelData(first))
-                Vec::copy(source, x, n);
+            if (const float* source = data.bus.channelData(first)) Vec::copy(source, x, n);
             continue;
         }
         if (type == Noise)
@@ -103,14 +98,19 @@ void Oscillator::shape(float* x, unsigned long n, float pulseWidth, float* work)
         Vec::minimum(x, work, work, n);
         Vec::scaleOffset(work, -4.0f, 1.0f, x, n);
         break;
-    case RisingSaw: Vec::scaleOffset(x, 2.0f, -1.0f, x, n); break;
-    case FallingSaw: Vec::scaleOffset(x, -2.0f, 1.0f, x, n); break;
+    case RisingSaw:
+        Vec::scaleOffset(x, 2.0f, -1.0f, x, n);
+        break;
+    case FallingSaw:
+        Vec::scaleOffset(x, -2.0f, 1.0f, x, n);
+        break;
     case Square:
         Vec::offset(x, 0.5f, work, n);
         Vec::fractionalPart(work, work, n);
         Vec::thresholdSign(work, pulseWidth, 1.0f, x, n);
         break;
-    default: break; // an unknown shape leaves the phases
+    default:
+        break; // an unknown shape leaves the phases
     }
 }
 } // namespace Korvel::DSP

@@ -1,5 +1,6 @@
 #include "dsp/blocks/Phasor.h"
 
+#include "dsp/blocks/BlockValues.h"
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
@@ -15,14 +16,8 @@ float fractionOf(float x)
     return x - std::trunc(x);
 }
 
-// Sample i of an input for channel c, or its constant.
-float valueAt(const ValueContainer& v, unsigned long c, unsigned long i)
-{
-    const float* x = v.channelData(c);
-    return x != nullptr ? x[i] : v.value;
-}
-
-void addInput(const BlockParameterBase& p, unsigned long c, float* out, unsigned long from, unsigned long count)
+void addInput(const BlockParameterBase& p, unsigned long c, float* out, unsigned long from,
+              unsigned long count)
 {
     if (const float* x = p.channelData(c))
         Vec::add(out, x + from, out, count);
@@ -107,8 +102,7 @@ void Phasor::applyPendingSettings()
 void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long> channels)
 {
     applyPendingSettings();
-    if (n == 0)
-        return;
+    if (n == 0) return;
 
     const bool synchronisable = syncMode != Free && transportState != nullptr && musicalContext != nullptr;
     if (!synchronisable)
@@ -132,7 +126,8 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
         return;
     }
     const double rate = sampleRate;
-    const double start = std::max(musicalContext->ppqPosition, 0.0) + blockBufferOffset * quartersPerSecond / rate;
+    const double start =
+        std::max(musicalContext->ppqPosition, 0.0) + blockBufferOffset * quartersPerSecond / rate;
     const double end = start + n * quartersPerSecond / rate;
     const bool loopEndInBlock =
         transportState->isLooping && start < transportState->loopEnd && transportState->loopEnd <= end;
@@ -154,39 +149,35 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
     wasPlaying = true;
 }
 
-void Phasor::resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond, unsigned long at,
-                           unsigned long n, Range<unsigned long> channels)
+void Phasor::resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond,
+                           unsigned long at, unsigned long n, Range<unsigned long> channels)
 {
     // The phase an oscillator at this frequency would have had if it had run since the song's start.
     const unsigned long sample = std::min(at, n - 1);
     for (unsigned long c : channels)
     {
-        const double cycles = valueAt(data.frequency, c, sample) * quarterNotes / quartersPerSecond;
+        const double cycles =
+            BlockValues::valueAt(data.frequency, c, sample) * quarterNotes / quartersPerSecond;
         phases.at(c) = static_cast<float>(cycles - std::trunc(cycles));
     }
 }
 
-void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels)
+void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
+                      Range<unsigned long> channels)
 {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     WorkBuf<float> work(this);
 
     for (unsigned long c : channels)
     {
         float* out = data.bus.channelData(c);
-        if (out == nullptr)
-            continue;
+        if (out == nullptr) continue;
         out += from;
         ramp(data, c, out, from, count, work.data());
-        if (fixedOffset != 0.0f)
-            Vec::offset(out, fixedOffset, out, count);
-        if (data.timeOffset.isSet)
-            addInput(data.timeOffset, c, out, from, count);
-        if (data.phaseShift.isSet)
-            addInput(data.phaseShift, c, out, from, count);
-        if (data.curve.isSet)
-            Vec::fractionalPart(out, out, count);
+        if (fixedOffset != 0.0f) Vec::offset(out, fixedOffset, out, count);
+        if (data.timeOffset.isSet) addInput(data.timeOffset, c, out, from, count);
+        if (data.phaseShift.isSet) addInput(data.phaseShift, c, out, from, count);
+        if (data.curve.isSet) Vec::fractionalPart(out, out, count);
     }
 
     if (data.curve.isSet)
@@ -195,18 +186,16 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
         shaped.bus = data.bus;
         shaped.bus.offset += from;
         static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
-        if (!shaped.curve.isConstant())
-            shaped.curve.offset += from;
+        if (!shaped.curve.isConstant()) shaped.curve.offset += from;
         curveShaper->processBlock(shaped, count, channels);
     }
 
     for (unsigned long c : channels)
-        if (float* out = data.bus.channelData(c))
-            Vec::fractionalPart(out + from, out + from, count);
+        if (float* out = data.bus.channelData(c)) Vec::fractionalPart(out + from, out + from, count);
 }
 
-void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count,
-                  float* work)
+void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from,
+                  unsigned long count, float* work)
 {
     float& phase = phases.at(c);
     const float* frequency = data.frequency.channelData(c);
@@ -233,13 +222,11 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
     {
         TriggerFinderData found;
         static_cast<BlockParameterBase&>(found.input) = data.reset;
-        if (!found.input.isConstant())
-            found.input.offset += from;
+        if (!found.input.isConstant()) found.input.offset += from;
         found.triggers = &resetTriggers;
         resetFinder->processBlock(found, count, {c, c});
         const float* reset = found.input.channelData(c);
-        if (reset == nullptr || reset[0] > 0.0f)
-            start = 0.0f;
+        if (reset == nullptr || reset[0] > 0.0f) start = 0.0f;
     }
     Vec::offset(work, start, out, count);
 

@@ -54,8 +54,8 @@ public:
 
 private:
     void applyPendingSettings();
-    void resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond, unsigned long at,
-                       unsigned long n, Range<unsigned long> channels);
+    void resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond,
+                       unsigned long at, unsigned long n, Range<unsigned long> channels);
     void generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels);
     void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count,
               float* work);

@@ -12,7 +12,8 @@ RandomOscillator::RandomOscillator()
     addProcessBlock(sampleAndHold);
 }
 
-void RandomOscillator::processBlock(RandomOscillatorData& data, unsigned long n, Range<unsigned long> channels)
+void RandomOscillator::processBlock(RandomOscillatorData& data, unsigned long n,
+                                    Range<unsigned long> channels)
 {
     // One noise sequence for all channels, so channels in phase take the same levels.
     WorkBuf<float> levels(this);

@@ -19,7 +19,6 @@ void RingModulator::processBlock(RingModulatorData& data, unsigned long n, Range
     carrier->processBlock(carrierData, n, channels);
 
     for (unsigned long c : channels)
-        if (float* x = data.bus.channelData(c))
-            Vec::multiply(x, wave.channel(c), x, n);
+        if (float* x = data.bus.channelData(c)) Vec::multiply(x, wave.channel(c), x, n);
 }
 } // namespace Korvel::DSP

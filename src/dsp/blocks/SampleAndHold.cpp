@@ -30,8 +30,7 @@ void SampleAndHold::clearBlock(unsigned long channel)
 
 void SampleAndHold::processBlock(SampleAndHoldData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (channels.isEmpty())
-        return;
+    if (channels.isEmpty()) return;
 
     TriggerFinderData found;
     found.input = data.trigger;
@@ -46,9 +45,9 @@ void SampleAndHold::processBlock(SampleAndHoldData& data, unsigned long n, Range
     const float* sampled = data.input.channelData(first);
     const auto& firstTriggers = triggers[first];
     auto sampleAt = [&](unsigned long at) { return sampled != nullptr ? sampled[at] : data.input.value; };
-    auto valueAt = [&](std::size_t k) {
-        if (k == 0 || firstTriggers.empty())
-            return next;
+    auto valueAt = [&](std::size_t k)
+    {
+        if (k == 0 || firstTriggers.empty()) return next;
         return sampleAt(firstTriggers[std::min(k, firstTriggers.size()) - 1]);
     };
 
@@ -56,8 +55,7 @@ void SampleAndHold::processBlock(SampleAndHoldData& data, unsigned long n, Range
     for (unsigned long c : Range<unsigned long>{channels.first, channels.last, !channels.reversed})
     {
         float* out = data.output.channelData(c);
-        if (out == nullptr)
-            continue;
+        if (out == nullptr) continue;
         float& value = held.at(c);
         unsigned long from = 0;
         std::size_t k = 0;

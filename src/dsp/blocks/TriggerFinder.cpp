@@ -16,7 +16,8 @@ void TriggerFinder::init(unsigned long channels, float rate)
     lastSample.resize(channels, 0.0f);
 }
 
-void TriggerFinder::reserveTriggerLists(std::vector<std::vector<unsigned long>>& triggers, unsigned long channels)
+void TriggerFinder::reserveTriggerLists(std::vector<std::vector<unsigned long>>& triggers,
+                                        unsigned long channels)
 {
     triggers.resize(channels);
     for (auto& list : triggers)
@@ -71,8 +72,7 @@ void TriggerFinder::findImpulses(const float* x, unsigned long n, std::vector<un
         float peak = 0.0f;
         Vec::Size at = 0;
         Vec::maxValueAndIndex(x + i, n - i, peak, at);
-        if (!(peak > 0.0f))
-            break;
+        if (!(peak > 0.0f)) break;
         found.push_back(i + at);
         i += at + 1;
     }
@@ -82,18 +82,15 @@ void TriggerFinder::findCrossings(const float* x, unsigned long n, float& last,
                                   std::vector<unsigned long>& found) const
 {
     // A crossing that falls between two blocks shows only through the previous block's last sample.
-    if (std::signbit(last) && !std::signbit(x[0]))
-        found.push_back(0);
+    if (std::signbit(last) && !std::signbit(x[0])) found.push_back(0);
     unsigned long start = 0;
     while (start + 1 < n)
     {
         Vec::Size at = 0, count = 0;
         Vec::zeroCrossings(x + start, n - start, 1, at, count);
-        if (count == 0)
-            break;
+        if (count == 0) break;
         start += at;
-        if (!std::signbit(x[start]))
-            found.push_back(start);
+        if (!std::signbit(x[start])) found.push_back(start);
     }
     last = x[n - 1];
 }

@@ -29,11 +29,15 @@ public:
     void processBlock(TriggerFinderData& data, unsigned long n, Range<unsigned long> channels) override;
 
     // Reserves room for a trigger at every sample of a block in each of `triggers`' channel vectors.
-    static void reserveTriggerLists(std::vector<std::vector<unsigned long>>& triggers, unsigned long channels);
+    static void reserveTriggerLists(std::vector<std::vector<unsigned long>>& triggers,
+                                    unsigned long channels);
 
     int getMode() const { return mode; }
     bool isCentred() const { return centre; }
-    const std::vector<unsigned long>& getPositions(unsigned long channel) const { return positions.at(channel); }
+    const std::vector<unsigned long>& getPositions(unsigned long channel) const
+    {
+        return positions.at(channel);
+    }
 
 private:
     void findImpulses(const float* x, unsigned long n, std::vector<unsigned long>& found) const;

@@ -52,7 +52,8 @@ TEST(RingModulator, DcTimesCarrierIsTheCarrier)
         kit.runBlock(1000, [&] { ring->processBlock(data, 1000, {0, 1}); });
         for (unsigned long c : {0ul, 1ul})
             for (unsigned long i = 0; i < 1000; ++i)
-                ASSERT_NEAR(audio.channel(c)[i], std::cos(2.0 * std::numbers::pi * (block * 1000 + i) / 48.0), 1e-4);
+                ASSERT_NEAR(audio.channel(c)[i], std::cos(2.0 * std::numbers::pi * (block * 1000 + i) / 48.0),
+                            1e-4);
     }
     EXPECT_EQ(kit.overBorrows(), 0u);
 }
@@ -72,7 +73,8 @@ TEST(RingModulator, ModulatesOnlyTheRangeAndOnASingleBufferBus)
 }
 
 VELTO_EXTREME_INPUT_CASE({"CosOscillator", [] { return std::make_shared<CosOscillator>(); },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               // The input is the per-sample frequency and is overwritten by the carrier.
                               CosOscillatorData data;
                               data.bus = bus;
@@ -81,7 +83,8 @@ VELTO_EXTREME_INPUT_CASE({"CosOscillator", [] { return std::make_shared<CosOscil
                               static_cast<CosOscillator&>(b).processBlock(data, n, {0, 1});
                           }});
 VELTO_EXTREME_INPUT_CASE({"RingModulator", [] { return std::make_shared<RingModulator>(); },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               RingModulatorData data;
                               data.bus = bus;
                               data.frequency.value = 440.0f;

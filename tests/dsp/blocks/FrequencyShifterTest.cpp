@@ -35,8 +35,7 @@ std::vector<float> shift(const std::vector<float>& input, TestParameter frequenc
         frequency.bind(data.frequency, at);
         kit.runBlock(n, [&] { shifter->processBlock(data, n, {0, 1}); });
         out.insert(out.end(), audio.channel(0), audio.channel(0) + n);
-        if (second != nullptr)
-            second->insert(second->end(), audio.channel(1), audio.channel(1) + n);
+        if (second != nullptr) second->insert(second->end(), audio.channel(1), audio.channel(1) + n);
     }
     EXPECT_EQ(kit.overBorrows(), 0u);
     return out;
@@ -45,7 +44,8 @@ std::vector<float> shift(const std::vector<float>& input, TestParameter frequenc
 std::complex<double> response(const float* k, double w)
 {
     const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
-    return (double(k[0]) + double(k[1]) * z1 + double(k[2]) * z2) / (1.0 + double(k[3]) * z1 + double(k[4]) * z2);
+    return (double(k[0]) + double(k[1]) * z1 + double(k[2]) * z2) /
+           (1.0 + double(k[3]) * z1 + double(k[4]) * z2);
 }
 } // namespace
 
@@ -125,7 +125,8 @@ TEST(FrequencyShifter, ClearingAChannelBeyondTheCountThrows)
 }
 
 VELTO_EXTREME_INPUT_CASE({"FrequencyShifter", [] { return std::make_shared<FrequencyShifter>(); },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               FrequencyShifterData data;
                               data.bus = bus;
                               data.frequency.value = 250.0f;

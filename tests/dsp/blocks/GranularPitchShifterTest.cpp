@@ -150,13 +150,15 @@ TEST(GranularPitchShifter, ReinitialisingKeepsTwoReadHeadsPerChannel)
 TEST(GranularPitchShifter, PitchRatioIsTwoToTheSemitonesOverTwelve)
 {
     for (float semitones : {-12.0f, -7.0f, 0.0f, 5.0f, 12.0f})
-        EXPECT_NEAR(GranularPitchShifter::pitchRatio(semitones), std::exp2(semitones / 12.0f), 1e-5) << semitones;
+        EXPECT_NEAR(GranularPitchShifter::pitchRatio(semitones), std::exp2(semitones / 12.0f), 1e-5)
+            << semitones;
     EXPECT_EQ(GranularPitchShifter::pitchRatio(-1560.0f), 0.0f);
     EXPECT_EQ(GranularPitchShifter::pitchRatio(1440.0f), 3.2824080e38f / 261.62558f);
 }
 
 VELTO_EXTREME_INPUT_CASE({"GranularPitchShifter", [] { return std::make_shared<GranularPitchShifter>(); },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               GranularPitchShifterData data;
                               data.bus = bus;
                               data.pitch.value = 7.0f;

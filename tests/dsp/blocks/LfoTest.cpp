@@ -24,8 +24,7 @@ struct LfoRig
     }
 
     // One block; `bind` connects the inputs.
-    template <typename Bind>
-    void run(unsigned long n, Bind&& bind)
+    template <typename Bind> void run(unsigned long n, Bind&& bind)
     {
         LfoData data;
         data.bus = audio.bus();
@@ -55,8 +54,7 @@ std::vector<unsigned long> upwardCrossings(const std::vector<float>& x)
 {
     std::vector<unsigned long> at;
     for (unsigned long i = 1; i < x.size(); ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            at.push_back(i);
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) at.push_back(i);
     return at;
 }
 } // namespace
@@ -82,8 +80,8 @@ TEST(Lfo, SyncedRateFollowsTheTempoAndTripletsCanBeExcluded)
         bool triplets;
         double expectedHz;
     } rows[] = {
-        {1.0f / 4.0f, true, 2.0},  {1.0f / 2.0f, true, 1.0},   {1.0f / 3.0f, true, 1.5},
-        {1.0f / 3.0f, false, 2.0}, {1.0f / 6.0f, false, 4.0},  {5.0f / 16.0f, false, 1.6},
+        {1.0f / 4.0f, true, 2.0},         {1.0f / 2.0f, true, 1.0},      {1.0f / 3.0f, true, 1.5},
+        {1.0f / 3.0f, false, 2.0},        {1.0f / 6.0f, false, 4.0},     {5.0f / 16.0f, false, 1.6},
         {3.0f / 16.0f, false, 8.0 / 3.0}, {1.0f / 256.0f, false, 128.0},
     };
     for (const auto& r : rows)
@@ -108,11 +106,13 @@ TEST(Lfo, SyncedRateFollowsTheTempoAndTripletsCanBeExcluded)
 TEST(Lfo, SpreadPutsTheChannelsApart)
 {
     LfoRig rig(Oscillator::RisingSaw, false);
-    rig.run(256, [](LfoData& d) {
-        d.freeRate.value = 10.0f;
-        d.phase.value = 0.5f;
-        d.phase.isSet = true;
-    });
+    rig.run(256,
+            [](LfoData& d)
+            {
+                d.freeRate.value = 10.0f;
+                d.phase.value = 0.5f;
+                d.phase.isSet = true;
+            });
     // Left at -0.25 cycle, right at +0.25: half a cycle apart, so the saws differ by 1 (mod 2).
     for (unsigned long i = 0; i < 256; ++i)
     {
@@ -161,11 +161,13 @@ TEST(Lfo, SquareStaysInsideTheRangeAfterSmoothingAndTheLowPass)
         float peak = 0.0f;
         for (int b = 0; b < 20; ++b)
         {
-            rig.run(512, [&](LfoData& d) {
-                d.freeRate.value = 40.0f;
-                d.smooth.value = smooth;
-                d.smooth.isSet = true;
-            });
+            rig.run(512,
+                    [&](LfoData& d)
+                    {
+                        d.freeRate.value = 40.0f;
+                        d.smooth.value = smooth;
+                        d.smooth.isSet = true;
+                    });
             for (unsigned long i = 0; i < 512; ++i)
             {
                 ASSERT_LE(std::fabs(rig.audio.channel(0)[i]), 1.0f) << "smooth " << smooth;
@@ -185,33 +187,39 @@ TEST(Lfo, ZeroSmoothingDepthAndOffset)
         scaled(Oscillator::RisingSaw, false);
     auto bind = [](LfoData& d) { d.freeRate.value = 3.0f; };
     plain.run(512, bind);
-    zero.run(512, [&](LfoData& d) {
-        bind(d);
-        d.smooth.isSet = true; // a constant 0 ms
-    });
-    scaled.run(512, [&](LfoData& d) {
-        bind(d);
-        d.depth.value = 0.5f;
-        d.depth.isSet = true;
-        d.offset.value = 0.25f;
-        d.offset.isSet = true;
-    });
+    zero.run(512,
+             [&](LfoData& d)
+             {
+                 bind(d);
+                 d.smooth.isSet = true; // a constant 0 ms
+             });
+    scaled.run(512,
+               [&](LfoData& d)
+               {
+                   bind(d);
+                   d.depth.value = 0.5f;
+                   d.depth.isSet = true;
+                   d.offset.value = 0.25f;
+                   d.offset.isSet = true;
+               });
     for (unsigned long i = 0; i < 512; ++i)
     {
         ASSERT_EQ(zero.audio.channel(0)[i], plain.audio.channel(0)[i]);
-        ASSERT_NEAR(scaled.audio.channel(0)[i], std::clamp(plain.audio.channel(0)[i] * 0.5f + 0.25f, -1.0f, 1.0f),
-                    1e-6);
+        ASSERT_NEAR(scaled.audio.channel(0)[i],
+                    std::clamp(plain.audio.channel(0)[i] * 0.5f + 0.25f, -1.0f, 1.0f), 1e-6);
     }
     EXPECT_EQ(plain.kit.overBorrows() + zero.kit.overBorrows() + scaled.kit.overBorrows(), 0u);
 }
 
 VELTO_EXTREME_INPUT_CASE({"Lfo",
-                          [] {
+                          []
+                          {
                               auto lfo = std::make_shared<Lfo>();
                               lfo->getOscillator().setType(Oscillator::Triangle);
                               return lfo;
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               // The input drives the free rate, the spread and the smoothing time, and is
                               // overwritten by the output.
                               LfoData data;
@@ -225,14 +233,16 @@ VELTO_EXTREME_INPUT_CASE({"Lfo",
                               static_cast<Lfo&>(b).processBlock(data, n, {0, 1});
                           }});
 VELTO_EXTREME_INPUT_CASE({"Lfo random synced",
-                          [] {
+                          []
+                          {
                               auto lfo = std::make_shared<Lfo>();
                               lfo->randomMode = Lfo::Random;
                               lfo->syncMode = 1;
                               lfo->tripletsAllowed = false;
                               return lfo;
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               LfoData data;
                               data.bus = bus;
                               data.syncRate.channelBuffers = bus.channelBuffers;

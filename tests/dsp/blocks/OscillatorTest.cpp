@@ -158,8 +158,7 @@ TEST(RandomOscillator, LevelChangesExactlyAtPhaseWrapsAndChannelsInPhaseAgree)
             ASSERT_EQ(audio.channel(0)[i], audio.channel(1)[i]);
             ASSERT_GE(audio.channel(0)[i], -1.0f);
             ASSERT_LT(audio.channel(0)[i], 1.0f);
-            if (audio.channel(0)[i] != previous)
-                changes.push_back(block * 64 + i);
+            if (audio.channel(0)[i] != previous) changes.push_back(block * 64 + i);
             previous = audio.channel(0)[i];
         }
     }
@@ -170,12 +169,14 @@ TEST(RandomOscillator, LevelChangesExactlyAtPhaseWrapsAndChannelsInPhaseAgree)
 }
 
 VELTO_EXTREME_INPUT_CASE({"Oscillator",
-                          [] {
+                          []
+                          {
                               auto o = std::make_shared<Oscillator>();
                               o->setType(Oscillator::Triangle);
                               return o;
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               // The input is taken as phases.
                               OscillatorData data;
                               data.bus = bus;
@@ -183,12 +184,14 @@ VELTO_EXTREME_INPUT_CASE({"Oscillator",
                               static_cast<Oscillator&>(b).processBlock(data, n, {0, 1});
                           }});
 VELTO_EXTREME_INPUT_CASE({"Oscillator with its phasor",
-                          [] {
+                          []
+                          {
                               auto o = std::make_shared<Oscillator>();
                               o->setType(Oscillator::Square);
                               return o;
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               // The input is the per-sample frequency.
                               OscillatorData data;
                               data.bus = bus;
@@ -197,7 +200,8 @@ VELTO_EXTREME_INPUT_CASE({"Oscillator with its phasor",
                               static_cast<Oscillator&>(b).processBlock(data, n, {0, 1});
                           }});
 VELTO_EXTREME_INPUT_CASE({"RandomOscillator", [] { return std::make_shared<RandomOscillator>(); },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               RandomOscillatorData data;
                               data.bus = bus;
                               static_cast<RandomOscillator&>(b).processBlock(data, n, {0, 1});

@@ -21,9 +21,11 @@ struct PhasorRig
     }
 
     // Runs one block with the parameters bound; returns channel 0.
-    std::vector<float> run(unsigned long n, TestParameter frequency, TestParameter phaseShift = TestParameter::unset(),
+    std::vector<float> run(unsigned long n, TestParameter frequency,
+                           TestParameter phaseShift = TestParameter::unset(),
                            TestParameter timeOffset = TestParameter::unset(),
-                           TestParameter curve = TestParameter::unset(), TestParameter reset = TestParameter::unset())
+                           TestParameter curve = TestParameter::unset(),
+                           TestParameter reset = TestParameter::unset())
     {
         PhasorData data;
         data.bus = out.bus();
@@ -221,7 +223,8 @@ TEST(Phasor, AttachedResetFinderRestartsTheRampAtTriggers)
     rig.phasor->attachResetFinder(std::make_shared<TriggerFinder>(TriggerFinder::Impulses, false));
     rig.kit.prepare(2, 48000.0f);
     const std::vector<float> f(8, 4800.0f);
-    auto x = rig.run(8, TestParameter::shared(f), {}, {}, {}, TestParameter::shared({0, 0, 0, 1, 0, 0, 0, 0}));
+    auto x =
+        rig.run(8, TestParameter::shared(f), {}, {}, {}, TestParameter::shared({0, 0, 0, 1, 0, 0, 0, 0}));
     const std::vector<float> expected = {0.0f, 0.1f, 0.2f, 0.0f, 0.1f, 0.2f, 0.3f, 0.4f};
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(x[i], expected[i], 1e-6) << i;
@@ -232,12 +235,14 @@ TEST(Phasor, AttachedResetFinderRestartsTheRampAtTriggers)
 }
 
 VELTO_EXTREME_INPUT_CASE({"Phasor",
-                          [] {
+                          []
+                          {
                               auto p = std::make_shared<Phasor>();
                               p->setSyncMode(Phasor::Always);
                               return p;
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               // The input drives the frequency, per sample, and is overwritten by the phases.
                               PhasorData data;
                               data.bus = bus;

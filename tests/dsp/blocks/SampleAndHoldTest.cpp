@@ -23,7 +23,9 @@ std::vector<float> crossingsAt(unsigned long n, std::vector<unsigned long> at)
 
 struct Hold
 {
-    explicit Hold(unsigned long channels = 2) : block(std::make_shared<SampleAndHold>()), kit(block, channels) {}
+    explicit Hold(unsigned long channels = 2) : block(std::make_shared<SampleAndHold>()), kit(block, channels)
+    {
+    }
 
     void run(TestAudio& input, TestParameter trigger, unsigned long n, Range<unsigned long> range = {0, 1})
     {
@@ -86,7 +88,8 @@ TEST(SampleAndHold, ChannelsKeepTheirOwnTriggers)
     TestAudio input(2);
     input.set(0, ramp(8, 1.0f, 1.0f));
     h.run(input, TestParameter::perChannel({crossingsAt(8, {1, 4}), crossingsAt(8, {6})}), 8);
-    EXPECT_EQ(std::vector<float>(h.out.channel(0), h.out.channel(0) + 8), (std::vector<float>{0, 0, 0, 0, 2, 2, 2, 2}));
+    EXPECT_EQ(std::vector<float>(h.out.channel(0), h.out.channel(0) + 8),
+              (std::vector<float>{0, 0, 0, 0, 2, 2, 2, 2}));
     // The second channel's one trigger takes what the first channel held before the block.
     EXPECT_EQ(std::vector<float>(h.out.channel(1), h.out.channel(1) + 8), std::vector<float>(8, 0.0f));
     h.run(input, TestParameter::perChannel({crossingsAt(8, {}), crossingsAt(8, {3})}), 8);
@@ -94,7 +97,8 @@ TEST(SampleAndHold, ChannelsKeepTheirOwnTriggers)
 }
 
 VELTO_EXTREME_INPUT_CASE({"SampleAndHold", [] { return std::make_shared<SampleAndHold>(); },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               // Samples and triggers on the signal itself, in place.
                               SampleAndHoldData data;
                               data.input = bus;
@@ -123,6 +127,7 @@ TEST(SampleAndHold, SamplingItsOwnOutputBufferGivesTheSameResult)
         inPlace.kit.runBlock(16, [&] { inPlace.block->processBlock(data, 16, {0, 1}); });
         for (unsigned long c : {0ul, 1ul})
             for (unsigned long i = 0; i < 16; ++i)
-                ASSERT_EQ(shared.channel(c)[i], apart.out.channel(c)[i]) << "block " << block << " channel " << c;
+                ASSERT_EQ(shared.channel(c)[i], apart.out.channel(c)[i])
+                    << "block " << block << " channel " << c;
     }
 }

@@ -52,13 +52,29 @@ TEST(TriggerFinder, FindsImpulsesAndUpwardCrossings)
         Positions expected;
     } rows[] = {
         {"impulse train", TriggerFinder::Impulses, false, {1, 0, 0, 1, 0, 0, 1, 0}, {0, 3, 6}},
-        {"each impulse is the largest of what follows", TriggerFinder::Impulses, false, {0.5f, 0, 2, 0, 1, 0}, {2, 4}},
+        {"each impulse is the largest of what follows",
+         TriggerFinder::Impulses,
+         false,
+         {0.5f, 0, 2, 0, 1, 0},
+         {2, 4}},
         {"silence", TriggerFinder::Impulses, false, {0, 0, 0, 0}, {}},
         {"negative impulses do not count", TriggerFinder::Impulses, false, {-1, 0, -1, 0}, {}},
         {"NaN is never a maximum", TriggerFinder::Impulses, false, {nan, 0, 1, 0}, {2}},
-        {"upward crossings only", TriggerFinder::ZeroCrossings, false, {-1, 1, 1, -1, -1, 0, -2, 3}, {1, 5, 7}},
-        {"centred around 0.5", TriggerFinder::ZeroCrossings, true, {0.2f, 0.6f, 0.9f, 0.1f, 0.5f, 0.4f}, {1, 4}},
-        {"centred phase ramp wrapping", TriggerFinder::ZeroCrossings, true, {0.25f, 0.45f, 0.65f, 0.85f, 0.05f}, {2}},
+        {"upward crossings only",
+         TriggerFinder::ZeroCrossings,
+         false,
+         {-1, 1, 1, -1, -1, 0, -2, 3},
+         {1, 5, 7}},
+        {"centred around 0.5",
+         TriggerFinder::ZeroCrossings,
+         true,
+         {0.2f, 0.6f, 0.9f, 0.1f, 0.5f, 0.4f},
+         {1, 4}},
+        {"centred phase ramp wrapping",
+         TriggerFinder::ZeroCrossings,
+         true,
+         {0.25f, 0.45f, 0.65f, 0.85f, 0.05f},
+         {2}},
     };
     for (const auto& r : rows)
     {
@@ -101,8 +117,11 @@ TEST(TriggerFinder, SteadyStateDoesNotAllocateEvenWithATriggerAtEverySample)
     TriggerFinderData data;
     data.input = values.make<Requirement::Optional>();
     data.triggers = &f.result;
-    const auto allocations = f.kit.runBlockCountingAllocations(
-        kPoolBufferSize, [&] { f.block->processBlock(data, kPoolBufferSize, {0, 1}); });
+    const auto allocations =
+        f.kit.runBlockCountingAllocations(kPoolBufferSize,
+                                          [&] {
+                                              f.block->processBlock(data, kPoolBufferSize, {0, 1});
+                                          });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(f.result[1].size(), kPoolBufferSize);
     EXPECT_EQ(f.kit.overBorrows(), 0u);
@@ -112,7 +131,8 @@ namespace
 {
 std::vector<std::vector<unsigned long>>& extremeTriggers()
 {
-    static std::vector<std::vector<unsigned long>> lists = [] {
+    static std::vector<std::vector<unsigned long>> lists = []
+    {
         std::vector<std::vector<unsigned long>> l;
         TriggerFinder::reserveTriggerLists(l, 2);
         return l;
@@ -122,11 +142,13 @@ std::vector<std::vector<unsigned long>>& extremeTriggers()
 } // namespace
 
 VELTO_EXTREME_INPUT_CASE({"TriggerFinder",
-                          [] {
+                          []
+                          {
                               extremeTriggers();
                               return std::make_shared<TriggerFinder>(TriggerFinder::ZeroCrossings, true);
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               TriggerFinderData data;
                               data.input.channelBuffers = bus.channelBuffers;
                               data.input.offset = bus.offset;
@@ -135,11 +157,13 @@ VELTO_EXTREME_INPUT_CASE({"TriggerFinder",
                               static_cast<TriggerFinder&>(b).processBlock(data, n, {0, 1});
                           }});
 VELTO_EXTREME_INPUT_CASE({"TriggerFinder impulses",
-                          [] {
+                          []
+                          {
                               extremeTriggers();
                               return std::make_shared<TriggerFinder>(TriggerFinder::Impulses, false);
                           },
-                          [](ProcessBlock& b, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& b, BlockBus& bus, unsigned long n)
+                          {
                               TriggerFinderData data;
                               data.input.channelBuffers = bus.channelBuffers;
                               data.input.offset = bus.offset;
