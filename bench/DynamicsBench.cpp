@@ -1,0 +1,106 @@
+// The dynamics blocks on stereo audio: the output limiter at the largest block, the gate at the
+// feedback chain's 64-sample chunk, and one spectrum analysis of the cascade display.
+#include "dsp/blocks/Gate.h"
+#include "dsp/blocks/Limiter.h"
+#include "dsp/blocks/Spectrogram.h"
+#include "dsp/framework/BufferPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Korvel::DSP;
+
+namespace
+{
+struct StereoNoise
+{
+    explicit StereoNoise(float level)
+    {
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> dist(-level, level);
+        for (auto& ch : data)
+        {
+            ch.resize(kPoolBufferSize);
+            for (auto& x : ch)
+                x = dist(rng);
+        }
+        pointers[0] = data[0].data();
+        pointers[1] = data[1].data();
+    }
+    BlockBus bus()
+    {
+        BlockBus b;
+        b.channelBuffers = pointers;
+        return b;
+    }
+    std::vector<float> data[2];
+    float* pointers[2];
+};
+
+void BM_Limiter(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    auto limiter = std::make_shared<Limiter>();
+    limiter->init(2, 48000.0f);
+    StereoNoise audio(2.0f);
+    LimiterData data;
+    data.bus = audio.bus();
+    data.threshold.value = 0.0f;
+    data.release.value = 100.0f;
+    limiter->processBlock(data, n, {0, 1, false}); // makes its private pool
+    for (auto _ : state)
+    {
+        limiter->processBlock(data, n, {0, 1, false});
+        benchmark::DoNotOptimize(audio.data[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+}
+
+void BM_Gate(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    auto gate = std::make_shared<Gate>(false);
+    gate->init(2, 48000.0f);
+    StereoNoise audio(0.1f);
+    GateData data;
+    data.input = audio.bus();
+    data.output = audio.bus();
+    data.threshold.value = -40.0f;
+    data.attack.value = 10.0f;
+    data.release.value = 100.0f;
+    data.closedGain.value = -90.0f;
+    gate->processBlock(data, n, {0, 1, false});
+    for (auto _ : state)
+    {
+        gate->processBlock(data, n, {0, 1, false});
+        benchmark::DoNotOptimize(audio.data[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+}
+
+// Each iteration writes exactly one interval, so it runs exactly one analysis.
+void BM_SpectrumAnalysis(benchmark::State& state)
+{
+    auto spectrogram = std::make_shared<Spectrogram>();
+    spectrogram->init(2, 48000.0f);
+    spectrogram->setSumChannels(true);
+    spectrogram->setHasUI(true);
+    const unsigned long n = spectrogram->getIntervalSamples();
+    StereoNoise audio(0.5f);
+    SpectrogramData data;
+    data.bus = audio.bus();
+    spectrogram->processBlock(data, n, {0, 1, false});
+    for (auto _ : state)
+    {
+        spectrogram->processBlock(data, n, {0, 1, false});
+        benchmark::DoNotOptimize(spectrogram->getOutput().magnitudes);
+    }
+}
+} // namespace
+
+BENCHMARK(BM_Limiter)->Arg(64)->Arg(4096);
+BENCHMARK(BM_Gate)->Arg(64)->Arg(512);
+BENCHMARK(BM_SpectrumAnalysis);

@@ -1,0 +1,105 @@
+#include "dsp/blocks/EnvelopeFollower.h"
+
+#include "dsp/framework/WorkArrayBuf.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Korvel::DSP
+{
+EnvelopeFollower::EnvelopeFollower()
+    : gain(std::make_shared<Gain>()), sigmoidCurve(std::make_shared<SigmoidCurve>()),
+      peakAnalyser(std::make_shared<PeakAnalyser>())
+{
+    addProcessBlock(gain);
+    addProcessBlock(sigmoidCurve);
+    addProcessBlock(peakAnalyser);
+}
+
+EnvelopeFollower::~EnvelopeFollower() = default;
+
+void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (envelope == 0.0f)
+    {
+        bool silent = true;
+        for (unsigned long c : channels)
+        {
+            const float* x = data.input.channelData(c);
+            if (n > 0 && (x[0] != 0.0f || Vec::minValue(x, n) != Vec::maxValue(x, n)))
+            {
+                silent = false;
+                break;
+            }
+        }
+        if (silent)
+        {
+            for (unsigned long c : channels)
+                Vec::clear(data.output.channelData(c), n);
+            return;
+        }
+    }
+
+    WorkArrayBuf<float> work(this);
+    WorkBuf<float> envelopeBuffer(this), attackBuffer(this), releaseBuffer(this);
+    float* e = envelopeBuffer.data();
+    float* up = attackBuffer.data();
+    float* down = releaseBuffer.data();
+    getIncrementFor(data.attack, up, 0, n);
+    getIncrementFor(data.release, down, 0, n);
+
+    for (unsigned long c : channels)
+        Vec::copy(data.input.channelData(c), work.channel(c), n);
+    if (data.gain.isSet)
+    {
+        GainData gained;
+        gained.bus.channelBuffers = work.channels();
+        static_cast<BlockParameterBase&>(gained.gain) = data.gain;
+        gain->processBlock(gained, n, channels);
+    }
+
+    PeakAnalyserData peak;
+    peak.input.channelBuffers = work.channels();
+    peak.output.buffer = e;
+    peakAnalyser->processBlock(peak, n, channels);
+    // A NaN sample reads as silence: it would otherwise stick in the envelope, which nothing resets.
+    Vec::clip(e, 0.0f, std::numeric_limits<float>::max(), e, n);
+
+    // One-pole smoothing; a step never overshoots the distance left.
+    float s = envelope;
+    for (unsigned long k = 0; k < n; ++k)
+    {
+        const float d = e[k] - s;
+        float step = d > 0.0f ? d * up[k] : (d < 0.0f ? d * down[k] : 0.0f);
+        if (std::fabs(step) > std::fabs(d))
+            step = d;
+        s += step;
+        if (std::fabs(s) <= kZeroThreshold)
+            s = 0.0f;
+        e[k] = s;
+    }
+    envelope = s;
+
+    if (data.outputScale.isSet)
+    {
+        if (const float* scale = data.outputScale.channelData(0))
+            Vec::multiply(e, scale, e, n);
+        else
+            Vec::scale(e, data.outputScale.value, e, n);
+    }
+    Vec::clip(e, 0.0f, 1.0f, e, n);
+
+    if (data.curve.isSet)
+    {
+        SigmoidCurveData shaped;
+        shaped.bus.buffer = e;
+        static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
+        sigmoidCurve->processBlock(shaped, n, {0, 0, false});
+    }
+
+    for (unsigned long c : channels)
+        Vec::copy(e, data.output.channelData(c), n);
+}
+} // namespace Korvel::DSP

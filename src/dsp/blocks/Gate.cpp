@@ -1,0 +1,123 @@
+#include "dsp/blocks/Gate.h"
+
+#include "dsp/blocks/BlockValues.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Korvel::DSP
+{
+namespace
+{
+constexpr float kLowest = std::numeric_limits<float>::lowest();
+constexpr float kHighest = std::numeric_limits<float>::max();
+
+float readAt(const float* samples, float constant, unsigned long k)
+{
+    return samples != nullptr ? samples[k] : constant;
+}
+} // namespace
+
+Gate::Gate(bool onlyEnvelope)
+    : peakAnalyser(std::make_shared<PeakAnalyser>()), delay(std::make_shared<SimpleDelay>(5000)), states(1),
+      envelopeOnly(onlyEnvelope)
+{
+    addProcessBlock(peakAnalyser);
+    if (!envelopeOnly)
+        addProcessBlock(delay);
+}
+
+Gate::~Gate() = default;
+
+void Gate::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    if (channels > states.size())
+        states.resize(channels);
+}
+
+void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> channels)
+{
+    const unsigned long index = channels.first;
+    State& state = states.at(index);
+
+    // Level: the loudest channel's peak in dB; silence reads as the lowest float and closes the gate.
+    WorkBuf<float> levelBuffer(this);
+    float* level = levelBuffer.data();
+    PeakAnalyserData peak;
+    peak.input = data.input;
+    peak.output.buffer = level;
+    peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
+    Vec::log10(level, level, n);
+    Vec::scale(level, 20.0f, level, n);
+    Vec::clip(level, kLowest, kHighest, level, n);
+
+    // Target: 0 dB while open, the closed gain while closed; a level exactly at the threshold keeps
+    // the state. Parameters are read for the state's channel.
+    WorkBuf<float> targetBuffer(this);
+    float* target = targetBuffer.data();
+    const float* threshold = data.threshold.channelData(index);
+    const float* hysteresis = data.hysteresis.channelData(index);
+    const float* closedGain = data.closedGain.channelData(index);
+    bool closed = state.closed;
+    for (unsigned long k = 0; k < n; ++k)
+    {
+        const float theta = readAt(threshold, data.threshold.value, k);
+        const float closedDb = readAt(closedGain, data.closedGain.value, k);
+        if (closed)
+        {
+            if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k))
+                closed = false;
+        }
+        else if (level[k] < theta)
+            closed = true;
+        target[k] = closed ? closedDb : 0.0f;
+    }
+    state.closed = closed;
+    Vec::scale(target, BlockValues::kDecibelsToExponent, target, n);
+    Vec::exp(target, target, n);
+
+    // Ramp: straight lines at the attack and release rates that land exactly on the target.
+    {
+        WorkBuf<float> attackBuffer(this), releaseBuffer(this);
+        float* up = attackBuffer.data();
+        float* down = releaseBuffer.data();
+        getIncrementFor(data.attack, up, index, n);
+        getIncrementFor(data.release, down, index, n);
+        float s = state.gain;
+        for (unsigned long k = 0; k < n; ++k)
+        {
+            const float d = target[k] - s;
+            float step = d > 0.0f ? up[k] : (d < 0.0f ? -down[k] : 0.0f);
+            if (std::fabs(d) < std::fabs(step))
+                step = d;
+            s += step;
+            if (std::fabs(s) <= kZeroThreshold)
+                s = 0.0f;
+            target[k] = s;
+        }
+        state.gain = s;
+    }
+
+    if (envelopeOnly)
+    {
+        for (unsigned long c : channels)
+            Vec::copy(target, data.output.channelData(c), n);
+        return;
+    }
+    if (data.lookahead > 0)
+    {
+        SimpleDelayData delayed;
+        delayed.bus = data.output;
+        delayed.delaySamples = data.lookahead;
+        delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
+    }
+    for (unsigned long c : getDefaultChannelRange(data))
+    {
+        float* x = data.output.channelData(c);
+        Vec::multiply(x, target, x, n);
+    }
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,93 @@
+#include "dsp/blocks/Spectrogram.h"
+
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Korvel::DSP
+{
+namespace
+{
+// Added to every published level, as the displays expect.
+constexpr float kDisplayOffsetDb = 1.42f;
+} // namespace
+
+Spectrogram::Spectrogram(unsigned long requestedSize, float intervalMs)
+    : fftSize(std::min(requestedSize, kMaxSize)), binCount(fftSize / 2), ring(fftSize, intervalMs),
+      unwrapped(kMaxSize), binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2),
+      window(kMaxSize), fftState(std::make_unique<AccelerateFFTState>(fftSize))
+{
+    ring.callback = [this](float* data, unsigned long writeIndex, unsigned long, unsigned long, unsigned long) {
+        analyse(data, writeIndex);
+    };
+    output.frequencies = binFrequencies.data;
+    output.magnitudes = spectrum.data;
+    output.count = &binCount;
+}
+
+Spectrogram::~Spectrogram() = default;
+
+void Spectrogram::init(unsigned long channels, float rate)
+{
+    if (rate != sampleRate)
+        windowDirty = true;
+    ProcessBlock::init(channels, rate);
+    ring.setSampleRate(rate);
+}
+
+void Spectrogram::processBlock(SpectrogramData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (!hasUI.load(std::memory_order_relaxed))
+        return;
+    if (!sumChannels.load(std::memory_order_relaxed))
+    {
+        ring.write(data.bus.channelData(channel.load(std::memory_order_relaxed)), n);
+        return;
+    }
+    WorkBuf<float> sum(this);
+    bool first = true;
+    for (unsigned long c : channels)
+    {
+        const float* x = data.bus.channelData(c);
+        if (first)
+            Vec::copy(x, sum.data(), n);
+        else
+            Vec::add(sum.data(), x, sum.data(), n);
+        first = false;
+    }
+    if (first)
+        return; // an empty range brings no audio
+    ring.write(sum.data(), n);
+}
+
+void Spectrogram::analyse(const float* ringData, unsigned long writeIndex)
+{
+    const unsigned long size = fftSize;
+    // Oldest sample first.
+    Vec::copy(ringData + writeIndex, unwrapped.data, size - writeIndex);
+    Vec::copy(ringData, unwrapped.data + (size - writeIndex), writeIndex);
+
+    if (windowDirty)
+    {
+        Vec::hannWindow(window.data, size, true);
+        Vec::ramp(binFrequencies.data, 0.0f, sampleRate / static_cast<float>(size), binCount);
+        windowDirty = false;
+    }
+
+    Vec::multiply(unwrapped.data, window.data, fftState->real.data, size);
+    Vec::clear(fftState->imag.data, size);
+    fftState->forward();
+
+    float* p = power.data;
+    Vec::squaredMagnitudes(fftState->real.data, fftState->imag.data, p, binCount);
+    const float half = static_cast<float>(binCount);
+    Vec::scale(p, 1.0f / (half * half), p, binCount);
+    Vec::log10(p, p, binCount);
+    Vec::scale(p, 10.0f, p, binCount);
+    Vec::clip(p, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), p, binCount);
+    // The only write to the published array, in one pass.
+    Vec::offset(p, kDisplayOffsetDb, spectrum.data, binCount);
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,154 @@
+#include "dsp/blocks/EnvelopeFollower.h"
+
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+struct FollowerRig
+{
+    FollowerRig() : follower(std::make_shared<EnvelopeFollower>()), kit(follower, 2, kRate), out(2) {}
+
+    // Follows both channels of `in`; returns output channel 0 and checks channel 1 carries the same.
+    std::vector<float> run(TestAudio& in, unsigned long n)
+    {
+        data.input = in.bus();
+        data.output = out.bus();
+        EXPECT_EQ(kit.runBlockCountingAllocations(n, [&] { follower->processBlock(data, n, {0, 1, false}); }), 0u);
+        EXPECT_EQ(out.data[0], out.data[1]);
+        return {out.data[0].begin(), out.data[0].begin() + static_cast<long>(n)};
+    }
+
+    std::shared_ptr<EnvelopeFollower> follower;
+    BlockTestKit kit;
+    TestAudio out;
+    EnvelopeFollowerData data;
+};
+} // namespace
+
+TEST(EnvelopeFollower, SilenceWithASettledEnvelopeZeroesTheOutput)
+{
+    FollowerRig rig;
+    rig.out.fill(0.7f);
+    TestAudio in(2);
+    EXPECT_EQ(rig.run(in, 512), std::vector<float>(512, 0.0f));
+    EXPECT_EQ(rig.follower->getEnvelope(), 0.0f);
+}
+
+TEST(EnvelopeFollower, OneFullScaleSampleDecaysAtTheReleaseRateToExactlyZero)
+{
+    FollowerRig rig;
+    rig.data.release.value = 100.0f; // attack unset reads as 0: instant
+    TestAudio in(2);
+    in.data[1][0] = -1.0f; // one channel only: both outputs follow it
+    std::vector<float> y = rig.run(in, kPoolBufferSize);
+    in.fill(0.0f);
+    for (int block = 0; block < 12; ++block)
+    {
+        const auto more = rig.run(in, kPoolBufferSize);
+        y.insert(y.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(y[0], 1.0f);
+    const double factor = 1.0 - 1.0 / 4800.0;
+    for (unsigned long k : {1ul, 480ul, 4800ul, 20000ul})
+        EXPECT_NEAR(y[k] / std::pow(factor, static_cast<double>(k)), 1.0, 1e-3) << k;
+    unsigned long zero = 0;
+    while (y[zero] != 0.0f)
+        ++zero;
+    EXPECT_GT(y[zero - 1] * factor, 0.0);
+    EXPECT_LE(y[zero - 1] * factor, EnvelopeFollower::kZeroThreshold * 1.0001);
+    for (unsigned long k = zero; k < y.size(); ++k)
+        ASSERT_EQ(y[k], 0.0f);
+    EXPECT_EQ(rig.follower->getEnvelope(), 0.0f);
+}
+
+TEST(EnvelopeFollower, StepReachesOneMinusOneOverEAfterTheAttackTime)
+{
+    for (float attackMs : {1.0f, 10.0f, 50.0f})
+    {
+        SCOPED_TRACE(attackMs);
+        FollowerRig rig;
+        rig.data.attack.value = attackMs;
+        rig.data.release.value = 100.0f;
+        TestAudio in(2, kPoolBufferSize, 1.0f);
+        const auto y = rig.run(in, kPoolBufferSize);
+        const auto k = static_cast<unsigned long>(attackMs * kRate / 1000.0f);
+        const double c = 1000.0 / (attackMs * kRate);
+        EXPECT_NEAR(y[k - 1], 1.0 - std::pow(1.0 - c, static_cast<double>(k)), 1e-4);
+        EXPECT_NEAR(y[k - 1], 1.0 - std::exp(-1.0), 5e-3);
+    }
+}
+
+TEST(EnvelopeFollower, GainScaleAndCurveKeepTheOutputInTheUnitRange)
+{
+    std::vector<float> scale(kPoolBufferSize, 3.0f);
+    for (float curve : {-0.9f, 0.0f, 0.9f})
+        for (float gainDb : {-12.0f, 0.0f, 24.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "curve " << curve << ", gain " << gainDb);
+            FollowerRig rig;
+            rig.data.attack.value = 1.0f;
+            rig.data.release.value = 20.0f;
+            rig.data.gain.isSet = true;
+            rig.data.gain.value = gainDb;
+            rig.data.curve.isSet = true;
+            rig.data.curve.value = curve;
+            rig.data.outputScale.isSet = true;
+            rig.data.outputScale.buffer = scale.data();
+            TestAudio in(2);
+            for (std::uint32_t block = 0; block < 4; ++block)
+            {
+                in.set(0, uniformNoise(kPoolBufferSize, block, -2.0f, 2.0f));
+                for (float v : rig.run(in, kPoolBufferSize))
+                    ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << v;
+            }
+        }
+}
+
+TEST(EnvelopeFollower, InputGainScalesTheLevelBeforeDetection)
+{
+    FollowerRig rig;
+    rig.data.gain.isSet = true;
+    rig.data.gain.value = 6.0f;
+    TestAudio in(2, kPoolBufferSize, 0.5f);
+    const auto y = rig.run(in, 64);
+    EXPECT_NEAR(y[63], 0.5f * std::pow(10.0f, 6.0f / 20.0f), 1e-4f);
+    EXPECT_LE(y[63], 1.0f);
+}
+
+TEST(EnvelopeFollower, ANaNSampleDoesNotStickInTheEnvelope)
+{
+    FollowerRig rig;
+    rig.data.release.value = 10.0f;
+    TestAudio in(2, kPoolBufferSize, 0.25f);
+    in.data[0][3] = std::numeric_limits<float>::quiet_NaN();
+    rig.run(in, 64);
+    EXPECT_TRUE(std::isfinite(rig.follower->getEnvelope()));
+    in.fill(0.25f);
+    const auto y = rig.run(in, 64);
+    EXPECT_NEAR(y[63], 0.25f, 1e-6f);
+}
+
+VELTO_EXTREME_INPUT_CASE({"EnvelopeFollower", [] { return std::make_shared<EnvelopeFollower>(); },
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                              EnvelopeFollowerData data;
+                              data.input = bus;
+                              data.output = bus;
+                              data.attack.value = 5.0f;
+                              data.release.value = 100.0f;
+                              data.gain.isSet = true;
+                              data.gain.value = 6.0f;
+                              data.curve.isSet = true;
+                              data.curve.value = 0.5f;
+                              static_cast<EnvelopeFollower&>(block).processBlock(data, n, {0, 1, false});
+                          }});

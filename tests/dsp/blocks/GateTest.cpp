@@ -1,0 +1,226 @@
+#include "dsp/blocks/Gate.h"
+
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+// The callers' settings: no hysteresis, closed at -90 dB, no look-ahead.
+struct GateRig
+{
+    explicit GateRig(bool envelopeOnly, unsigned long channels = 2)
+        : gate(std::make_shared<Gate>(envelopeOnly)), kit(gate, channels, kRate)
+    {
+        data.threshold.value = -40.0f;
+        data.attack.value = 10.0f;
+        data.release.value = 100.0f;
+        data.hysteresis.value = 0.0f;
+        data.closedGain.value = -90.0f;
+    }
+
+    // The gate on `in` (level) and `out`, over the range.
+    void run(BlockBus in, BlockBus out, unsigned long n, Range<unsigned long> range = {0, 1, false})
+    {
+        data.input = in;
+        data.output = out;
+        EXPECT_EQ(kit.runBlockCountingAllocations(n, [&] { gate->processBlock(data, n, range); }), 0u);
+    }
+
+    // Envelope-only gate fed one mono signal; returns the gain curve.
+    std::vector<float> curve(std::vector<float> x)
+    {
+        std::vector<float> out(x.size());
+        BlockBus in, o;
+        in.buffer = x.data();
+        o.buffer = out.data();
+        run(in, o, x.size(), {0, 0, false});
+        return out;
+    }
+
+    std::shared_ptr<Gate> gate;
+    BlockTestKit kit;
+    GateData data;
+};
+} // namespace
+
+TEST(Gate, OpensAndClosesInStraightLinesThatLandExactly)
+{
+    GateRig rig(true);
+    EXPECT_EQ(rig.curve(std::vector<float>(256, 0.0f)), std::vector<float>(256, 0.0f)) << "silence stays shut";
+
+    const auto opening = rig.curve(std::vector<float>(600, 0.1f)); // -20 dB
+    const float up = 1000.0f / (10.0f * kRate);
+    for (unsigned long k = 0; k < 470; ++k)
+        ASSERT_NEAR(opening[k], (k + 1) * up, 1e-5f) << k;
+    // The last step lands on 1 exactly, at the 480th sample at the latest, and never overshoots.
+    unsigned long reached = 0;
+    while (opening[reached] != 1.0f)
+        ++reached;
+    EXPECT_LE(reached, 480u);
+    EXPECT_GE(reached, 478u);
+    for (float g : opening)
+        ASSERT_LE(g, 1.0f);
+    EXPECT_EQ(rig.gate->getGain(), 1.0f);
+
+    auto closing = rig.curve(std::vector<float>(2500, 0.0f));
+    const auto more = rig.curve(std::vector<float>(2500, 0.0f));
+    closing.insert(closing.end(), more.begin(), more.end());
+    const float down = 1000.0f / (100.0f * kRate);
+    for (unsigned long k = 0; k < 4700; ++k)
+        ASSERT_NEAR(closing[k], 1.0f - (k + 1) * down, 1e-4f) << k;
+    unsigned long zero = 0;
+    while (closing[zero] != 0.0f)
+        ++zero;
+    EXPECT_GT(closing[zero - 1], 0.0f);
+    EXPECT_LE(closing[zero - 1] - down, Gate::kZeroThreshold) << "zero once no more than 0.00005";
+    for (unsigned long k = zero; k < closing.size(); ++k)
+        ASSERT_EQ(closing[k], 0.0f) << k;
+    EXPECT_TRUE(rig.gate->isClosed());
+}
+
+TEST(Gate, ThresholdAndHysteresis)
+{
+    const float atThreshold = std::pow(10.0f, -40.0f / 20.0f);
+    struct Row
+    {
+        const char* name;
+        float hysteresis;
+        float startLevel; // settles the state first
+        float level;
+        bool closedAfter;
+    };
+    const float loud = 0.1f, quiet = 0.001f;
+    const float plus3 = std::pow(10.0f, -37.0f / 20.0f), plus9 = std::pow(10.0f, -31.0f / 20.0f);
+    const Row rows[] = {
+        {"open stays open at the threshold", 0.0f, loud, atThreshold, false},
+        {"closed stays closed at the threshold", 0.0f, quiet, atThreshold, true},
+        {"no hysteresis: opens just above", 0.0f, quiet, plus3, false},
+        {"hysteresis -6: 3 dB above is not enough to open", -6.0f, quiet, plus3, true},
+        {"hysteresis -6: 9 dB above opens", -6.0f, quiet, plus9, false},
+        {"hysteresis -6: an open gate stays open between", -6.0f, loud, plus3, false},
+        {"hysteresis -6: closes below the threshold", -6.0f, loud, quiet, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GateRig rig(true);
+        rig.data.hysteresis.value = row.hysteresis;
+        rig.curve(std::vector<float>(64, row.startLevel));
+        rig.curve(std::vector<float>(64, row.level));
+        EXPECT_EQ(rig.gate->isClosed(), row.closedAfter);
+    }
+}
+
+TEST(Gate, StereoIsLinkedAndTheEnvelopeGoesToEveryChannel)
+{
+    // Gating: signal only on the right, above the threshold: both channels open.
+    GateRig effect(false);
+    TestAudio audio(2);
+    audio.set(0, std::vector<float>(1000, 0.001f));
+    audio.set(1, std::vector<float>(1000, 0.1f));
+    effect.run(audio.bus(), audio.bus(), 1000);
+    EXPECT_NEAR(audio.data[0][999], 0.001f, 1e-7f);
+    EXPECT_NEAR(audio.data[1][999], 0.1f, 1e-7f);
+    EXPECT_NEAR(audio.data[0][99], 0.001f * 100.0f / 480.0f, 1e-7f);
+
+    // Envelope only: the input is left alone, both outputs carry the curve.
+    GateRig envelope(true);
+    TestAudio in(2), out(2, kPoolBufferSize, -1.0f);
+    in.set(1, std::vector<float>(300, 0.1f));
+    const auto before = in.data;
+    envelope.run(in.bus(), out.bus(), 300);
+    EXPECT_EQ(in.data, before);
+    EXPECT_EQ(out.data[0], out.data[1]);
+    EXPECT_NEAR(out.data[0][299], 300.0f / 480.0f, 1e-4f);
+}
+
+TEST(Gate, PerChannelCallsOverTheSameTimeBehaveAsIndependentGates)
+{
+    // The feedback chain runs the gate on one channel at a time, with a single-buffer bus.
+    GateRig shared(false);
+    GateRig left(false, 1), right(false, 1);
+    TestAudio a(2), b(2);
+    for (std::uint32_t block = 0; block < 40; ++block)
+    {
+        // Left loud while right is quiet, then the other way round.
+        const bool first = block < 20;
+        const auto l = uniformNoise(64, block, first ? -0.5f : -0.002f, first ? 0.5f : 0.002f);
+        const auto r = uniformNoise(64, 50 + block, first ? -0.002f : -0.5f, first ? 0.002f : 0.5f);
+        a.set(0, l);
+        a.set(1, r);
+        b.set(0, l);
+        b.set(1, r);
+        shared.run(a.singleBus(0), a.singleBus(0), 64, {0, 0, false});
+        shared.run(a.singleBus(1), a.singleBus(1), 64, {1, 1, false});
+        left.run(b.singleBus(0), b.singleBus(0), 64, {0, 0, false});
+        right.run(b.singleBus(1), b.singleBus(1), 64, {0, 0, false});
+        ASSERT_EQ(a.data[0], b.data[0]) << "block " << block;
+        ASSERT_EQ(a.data[1], b.data[1]) << "block " << block;
+        ASSERT_EQ(shared.gate->getGain(), left.gate->getGain()) << "the display shows channel 0";
+        ASSERT_EQ(shared.gate->getGain(1), right.gate->getGain());
+    }
+
+    // Clearing leaves the states as they are.
+    const float g0 = shared.gate->getGain(0), g1 = shared.gate->getGain(1);
+    shared.gate->clear();
+    EXPECT_EQ(shared.gate->getGain(0), g0);
+    EXPECT_EQ(shared.gate->getGain(1), g1);
+}
+
+TEST(Gate, PerChannelParametersAreReadForTheStateChannel)
+{
+    // A stereo-modulated threshold: channel 1's call reads channel 1's buffer.
+    GateRig rig(false);
+    std::vector<float> low(kPoolBufferSize, -60.0f), high(kPoolBufferSize, -10.0f);
+    float* thresholds[] = {low.data(), high.data()};
+    rig.data.threshold.channelBuffers = thresholds;
+    TestAudio audio(2);
+    audio.set(0, std::vector<float>(64, 0.1f));
+    audio.set(1, std::vector<float>(64, 0.1f));
+    rig.run(audio.singleBus(0), audio.singleBus(0), 64, {0, 0, false});
+    rig.run(audio.singleBus(1), audio.singleBus(1), 64, {1, 1, false});
+    EXPECT_FALSE(rig.gate->isClosed(0));
+    EXPECT_TRUE(rig.gate->isClosed(1));
+}
+
+TEST(Gate, LookAheadDelaysTheGatedAudio)
+{
+    GateRig rig(false, 1);
+    rig.data.attack.value = 0.0f;
+    rig.data.lookahead = 3;
+    TestAudio audio(1);
+    audio.set(0, {0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.1f});
+    rig.run(audio.bus(), audio.bus(), 6, {0, 0, false});
+    EXPECT_EQ(std::vector<float>(audio.data[0].begin(), audio.data[0].begin() + 6),
+              (std::vector<float>{0.0f, 0.0f, 0.0f, 0.5f, 0.4f, 0.3f}));
+}
+
+namespace
+{
+ExtremeInputCase gateCase(const char* name, bool envelopeOnly)
+{
+    return {name, [envelopeOnly] { return std::make_shared<Gate>(envelopeOnly); },
+            [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                GateData data;
+                data.input = bus;
+                data.output = bus;
+                data.threshold.value = -40.0f;
+                data.attack.value = 1.0f;
+                data.release.value = 50.0f;
+                data.closedGain.value = -90.0f;
+                static_cast<Gate&>(block).processBlock(data, n, {0, 1, false});
+            }};
+}
+} // namespace
+
+VELTO_EXTREME_INPUT_CASE({gateCase("Gate", false)});
+VELTO_EXTREME_INPUT_CASE({gateCase("Gate envelope only", true)});
