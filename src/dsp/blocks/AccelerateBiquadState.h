@@ -10,8 +10,7 @@ namespace Korvel::DSP
 {
 // History in the layout of the vector layer's biquad: elements 0 and 1 of `input` and `output` are
 // the two previous samples, the sub-block follows from element 2.
-template <typename T>
-class AccelerateBiquadState : public BiquadState
+template <typename T> class AccelerateBiquadState : public BiquadState
 {
 public:
     static constexpr unsigned long kSize = kPoolBufferSize + 2;

@@ -11,7 +11,8 @@ namespace Korvel::DSP
 class AccelerateFFTState : public FFTState
 {
 public:
-    explicit AccelerateFFTState(unsigned long fftSize) : size(fftSize), real(fftSize), imag(fftSize), fft(fftSize)
+    explicit AccelerateFFTState(unsigned long fftSize)
+        : size(fftSize), real(fftSize), imag(fftSize), fft(fftSize)
     {
     }
 

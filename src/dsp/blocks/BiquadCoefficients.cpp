@@ -16,8 +16,7 @@ constexpr double kSqrt2 = 1.4142135623730951;
 void BiquadCoefficients::calculateParams(const BiquadData& settings)
 {
     current = settings;
-    if (settings.matches(computed))
-        return;
+    if (settings.matches(computed)) return;
     computed = settings;
     design(settings);
     sampleRate = settings.sampleRate;
@@ -144,7 +143,8 @@ void BiquadCoefficients::design(const BiquadData& s)
     }
 }
 
-void BiquadCoefficients::magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count)
+void BiquadCoefficients::magnitudesForFrequencies(const float* frequencies, float* magnitudes,
+                                                  unsigned long count)
 {
     if (scratch[0].data == nullptr)
         for (auto& s : scratch)

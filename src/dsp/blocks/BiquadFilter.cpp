@@ -31,7 +31,8 @@ void BiquadFilter::DisplayChannel::publish(const BiquadData& s)
 BiquadData BiquadFilter::DisplayChannel::snapshot() const
 {
     return {frequency.load(std::memory_order_relaxed), resonance.load(std::memory_order_relaxed),
-            gain.load(std::memory_order_relaxed), static_cast<BiquadFilterType>(type.load(std::memory_order_relaxed)),
+            gain.load(std::memory_order_relaxed),
+            static_cast<BiquadFilterType>(type.load(std::memory_order_relaxed)),
             sampleRate.load(std::memory_order_relaxed)};
 }
 
@@ -58,8 +59,7 @@ void BiquadFilter::init(unsigned long channels, float rate)
                 channelData[c] = std::make_unique<ChannelData>();
                 channelData[c]->coefficients.sampleRate = rate;
             }
-            if (!displayChannels[c])
-                displayChannels[c] = std::make_unique<DisplayChannel>();
+            if (!displayChannels[c]) displayChannels[c] = std::make_unique<DisplayChannel>();
         }
     }
     if (rate != sampleRate)
@@ -96,8 +96,7 @@ void BiquadFilter::clearBlock(unsigned long channel)
 
 void BiquadFilter::setType(BiquadFilterType newType)
 {
-    if (newType == type.load(std::memory_order_relaxed))
-        return;
+    if (newType == type.load(std::memory_order_relaxed)) return;
     type.store(newType, std::memory_order_relaxed);
     clear();
 }
@@ -126,8 +125,7 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
             const float g = readAt(data.gain, c, o);
             f = std::isnan(f) ? highest : std::min(std::max(f, 10.0f), highest);
 
-            if (!enabled.load(std::memory_order_relaxed))
-                continue;
+            if (!enabled.load(std::memory_order_relaxed)) continue;
 
             ChannelData& ch = *channelData.at(c);
             if (ch.dirty || f != ch.frequency || r != ch.resonance || g != ch.gain || ch.type != filterType)
@@ -152,7 +150,8 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
             const double* previous = nullptr;
             for (int s = 0; s < stageCount; ++s)
             {
-                AccelerateBiquadState<double>& state = *states.at(static_cast<std::size_t>(s) * numChannels + c);
+                AccelerateBiquadState<double>& state =
+                    *states.at(static_cast<std::size_t>(s) * numChannels + c);
                 double* in = state.input.data;
                 double* out = state.output.data;
                 if (previous == nullptr)
@@ -167,8 +166,7 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
                 state.clearBadStateValue();
                 previous = out + 2;
             }
-            if (previous != nullptr)
-                Vec::doubleToFloat(previous, audio, m);
+            if (previous != nullptr) Vec::doubleToFloat(previous, audio, m);
         }
     }
 }
@@ -188,8 +186,7 @@ bool BiquadFilter::magnitudesForFrequencies(const float* frequencies, float* mag
 {
     if (!inGroup)
     {
-        if (!testChannelChanged(channel) && !force)
-            return false;
+        if (!testChannelChanged(channel) && !force) return false;
         Vec::fill(magnitudes, 1.0f, count);
     }
     if (isEnabled())

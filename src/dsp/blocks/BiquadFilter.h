@@ -82,7 +82,8 @@ private:
 
     void recreateStates();
 
-    std::vector<std::unique_ptr<AccelerateBiquadState<double>>> states; // stage s, channel c at s * numChannels + c
+    std::vector<std::unique_ptr<AccelerateBiquadState<double>>>
+        states; // stage s, channel c at s * numChannels + c
     std::atomic<BiquadFilterType> type{LowPass};
     int stageCount = 1;
     int allocatedStageCount = 1;

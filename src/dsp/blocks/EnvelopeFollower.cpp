@@ -20,7 +20,8 @@ EnvelopeFollower::EnvelopeFollower()
 
 EnvelopeFollower::~EnvelopeFollower() = default;
 
-void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n, Range<unsigned long> channels)
+void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
+                                    Range<unsigned long> channels)
 {
     if (envelope == 0.0f)
     {
@@ -73,11 +74,9 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     {
         const float d = e[k] - s;
         float step = d > 0.0f ? d * up[k] : (d < 0.0f ? d * down[k] : 0.0f);
-        if (std::fabs(step) > std::fabs(d))
-            step = d;
+        if (std::fabs(step) > std::fabs(d)) step = d;
         s += step;
-        if (std::fabs(s) <= kZeroThreshold)
-            s = 0.0f;
+        if (std::fabs(s) <= kZeroThreshold) s = 0.0f;
         e[k] = s;
     }
     envelope = s;

@@ -19,8 +19,7 @@ void FIRFilter::init(unsigned long channels, float rate)
 void FIRFilter::processBlock(FIRFilterData& data, unsigned long n, Range<unsigned long> channels)
 {
     const unsigned long taps = std::min(data.length, kMaxLength);
-    if (taps < 2)
-        return;
+    if (taps < 2) return;
     if (windowDirty || taps != windowLength)
     {
         windowLength = taps;

@@ -47,8 +47,7 @@ void FilterGroup::processParallel(FilterGroupData& data, unsigned long n, Range<
 {
     const std::size_t count = std::min(filters.size(), data.filterData.size());
     // With nothing to average the audio is left as it came, as in series mode.
-    if (count == 0)
-        return;
+    if (count == 0) return;
 
     WorkArrayBuf<float> dry(this);
     WorkArrayBuf<float> work(this);
@@ -93,10 +92,8 @@ bool FilterGroup::magnitudesForFrequencies(const float* frequencies, float* magn
             changed = true;
             break;
         }
-    if (!changed && !force)
-        return false;
-    if (!inGroup)
-        Vec::fill(magnitudes, 1.0f, count);
+    if (!changed && !force) return false;
+    if (!inGroup) Vec::fill(magnitudes, 1.0f, count);
     for (auto& filter : filters)
         filter->magnitudesForFrequencies(frequencies, magnitudes, count, channel, false);
     return true;

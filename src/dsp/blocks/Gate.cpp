@@ -25,8 +25,7 @@ Gate::Gate(bool onlyEnvelope)
       envelopeOnly(onlyEnvelope)
 {
     addProcessBlock(peakAnalyser);
-    if (!envelopeOnly)
-        addProcessBlock(delay);
+    if (!envelopeOnly) addProcessBlock(delay);
 }
 
 Gate::~Gate() = default;
@@ -34,8 +33,7 @@ Gate::~Gate() = default;
 void Gate::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
-    if (channels > states.size())
-        states.resize(channels);
+    if (channels > states.size()) states.resize(channels);
 }
 
 void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> channels)
@@ -68,8 +66,7 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
         const float closedDb = readAt(closedGain, data.closedGain.value, k);
         if (closed)
         {
-            if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k))
-                closed = false;
+            if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
         }
         else if (level[k] < theta)
             closed = true;
@@ -91,11 +88,9 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
         {
             const float d = target[k] - s;
             float step = d > 0.0f ? up[k] : (d < 0.0f ? -down[k] : 0.0f);
-            if (std::fabs(d) < std::fabs(step))
-                step = d;
+            if (std::fabs(d) < std::fabs(step)) step = d;
             s += step;
-            if (std::fabs(s) <= kZeroThreshold)
-                s = 0.0f;
+            if (std::fabs(s) <= kZeroThreshold) s = 0.0f;
             target[k] = s;
         }
         state.gain = s;

@@ -17,7 +17,8 @@ constexpr float kHighest = std::numeric_limits<float>::max();
 
 Limiter::Limiter()
     : peakAnalyser(std::make_shared<PeakAnalyser>()), gain(std::make_shared<Gain>()),
-      delay(std::make_shared<SimpleDelay>(5000)), firFilter(std::make_shared<FIRFilter>(FIRFilter::Rectangular)),
+      delay(std::make_shared<SimpleDelay>(5000)),
+      firFilter(std::make_shared<FIRFilter>(FIRFilter::Rectangular)),
       windowState(std::make_unique<AccelerateWindowState>())
 {
     addProcessBlock(peakAnalyser);
@@ -82,8 +83,7 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
         float g = gainState;
         for (unsigned long k = 0; k < n; ++k)
         {
-            if (b[k] > g)
-                b[k] = g + (b[k] - g) * c[k];
+            if (b[k] > g) b[k] = g + (b[k] - g) * c[k];
             g = b[k];
         }
         gainState = g;

@@ -10,8 +10,7 @@ namespace Korvel::DSP
 {
 // A fixed ring of the last `size` samples that calls back every `intervalSamples` samples written,
 // with the newest sample just before `writeIndex`.
-template <typename T>
-class RingBuffer
+template <typename T> class RingBuffer
 {
 public:
     // (ring data, writeIndex, size, sinceCallback, samples of the current write consumed so far)
@@ -45,8 +44,7 @@ public:
             sinceCallback += d;
             if (sinceCallback >= intervalSamples)
             {
-                if (callback)
-                    callback(buffer.data, writeIndex, size, sinceCallback, consumed);
+                if (callback) callback(buffer.data, writeIndex, size, sinceCallback, consumed);
                 sinceCallback = 0;
             }
         }
@@ -66,8 +64,7 @@ private:
     // `size` samples can stay.
     void store(const T* data, unsigned long d)
     {
-        if (size == 0)
-            return;
+        if (size == 0) return;
         if (d > size)
         {
             writeIndex = (writeIndex + (d - size)) % size;

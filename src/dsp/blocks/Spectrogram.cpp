@@ -19,9 +19,8 @@ Spectrogram::Spectrogram(unsigned long requestedSize, float intervalMs)
       unwrapped(kMaxSize), binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2),
       window(kMaxSize), fftState(std::make_unique<AccelerateFFTState>(fftSize))
 {
-    ring.callback = [this](float* data, unsigned long writeIndex, unsigned long, unsigned long, unsigned long) {
-        analyse(data, writeIndex);
-    };
+    ring.callback = [this](float* data, unsigned long writeIndex, unsigned long, unsigned long, unsigned long)
+    { analyse(data, writeIndex); };
     output.frequencies = binFrequencies.data;
     output.magnitudes = spectrum.data;
     output.count = &binCount;
@@ -31,16 +30,14 @@ Spectrogram::~Spectrogram() = default;
 
 void Spectrogram::init(unsigned long channels, float rate)
 {
-    if (rate != sampleRate)
-        windowDirty = true;
+    if (rate != sampleRate) windowDirty = true;
     ProcessBlock::init(channels, rate);
     ring.setSampleRate(rate);
 }
 
 void Spectrogram::processBlock(SpectrogramData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (!hasUI.load(std::memory_order_relaxed))
-        return;
+    if (!hasUI.load(std::memory_order_relaxed)) return;
     if (!sumChannels.load(std::memory_order_relaxed))
     {
         ring.write(data.bus.channelData(channel.load(std::memory_order_relaxed)), n);
@@ -57,8 +54,7 @@ void Spectrogram::processBlock(SpectrogramData& data, unsigned long n, Range<uns
             Vec::add(sum.data(), x, sum.data(), n);
         first = false;
     }
-    if (first)
-        return; // an empty range brings no audio
+    if (first) return; // an empty range brings no audio
     ring.write(sum.data(), n);
 }
 

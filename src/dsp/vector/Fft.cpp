@@ -18,13 +18,13 @@ std::mutex& plannerMutex()
 
 Fft::Fft(std::size_t n) : size(n)
 {
-    if (size == 0)
-        return;
+    if (size == 0) return;
     fftwf_iodim dim{static_cast<int>(size), 1, 1};
     std::lock_guard<std::mutex> lock(plannerMutex());
     planReal = fftwf_alloc_real(size);
     planImag = fftwf_alloc_real(size);
-    plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, planReal, planImag, planReal, planImag, FFTW_ESTIMATE);
+    plan =
+        fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, planReal, planImag, planReal, planImag, FFTW_ESTIMATE);
 }
 
 Fft::~Fft()
@@ -40,8 +40,7 @@ Fft::~Fft()
 
 void Fft::forward(float* real, float* imag) const
 {
-    if (plan == nullptr)
-        return;
+    if (plan == nullptr) return;
     std::copy_n(real, size, planReal);
     std::copy_n(imag, size, planImag);
     fftwf_execute(static_cast<fftwf_plan>(plan));

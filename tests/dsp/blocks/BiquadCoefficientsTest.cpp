@@ -70,9 +70,24 @@ TEST(BiquadCoefficients, EveryTypeAtItsCharacteristicFrequencies)
         {"high shelf cut reaches 1/V near Nyquist", HighShelf, -12.0f, {22049.0f}, 1.0f / v, 1e-5f},
         {"all-pass is 1 everywhere", AllPass, 0.0f, {20.0f, 100.0f, fc, 5000.0f, 20000.0f}, 1.0f, 1e-5f},
         {"peak with gain 0 is flat", Peak, 0.0f, {20.0f, 100.0f, fc, 5000.0f, 20000.0f}, 1.0f, 1e-5f},
-        {"low shelf with gain 0 is flat", LowShelf, 0.0f, {20.0f, 100.0f, fc, 5000.0f, 20000.0f}, 1.0f, 1e-5f},
-        {"high shelf with gain 0 is flat", HighShelf, 0.0f, {20.0f, 100.0f, fc, 5000.0f, 20000.0f}, 1.0f, 1e-5f},
-        {"an unknown type is silent", static_cast<BiquadFilterType>(9), 0.0f, {20.0f, fc, 20000.0f}, 0.0f, 0.0f},
+        {"low shelf with gain 0 is flat",
+         LowShelf,
+         0.0f,
+         {20.0f, 100.0f, fc, 5000.0f, 20000.0f},
+         1.0f,
+         1e-5f},
+        {"high shelf with gain 0 is flat",
+         HighShelf,
+         0.0f,
+         {20.0f, 100.0f, fc, 5000.0f, 20000.0f},
+         1.0f,
+         1e-5f},
+        {"an unknown type is silent",
+         static_cast<BiquadFilterType>(9),
+         0.0f,
+         {20.0f, fc, 20000.0f},
+         0.0f,
+         0.0f},
     };
     for (const Row& row : rows)
     {
@@ -81,8 +96,7 @@ TEST(BiquadCoefficients, EveryTypeAtItsCharacteristicFrequencies)
         {
             // Only the Q-dependent rows need the design resonance; the others hold for any.
             const bool qDependent = row.type == LowPass || row.type == HighPass;
-            if (qDependent && r != resonance)
-                continue;
+            if (qDependent && r != resonance) continue;
             BiquadCoefficients set;
             designed(set, row.type, fc, r, row.gain);
             std::vector<float> magnitudes(row.frequencies.size(), 1.0f);

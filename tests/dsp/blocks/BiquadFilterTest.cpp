@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -122,7 +122,7 @@ TEST(BiquadFilter, FrequencyIsClampedToTheUsableBand)
     };
     const Row rows[] = {
         {44100.0f, 22000.0f, 21000.0f}, {48000.0f, 30000.0f, 22857.14f}, {44100.0f, 5.0f, 10.0f},
-        {44100.0f, -100.0f, 10.0f},     {44100.0f, kNaN, 21000.0f},       {44100.0f, 440.0f, 440.0f},
+        {44100.0f, -100.0f, 10.0f},     {44100.0f, kNaN, 21000.0f},      {44100.0f, 440.0f, 440.0f},
     };
     for (const Row& row : rows)
     {
@@ -348,7 +348,8 @@ ExtremeInputCase biquadCase(const char* name, BiquadFilterType type, bool modula
         (*frequencies)[i] = 20.0f * std::pow(1000.0f, static_cast<float>(i) / kPoolBufferSize);
     auto resonances = std::make_shared<std::vector<float>>(kPoolBufferSize, 12.0f);
     return {name, [type] { return std::make_shared<BiquadFilter>(type); },
-            [=](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+            [=](ProcessBlock& block, BlockBus& bus, unsigned long n)
+            {
                 BiquadFilterData data;
                 data.bus = bus;
                 data.frequency.value = 1000.0f;

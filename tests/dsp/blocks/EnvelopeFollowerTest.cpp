@@ -24,7 +24,11 @@ struct FollowerRig
     {
         data.input = in.bus();
         data.output = out.bus();
-        EXPECT_EQ(kit.runBlockCountingAllocations(n, [&] { follower->processBlock(data, n, {0, 1, false}); }), 0u);
+        EXPECT_EQ(kit.runBlockCountingAllocations(n,
+                                                  [&] {
+                                                      follower->processBlock(data, n, {0, 1, false});
+                                                  }),
+                  0u);
         EXPECT_EQ(out.data[0], out.data[1]);
         return {out.data[0].begin(), out.data[0].begin() + static_cast<long>(n)};
     }
@@ -140,7 +144,8 @@ TEST(EnvelopeFollower, ANaNSampleDoesNotStickInTheEnvelope)
 }
 
 VELTO_EXTREME_INPUT_CASE({"EnvelopeFollower", [] { return std::make_shared<EnvelopeFollower>(); },
-                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
                               EnvelopeFollowerData data;
                               data.input = bus;
                               data.output = bus;

@@ -29,7 +29,10 @@ struct FirRig
         data.length = length;
         // The bus is a single buffer; the state used is the range's channel.
         EXPECT_EQ(kit.runBlockCountingAllocations(
-                      x.size(), [&] { filter->processBlock(data, x.size(), {channel, channel, false}); }),
+                      x.size(),
+                      [&] {
+                          filter->processBlock(data, x.size(), {channel, channel, false});
+                      }),
                   0u);
         return x;
     }
@@ -47,8 +50,7 @@ std::vector<float> direct(const std::vector<float>& x, const std::vector<double>
     {
         double sum = 0.0;
         for (std::size_t j = 0; j < p; ++j)
-            if (k + j >= p)
-                sum += taps[j] * x[k + j - p];
+            if (k + j >= p) sum += taps[j] * x[k + j - p];
         y[k] = static_cast<float>(sum);
     }
     return y;
@@ -60,7 +62,8 @@ TEST(FIRFilter, RectangularMeanEntersOneSampleLate)
     FirRig rig;
     EXPECT_EQ(rig.run(step(6, 0), 4), (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f}));
     // The history carries over to the next call.
-    EXPECT_EQ(rig.run({0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 4), (std::vector<float>{1.0f, 0.75f, 0.5f, 0.25f, 0.0f}));
+    EXPECT_EQ(rig.run({0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 4),
+              (std::vector<float>{1.0f, 0.75f, 0.5f, 0.25f, 0.0f}));
 }
 
 TEST(FIRFilter, LengthsBelowTwoLeaveTheAudioAlone)
@@ -119,7 +122,8 @@ TEST(FIRFilter, ChannelsKeepTheirOwnHistoryAndClearingKeepsIt)
 }
 
 VELTO_EXTREME_INPUT_CASE({"FIRFilter rectangular 16", [] { return std::make_shared<FIRFilter>(); },
-                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
                               FIRFilterData data;
                               data.bus = bus;
                               data.length = 16;

@@ -99,7 +99,8 @@ TEST(FilterGroup, ParallelIsTheMeanOfTheFilteredCopies)
         rig.runAlone(*rig.low, rig.data.filterData[1], lowOut, 512);
         for (std::size_t c = 0; c < 2; ++c)
             for (std::size_t i = 0; i < 512; ++i)
-                ASSERT_EQ(grouped.data[c][i], (highOut.data[c][i] + lowOut.data[c][i]) * 0.5f) << c << ", " << i;
+                ASSERT_EQ(grouped.data[c][i], (highOut.data[c][i] + lowOut.data[c][i]) * 0.5f)
+                    << c << ", " << i;
     }
     EXPECT_EQ(rig.kit.overBorrows(), 0u);
 }
@@ -177,11 +178,13 @@ TEST(FilterGroup, DisplayQueryReportsChangesAndDrawsTheProductOfTheBands)
     GroupRig rig;
     std::vector<float> frequencies = {20.0f, 200.0f, 1000.0f, 3000.0f, 15000.0f};
     std::vector<float> magnitudes(frequencies.size(), -1.0f);
-    auto query = [&] {
-        return rig.group->magnitudesForFrequencies(frequencies.data(), magnitudes.data(), frequencies.size(), 0,
-                                                   false);
+    auto query = [&]
+    {
+        return rig.group->magnitudesForFrequencies(frequencies.data(), magnitudes.data(), frequencies.size(),
+                                                   0, false);
     };
-    auto expectProduct = [&](float highHz, float lowHz) {
+    auto expectProduct = [&](float highHz, float lowHz)
+    {
         for (std::size_t i = 0; i < frequencies.size(); ++i)
         {
             BiquadCoefficients h, l;
@@ -222,7 +225,8 @@ ExtremeInputCase groupCase(const char* name, std::vector<BiquadFilterType> types
     auto data = std::make_shared<FilterGroupData>();
     data->filterData = std::move(records);
     return {name, [types, mode] { return std::make_shared<FilterGroup>(types, mode); },
-            [data](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+            [data](ProcessBlock& block, BlockBus& bus, unsigned long n)
+            {
                 data->bus = bus;
                 auto& group = static_cast<FilterGroup&>(block);
                 group.processBlock(*data, n, group.getDefaultChannelRange(*data));
@@ -231,7 +235,8 @@ ExtremeInputCase groupCase(const char* name, std::vector<BiquadFilterType> types
 } // namespace
 
 VELTO_EXTREME_INPUT_CASE({groupCase("FilterGroup series high-pass, low-pass", {HighPass, LowPass},
-                                    FilterGroup::Series, {settings(20.0f, -3.0f), settings(18000.0f, -3.0f)})});
+                                    FilterGroup::Series,
+                                    {settings(20.0f, -3.0f), settings(18000.0f, -3.0f)})});
 VELTO_EXTREME_INPUT_CASE({groupCase("FilterGroup parallel peak, band-pass", {Peak, BandPass},
                                     FilterGroup::Parallel,
                                     {settings(500.0f, 6.0f, 12.0f), settings(5000.0f, 12.0f)})});

@@ -55,7 +55,8 @@ struct GateRig
 TEST(Gate, OpensAndClosesInStraightLinesThatLandExactly)
 {
     GateRig rig(true);
-    EXPECT_EQ(rig.curve(std::vector<float>(256, 0.0f)), std::vector<float>(256, 0.0f)) << "silence stays shut";
+    EXPECT_EQ(rig.curve(std::vector<float>(256, 0.0f)), std::vector<float>(256, 0.0f))
+        << "silence stays shut";
 
     const auto opening = rig.curve(std::vector<float>(600, 0.1f)); // -20 dB
     const float up = 1000.0f / (10.0f * kRate);
@@ -209,7 +210,8 @@ namespace
 ExtremeInputCase gateCase(const char* name, bool envelopeOnly)
 {
     return {name, [envelopeOnly] { return std::make_shared<Gate>(envelopeOnly); },
-            [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+            [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+            {
                 GateData data;
                 data.input = bus;
                 data.output = bus;

@@ -18,7 +18,8 @@ constexpr float kRate = 48000.0f;
 // The product's limiter: 0 dB ceiling, 100 ms release, no look-ahead.
 struct LimiterRig
 {
-    explicit LimiterRig(unsigned long channels = 2) : limiter(std::make_shared<Limiter>()), kit(limiter, channels, kRate)
+    explicit LimiterRig(unsigned long channels = 2)
+        : limiter(std::make_shared<Limiter>()), kit(limiter, channels, kRate)
     {
         data.threshold.value = 0.0f;
         data.release.value = 100.0f;
@@ -27,7 +28,11 @@ struct LimiterRig
     void run(TestAudio& audio, unsigned long n, unsigned long offset = 0)
     {
         data.bus = audio.bus(offset);
-        EXPECT_EQ(kit.runBlockCountingAllocations(n, [&] { limiter->processBlock(data, n, {0, 0, false}); }), 0u);
+        EXPECT_EQ(kit.runBlockCountingAllocations(n,
+                                                  [&] {
+                                                      limiter->processBlock(data, n, {0, 0, false});
+                                                  }),
+                  0u);
     }
 
     std::shared_ptr<Limiter> limiter;
@@ -103,7 +108,7 @@ TEST(Limiter, RandomInputNeverExceedsTheCeiling)
         unsigned long lookahead;
         float releaseMs;
     };
-    const Row rows[] = {{0.0f, false, 0, 100.0f},  {-6.0f, false, 0, 100.0f}, {-6.0f, true, 0, 10.0f},
+    const Row rows[] = {{0.0f, false, 0, 100.0f},   {-6.0f, false, 0, 100.0f}, {-6.0f, true, 0, 10.0f},
                         {-12.0f, false, 32, 50.0f}, {0.0f, true, 512, 0.0f},   {-3.0f, false, 4000, 1.0f}};
     for (const Row& row : rows)
     {
@@ -163,11 +168,10 @@ TEST(Limiter, LookAheadTakesTheMaximumOfEightValuesAveragesTwoAndDelaysTheAudioB
     rig.run(audio, 64);
 
     const float att = decibels(4.0f);
-    auto expectedReduction = [&](unsigned long k) {
-        if (k == k0 + 2 || k == k0 + 10)
-            return att / 2.0f;
-        if (k >= k0 + 3 && k <= k0 + 9)
-            return att;
+    auto expectedReduction = [&](unsigned long k)
+    {
+        if (k == k0 + 2 || k == k0 + 10) return att / 2.0f;
+        if (k >= k0 + 3 && k <= k0 + 9) return att;
         return 0.0f;
     };
     for (unsigned long k = 0; k < 64; ++k)
@@ -180,7 +184,8 @@ TEST(Limiter, LookAheadTakesTheMaximumOfEightValuesAveragesTwoAndDelaysTheAudioB
 }
 
 VELTO_EXTREME_INPUT_CASE({"Limiter product settings", [] { return std::make_shared<Limiter>(); },
-                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
                               LimiterData data;
                               data.bus = bus;
                               data.threshold.value = 0.0f;
@@ -189,7 +194,8 @@ VELTO_EXTREME_INPUT_CASE({"Limiter product settings", [] { return std::make_shar
                           }});
 VELTO_EXTREME_INPUT_CASE({"Limiter look-ahead, threshold buffer", [] { return std::make_shared<Limiter>(); },
                           [threshold = std::make_shared<std::vector<float>>(kPoolBufferSize, -6.0f)](
-                              ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                              ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
                               LimiterData data;
                               data.bus = bus;
                               data.threshold.buffer = threshold->data();

@@ -52,7 +52,8 @@ TEST(PeakAnalyser, RectifiesPerChannelOrTakesTheMaximumOverChannels)
 }
 
 VELTO_EXTREME_INPUT_CASE({"PeakAnalyser", [] { return std::make_shared<PeakAnalyser>(); },
-                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
                               PeakAnalyserData data;
                               data.input = bus;
                               data.output = bus;

@@ -150,7 +150,10 @@ TEST(Spectrogram, AnalysisPathDoesNotAllocate)
     // Several analyses per run, the first one included.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(rig.kit.runBlockCountingAllocations(
-                      kPoolBufferSize, [&] { rig.spectrogram->processBlock(data, kPoolBufferSize, {0, 1, false}); }),
+                      kPoolBufferSize,
+                      [&] {
+                          rig.spectrogram->processBlock(data, kPoolBufferSize, {0, 1, false});
+                      }),
                   0u);
     EXPECT_EQ(rig.peakBin(), 40u);
 }
@@ -176,7 +179,8 @@ TEST(RingBuffer, CallsBackEveryIntervalAlsoWithinOneLongWrite)
     std::vector<unsigned long> consumed;
     std::vector<float> newest;
     ring.callback = [&](float* data, unsigned long writeIndex, unsigned long size, unsigned long since,
-                        unsigned long used) {
+                        unsigned long used)
+    {
         EXPECT_EQ(since, 2646u);
         consumed.push_back(used);
         newest.push_back(data[(writeIndex + size - 1) % size]);
@@ -192,7 +196,9 @@ TEST(RingBuffer, CallsBackEveryIntervalAlsoWithinOneLongWrite)
     RingBuffer<float> wide(4096, 60.0f);
     wide.setSampleRate(96000.0f);
     std::vector<float> last;
-    wide.callback = [&](float* data, unsigned long writeIndex, unsigned long size, unsigned long, unsigned long) {
+    wide.callback =
+        [&](float* data, unsigned long writeIndex, unsigned long size, unsigned long, unsigned long)
+    {
         for (unsigned long i = 0; i < size; ++i)
             last.push_back(data[(writeIndex + i) % size]);
     };
@@ -206,13 +212,15 @@ TEST(RingBuffer, CallsBackEveryIntervalAlsoWithinOneLongWrite)
 }
 
 VELTO_EXTREME_INPUT_CASE({"Spectrogram",
-                          [] {
+                          []
+                          {
                               auto s = std::make_shared<Spectrogram>();
                               s->setSumChannels(true);
                               s->setHasUI(true);
                               return s;
                           },
-                          [](ProcessBlock& block, BlockBus& bus, unsigned long n) {
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
                               SpectrogramData data;
                               data.bus = bus;
                               static_cast<Spectrogram&>(block).processBlock(data, n, {0, 1, false});
