@@ -1,0 +1,3 @@
+# The JUCE-free preset-model files of src/plugin: compiled into velto_dsp, left out of velto_plugin.
+set(VELTO_PLUGIN_MODEL_SOURCES
+    ${PROJECT_SOURCE_DIR}/src/plugin/PresetManager.cpp)

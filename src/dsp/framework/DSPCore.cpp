@@ -1,0 +1,259 @@
+#include "dsp/framework/DSPCore.h"
+
+#include "dsp/framework/HistoryManager.h"
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/framework/RandomManager.h"
+#include "dsp/framework/StringArrayParameter.h"
+#include "plugin/PresetManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace Korvel::DSP
+{
+DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& productProperties)
+    : properties(productProperties), bufferPool(std::make_shared<BufferPool<float>>())
+{
+    presetManager = std::make_unique<PresetManager>(list, properties.presetExtension, properties.presetCategories);
+    historyManager = std::make_unique<HistoryManager>(HistoryManager::kDefaultMaxSteps);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    list->setHistoryManager(historyManager.get());
+    initParameterList(list);
+    initSubBufferPoolUser(list.get());
+    setBufferPool(bufferPool);
+
+    for (auto* text : list->stringParameters)
+        text->listener = this;
+    for (auto* array : list->stringArrayParameters)
+        array->listener = this;
+
+    randomManager = std::make_unique<RandomManager>(list);
+
+    presetManager->stateListener = this;
+    presetManager->loadDefaultPreset();
+    historyManager->setListener(this);
+    randomManager->stateListener = this;
+    // A product with MIDI input builds its MIDI handler here; this one has none.
+}
+
+DSPCore::~DSPCore()
+{
+    synthEngine.reset();
+    modulationManager.reset();
+    midiHandler.reset();
+    randomManager.reset();
+    historyManager.reset();
+    presetManager.reset();
+}
+
+void DSPCore::setRandomManager(std::unique_ptr<RandomManager> manager)
+{
+    randomManager = std::move(manager);
+    randomManager->initParameterList(parameterList);
+    randomManager->stateListener = this;
+}
+
+void DSPCore::init(unsigned long numChannels, float rate)
+{
+    ProcessBlock::init(numChannels, rate);
+    for (auto& bus : inputBuses)
+        bus.resize(numChannels);
+    for (auto& bus : outputBuses)
+        bus.resize(numChannels);
+
+    auto [singles, arrays] = getTotalWorkBufCountNeeded();
+    // A modulated value holds its array outside any processing call.
+    arrays += parameterList->modulatableParameters.size();
+    bufferPool->request(singles, arrays, numChannels);
+
+    for (auto* p : parameterList->parameters)
+        p->parameterValue->init(numChannels, static_cast<double>(rate));
+}
+
+void DSPCore::preProcess(unsigned long n)
+{
+    bufferPool->preProcess();
+    ProcessBlock::preProcess(n);
+    for (auto* p : parameterList->parameters)
+        p->parameterValue->process(n);
+}
+
+void DSPCore::postProcess(unsigned long n)
+{
+    auto& owned = parameterList->ownedParameters;
+    parameterList->visualizedValues.forEach([this, &owned](Visualizable* v) {
+        VisualizableValue* shown = &v->value;
+        if (v->id.has_value())
+            if (auto* p = dynamic_cast<Parameter*>(owned.at(*v->id).get()))
+                if (VisualizableValue* modulated = p->getModulatedValue())
+                    shown = modulated;
+        if (listener == nullptr)
+            return;
+        const auto state = shown->state.load();
+        if (state == VisualizableValue::kShown && shown->changed.load())
+        {
+            shown->changed.exchange(false);
+            const unsigned long count = std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
+            std::copy_n(shown->values.begin(), count, shown->snapshot.begin());
+            listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
+                                               shown->displayMax, shown->displayCentre);
+        }
+        else if (state == VisualizableValue::kEnded)
+        {
+            listener->visualisationEnded(v->id);
+        }
+    });
+
+    ProcessBlock::postProcess(n);
+    for (auto* p : parameterList->parameters)
+        p->parameterValue->postProcess(n);
+
+    if (clearRequested.load())
+    {
+        clear();
+        clearRequested.exchange(false);
+    }
+}
+
+void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)
+{
+    if (listener == nullptr)
+        return;
+    listener->stringParameterChanged(id, value);
+    stringParameterChanged(id, std::move(value));
+}
+
+void DSPCore::updateArrayParameter(Nullable<unsigned long> id, StringArrayValues values)
+{
+    if (listener == nullptr)
+        return;
+    listener->stringArrayParameterChanged(id, values);
+    stringArrayParameterChanged(id, std::move(values));
+}
+
+void DSPCore::onStateLoaded(bool clearDsp, bool clearHistory)
+{
+    loadingState.exchange(true);
+    if (clearDsp)
+        clearRequested.exchange(true);
+    if (listener != nullptr)
+        listener->onStateLoaded();
+    if (clearHistory)
+        historyManager->clear();
+    loadingState.exchange(false);
+}
+
+float DSPCore::rawValueOf(Nullable<unsigned long> parameter)
+{
+    auto* p = dynamic_cast<Parameter*>(parameterList->ownedParameters.at(parameter.value()).get());
+    if (p == nullptr)
+        throw std::invalid_argument("a condition or relationship names a parameter without a value");
+    return p->getRawValue();
+}
+
+bool DSPCore::conditionHolds(const ParameterCondition& c)
+{
+    const float v = rawValueOf(c.parameter);
+    auto equal = [&] {
+        if (c.values.empty())
+            return v == c.value;
+        return std::find(c.values.begin(), c.values.end(), v) != c.values.end();
+    };
+    switch (c.type)
+    {
+    case ParameterCondition::Equal:
+        return equal();
+    case ParameterCondition::NotEqual:
+        return !equal();
+    case ParameterCondition::Greater:
+        return v > c.value;
+    case ParameterCondition::Less:
+        return v < c.value;
+    default:
+        return true; // a test we do not know does not hide anything
+    }
+}
+
+bool DSPCore::isConditionMet(const ParameterConditionSet& set)
+{
+    const bool isOr = set.operation == ParameterConditionSet::Or;
+    for (const auto& c : set.conditions)
+        if (conditionHolds(c) == isOr)
+            return isOr;
+    for (const auto& nested : set.conditionSets)
+        if (isConditionMet(nested) == isOr)
+            return isOr;
+    return !isOr;
+}
+
+bool DSPCore::conditionSetContainsParameter(const ParameterConditionSet& set, Nullable<unsigned long> parameter) const
+{
+    for (const auto& c : set.conditions)
+        if (c.parameter == parameter)
+            return true;
+    for (const auto& nested : set.conditionSets)
+        if (conditionSetContainsParameter(nested, parameter))
+            return true;
+    return false;
+}
+
+void DSPCore::updateParameterRelationships(Nullable<unsigned long> parameter, float value)
+{
+    // Counts nesting on this thread: the re-application below and the host's echo of every change.
+    thread_local int depth = 0;
+    if (depth >= kMaxRelationshipDepth)
+        return;
+    struct Nesting
+    {
+        Nesting(int& d) : d(d) { ++d; }
+        ~Nesting() { --d; }
+        int& d;
+    } nesting(depth);
+
+    const float rounded = std::round(value);
+    for (const auto& relationship : parameterList->relationships)
+    {
+        if (!isConditionMet(relationship->conditionSet))
+            continue;
+        if (conditionSetContainsParameter(relationship->conditionSet, parameter))
+            for (const auto& p : relationship->parameters)
+                updateParameterRelationships(p, rawValueOf(p));
+
+        const auto& related = relationship->parameters;
+        const auto at = std::find(related.begin(), related.end(), parameter);
+        if (at == related.end())
+            continue;
+        const std::size_t k = static_cast<std::size_t>(at - related.begin());
+        for (std::size_t i = 0; i < related.size(); ++i)
+        {
+            const auto& e = related[i];
+            if (e == parameter)
+                continue;
+            auto set = [&](float v) {
+                if (listener != nullptr)
+                    listener->setParameterValue(e, v);
+            };
+            switch (relationship->type)
+            {
+            case ParameterRelationship::Ordered:
+                if ((i < k && rawValueOf(e) > value) || (i > k && value > rawValueOf(e)))
+                    set(value);
+                break;
+            case ParameterRelationship::Linked:
+                set(value);
+                break;
+            case ParameterRelationship::Exclusive:
+                if (rounded != 0.0f)
+                    set(0.0f);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "dsp/framework/ArrayParameter.h"
+#include "dsp/framework/BufferReferenceArray.h"
+#include "dsp/framework/Nullable.h"
+#include "dsp/framework/ParameterConditionSet.h"
+#include "dsp/framework/ParameterListUser.h"
+#include "dsp/framework/PluginProperties.h"
+#include "dsp/framework/ProcessBlock.h"
+#include "dsp/framework/StateListener.h"
+#include "dsp/framework/StringParameter.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvel::DSP
+{
+class HistoryManager;
+class MidiHandler;
+class ModulationManager;
+class PresetManager;
+class RandomManager;
+class SynthEngine;
+
+// The product-independent root of one instance: root block of the tree, owner of the buffer pool, the
+// preset manager, the undo history and the random manager, holder of the shared parameter list, and what
+// the processor drives block by block. A product derives from it, builds its graph in its constructor
+// and implements process().
+class DSPCore : public ProcessBlock,
+                public ParameterListUser,
+                public StringParameter::Listener,
+                public ArrayParameter<std::string>::Listener,
+                public StateListener
+{
+public:
+    using StringArrayValues = std::vector<ArrayParameter<std::string>::Value>;
+
+    // What the processor hears from the core.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // State was loaded (preset, saved state, undo, redo, randomisation): push every value to the host.
+        virtual void onStateLoaded() = 0;
+        // A relationship changed a parameter from inside: set the host parameter when it differs.
+        virtual void setParameterValue(Nullable<unsigned long> id, float value) = 0;
+        virtual void stringParameterChanged(Nullable<unsigned long> id, std::string value) = 0;
+        virtual void stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values) = 0;
+        // Audio thread. `values` is valid only during the call.
+        virtual void visualizableValueChanged(Nullable<unsigned long> id, float* values, unsigned long count,
+                                              float displayMin, float displayMax, float displayCentre) = 0;
+        virtual void visualisationEnded(Nullable<unsigned long> id) = 0;
+    };
+
+    // Message thread. Loads the default preset, which empties the history and asks for a clear of the tree
+    // at the end of the first post-processing.
+    DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& properties);
+    ~DSPCore() override;
+
+    // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, requests
+    // the pool (the core's needs plus one array per modulatable parameter) and initialises every value.
+    void init(unsigned long numChannels, float sampleRate) override;
+    // Audio thread: applies a pending pool rebuild, runs the children, then advances every ramp.
+    void preProcess(unsigned long n) override;
+    // Audio thread: sends the shown values, runs the children and the values, then a requested clear.
+    void postProcess(unsigned long n) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+    // Audio thread, every block.
+    virtual unsigned long getLatency() { return 0; }
+
+    // The thread that changed the text or string-array parameter. Without a listener nothing happens.
+    void updateStringParameter(Nullable<unsigned long> id, std::string value) override;
+    void updateArrayParameter(Nullable<unsigned long> id, StringArrayValues values) override;
+    // The thread that loaded a preset or state, or ran undo, redo or randomisation.
+    void onStateLoaded(bool clearDsp, bool clearHistory) override;
+
+    // The parameter path (host automation or message thread, under the processor's parameter lock).
+    virtual void parameterChanged(Nullable<unsigned long> id, float value) {}
+    virtual void stringParameterChanged(Nullable<unsigned long> id, std::string value) {}
+    virtual void stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values) {}
+    // Audio thread, once per output bus and sub-block, after preProcess and the modulation manager.
+    virtual void process(unsigned long n, unsigned long outputBus) = 0;
+
+    // Message thread (editor) or parameter path: reads raw values only, takes no lock.
+    bool isConditionMet(const ParameterConditionSet& set);
+    bool conditionSetContainsParameter(const ParameterConditionSet& set, Nullable<unsigned long> parameter) const;
+    // The parameter path: applies the relationships after `parameter` took `value`; changes go out through
+    // the listener's setParameterValue, whose host echo comes back here. Relationships that keep
+    // triggering each other stop after kMaxRelationshipDepth nested calls.
+    static constexpr int kMaxRelationshipDepth = 8;
+    void updateParameterRelationships(Nullable<unsigned long> parameter, float value);
+
+    // Message thread.
+    void setListener(Listener* l) { listener = l; }
+    Listener* getListener() const { return listener; }
+
+    bool isLoadingState() const { return loadingState.load(); }
+    bool isClearRequested() const { return clearRequested.load(); }
+    HistoryManager* getHistoryManager() const { return historyManager.get(); }
+    PresetManager* getPresetManager() const { return presetManager.get(); }
+    RandomManager* getRandomManager() const { return randomManager.get(); }
+    const PluginProperties& getProperties() const { return properties; }
+
+    std::vector<BufferReferenceArray<float>> inputBuses;
+    std::vector<BufferReferenceArray<float>> outputBuses;
+
+protected:
+    // A product may install its own randomisation rules.
+    void setRandomManager(std::unique_ptr<RandomManager> manager);
+
+    PluginProperties properties;
+    Listener* listener = nullptr;
+    std::shared_ptr<BufferPool<float>> bufferPool;
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<HistoryManager> historyManager;
+    std::unique_ptr<RandomManager> randomManager;
+    std::shared_ptr<MidiHandler> midiHandler;             // built only for products with MIDI input
+    std::shared_ptr<ModulationManager> modulationManager; // created on first use
+    std::shared_ptr<SynthEngine> synthEngine;             // always null in this product
+    std::atomic<bool> clearRequested{false};
+    std::atomic<bool> loadingState{false};
+
+private:
+    bool conditionHolds(const ParameterCondition& condition);
+    float rawValueOf(Nullable<unsigned long> parameter);
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,122 @@
+#include "dsp/framework/ParameterList.h"
+
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "dsp/framework/DestinationParameter.h"
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/SourceParameter.h"
+#include "dsp/framework/StringArrayParameter.h"
+#include "dsp/framework/StringParameter.h"
+
+#include <stdexcept>
+
+namespace Korvel::DSP
+{
+ParameterList::ParameterList(unsigned long count) : ownedParameters(count), parameterCount(count)
+{
+    visualizedValues.reserve(kVisualizationHeadroom);
+}
+
+ParameterList::~ParameterList()
+{
+    // Owned parameters go first, each list from its last entry to its first.
+    while (!ownedExtraParameters.empty())
+        ownedExtraParameters.pop_back();
+    while (!ownedParameters.empty())
+        ownedParameters.pop_back();
+    while (!relationships.empty())
+        relationships.pop_back();
+}
+
+void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
+{
+    if (!parameter || !parameter->index.has_value())
+        throw std::invalid_argument("a parameter needs an index");
+    const unsigned long i = *parameter->index;
+    if (i >= ownedParameters.size())
+        throw std::out_of_range("parameter index " + std::to_string(i) + " beyond the parameter slots");
+    // Replacing would destroy a parameter the lists still point at.
+    if (ownedParameters[i] != nullptr)
+        throw std::invalid_argument("parameter index " + std::to_string(i) + " added twice");
+
+    ParameterBase* base = parameter.get();
+    ownedParameters[i] = std::move(parameter);
+    parametersById.emplace(base->ID, base);
+
+    if (auto* p = dynamic_cast<Parameter*>(base))
+    {
+        addHistoryUser(p);
+        (p->isHostParameter ? hostParameters : internalParameters).push_back(p);
+        parameters.push_back(p);
+
+        if (auto* value = dynamic_cast<ContinuousParameterValue*>(p->parameterValue.get()))
+        {
+            if (value->id.has_value())
+                value->listener = this;
+            initSubBufferPoolUser(value);
+            visualizedValues.reserve(visualizedValues.capacity() + 1);
+            if (p->isHostParameter && p->isModulatable)
+            {
+                modulatableParameters.push_back(p);
+                for (auto* chooser : destinationParameters)
+                    chooser->addValue(p->ID);
+            }
+        }
+
+        if (auto* destination = dynamic_cast<DestinationParameter*>(p))
+        {
+            destinationParameters.push_back(destination);
+            for (auto* target : modulatableParameters)
+                destination->addValue(target->ID);
+        }
+        else if (auto* source = dynamic_cast<SourceParameter*>(p))
+        {
+            sourceParameters.push_back(source);
+            for (const auto& name : sourceNames)
+                source->addValue(name);
+        }
+    }
+    else if (auto* text = dynamic_cast<StringParameter*>(base))
+    {
+        addHistoryUser(text);
+        stringParameters.push_back(text);
+    }
+    else if (auto* array = dynamic_cast<StringArrayParameter*>(base))
+    {
+        addHistoryUser(array);
+        stringArrayParameters.push_back(array);
+    }
+}
+
+void ParameterList::addExtraParameter(std::unique_ptr<ParameterBase> parameter)
+{
+    ParameterBase* base = parameter.get();
+    ownedExtraParameters.push_back(std::move(parameter));
+    parametersById.emplace(base->ID, base);
+    if (auto* p = dynamic_cast<Parameter*>(base))
+    {
+        addHistoryUser(p);
+        extraParameters.push_back(p);
+    }
+    else if (auto* text = dynamic_cast<StringParameter*>(base))
+    {
+        addHistoryUser(text);
+        extraStringParameters.push_back(text);
+    }
+}
+
+ParameterBase* ParameterList::getParameter(const std::string& id) const
+{
+    const auto it = parametersById.find(id);
+    return it == parametersById.end() ? nullptr : it->second;
+}
+
+void ParameterList::onVisualizationStarted(Visualizable* v)
+{
+    visualizedValues.insert(v);
+}
+
+void ParameterList::onVisualizationEnded(Visualizable* v)
+{
+    visualizedValues.erase(v);
+}
+} // namespace Korvel::DSP

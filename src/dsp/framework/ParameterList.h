@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/framework/BufferPoolUser.h"
+#include "dsp/framework/HistoryUser.h"
+#include "dsp/framework/ParameterBase.h"
+#include "dsp/framework/ParameterRelationship.h"
+#include "dsp/framework/Visualizable.h"
+#include "dsp/framework/VisualizedValueSet.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvel::DSP
+{
+class Parameter;
+class StringParameter;
+class StringArrayParameter;
+class SourceParameter;
+class DestinationParameter;
+
+// Owns every parameter of an instance by index, finds them by ID and files them in the typed lists the
+// rest of the system walks. Root of the parameters' undo-history tree and pool owner of their values.
+// Built on one thread; afterwards the lists and the map are only read.
+class ParameterList : public Visualizable::Listener, public BufferPoolUser<float>, public HistoryUser
+{
+public:
+    // Room in the set of shown values for modulators and modulation nodes, besides the parameter values.
+    static constexpr std::size_t kVisualizationHeadroom = 64;
+
+    explicit ParameterList(unsigned long parameterCount = 0);
+    ~ParameterList() override;
+
+    // Takes ownership and files the parameter. Its index must be below the slot count
+    // (std::out_of_range otherwise) and its slot still empty (std::invalid_argument otherwise).
+    void addParameter(std::unique_ptr<ParameterBase> parameter);
+    // The processor's own numeric parameters (such as its page selectors): owned and found by ID, filed in
+    // `extraParameters` only.
+    void addExtraParameter(std::unique_ptr<ParameterBase> parameter);
+    // The first parameter added with this ID, or null.
+    ParameterBase* getParameter(const std::string& id) const;
+
+    // Any thread (the audio thread included): the value starts or stops being shown.
+    void onVisualizationStarted(Visualizable* v) override;
+    void onVisualizationEnded(Visualizable* v) override;
+
+    WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+
+    std::vector<Parameter*> parameters;
+    std::vector<Parameter*> hostParameters;
+    std::vector<Parameter*> internalParameters;
+    std::vector<Parameter*> modulatableParameters;
+    VisualizedValueSet visualizedValues;
+    std::vector<StringParameter*> stringParameters;
+    std::vector<StringArrayParameter*> stringArrayParameters;
+    std::vector<Parameter*> extraParameters;
+    std::vector<StringParameter*> extraStringParameters;
+    std::vector<SourceParameter*> sourceParameters;
+    std::vector<DestinationParameter*> destinationParameters;
+    std::vector<std::string> sourceNames;
+    std::map<std::string, ParameterBase*> parametersById;
+    std::vector<std::unique_ptr<ParameterRelationship>> relationships;
+    std::vector<std::unique_ptr<ParameterBase>> ownedParameters;
+    std::vector<std::unique_ptr<ParameterBase>> ownedExtraParameters;
+    unsigned long parameterCount;
+};
+} // namespace Korvel::DSP

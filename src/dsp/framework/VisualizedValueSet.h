@@ -1,0 +1,105 @@
+#pragma once
+
+#include "dsp/framework/Visualizable.h"
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace Korvel::DSP
+{
+// The values currently shown in the editor. Starts and ends are reported from the audio thread, the
+// parameter path and the message thread while the audio thread walks the set, so the storage is
+// preallocated and every access is a short spin-locked scan or copy: nothing allocates once reserved.
+class VisualizedValueSet
+{
+public:
+    // Off the audio thread, while nothing reports: room for n entries.
+    void reserve(std::size_t n)
+    {
+        Guard guard(lock);
+        entries.reserve(n);
+        walkCopy.reserve(n);
+    }
+    std::size_t capacity() const { return entries.capacity(); }
+
+    // Any thread. A start reported twice keeps one entry. Returns false when the set is full (nothing is
+    // allocated to make room).
+    bool insert(Visualizable* v)
+    {
+        Guard guard(lock);
+        for (auto* e : entries)
+            if (e == v)
+                return true;
+        if (entries.size() == entries.capacity())
+            return false;
+        entries.push_back(v);
+        return true;
+    }
+
+    // Any thread. Removing an absent value changes nothing.
+    void erase(Visualizable* v)
+    {
+        Guard guard(lock);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i] == v)
+            {
+                entries[i] = entries.back();
+                entries.pop_back();
+                return;
+            }
+    }
+
+    bool contains(Visualizable* v) const
+    {
+        Guard guard(lock);
+        for (auto* e : entries)
+            if (e == v)
+                return true;
+        return false;
+    }
+
+    std::size_t size() const
+    {
+        Guard guard(lock);
+        return entries.size();
+    }
+
+    // Audio thread (one walker at a time): visits a copy taken under the lock, so `visit` may report
+    // starts and ends itself.
+    template <typename Visit>
+    void forEach(Visit&& visit)
+    {
+        std::size_t n = 0;
+        {
+            Guard guard(lock);
+            n = entries.size();
+            walkCopy.resize(n); // within the reserved capacity
+            for (std::size_t i = 0; i < n; ++i)
+                walkCopy[i] = entries[i];
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            visit(walkCopy[i]);
+    }
+
+private:
+    class Guard
+    {
+    public:
+        explicit Guard(std::atomic_flag& f) : flag(f)
+        {
+            while (flag.test_and_set(std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        ~Guard() { flag.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag& flag;
+    };
+
+    mutable std::atomic_flag lock = ATOMIC_FLAG_INIT;
+    std::vector<Visualizable*> entries;
+    std::vector<Visualizable*> walkCopy;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,444 @@
+#include "dsp/framework/BlockDataPlaceholder.h"
+#include "dsp/framework/BoolParameter.h"
+#include "dsp/framework/ChoiceParameter.h"
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "dsp/framework/DSPCore.h"
+#include "dsp/framework/DestinationParameter.h"
+#include "dsp/framework/DiscreteParameterValue.h"
+#include "dsp/framework/FloatParameter.h"
+#include "dsp/framework/FractionParameter.h"
+#include "dsp/framework/HistoryManager.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/framework/RandomManager.h"
+#include "dsp/framework/StringArrayParameter.h"
+#include "dsp/framework/StringParameter.h"
+#include "dsp/framework/UIParameter.h"
+#include "plugin/PresetManager.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+
+namespace
+{
+enum Index : unsigned long
+{
+    DryWet,
+    Feedback,
+    Mode,
+    Destination,
+    Switch,
+    Division,
+    Name,
+    Chain,
+    Visualizer,
+    Logged,
+    Internal,
+    Count
+};
+
+Nullable<unsigned long> at(unsigned long i)
+{
+    return Nullable<unsigned long>(i);
+}
+
+std::vector<std::string>* callLog = nullptr;
+void logCall(const std::string& s)
+{
+    if (callLog != nullptr)
+        callLog->push_back(s);
+}
+
+std::vector<StringArrayParameter::Value> chainItems()
+{
+    return {{at(0), "Delay"}, {at(1), "Gate"}, {at(2), "Crush"}};
+}
+
+std::shared_ptr<ParameterList> makeList()
+{
+    auto list = std::make_shared<ParameterList>(Count);
+    list->addParameter(std::make_unique<FloatParameter>(at(DryWet), "DryWet", 0.5f,
+                                                        FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
+    list->addParameter(std::make_unique<FloatParameter>(at(Feedback), "Feedback", 0.3f,
+                                                        FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
+    list->addParameter(std::make_unique<ChoiceParameter>(at(Mode), "Mode", 1,
+                                                         ChoiceParameterAttributes({"A", "B", "C"})));
+    list->addParameter(std::make_unique<DestinationParameter>(at(Destination), "Destination"));
+    list->addParameter(std::make_unique<BoolParameter>(at(Switch), "Switch", true, BoolParameterAttributes()));
+    list->addParameter(std::make_unique<FractionParameter>(
+        at(Division), "Division", Fraction{1, 4, 0.25f},
+        FractionParameterAttributes({{1, 8, 0.125f}, {1, 4, 0.25f}, {1, 2, 0.5f}}, false)));
+    list->addParameter(std::make_unique<StringParameter>(at(Name), "Name", "init"));
+    list->addParameter(
+        std::make_unique<StringArrayParameter>(at(Chain), "Chain", chainItems(), std::vector{chainItems()[2]}));
+    list->addParameter(std::make_unique<UIParameter>(at(Visualizer), "Visualizer"));
+    FloatParameterAttributes discrete(0, 10, ParameterUnit::None);
+    discrete.valueType = ParameterValueType::Discrete;
+    list->addParameter(std::make_unique<FloatParameter>(at(Logged), "Logged", 2.0f, discrete));
+    FloatParameterAttributes internal(0, 1, ParameterUnit::None);
+    internal.isHostParameter = false;
+    list->addParameter(std::make_unique<FloatParameter>(at(Internal), "Internal", 0.75f, internal));
+    return list;
+}
+
+class LogBlock : public ProcessBlockTemplate<BlockDataPlaceholder>
+{
+public:
+    WorkBufCount requiredWorkBufCount() const override { return {1, 1}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    void processBlock(BlockDataPlaceholder&, unsigned long, Range<unsigned long>) override {}
+    void preProcess(unsigned long n) override { logCall("child pre"); }
+    void postProcess(unsigned long n) override { logCall("child post"); }
+    void clearBlock() override { logCall("clear"); }
+    void bufferPoolWillReset() override { logCall("pool rebuild"); }
+};
+
+// A value that only says when it is driven, with a record to show.
+class LoggingValue : public DiscreteParameterValue
+{
+public:
+    LoggingValue() : DiscreteParameterValue(2.0f) {}
+    void process(unsigned long) override { logCall("ramp"); }
+    void postProcess(unsigned long) override { logCall("value post"); }
+    VisualizableValue* getModulatedValue() override { return &shown; }
+    VisualizableValue shown;
+};
+
+class TestCore : public DSPCore
+{
+public:
+    explicit TestCore(std::shared_ptr<ParameterList> list) : DSPCore(std::move(list), properties())
+    {
+        addProcessBlock(child);
+    }
+    static PluginProperties properties()
+    {
+        PluginProperties p;
+        p.productId = "test";
+        p.presetExtension = "tst";
+        return p;
+    }
+    WorkBufCount requiredWorkBufCount() const override { return {1, 2}; }
+    void process(unsigned long, unsigned long) override {}
+    void stringParameterChanged(Nullable<unsigned long> id, std::string value) override
+    {
+        logCall("core text " + value);
+    }
+    void stringArrayParameterChanged(Nullable<unsigned long>, StringArrayValues values) override
+    {
+        logCall("core array " + std::to_string(values.size()));
+    }
+    std::shared_ptr<LogBlock> child = std::make_shared<LogBlock>();
+};
+
+struct RecordingListener : DSPCore::Listener
+{
+    explicit RecordingListener(TestCore* c = nullptr) : core(c) {}
+    void onStateLoaded() override
+    {
+        logCall(std::string("listener state loaded") + (core && core->isLoadingState() ? " while loading" : ""));
+    }
+    void setParameterValue(Nullable<unsigned long> id, float value) override
+    {
+        sets.push_back({id.value_or(999), value});
+    }
+    void stringParameterChanged(Nullable<unsigned long>, std::string value) override
+    {
+        logCall("listener text " + value);
+    }
+    void stringArrayParameterChanged(Nullable<unsigned long>, DSPCore::StringArrayValues values) override
+    {
+        logCall("listener array " + std::to_string(values.size()));
+    }
+    void visualizableValueChanged(Nullable<unsigned long> id, float* values, unsigned long count, float, float,
+                                  float) override
+    {
+        ++snapshots;
+        lastSnapshot.assign(values, values + count);
+        logCall("snapshot " + std::to_string(id.value_or(999)));
+    }
+    void visualisationEnded(Nullable<unsigned long> id) override
+    {
+        ++ends;
+        logCall("ended " + std::to_string(id.value_or(999)));
+    }
+    TestCore* core;
+    std::vector<std::pair<unsigned long, float>> sets;
+    std::vector<float> lastSnapshot;
+    int snapshots = 0;
+    int ends = 0;
+};
+
+struct Core : ::testing::Test
+{
+    void SetUp() override { callLog = &log; }
+    void TearDown() override { callLog = nullptr; }
+    void block(unsigned long n = 64)
+    {
+        core.preProcess(n);
+        core.postProcess(n);
+    }
+    Parameter& param(unsigned long i) { return *core.getParameterAt(i); }
+
+    std::vector<std::string> log;
+    std::shared_ptr<ParameterList> list = makeList();
+    TestCore core{list};
+};
+} // namespace
+
+TEST(DSPCoreConstruction, LeavesEveryParameterAtItsDefaultWithAnEmptyHistory)
+{
+    auto list = makeList();
+    // Values set before the core exists (no history yet: set directly) are reset by the default preset.
+    for (auto* p : list->parameters)
+        p->setValue(p->maxValue);
+    list->stringParameters[0]->setValue("changed");
+    list->stringArrayParameters[0]->setValues(chainItems());
+
+    TestCore core(list);
+    for (auto* p : list->parameters)
+        EXPECT_EQ(p->getRawValue(), p->clamp(p->defaultValue)) << p->ID;
+    EXPECT_EQ(list->stringParameters[0]->value, "init");
+    EXPECT_EQ(list->stringArrayParameters[0]->valueTexts, (std::vector<std::string>{"Crush"}));
+    EXPECT_EQ(core.getHistoryManager()->getStepCount(), 0);
+    EXPECT_EQ(core.getHistoryManager()->getPosition(), 0);
+    EXPECT_EQ(core.getHistoryManager()->getListener(), &core);
+    EXPECT_EQ(core.getRandomManager()->stateListener, &core);
+    EXPECT_EQ(core.getRandomManager()->getParameterList(), list);
+    EXPECT_EQ(list->getHistoryManager(), core.getHistoryManager());
+    EXPECT_EQ(list->stringParameters[0]->listener, &core);
+    EXPECT_EQ(list->stringArrayParameters[0]->listener, &core);
+
+    PresetManager& presets = *core.getPresetManager();
+    ASSERT_EQ(presets.banks.size(), 3u);
+    const std::pair<const char*, int> banks[] = {{"All", 0}, {"User", 1}, {"Favorites", 2}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(presets.banks[i]->name, banks[i].first);
+        EXPECT_EQ(presets.banks[i]->index, banks[i].second);
+    }
+    ASSERT_EQ(presets.factoryPresets.size(), 1u);
+    EXPECT_EQ(presets.currentPreset, presets.factoryPresets[0].get());
+    EXPECT_EQ(presets.currentPreset->name, "Default");
+    EXPECT_EQ(presets.currentPreset->type, Preset::BuiltIn);
+    EXPECT_EQ(presets.selectedBank, presets.banks[0].get());
+    EXPECT_EQ(presets.stateListener, &core);
+    EXPECT_EQ(presets.extension, "tst");
+
+    // The clear asked for by the default preset happens at the end of the first post-processing.
+    std::vector<std::string> log;
+    callLog = &log;
+    EXPECT_TRUE(core.isClearRequested());
+    core.preProcess(32);
+    EXPECT_TRUE(log.empty() || log.back() != "clear");
+    core.postProcess(32);
+    EXPECT_EQ(log.back(), "clear");
+    EXPECT_FALSE(core.isClearRequested());
+    callLog = nullptr;
+}
+
+TEST_F(Core, InitSizesThePoolForTheTreeAndTheModulatableParameters)
+{
+    core.init(2, 48000.0f);
+    core.preProcess(64);
+    const auto pool = core.getBufferPool();
+    // Own {1, 2} plus the largest subtree (the child {1, 1}, the list's values {0, 1}), plus one array for
+    // each modulatable parameter.
+    EXPECT_EQ(pool->singles.all.size(), 2u);
+    EXPECT_EQ(pool->arrays.all.size(), 3u + list->modulatableParameters.size());
+    EXPECT_EQ(list->modulatableParameters.size(), 3u); // DryWet, Feedback, Division
+    EXPECT_EQ(pool->builtChannels, 2u);
+    EXPECT_EQ(core.getNumChannels(), 2u);
+
+    const auto* firstArray = pool->arrays.all[0].get();
+    const auto* firstSingle = pool->singles.all[0].get();
+    core.postProcess(64);
+    core.init(2, 48000.0f);
+    block();
+    EXPECT_EQ(pool->arrays.all[0].get(), firstArray);
+    EXPECT_EQ(pool->singles.all[0].get(), firstSingle);
+
+    // The bus arrays follow the channel count.
+    core.inputBuses.resize(1);
+    core.outputBuses.resize(2);
+    core.init(3, 44100.0f);
+    EXPECT_EQ(core.inputBuses[0].count, 3u);
+    EXPECT_EQ(core.outputBuses[1].count, 3u);
+    core.preProcess(64);
+    EXPECT_EQ(pool->builtChannels, 3u);
+}
+
+TEST_F(Core, SubBlockOrder)
+{
+    core.init(2, 48000.0f);
+    // One value with a visible record and a logging value holder.
+    auto& logged = param(Logged);
+    auto holder = std::make_unique<LoggingValue>();
+    LoggingValue* value = holder.get();
+    logged.parameterValue = std::move(holder);
+    Visualizable shownByLogged;
+    shownByLogged.id = at(Logged);
+    value->shown.state = VisualizableValue::kShown;
+    value->shown.changed = true;
+    value->shown.setChannelCount(1);
+    list->onVisualizationStarted(&shownByLogged);
+    RecordingListener listener;
+    core.setListener(&listener);
+
+    log.clear();
+    core.init(2, 48000.0f);
+    core.onStateLoaded(true, false);
+    log.clear();
+    core.preProcess(64);
+    core.postProcess(64);
+    EXPECT_EQ(log, (std::vector<std::string>{"pool rebuild", "child pre", "ramp", "snapshot 9", "child post",
+                                             "value post", "clear"}));
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, ShownValuesReachTheListenerOnlyOnceOneIsAttached)
+{
+    core.init(2, 48000.0f);
+    auto* value = dynamic_cast<ContinuousParameterValue*>(param(DryWet).parameterValue.get());
+    value->startModulation(true);
+    block();
+    value->getValue(0); // shown from now on
+    block();
+    EXPECT_TRUE(list->visualizedValues.contains(value));
+    EXPECT_TRUE(value->value.changed.load()); // nothing sent: no listener
+
+    RecordingListener listener;
+    core.setListener(&listener);
+    core.preProcess(64);
+    value->getValue(0);
+    core.postProcess(64);
+    EXPECT_EQ(listener.snapshots, 1);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{0.5f}));
+
+    value->endModulation();
+    block();
+    EXPECT_EQ(listener.ends, 1);
+    EXPECT_FALSE(list->visualizedValues.contains(value));
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, StateLoadsClearWhatTheyAskFor)
+{
+    struct Case
+    {
+        bool clearDsp, clearHistory;
+        bool treeCleared, historyEmptied;
+    };
+    const Case cases[] = {{false, false, false, false}, {true, false, true, false}, {true, true, true, true},
+                          {false, true, false, true}};
+    RecordingListener listener(&core);
+    core.setListener(&listener);
+    float next = 0.0f;
+    for (const auto& c : cases)
+    {
+        block(); // the pending clear of the construction, if any
+        core.getHistoryManager()->beginNewStep();
+        param(DryWet).setValue(next += 0.1f);
+        ASSERT_EQ(core.getHistoryManager()->getStepCount(), 1);
+        log.clear();
+        core.onStateLoaded(c.clearDsp, c.clearHistory);
+        EXPECT_EQ(log, (std::vector<std::string>{"listener state loaded while loading"}));
+        EXPECT_FALSE(core.isLoadingState());
+        EXPECT_EQ(core.isClearRequested(), c.treeCleared);
+        EXPECT_EQ(core.getHistoryManager()->getStepCount(), c.historyEmptied ? 0 : 1);
+        core.preProcess(64);
+        EXPECT_TRUE(std::find(log.begin(), log.end(), "clear") == log.end()); // only at the end of postProcess
+        core.postProcess(64);
+        EXPECT_EQ(std::find(log.begin(), log.end(), "clear") != log.end(), c.treeCleared);
+        core.getHistoryManager()->clear();
+    }
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, TextChangesReachTheListenerThenTheCoreOnlyWithAListener)
+{
+    auto* text = list->stringParameters[0];
+    auto* array = list->stringArrayParameters[0];
+    text->setValue("quiet");
+    array->setValues(chainItems());
+    EXPECT_TRUE(log.empty());
+
+    RecordingListener listener;
+    core.setListener(&listener);
+    text->setValue("loud");
+    array->setValues(std::vector<Nullable<unsigned long>>{at(1)});
+    EXPECT_EQ(log, (std::vector<std::string>{"listener text loud", "core text loud", "listener array 1",
+                                             "core array 1"}));
+    // Undo goes the same way.
+    log.clear();
+    core.getHistoryManager()->undo();
+    EXPECT_EQ(log.front(), "listener array 1");
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
+{
+    struct QuietListener : DSPCore::Listener
+    {
+        void onStateLoaded() override {}
+        void setParameterValue(Nullable<unsigned long>, float) override {}
+        void stringParameterChanged(Nullable<unsigned long>, std::string) override {}
+        void stringArrayParameterChanged(Nullable<unsigned long>, DSPCore::StringArrayValues) override {}
+        void visualizableValueChanged(Nullable<unsigned long>, float*, unsigned long, float, float, float) override
+        {
+            ++snapshots;
+        }
+        void visualisationEnded(Nullable<unsigned long>) override {}
+        int snapshots = 0;
+    } listener;
+    callLog = nullptr;
+    core.setListener(&listener);
+    core.init(2, 48000.0f);
+    auto* value = dynamic_cast<ContinuousParameterValue*>(param(Feedback).parameterValue.get());
+    value->startModulation(true);
+    auto subBlock = [&](float target) {
+        core.setBlockBufferOffset(0);
+        core.preProcess(128);
+        core.setVoiceIndex(0, 0);
+        param(DryWet).parameterValue->setValue(target); // what a setter hands the audio thread
+        value->getValue(0).channelBuffers[1][0] = target;
+        core.process(128, 0);
+        core.postProcess(128);
+    };
+    for (int warm = 0; warm < 3; ++warm)
+        subBlock(0.25f * static_cast<float>(warm));
+
+    Korvel::Test::AllocationGuard guard;
+    for (int b = 0; b < 16; ++b)
+        subBlock(b % 2 == 0 ? 0.9f : 0.1f);
+    EXPECT_EQ(guard.count(), 0u);
+    EXPECT_GT(listener.snapshots, 0);
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, ARandomManagerCanBeReplaced)
+{
+    struct Rules : RandomManager
+    {
+        using RandomManager::RandomManager;
+        bool checkProbability(Parameter*) override { return false; }
+    };
+    struct ProductCore : TestCore
+    {
+        using TestCore::TestCore;
+        void install() { setRandomManager(std::make_unique<Rules>(nullptr)); }
+    };
+    ProductCore product(makeList());
+    product.install();
+    EXPECT_FALSE(product.getRandomManager()->checkProbability(nullptr));
+    EXPECT_EQ(product.getRandomManager()->stateListener, &product);
+    EXPECT_EQ(product.getRandomManager()->getParameterList(), product.getParameterList());
+}
