@@ -22,15 +22,14 @@ public:
     // A temporary record: "Default", factory type, in the "All" bank only.
     Preset() : PresetObject("Default"), banks{"All"} {}
     // Every preset is in "All", then the given banks, then "User" for a user preset.
-    Preset(Type presetType, std::string presetName, std::string presetPath, std::vector<std::string> presetBanks,
-           std::vector<std::string> presetCategories)
+    Preset(Type presetType, std::string presetName, std::string presetPath,
+           std::vector<std::string> presetBanks, std::vector<std::string> presetCategories)
         : PresetObject(std::move(presetName)), path(std::move(presetPath)), type(presetType),
           categories(std::move(presetCategories))
     {
         banks.push_back("All");
         banks.insert(banks.end(), presetBanks.begin(), presetBanks.end());
-        if (type == User)
-            banks.push_back("User");
+        if (type == User) banks.push_back("User");
     }
 
     std::string path; // relative to the folder of its type; empty for the built-in default

@@ -16,7 +16,10 @@ public:
     static constexpr std::int32_t kFavorites = 2;
     static constexpr std::int32_t kFolder = -1; // a bank made from a preset sub-folder
 
-    PresetBank(std::string bankName, std::int32_t bankIndex) : PresetObject(std::move(bankName)), index(bankIndex) {}
+    PresetBank(std::string bankName, std::int32_t bankIndex)
+        : PresetObject(std::move(bankName)), index(bankIndex)
+    {
+    }
 
     std::int32_t index;
 };

@@ -24,8 +24,8 @@ PresetManager::PresetManager(std::shared_ptr<ParameterList> list, std::string pr
     banks.push_back(std::make_unique<PresetBank>("User", PresetBank::kUser));
     banks.push_back(std::make_unique<PresetBank>("Favorites", PresetBank::kFavorites));
     selectedBank = banks.front().get();
-    factoryPresets.push_back(std::make_unique<Preset>(Preset::BuiltIn, "Default", "", std::vector<std::string>{},
-                                                      std::vector<std::string>{}));
+    factoryPresets.push_back(std::make_unique<Preset>(
+        Preset::BuiltIn, "Default", "", std::vector<std::string>{}, std::vector<std::string>{}));
     currentPreset = factoryPresets.front().get();
     currentRecord = *currentPreset;
 }
@@ -39,20 +39,17 @@ void PresetManager::loadDefaultPreset()
     for (auto* array : parameterList->stringArrayParameters)
         array->setValues(array->defaultValues);
     stateLoaded = true;
-    if (stateListener != nullptr)
-        stateListener->onStateLoaded(true, true);
+    if (stateListener != nullptr) stateListener->onStateLoaded(true, true);
 }
 
 nlohmann::ordered_json PresetManager::getPresetJson(const std::vector<std::string>& categories)
 {
     nlohmann::ordered_json json;
-    if (!categories.empty())
-        json["Categories"] = categories;
+    if (!categories.empty()) json["Categories"] = categories;
 
     for (auto* p : parameterList->parameters)
     {
-        if (!p->isSavedInPreset)
-            continue;
+        if (!p->isSavedInPreset) continue;
         const float raw = p->getRawValue();
         const float whole = std::round(raw);
         if (dynamic_cast<FloatParameter*>(p) != nullptr)
@@ -65,8 +62,7 @@ nlohmann::ordered_json PresetManager::getPresetJson(const std::vector<std::strin
             json[p->ID] = static_cast<long long>(whole);
         else if (auto* choice = dynamic_cast<ChoiceParameter*>(p))
         {
-            if (choice->choices.empty())
-                continue;
+            if (choice->choices.empty()) continue;
             const float last = static_cast<float>(choice->choices.size() - 1);
             const float index = std::isnan(whole) ? 0.0f : std::clamp(whole, 0.0f, last);
             json[p->ID] = choice->choices[static_cast<std::size_t>(index)];

@@ -11,8 +11,7 @@ namespace Korvel::DSP
 {
 // An ordered selection of items from a fixed list, with a fixed number of positions (the effect chain:
 // five positions over thirteen effects). Positions without an item hold the null value.
-template <typename T>
-class ArrayParameter : public ParameterBase, public HistoryUser
+template <typename T> class ArrayParameter : public ParameterBase, public HistoryUser
 {
 public:
     struct Value
@@ -32,7 +31,8 @@ public:
 
     ArrayParameter(Nullable<unsigned long> parameterIndex, const std::string& name, std::vector<Value> all,
                    std::vector<Value> defaults)
-        : ParameterBase(parameterIndex, name, true), allValues(std::move(all)), defaultValues(std::move(defaults))
+        : ParameterBase(parameterIndex, name, true), allValues(std::move(all)),
+          defaultValues(std::move(defaults))
     {
     }
 
@@ -59,22 +59,17 @@ public:
         {
             if (e.index.has_value())
             {
-                if (std::find(values.begin(), values.end(), e) != values.end())
-                    continue;
-                if (std::find(allValues.begin(), allValues.end(), e) == allValues.end())
-                    continue;
+                if (std::find(values.begin(), values.end(), e) != values.end()) continue;
+                if (std::find(allValues.begin(), allValues.end(), e) == allValues.end()) continue;
             }
-            if (values.size() >= defaultValues.size())
-                break;
+            if (values.size() >= defaultValues.size()) break;
             values.push_back(e);
             valueTexts.push_back(e.text);
         }
         while (values.size() < defaultValues.size())
             values.push_back(getNullValue());
-        if (isUIOnly.load())
-            return;
-        if (listener != nullptr)
-            listener->updateArrayParameter(index, values);
+        if (isUIOnly.load()) return;
+        if (listener != nullptr) listener->updateArrayParameter(index, values);
     }
 
     // A position at or beyond the number of items counts as empty.

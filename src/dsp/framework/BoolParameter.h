@@ -10,9 +10,9 @@ class BoolParameter : public Parameter
 public:
     BoolParameter(Nullable<unsigned long> index, const std::string& name, bool defaultValue,
                   const BoolParameterAttributes& a)
-        : Parameter(index, name, defaultValue ? 1.0f : 0.0f, a.minValue, a.maxValue, a.valueType, a.rampTime, a.unit,
-                    a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter, a.isModulatable,
-                    a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
+        : Parameter(index, name, defaultValue ? 1.0f : 0.0f, a.minValue, a.maxValue, a.valueType, a.rampTime,
+                    a.unit, a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter,
+                    a.isModulatable, a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
           snapFunction(a.snapFunction)
     {
     }

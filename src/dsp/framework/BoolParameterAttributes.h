@@ -8,7 +8,8 @@ namespace Korvel::DSP
 class BoolParameterAttributes : public ParameterAttributes<BoolParameterAttributes>
 {
 public:
-    explicit BoolParameterAttributes(ParameterUnit = ParameterUnit::None) : ParameterAttributes(ParameterUnit::None)
+    explicit BoolParameterAttributes(ParameterUnit = ParameterUnit::None)
+        : ParameterAttributes(ParameterUnit::None)
     {
         stringFromValueFunction = ParameterFunctionUtils::booleanStringFromValueFuntion;
         valueFromStringFunction = {};

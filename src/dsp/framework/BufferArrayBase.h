@@ -5,8 +5,7 @@
 namespace Korvel::DSP
 {
 // An array of channel pointers; whether the channel buffers are owned is the derived class's business.
-template <typename T>
-class BufferArrayBase
+template <typename T> class BufferArrayBase
 {
 public:
     BufferArrayBase() = default;

@@ -14,9 +14,10 @@ class ChoiceParameter : public Parameter
 public:
     ChoiceParameter(Nullable<unsigned long> index, const std::string& name, int defaultValue,
                     const ChoiceParameterAttributes& a)
-        : Parameter(index, name, static_cast<float>(defaultValue), a.minValue, a.maxValue, a.valueType, a.rampTime,
-                    a.unit, a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter,
-                    a.isModulatable, a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
+        : Parameter(index, name, static_cast<float>(defaultValue), a.minValue, a.maxValue, a.valueType,
+                    a.rampTime, a.unit, a.stringFromValueFunction, a.valueFromStringFunction,
+                    a.isHostParameter, a.isModulatable, a.isSavedInPreset, a.isMetaParameter,
+                    a.isRandomizable),
           choices(a.choices)
     {
     }
@@ -26,8 +27,8 @@ public:
 protected:
     // A chooser whose choices the parameter list fills: starts 0..1, discrete, no text functions.
     ChoiceParameter(Nullable<unsigned long> index, const std::string& name)
-        : Parameter(index, name, 0.0f, 0.0f, 1.0f, ParameterValueType::Discrete, 0.0f, ParameterUnit::None, {}, {},
-                    true, true, true, false, true)
+        : Parameter(index, name, 0.0f, 0.0f, 1.0f, ParameterValueType::Discrete, 0.0f, ParameterUnit::None,
+                    {}, {}, true, true, true, false, true)
     {
     }
 };

@@ -11,7 +11,8 @@ namespace Korvel::DSP
 class ChoiceParameterAttributes : public ParameterAttributes<ChoiceParameterAttributes>
 {
 public:
-    explicit ChoiceParameterAttributes(std::vector<std::string> choiceTexts, ParameterUnit = ParameterUnit::None)
+    explicit ChoiceParameterAttributes(std::vector<std::string> choiceTexts,
+                                       ParameterUnit = ParameterUnit::None)
         : ParameterAttributes(ParameterUnit::None), choices(std::move(choiceTexts))
     {
         maxValue = static_cast<float>(choices.size()) - 1.0f;

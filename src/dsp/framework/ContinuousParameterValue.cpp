@@ -4,7 +4,8 @@
 
 namespace Korvel::DSP
 {
-ContinuousParameterValue::ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue, float rampTime)
+ContinuousParameterValue::ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue,
+                                                   float rampTime)
     : rampBuffer(kPoolBufferSize)
 {
     id = index;
@@ -145,8 +146,7 @@ void ContinuousParameterValue::publish(unsigned long count)
     for (unsigned long j = 1; j < count && j < modulationBuffers->count; ++j)
     {
         const float sample = channels[j][0];
-        if (sample == c0)
-            continue;
+        if (sample == c0) continue;
         const unsigned long k = value.channelCount.load();
         value.setChannelCount(k + 1);
         if (value.lastValues[k] != sample)
@@ -155,12 +155,10 @@ void ContinuousParameterValue::publish(unsigned long count)
             value.lastValues[k] = value.values[k] = sample;
         }
     }
-    if (value.channelCount.load() != countBefore)
-        value.changed.exchange(true);
+    if (value.channelCount.load() != countBefore) value.changed.exchange(true);
     if (value.state.load() != VisualizableValue::kShown)
     {
-        if (listener != nullptr)
-            listener->onVisualizationStarted(this);
+        if (listener != nullptr) listener->onVisualizationStarted(this);
         value.state.exchange(VisualizableValue::kShown);
     }
 }
@@ -169,8 +167,7 @@ void ContinuousParameterValue::postProcess(unsigned long n)
 {
     if (value.state.load() == VisualizableValue::kEnded)
     {
-        if (listener != nullptr)
-            listener->onVisualizationEnded(this);
+        if (listener != nullptr) listener->onVisualizationEnded(this);
         value.state.exchange(VisualizableValue::kNotShown);
     }
     ramper.postProcess(n);
@@ -184,8 +181,7 @@ void ContinuousParameterValue::bufferPoolWillReset()
 
 void ContinuousParameterValue::bufferPoolHasReset()
 {
-    if (retakeAfterReset)
-        takeModulationArray();
+    if (retakeAfterReset) takeModulationArray();
     retakeAfterReset = false;
 }
 } // namespace Korvel::DSP

@@ -17,7 +17,8 @@ namespace Korvel::DSP
 DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& productProperties)
     : properties(productProperties), bufferPool(std::make_shared<BufferPool<float>>())
 {
-    presetManager = std::make_unique<PresetManager>(list, properties.presetExtension, properties.presetCategories);
+    presetManager =
+        std::make_unique<PresetManager>(list, properties.presetExtension, properties.presetCategories);
     historyManager = std::make_unique<HistoryManager>(HistoryManager::kDefaultMaxSteps);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
@@ -85,28 +86,29 @@ void DSPCore::preProcess(unsigned long n)
 void DSPCore::postProcess(unsigned long n)
 {
     auto& owned = parameterList->ownedParameters;
-    parameterList->visualizedValues.forEach([this, &owned](Visualizable* v) {
-        VisualizableValue* shown = &v->value;
-        if (v->id.has_value())
-            if (auto* p = dynamic_cast<Parameter*>(owned.at(*v->id).get()))
-                if (VisualizableValue* modulated = p->getModulatedValue())
-                    shown = modulated;
-        if (listener == nullptr)
-            return;
-        const auto state = shown->state.load();
-        if (state == VisualizableValue::kShown && shown->changed.load())
+    parameterList->visualizedValues.forEach(
+        [this, &owned](Visualizable* v)
         {
-            shown->changed.exchange(false);
-            const unsigned long count = std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
-            std::copy_n(shown->values.begin(), count, shown->snapshot.begin());
-            listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
-                                               shown->displayMax, shown->displayCentre);
-        }
-        else if (state == VisualizableValue::kEnded)
-        {
-            listener->visualisationEnded(v->id);
-        }
-    });
+            VisualizableValue* shown = &v->value;
+            if (v->id.has_value())
+                if (auto* p = dynamic_cast<Parameter*>(owned.at(*v->id).get()))
+                    if (VisualizableValue* modulated = p->getModulatedValue()) shown = modulated;
+            if (listener == nullptr) return;
+            const auto state = shown->state.load();
+            if (state == VisualizableValue::kShown && shown->changed.load())
+            {
+                shown->changed.exchange(false);
+                const unsigned long count =
+                    std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
+                std::copy_n(shown->values.begin(), count, shown->snapshot.begin());
+                listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
+                                                   shown->displayMax, shown->displayCentre);
+            }
+            else if (state == VisualizableValue::kEnded)
+            {
+                listener->visualisationEnded(v->id);
+            }
+        });
 
     ProcessBlock::postProcess(n);
     for (auto* p : parameterList->parameters)
@@ -121,16 +123,14 @@ void DSPCore::postProcess(unsigned long n)
 
 void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)
 {
-    if (listener == nullptr)
-        return;
+    if (listener == nullptr) return;
     listener->stringParameterChanged(id, value);
     stringParameterChanged(id, std::move(value));
 }
 
 void DSPCore::updateArrayParameter(Nullable<unsigned long> id, StringArrayValues values)
 {
-    if (listener == nullptr)
-        return;
+    if (listener == nullptr) return;
     listener->stringArrayParameterChanged(id, values);
     stringArrayParameterChanged(id, std::move(values));
 }
@@ -138,12 +138,9 @@ void DSPCore::updateArrayParameter(Nullable<unsigned long> id, StringArrayValues
 void DSPCore::onStateLoaded(bool clearDsp, bool clearHistory)
 {
     loadingState.exchange(true);
-    if (clearDsp)
-        clearRequested.exchange(true);
-    if (listener != nullptr)
-        listener->onStateLoaded();
-    if (clearHistory)
-        historyManager->clear();
+    if (clearDsp) clearRequested.exchange(true);
+    if (listener != nullptr) listener->onStateLoaded();
+    if (clearHistory) historyManager->clear();
     loadingState.exchange(false);
 }
 
@@ -158,9 +155,9 @@ float DSPCore::rawValueOf(Nullable<unsigned long> parameter)
 bool DSPCore::conditionHolds(const ParameterCondition& c)
 {
     const float v = rawValueOf(c.parameter);
-    auto equal = [&] {
-        if (c.values.empty())
-            return v == c.value;
+    auto equal = [&]
+    {
+        if (c.values.empty()) return v == c.value;
         return std::find(c.values.begin(), c.values.end(), v) != c.values.end();
     };
     switch (c.type)
@@ -182,22 +179,19 @@ bool DSPCore::isConditionMet(const ParameterConditionSet& set)
 {
     const bool isOr = set.operation == ParameterConditionSet::Or;
     for (const auto& c : set.conditions)
-        if (conditionHolds(c) == isOr)
-            return isOr;
+        if (conditionHolds(c) == isOr) return isOr;
     for (const auto& nested : set.conditionSets)
-        if (isConditionMet(nested) == isOr)
-            return isOr;
+        if (isConditionMet(nested) == isOr) return isOr;
     return !isOr;
 }
 
-bool DSPCore::conditionSetContainsParameter(const ParameterConditionSet& set, Nullable<unsigned long> parameter) const
+bool DSPCore::conditionSetContainsParameter(const ParameterConditionSet& set,
+                                            Nullable<unsigned long> parameter) const
 {
     for (const auto& c : set.conditions)
-        if (c.parameter == parameter)
-            return true;
+        if (c.parameter == parameter) return true;
     for (const auto& nested : set.conditionSets)
-        if (conditionSetContainsParameter(nested, parameter))
-            return true;
+        if (conditionSetContainsParameter(nested, parameter)) return true;
     return false;
 }
 
@@ -205,8 +199,7 @@ void DSPCore::updateParameterRelationships(Nullable<unsigned long> parameter, fl
 {
     // Counts nesting on this thread: the re-application below and the host's echo of every change.
     thread_local int depth = 0;
-    if (depth >= kMaxRelationshipDepth)
-        return;
+    if (depth >= kMaxRelationshipDepth) return;
     struct Nesting
     {
         Nesting(int& d) : d(d) { ++d; }
@@ -217,38 +210,33 @@ void DSPCore::updateParameterRelationships(Nullable<unsigned long> parameter, fl
     const float rounded = std::round(value);
     for (const auto& relationship : parameterList->relationships)
     {
-        if (!isConditionMet(relationship->conditionSet))
-            continue;
+        if (!isConditionMet(relationship->conditionSet)) continue;
         if (conditionSetContainsParameter(relationship->conditionSet, parameter))
             for (const auto& p : relationship->parameters)
                 updateParameterRelationships(p, rawValueOf(p));
 
         const auto& related = relationship->parameters;
         const auto at = std::find(related.begin(), related.end(), parameter);
-        if (at == related.end())
-            continue;
+        if (at == related.end()) continue;
         const std::size_t k = static_cast<std::size_t>(at - related.begin());
         for (std::size_t i = 0; i < related.size(); ++i)
         {
             const auto& e = related[i];
-            if (e == parameter)
-                continue;
-            auto set = [&](float v) {
-                if (listener != nullptr)
-                    listener->setParameterValue(e, v);
+            if (e == parameter) continue;
+            auto set = [&](float v)
+            {
+                if (listener != nullptr) listener->setParameterValue(e, v);
             };
             switch (relationship->type)
             {
             case ParameterRelationship::Ordered:
-                if ((i < k && rawValueOf(e) > value) || (i > k && value > rawValueOf(e)))
-                    set(value);
+                if ((i < k && rawValueOf(e) > value) || (i > k && value > rawValueOf(e))) set(value);
                 break;
             case ParameterRelationship::Linked:
                 set(value);
                 break;
             case ParameterRelationship::Exclusive:
-                if (rounded != 0.0f)
-                    set(0.0f);
+                if (rounded != 0.0f) set(0.0f);
                 break;
             default:
                 break;

@@ -87,7 +87,8 @@ public:
 
     // Message thread (editor) or parameter path: reads raw values only, takes no lock.
     bool isConditionMet(const ParameterConditionSet& set);
-    bool conditionSetContainsParameter(const ParameterConditionSet& set, Nullable<unsigned long> parameter) const;
+    bool conditionSetContainsParameter(const ParameterConditionSet& set,
+                                       Nullable<unsigned long> parameter) const;
     // The parameter path: applies the relationships after `parameter` took `value`; changes go out through
     // the listener's setParameterValue, whose host echo comes back here. Relationships that keep
     // triggering each other stop after kMaxRelationshipDepth nested calls.

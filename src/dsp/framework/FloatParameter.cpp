@@ -15,8 +15,7 @@ FloatParameter::FloatParameter(Nullable<unsigned long> index, const std::string&
 float FloatParameter::getNormalizedRawValue()
 {
     float raw = getRawValue();
-    if (valueToRatioFunction)
-        valueToRatioFunction(minValue, maxValue, &raw, 1);
+    if (valueToRatioFunction) valueToRatioFunction(minValue, maxValue, &raw, 1);
     return raw;
 }
 } // namespace Korvel::DSP

@@ -4,11 +4,11 @@
 
 namespace Korvel::DSP
 {
-FractionParameter::FractionParameter(Nullable<unsigned long> index, const std::string& name, Fraction defaultFraction,
-                                     const FractionParameterAttributes& a)
+FractionParameter::FractionParameter(Nullable<unsigned long> index, const std::string& name,
+                                     Fraction defaultFraction, const FractionParameterAttributes& a)
     : IntParameter(index, name, 0.0f, std::trunc(a.minValue), std::trunc(a.maxValue), a.valueType, a.rampTime,
-                   a.unit, a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter, a.isModulatable,
-                   a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
+                   a.unit, a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter,
+                   a.isModulatable, a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
       fractions(a.fractions)
 {
     ratioToValueFunction = a.ratioToValueFunction;

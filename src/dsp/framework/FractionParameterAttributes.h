@@ -13,19 +13,20 @@ namespace Korvel::DSP
 class FractionParameterAttributes : public ParameterAttributes<FractionParameterAttributes>
 {
 public:
-    FractionParameterAttributes(std::vector<Fraction> list, bool reversed, ParameterUnit = ParameterUnit::None)
+    FractionParameterAttributes(std::vector<Fraction> list, bool reversed,
+                                ParameterUnit = ParameterUnit::None)
         : ParameterAttributes(ParameterUnit::None)
     {
         std::sort(list.begin(), list.end(), Fraction::compare);
         minValue = 0.0f;
         maxValue = static_cast<float>(list.size()) - 1.0f;
-        if (reversed)
-            std::reverse(list.begin(), list.end());
+        if (reversed) std::reverse(list.begin(), list.end());
         fractions = std::move(list);
         valueType = ParameterValueType::Continuous;
         ratioToValueFunction = ParameterFunctionUtils::getFractionIndexToValueFunction(fractions);
         valueToRatioFunction = ParameterFunctionUtils::getFractionValueToIndexFunction(fractions);
-        stringFromValueFunction = ParameterFunctionUtils::getFractionStringFromValueFunction(fractions, "bar");
+        stringFromValueFunction =
+            ParameterFunctionUtils::getFractionStringFromValueFunction(fractions, "bar");
         valueFromStringFunction = ParameterFunctionUtils::getFractionValueFromStringFunction(fractions);
     }
 

@@ -8,9 +8,9 @@ namespace Korvel::DSP
 {
 IntParameter::IntParameter(Nullable<unsigned long> index, const std::string& name, int defaultValue,
                            const IntParameterAttributes& a)
-    : Parameter(index, name, static_cast<float>(defaultValue), a.minValue, a.maxValue, a.valueType, a.rampTime,
-                a.unit, a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter, a.isModulatable,
-                a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
+    : Parameter(index, name, static_cast<float>(defaultValue), a.minValue, a.maxValue, a.valueType,
+                a.rampTime, a.unit, a.stringFromValueFunction, a.valueFromStringFunction, a.isHostParameter,
+                a.isModulatable, a.isSavedInPreset, a.isMetaParameter, a.isRandomizable),
       ratioToValueFunction(a.ratioToValueFunction), valueToRatioFunction(a.valueToRatioFunction),
       snapFunction(a.snapFunction)
 {
@@ -18,8 +18,9 @@ IntParameter::IntParameter(Nullable<unsigned long> index, const std::string& nam
 
 IntParameter::IntParameter(Nullable<unsigned long> index, const std::string& name, float defaultValue,
                            float minValue, float maxValue, ParameterValueType valueType, float rampTime,
-                           ParameterUnit unit, StringFromValueFunction toText, ValueFromStringFunction fromText,
-                           bool host, bool modulatable, bool savedInPreset, bool meta, bool randomizable)
+                           ParameterUnit unit, StringFromValueFunction toText,
+                           ValueFromStringFunction fromText, bool host, bool modulatable, bool savedInPreset,
+                           bool meta, bool randomizable)
     : Parameter(index, name, defaultValue, minValue, maxValue, valueType, rampTime, unit, std::move(toText),
                 std::move(fromText), host, modulatable, savedInPreset, meta, randomizable)
 {
@@ -40,16 +41,14 @@ VisualizableValue* IntParameter::getModulatedValue()
 void IntParameter::setValue(float value)
 {
     float converted = clamp(value);
-    if (ratioToValueFunction)
-        ratioToValueFunction(minValue, maxValue, &converted, 1);
+    if (ratioToValueFunction) ratioToValueFunction(minValue, maxValue, &converted, 1);
     routeValue(converted);
 }
 
 float IntParameter::getRawValue()
 {
     float raw = parameterValue->getRawValue();
-    if (valueToRatioFunction)
-        valueToRatioFunction(minValue, maxValue, &raw, 1);
+    if (valueToRatioFunction) valueToRatioFunction(minValue, maxValue, &raw, 1);
     return raw;
 }
 } // namespace Korvel::DSP

@@ -27,7 +27,7 @@ public:
 protected:
     IntParameter(Nullable<unsigned long> index, const std::string& name, float defaultValue, float minValue,
                  float maxValue, ParameterValueType valueType, float rampTime, ParameterUnit unit,
-                 StringFromValueFunction toText, ValueFromStringFunction fromText, bool host, bool modulatable,
-                 bool savedInPreset, bool meta, bool randomizable);
+                 StringFromValueFunction toText, ValueFromStringFunction fromText, bool host,
+                 bool modulatable, bool savedInPreset, bool meta, bool randomizable);
 };
 } // namespace Korvel::DSP

@@ -10,10 +10,10 @@
 
 namespace Korvel::DSP
 {
-Parameter::Parameter(Nullable<unsigned long> index, const std::string& name, float defaultV, float minV, float maxV,
-                     ParameterValueType type, float rampTime, ParameterUnit parameterUnit,
-                     StringFromValueFunction toText, ValueFromStringFunction fromText, bool host, bool modulatable,
-                     bool savedInPreset, bool meta, bool randomizable)
+Parameter::Parameter(Nullable<unsigned long> index, const std::string& name, float defaultV, float minV,
+                     float maxV, ParameterValueType type, float rampTime, ParameterUnit parameterUnit,
+                     StringFromValueFunction toText, ValueFromStringFunction fromText, bool host,
+                     bool modulatable, bool savedInPreset, bool meta, bool randomizable)
     : ParameterBase(index, name, randomizable), defaultValue(defaultV), minValue(minV), maxValue(maxV),
       unit(parameterUnit), valueType(type), stringFromValueFunction(std::move(toText)),
       valueFromStringFunction(std::move(fromText)), isHostParameter(host), isModulatable(modulatable),
@@ -32,8 +32,7 @@ VisualizableValue* Parameter::getModulatedValue()
 
 float Parameter::clamp(float value) const
 {
-    if (std::isnan(value))
-        return maxValue;
+    if (std::isnan(value)) return maxValue;
     return std::max(minValue, std::min(maxValue, value));
 }
 

@@ -18,9 +18,9 @@ class Parameter : public ParameterBase, public HistoryUser
 public:
     Parameter(Nullable<unsigned long> index, const std::string& name, float defaultValue, float minValue,
               float maxValue, ParameterValueType valueType, float rampTime, ParameterUnit unit,
-              StringFromValueFunction stringFromValueFunction, ValueFromStringFunction valueFromStringFunction,
-              bool isHostParameter, bool isModulatable, bool isSavedInPreset, bool isMetaParameter,
-              bool isRandomizable);
+              StringFromValueFunction stringFromValueFunction,
+              ValueFromStringFunction valueFromStringFunction, bool isHostParameter, bool isModulatable,
+              bool isSavedInPreset, bool isMetaParameter, bool isRandomizable);
 
     // Audio thread (the core's snapshots): the value's published display values, if it has any.
     virtual VisualizableValue* getModulatedValue();

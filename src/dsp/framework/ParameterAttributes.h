@@ -14,13 +14,11 @@ namespace Korvel::DSP
 // text functions and behaviour flags. A plain value: the parameter set copies and adjusts template
 // records, and the parameter constructors copy what they need, so a record may die right after.
 // `Record` is the concrete record type deriving from this base.
-template <typename Record>
-class ParameterAttributes
+template <typename Record> class ParameterAttributes
 {
 public:
     explicit ParameterAttributes(ParameterUnit parameterUnit)
-        : unit(parameterUnit),
-          stringFromValueFunction(getDefaultStringFromValueFunction(parameterUnit, -1)),
+        : unit(parameterUnit), stringFromValueFunction(getDefaultStringFromValueFunction(parameterUnit, -1)),
           valueFromStringFunction(ParameterFunctionUtils::getDefaultValueFromStringFunction(parameterUnit))
     {
     }
@@ -39,9 +37,9 @@ public:
     static std::function<float(float, float, float)>
     getValueConversionFunctionFromBufferConversion(const BufferConversionFunction& conversion)
     {
-        if (!conversion)
-            return {};
-        return [conversion](float start, float end, float value) {
+        if (!conversion) return {};
+        return [conversion](float start, float end, float value)
+        {
             conversion(start, end, &value, 1);
             return value;
         };

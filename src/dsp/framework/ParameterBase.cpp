@@ -2,8 +2,10 @@
 
 namespace Korvel::DSP
 {
-ParameterBase::ParameterBase(Nullable<unsigned long> parameterIndex, const std::string& name, bool randomizable)
-    : index(parameterIndex), ID(idFromName(name)), displayName(displayNameFromId(ID)), isRandomizable(randomizable)
+ParameterBase::ParameterBase(Nullable<unsigned long> parameterIndex, const std::string& name,
+                             bool randomizable)
+    : index(parameterIndex), ID(idFromName(name)), displayName(displayNameFromId(ID)),
+      isRandomizable(randomizable)
 {
 }
 
@@ -24,8 +26,7 @@ std::string ParameterBase::displayNameFromId(const std::string& id)
     bool previousDigit = false;
     for (char c : id)
     {
-        if ((isCapital(c) && !previousCapital) || (isDigit(c) && !previousDigit))
-            result += ' ';
+        if ((isCapital(c) && !previousCapital) || (isDigit(c) && !previousDigit)) result += ' ';
         result += c;
         previousCapital = isCapital(c);
         previousDigit = isDigit(c);

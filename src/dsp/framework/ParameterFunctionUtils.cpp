@@ -15,8 +15,7 @@ namespace
 // Clamps like Vec::clip, so the one-value paths agree with the buffer paths (NaN -> low).
 float clampLikeClip(float x, float low, float high)
 {
-    if (!(x >= low))
-        return low;
+    if (!(x >= low)) return low;
     return x > high ? high : x;
 }
 
@@ -59,8 +58,7 @@ void roundInPlace(float* buffer, unsigned long count)
 std::string lowerAscii(std::string s)
 {
     for (auto& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 } // namespace
@@ -75,8 +73,7 @@ std::string ParameterFunctionUtils::stringWithDecimals(float value, int decimals
     if (removeLeadingZero)
     {
         const std::size_t at = value < 0.0f ? 1 : 0;
-        if (at < text.size())
-            text.erase(at, 1);
+        if (at < text.size()) text.erase(at, 1);
     }
     return text;
 }
@@ -84,16 +81,15 @@ std::string ParameterFunctionUtils::stringWithDecimals(float value, int decimals
 StringFromValueFunction ParameterFunctionUtils::getStringFromValueFunction(int decimals, std::string suffix,
                                                                            bool removeLeadingZero)
 {
-    return [decimals, suffix = std::move(suffix), removeLeadingZero](float value, int) {
-        return stringWithDecimals(value, decimals, removeLeadingZero) + suffix;
-    };
+    return [decimals, suffix = std::move(suffix), removeLeadingZero](float value, int)
+    { return stringWithDecimals(value, decimals, removeLeadingZero) + suffix; };
 }
 
-StringFromValueFunction ParameterFunctionUtils::getDefaultStringFromValueFunction(ParameterUnit unit, int decimals)
+StringFromValueFunction ParameterFunctionUtils::getDefaultStringFromValueFunction(ParameterUnit unit,
+                                                                                  int decimals)
 {
-    auto plain = [decimals](int defaultDecimals, const char* suffix) {
-        return getStringFromValueFunction(decimals >= 0 ? decimals : defaultDecimals, suffix, false);
-    };
+    auto plain = [decimals](int defaultDecimals, const char* suffix)
+    { return getStringFromValueFunction(decimals >= 0 ? decimals : defaultDecimals, suffix, false); };
     switch (unit)
     {
     case ParameterUnit::Milliseconds:
@@ -139,15 +135,13 @@ std::string ParameterFunctionUtils::booleanText(float value)
 std::string ParameterFunctionUtils::millisecondsText(float value)
 {
     // The threshold looks at the unrounded value: 999.6 reads "1000ms", not "1.0s".
-    if (value >= 1000.0f)
-        return stringWithDecimals(value / 1000.0f, 1, false) + "s";
+    if (value >= 1000.0f) return stringWithDecimals(value / 1000.0f, 1, false) + "s";
     return stringWithDecimals(value, 0, false) + "ms";
 }
 
 std::string ParameterFunctionUtils::hertzText(float value)
 {
-    if (value >= 1000.0f || value <= -1000.0f)
-        return stringWithDecimals(value / 1000.0f, 1, false) + "kHz";
+    if (value >= 1000.0f || value <= -1000.0f) return stringWithDecimals(value / 1000.0f, 1, false) + "kHz";
     return stringWithDecimals(value, 0, false) + "Hz";
 }
 
@@ -155,12 +149,9 @@ float ParameterFunctionUtils::millisecondsFromText(const std::string& text)
 {
     const float v = StringHelper::stringToFloat(text);
     // "ms" first: it contains "s".
-    if (StringHelper::contains(text, "ms"))
-        return v;
-    if (StringHelper::contains(text, "s"))
-        return v * 1000.0f;
-    if (StringHelper::contains(text, "Hz"))
-        return v != 0.0f ? 1000.0f / v : 0.0f;
+    if (StringHelper::contains(text, "ms")) return v;
+    if (StringHelper::contains(text, "s")) return v * 1000.0f;
+    if (StringHelper::contains(text, "Hz")) return v != 0.0f ? 1000.0f / v : 0.0f;
     return v;
 }
 
@@ -173,10 +164,8 @@ float ParameterFunctionUtils::hertzFromText(const std::string& text)
 float ParameterFunctionUtils::rateFromText(const std::string& text)
 {
     const float v = StringHelper::stringToFloat(text);
-    if (StringHelper::contains(text, "ms"))
-        return v != 0.0f ? 1000.0f / v : 0.0f;
-    if (StringHelper::contains(text, "s"))
-        return v != 0.0f ? 1.0f / v : 0.0f;
+    if (StringHelper::contains(text, "ms")) return v != 0.0f ? 1000.0f / v : 0.0f;
+    if (StringHelper::contains(text, "s")) return v != 0.0f ? 1.0f / v : 0.0f;
     return v;
 }
 
@@ -190,14 +179,14 @@ BufferConversionFunction ParameterFunctionUtils::getIntSnapFunction()
     return [](float, float, float* buffer, unsigned long count) { roundInPlace(buffer, count); };
 }
 
-BufferConversionFunction ParameterFunctionUtils::getFractionIndexToValueFunction(std::vector<Fraction> fractions)
+BufferConversionFunction
+ParameterFunctionUtils::getFractionIndexToValueFunction(std::vector<Fraction> fractions)
 {
-    return [fractions = std::move(fractions)](float min, float max, float* buffer, unsigned long count) {
-        if (count == 0)
-            return;
-        auto valueAt = [&fractions](float index) {
-            return fractions.at(static_cast<std::size_t>(static_cast<long long>(index))).value;
-        };
+    return [fractions = std::move(fractions)](float min, float max, float* buffer, unsigned long count)
+    {
+        if (count == 0) return;
+        auto valueAt = [&fractions](float index)
+        { return fractions.at(static_cast<std::size_t>(static_cast<long long>(index))).value; };
         if (count == 1)
         {
             buffer[0] = valueAt(clampLikeClip(std::round(buffer[0]), min, max));
@@ -217,11 +206,12 @@ BufferConversionFunction ParameterFunctionUtils::getFractionIndexToValueFunction
     };
 }
 
-BufferConversionFunction ParameterFunctionUtils::getFractionValueToIndexFunction(std::vector<Fraction> fractions)
+BufferConversionFunction
+ParameterFunctionUtils::getFractionValueToIndexFunction(std::vector<Fraction> fractions)
 {
-    return [values = valuesOf(fractions)](float min, float max, float* buffer, unsigned long count) {
-        if (count == 0)
-            return;
+    return [values = valuesOf(fractions)](float min, float max, float* buffer, unsigned long count)
+    {
+        if (count == 0) return;
         if (count == 1)
         {
             buffer[0] = clampLikeClip(nearestIndex(values, buffer[0]), min, max);
@@ -240,50 +230,51 @@ BufferConversionFunction ParameterFunctionUtils::getFractionValueToIndexFunction
     };
 }
 
-StringFromValueFunction ParameterFunctionUtils::getFractionStringFromValueFunction(std::vector<Fraction> fractions,
-                                                                                   std::string suffix)
+StringFromValueFunction
+ParameterFunctionUtils::getFractionStringFromValueFunction(std::vector<Fraction> fractions,
+                                                           std::string suffix)
 {
-    return [fractions = std::move(fractions), suffix = std::move(suffix)](float value, int) -> std::string {
+    return [fractions = std::move(fractions), suffix = std::move(suffix)](float value, int) -> std::string
+    {
         const float last = static_cast<float>(fractions.size()) - 1.0f;
         const float index = clampLikeClip(std::round(value), 0.0f, last);
         const Fraction& f = fractions.at(static_cast<std::size_t>(static_cast<long long>(index)));
-        if (f.numerator == 0)
-            return "Off";
+        if (f.numerator == 0) return "Off";
         if (f.denominator == 1)
         {
             std::string text = std::to_string(f.numerator) + suffix;
-            if (f.numerator >= 2 && !suffix.empty())
-                text += "s";
+            if (f.numerator >= 2 && !suffix.empty()) text += "s";
             return text;
         }
         return std::to_string(f.numerator) + "/" + std::to_string(f.denominator);
     };
 }
 
-ValueFromStringFunction ParameterFunctionUtils::getFractionValueFromStringFunction(std::vector<Fraction> fractions)
+ValueFromStringFunction
+ParameterFunctionUtils::getFractionValueFromStringFunction(std::vector<Fraction> fractions)
 {
-    return [values = valuesOf(fractions)](const std::string& text) {
+    return [values = valuesOf(fractions)](const std::string& text)
+    {
         const auto slash = text.find('/');
-        if (slash == std::string::npos)
-            return nearestIndex(values, StringHelper::stringToFloat(text));
+        if (slash == std::string::npos) return nearestIndex(values, StringHelper::stringToFloat(text));
         const float numerator = StringHelper::stringToFloat(text.substr(0, slash));
         const float denominator = StringHelper::stringToFloat(text.substr(slash + 1));
         // "x/0" picks the last fraction, as an index like the other two paths.
-        if (denominator == 0.0f)
-            return values.empty() ? 0.0f : static_cast<float>(values.size() - 1);
+        if (denominator == 0.0f) return values.empty() ? 0.0f : static_cast<float>(values.size() - 1);
         return nearestIndex(values, numerator / denominator);
     };
 }
 
-ValueFromStringFunction ParameterFunctionUtils::getChoiceValueFromStringFunction(std::vector<std::string> choices)
+ValueFromStringFunction
+ParameterFunctionUtils::getChoiceValueFromStringFunction(std::vector<std::string> choices)
 {
     for (auto& choice : choices)
         choice = lowerAscii(choice);
-    return [choices = std::move(choices)](const std::string& text) {
+    return [choices = std::move(choices)](const std::string& text)
+    {
         const std::string typed = lowerAscii(text);
         for (std::size_t i = 0; i < choices.size(); ++i)
-            if (choices[i] == typed)
-                return static_cast<float>(i);
+            if (choices[i] == typed) return static_cast<float>(i);
         return StringHelper::stringToFloat(text);
     };
 }

@@ -49,28 +49,20 @@ public:
     static ValueFromStringFunction getChoiceValueFromStringFunction(std::vector<std::string> choices);
 
     // Inline so that they are built before any table of parameters in a file that includes this header.
-    static inline const StringFromValueFunction booleanStringFromValueFuntion = [](float v, int) {
-        return booleanText(v);
-    };
-    static inline const StringFromValueFunction millisecondsStringFromValueFuntion = [](float v, int) {
-        return millisecondsText(v);
-    };
-    static inline const ValueFromStringFunction millisecondsValueFromStringFuntion = [](const std::string& t) {
-        return millisecondsFromText(t);
-    };
-    static inline const StringFromValueFunction hertzStringFromValueFuntion = [](float v, int) {
-        return hertzText(v);
-    };
-    static inline const ValueFromStringFunction hertzValueFromStringFuntion = [](const std::string& t) {
-        return hertzFromText(t);
-    };
+    static inline const StringFromValueFunction booleanStringFromValueFuntion = [](float v, int)
+    { return booleanText(v); };
+    static inline const StringFromValueFunction millisecondsStringFromValueFuntion = [](float v, int)
+    { return millisecondsText(v); };
+    static inline const ValueFromStringFunction millisecondsValueFromStringFuntion = [](const std::string& t)
+    { return millisecondsFromText(t); };
+    static inline const StringFromValueFunction hertzStringFromValueFuntion = [](float v, int)
+    { return hertzText(v); };
+    static inline const ValueFromStringFunction hertzValueFromStringFuntion = [](const std::string& t)
+    { return hertzFromText(t); };
     // A rate in hertz is shown as its period.
-    static inline const StringFromValueFunction rateStringFromValueFuntion = [](float v, int) {
-        return millisecondsText(v != 0.0f ? 1000.0f / v : 0.0f);
-    };
-    static inline const ValueFromStringFunction rateValueFromStringFuntion = [](const std::string& t) {
-        return rateFromText(t);
-    };
-
+    static inline const StringFromValueFunction rateStringFromValueFuntion = [](float v, int)
+    { return millisecondsText(v != 0.0f ? 1000.0f / v : 0.0f); };
+    static inline const ValueFromStringFunction rateValueFromStringFuntion = [](const std::string& t)
+    { return rateFromText(t); };
 };
 } // namespace Korvel::DSP

@@ -8,8 +8,7 @@ namespace Korvel::DSP
 void ParameterListUser::addParameterListUser(ParameterListUser* user)
 {
     subUsers.push_back(user);
-    if (parameterList)
-        user->initParameterList(parameterList);
+    if (parameterList) user->initParameterList(parameterList);
 }
 
 void ParameterListUser::initParameterList(std::shared_ptr<ParameterList> list)

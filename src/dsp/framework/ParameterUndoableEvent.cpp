@@ -19,8 +19,7 @@ bool ParameterUndoableEvent::undo()
 UndoableEvent* ParameterUndoableEvent::createCoalescedEvent(UndoableEvent* later)
 {
     auto* other = dynamic_cast<ParameterUndoableEvent*>(later);
-    if (other == nullptr || other->parameter->index != parameter->index)
-        return nullptr;
+    if (other == nullptr || other->parameter->index != parameter->index) return nullptr;
     return new ParameterUndoableEvent(parameter, other->newValue, oldValue);
 }
 } // namespace Korvel::DSP

@@ -13,8 +13,9 @@ class StringArrayUndoableEvent : public UndoableEvent
 public:
     using Value = StringArrayParameter::Value;
 
-    StringArrayUndoableEvent(StringArrayParameter* parameter, std::vector<Nullable<unsigned long>> newPositions,
-                             std::vector<Value> newValues, std::vector<Value> oldValues, bool byPositions)
+    StringArrayUndoableEvent(StringArrayParameter* parameter,
+                             std::vector<Nullable<unsigned long>> newPositions, std::vector<Value> newValues,
+                             std::vector<Value> oldValues, bool byPositions)
         : parameter(parameter), newPositions(std::move(newPositions)), newValues(std::move(newValues)),
           oldValues(std::move(oldValues)), byPositions(byPositions)
     {

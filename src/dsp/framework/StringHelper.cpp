@@ -14,8 +14,7 @@ float StringHelper::stringToFloat(const std::string& text)
     while (first != last && std::isspace(static_cast<unsigned char>(*first)))
         ++first;
     // from_chars takes no plus sign; a typed "+5" is still a number.
-    if (last - first >= 2 && *first == '+' && first[1] != '-' && first[1] != '+')
-        ++first;
+    if (last - first >= 2 && *first == '+' && first[1] != '-' && first[1] != '+') ++first;
 
     float result = 0.0f;
     const auto [end, error] = std::from_chars(first, last, result, std::chars_format::general);
@@ -34,10 +33,10 @@ float StringHelper::stringToFloat(const std::string& text)
 
 bool StringHelper::contains(const std::string& text, const std::string& word)
 {
-    auto lower = [](std::string s) {
+    auto lower = [](std::string s)
+    {
         for (auto& c : s)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return s;
     };
     return lower(text).find(lower(word)) != std::string::npos;

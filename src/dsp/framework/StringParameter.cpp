@@ -18,7 +18,6 @@ void StringParameter::setValue(const std::string& text)
 void StringParameter::setValueInternal(const std::string& text)
 {
     value = text;
-    if (!isUIOnly.load() && listener != nullptr)
-        listener->updateStringParameter(index, text);
+    if (!isUIOnly.load() && listener != nullptr) listener->updateStringParameter(index, text);
 }
 } // namespace Korvel::DSP

@@ -19,8 +19,7 @@ bool StringParameterUndoableEvent::undo()
 UndoableEvent* StringParameterUndoableEvent::createCoalescedEvent(UndoableEvent* later)
 {
     auto* other = dynamic_cast<StringParameterUndoableEvent*>(later);
-    if (other == nullptr || other->parameter->index != parameter->index)
-        return nullptr;
+    if (other == nullptr || other->parameter->index != parameter->index) return nullptr;
     return new StringParameterUndoableEvent(parameter, other->newText, oldText);
 }
 } // namespace Korvel::DSP

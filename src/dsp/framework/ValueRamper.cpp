@@ -18,8 +18,7 @@ void ValueRamper::setTargetValue(float value, bool ramp)
 {
     targetValue.exchange(value);
     shouldRamp.exchange(ramp);
-    if (!shouldRamp.load())
-        lastOutput.store(targetValue.load());
+    if (!shouldRamp.load()) lastOutput.store(targetValue.load());
     targetPending.exchange(true);
 }
 
@@ -38,35 +37,29 @@ void ValueRamper::processBlock(ValueRamperData& data, unsigned long n, Range<uns
             remaining = shouldRamp.load() ? length : 0;
             increment = (last - target) / static_cast<float>(length);
             currentValue = target;
-            if (remaining == 0)
-                isFilled = false;
+            if (remaining == 0) isFilled = false;
         }
     }
 
-    if (data.changedFlag != nullptr)
-        *data.changedFlag = false;
+    if (data.changedFlag != nullptr) *data.changedFlag = false;
 
     if (remaining > 0)
     {
         const unsigned long m = static_cast<unsigned long>(std::min<std::uint64_t>(n, remaining));
         Vec::ramp(out, currentValue + static_cast<float>(remaining) * increment, -increment, m);
         remaining -= m;
-        if (m < n)
-            Vec::fill(out + m, currentValue, n - m);
-        if (data.changedFlag != nullptr)
-            *data.changedFlag = true;
+        if (m < n) Vec::fill(out + m, currentValue, n - m);
+        if (data.changedFlag != nullptr) *data.changedFlag = true;
         isFilled = false;
     }
     else if (!isFilled || lastBlockSize != n)
     {
         Vec::fill(out, currentValue, n);
         isFilled = true;
-        if (data.changedFlag != nullptr)
-            *data.changedFlag = true;
+        if (data.changedFlag != nullptr) *data.changedFlag = true;
     }
 
-    if (n > 0)
-        lastOutput.store(out[n - 1], std::memory_order_relaxed);
+    if (n > 0) lastOutput.store(out[n - 1], std::memory_order_relaxed);
     lastBlockSize = n;
 }
 } // namespace Korvel::DSP

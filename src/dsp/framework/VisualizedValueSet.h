@@ -30,10 +30,8 @@ public:
     {
         Guard guard(lock);
         for (auto* e : entries)
-            if (e == v)
-                return true;
-        if (entries.size() == entries.capacity())
-            return false;
+            if (e == v) return true;
+        if (entries.size() == entries.capacity()) return false;
         entries.push_back(v);
         return true;
     }
@@ -55,8 +53,7 @@ public:
     {
         Guard guard(lock);
         for (auto* e : entries)
-            if (e == v)
-                return true;
+            if (e == v) return true;
         return false;
     }
 
@@ -68,8 +65,7 @@ public:
 
     // Audio thread (one walker at a time): visits a copy taken under the lock, so `visit` may report
     // starts and ends itself.
-    template <typename Visit>
-    void forEach(Visit&& visit)
+    template <typename Visit> void forEach(Visit&& visit)
     {
         std::size_t n = 0;
         {

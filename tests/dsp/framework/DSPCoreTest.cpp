@@ -1,8 +1,8 @@
+#include "dsp/framework/DSPCore.h"
 #include "dsp/framework/BlockDataPlaceholder.h"
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"
 #include "dsp/framework/ContinuousParameterValue.h"
-#include "dsp/framework/DSPCore.h"
 #include "dsp/framework/DestinationParameter.h"
 #include "dsp/framework/DiscreteParameterValue.h"
 #include "dsp/framework/FloatParameter.h"
@@ -53,8 +53,7 @@ Nullable<unsigned long> at(unsigned long i)
 std::vector<std::string>* callLog = nullptr;
 void logCall(const std::string& s)
 {
-    if (callLog != nullptr)
-        callLog->push_back(s);
+    if (callLog != nullptr) callLog->push_back(s);
 }
 
 std::vector<StringArrayParameter::Value> chainItems()
@@ -65,20 +64,21 @@ std::vector<StringArrayParameter::Value> chainItems()
 std::shared_ptr<ParameterList> makeList()
 {
     auto list = std::make_shared<ParameterList>(Count);
-    list->addParameter(std::make_unique<FloatParameter>(at(DryWet), "DryWet", 0.5f,
-                                                        FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
-    list->addParameter(std::make_unique<FloatParameter>(at(Feedback), "Feedback", 0.3f,
-                                                        FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
-    list->addParameter(std::make_unique<ChoiceParameter>(at(Mode), "Mode", 1,
-                                                         ChoiceParameterAttributes({"A", "B", "C"})));
+    list->addParameter(std::make_unique<FloatParameter>(
+        at(DryWet), "DryWet", 0.5f, FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
+    list->addParameter(std::make_unique<FloatParameter>(
+        at(Feedback), "Feedback", 0.3f, FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
+    list->addParameter(
+        std::make_unique<ChoiceParameter>(at(Mode), "Mode", 1, ChoiceParameterAttributes({"A", "B", "C"})));
     list->addParameter(std::make_unique<DestinationParameter>(at(Destination), "Destination"));
-    list->addParameter(std::make_unique<BoolParameter>(at(Switch), "Switch", true, BoolParameterAttributes()));
+    list->addParameter(
+        std::make_unique<BoolParameter>(at(Switch), "Switch", true, BoolParameterAttributes()));
     list->addParameter(std::make_unique<FractionParameter>(
         at(Division), "Division", Fraction{1, 4, 0.25f},
         FractionParameterAttributes({{1, 8, 0.125f}, {1, 4, 0.25f}, {1, 2, 0.5f}}, false)));
     list->addParameter(std::make_unique<StringParameter>(at(Name), "Name", "init"));
-    list->addParameter(
-        std::make_unique<StringArrayParameter>(at(Chain), "Chain", chainItems(), std::vector{chainItems()[2]}));
+    list->addParameter(std::make_unique<StringArrayParameter>(at(Chain), "Chain", chainItems(),
+                                                              std::vector{chainItems()[2]}));
     list->addParameter(std::make_unique<UIParameter>(at(Visualizer), "Visualizer"));
     FloatParameterAttributes discrete(0, 10, ParameterUnit::None);
     discrete.valueType = ParameterValueType::Discrete;
@@ -144,7 +144,8 @@ struct RecordingListener : DSPCore::Listener
     explicit RecordingListener(TestCore* c = nullptr) : core(c) {}
     void onStateLoaded() override
     {
-        logCall(std::string("listener state loaded") + (core && core->isLoadingState() ? " while loading" : ""));
+        logCall(std::string("listener state loaded") +
+                (core && core->isLoadingState() ? " while loading" : ""));
     }
     void setParameterValue(Nullable<unsigned long> id, float value) override
     {
@@ -158,8 +159,8 @@ struct RecordingListener : DSPCore::Listener
     {
         logCall("listener array " + std::to_string(values.size()));
     }
-    void visualizableValueChanged(Nullable<unsigned long> id, float* values, unsigned long count, float, float,
-                                  float) override
+    void visualizableValueChanged(Nullable<unsigned long> id, float* values, unsigned long count, float,
+                                  float, float) override
     {
         ++snapshots;
         lastSnapshot.assign(values, values + count);
@@ -337,7 +338,9 @@ TEST_F(Core, StateLoadsClearWhatTheyAskFor)
         bool clearDsp, clearHistory;
         bool treeCleared, historyEmptied;
     };
-    const Case cases[] = {{false, false, false, false}, {true, false, true, false}, {true, true, true, true},
+    const Case cases[] = {{false, false, false, false},
+                          {true, false, true, false},
+                          {true, true, true, true},
                           {false, true, false, true}};
     RecordingListener listener(&core);
     core.setListener(&listener);
@@ -355,7 +358,8 @@ TEST_F(Core, StateLoadsClearWhatTheyAskFor)
         EXPECT_EQ(core.isClearRequested(), c.treeCleared);
         EXPECT_EQ(core.getHistoryManager()->getStepCount(), c.historyEmptied ? 0 : 1);
         core.preProcess(64);
-        EXPECT_TRUE(std::find(log.begin(), log.end(), "clear") == log.end()); // only at the end of postProcess
+        EXPECT_TRUE(std::find(log.begin(), log.end(), "clear") ==
+                    log.end()); // only at the end of postProcess
         core.postProcess(64);
         EXPECT_EQ(std::find(log.begin(), log.end(), "clear") != log.end(), c.treeCleared);
         core.getHistoryManager()->clear();
@@ -392,7 +396,8 @@ TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
         void setParameterValue(Nullable<unsigned long>, float) override {}
         void stringParameterChanged(Nullable<unsigned long>, std::string) override {}
         void stringArrayParameterChanged(Nullable<unsigned long>, DSPCore::StringArrayValues) override {}
-        void visualizableValueChanged(Nullable<unsigned long>, float*, unsigned long, float, float, float) override
+        void visualizableValueChanged(Nullable<unsigned long>, float*, unsigned long, float, float,
+                                      float) override
         {
             ++snapshots;
         }
@@ -404,7 +409,8 @@ TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
     core.init(2, 48000.0f);
     auto* value = dynamic_cast<ContinuousParameterValue*>(param(Feedback).parameterValue.get());
     value->startModulation(true);
-    auto subBlock = [&](float target) {
+    auto subBlock = [&](float target)
+    {
         core.setBlockBufferOffset(0);
         core.preProcess(128);
         core.setVoiceIndex(0, 0);

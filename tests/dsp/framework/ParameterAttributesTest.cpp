@@ -55,10 +55,10 @@ TEST(ParameterAttributes, UnitsChooseTextAndParser)
         bool hasParser;
     };
     const Case cases[] = {
-        {ParameterUnit::None, 0.5f, "0.5", false},          {ParameterUnit::Percent, 50.0f, "50%", false},
-        {ParameterUnit::Seconds, 3.0f, "3.0s", false},      {ParameterUnit::Milliseconds, 250.0f, "250ms", true},
-        {ParameterUnit::Rate, 4.0f, "250ms", true},         {ParameterUnit::Hertz, 440.0f, "440Hz", true},
-        {ParameterUnit::Semitones, 7.0f, "7st", false},     {ParameterUnit::Decibels, -3.0f, "-3dB", false},
+        {ParameterUnit::None, 0.5f, "0.5", false},      {ParameterUnit::Percent, 50.0f, "50%", false},
+        {ParameterUnit::Seconds, 3.0f, "3.0s", false},  {ParameterUnit::Milliseconds, 250.0f, "250ms", true},
+        {ParameterUnit::Rate, 4.0f, "250ms", true},     {ParameterUnit::Hertz, 440.0f, "440Hz", true},
+        {ParameterUnit::Semitones, 7.0f, "7st", false}, {ParameterUnit::Decibels, -3.0f, "-3dB", false},
     };
     for (const auto& c : cases)
     {
@@ -68,7 +68,8 @@ TEST(ParameterAttributes, UnitsChooseTextAndParser)
     }
     // Whole numbers show no decimals.
     EXPECT_EQ(IntParameterAttributes(0, 10, ParameterUnit::Seconds).stringFromValueFunction(3.0f, 0), "3s");
-    EXPECT_EQ(FloatParameterAttributes(0, 10, ParameterUnit::Seconds).stringFromValueFunction(3.0f, 0), "3.0s");
+    EXPECT_EQ(FloatParameterAttributes(0, 10, ParameterUnit::Seconds).stringFromValueFunction(3.0f, 0),
+              "3.0s");
 }
 
 TEST(ParameterAttributes, KindSpecificRecords)
@@ -144,11 +145,13 @@ TEST(ParameterAttributes, SingleValueWrapperAgreesWithTheBufferCall)
 {
     // A power curve as the templates build them: ratio^2 over the range.
     FloatParameterAttributes a(20.0f, 20000.0f, ParameterUnit::Hertz);
-    a.ratioToValueFunction = [](float min, float max, float* b, unsigned long n) {
+    a.ratioToValueFunction = [](float min, float max, float* b, unsigned long n)
+    {
         for (unsigned long i = 0; i < n; ++i)
             b[i] = min + b[i] * b[i] * (max - min);
     };
-    const FractionParameterAttributes f({{1, 8, 0.125f}, {1, 4, 0.25f}, {1, 2, 0.5f}}, false, ParameterUnit::None);
+    const FractionParameterAttributes f({{1, 8, 0.125f}, {1, 4, 0.25f}, {1, 2, 0.5f}}, false,
+                                        ParameterUnit::None);
 
     struct Case
     {
@@ -161,7 +164,8 @@ TEST(ParameterAttributes, SingleValueWrapperAgreesWithTheBufferCall)
     const std::vector<float> inputs = {0.0f, 0.25f, 0.5f, 1.0f, 1.6f, 2.0f};
     for (const auto& c : cases)
     {
-        const auto single = FloatParameterAttributes::getValueConversionFunctionFromBufferConversion(c.conversion);
+        const auto single =
+            FloatParameterAttributes::getValueConversionFunctionFromBufferConversion(c.conversion);
         ASSERT_TRUE(single);
         std::vector<float> buffer = inputs;
         c.conversion(c.min, c.max, buffer.data(), buffer.size());

@@ -16,9 +16,8 @@ namespace
 {
 std::vector<Fraction> ascendingFractions()
 {
-    return {{0, 1, 0.0f},       {1, 16, 0.0625f}, {1, 8, 0.125f}, {3, 16, 0.1875f},
-            {1, 4, 0.25f},      {1, 2, 0.5f},     {1, 1, 1.0f},   {2, 1, 2.0f},
-            {4, 1, 4.0f}};
+    return {{0, 1, 0.0f}, {1, 16, 0.0625f}, {1, 8, 0.125f}, {3, 16, 0.1875f}, {1, 4, 0.25f},
+            {1, 2, 0.5f}, {1, 1, 1.0f},     {2, 1, 2.0f},   {4, 1, 4.0f}};
 }
 
 std::vector<Fraction> reversed(std::vector<Fraction> list)
@@ -43,16 +42,12 @@ TEST(ParameterFunctionUtils, StringWithDecimalsRoundsTheExactFloat)
         const char* expected;
     };
     const Case cases[] = {
-        {1.25f, 1, false, "1.2"},    // exactly halfway: to the even digit
-        {2.5f, 0, false, "2"},       // same, no decimal point
-        {3.5f, 0, false, "4"},
-        {0.15f, 1, false, "0.2"},    // 0.15f lies just above the tie
-        {-1.5f, 0, false, "-2"},
-        {1234.5678f, 2, false, "1234.57"},
-        {0.5f, 2, true, ".50"},
-        {-0.25f, 2, true, "-.25"},
-        {7.0f, 3, false, "7.000"},
-        {-3.0f, -1, false, "-3"},    // negative decimals count as none
+        {1.25f, 1, false, "1.2"},                            // exactly halfway: to the even digit
+        {2.5f, 0, false, "2"},                               // same, no decimal point
+        {3.5f, 0, false, "4"},     {0.15f, 1, false, "0.2"}, // 0.15f lies just above the tie
+        {-1.5f, 0, false, "-2"},   {1234.5678f, 2, false, "1234.57"},
+        {0.5f, 2, true, ".50"},    {-0.25f, 2, true, "-.25"},
+        {7.0f, 3, false, "7.000"}, {-3.0f, -1, false, "-3"}, // negative decimals count as none
     };
     for (const auto& c : cases)
         EXPECT_EQ(PFU::stringWithDecimals(c.value, c.decimals, c.removeLeadingZero), c.expected)
@@ -77,7 +72,7 @@ TEST(ParameterFunctionUtils, UnitTexts)
         {PFU::getDefaultStringFromValueFunction(ParameterUnit::Decibels, 2), -6.25f, "-6.25dB"},
         {PFU::millisecondsStringFromValueFuntion, 999.6f, "1000ms"}, // threshold on the unrounded value
         {PFU::millisecondsStringFromValueFuntion, 1000.0f, "1.0s"},
-        {PFU::millisecondsStringFromValueFuntion, 1250.0f, "1.2s"},  // 1.25 ties to even
+        {PFU::millisecondsStringFromValueFuntion, 1250.0f, "1.2s"}, // 1.25 ties to even
         {PFU::millisecondsStringFromValueFuntion, -5.0f, "-5ms"},
         {PFU::getDefaultStringFromValueFunction(ParameterUnit::Milliseconds, 3), 12.0f, "12ms"},
         {PFU::hertzStringFromValueFuntion, -1500.0f, "-1.5kHz"},
@@ -198,7 +193,7 @@ TEST(ParameterFunctionUtils, FractionTexts)
     EXPECT_EQ(text(-3.0f, 0), "Off");   // below the list: the first entry
     EXPECT_EQ(text(99.0f, 0), "4bars"); // beyond the list: the last entry
     EXPECT_EQ(text(3.0f, 0), "3/16");
-    EXPECT_EQ(text(2.5f, 0), "3/16");   // halves away from zero
+    EXPECT_EQ(text(2.5f, 0), "3/16"); // halves away from zero
     EXPECT_EQ(text(6.0f, 0), "1bar");
     EXPECT_EQ(text(7.0f, 0), "2bars");
     EXPECT_EQ(PFU::getFractionStringFromValueFunction(list, "")(7.0f, 0), "2");
@@ -211,8 +206,7 @@ TEST(ParameterFunctionUtils, FractionTextsParseToTheNearestIndex)
         const auto parse = PFU::getFractionValueFromStringFunction(list);
         float quarter = -1.0f;
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].numerator == 1 && list[i].denominator == 4)
-                quarter = static_cast<float>(i);
+            if (list[i].numerator == 1 && list[i].denominator == 4) quarter = static_cast<float>(i);
         EXPECT_EQ(parse("1/4"), quarter);
         EXPECT_EQ(parse("0.25"), quarter);
         EXPECT_EQ(parse(".25"), quarter);

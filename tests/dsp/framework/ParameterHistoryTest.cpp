@@ -6,8 +6,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 using namespace Korvel;
 using namespace Korvel::DSP;
@@ -22,8 +22,10 @@ struct Params : ::testing::Test
         b.setHistoryManager(&history);
     }
     HistoryManager history;
-    FloatParameter a{Nullable<unsigned long>(0), "A", 0.0f, FloatParameterAttributes(0, 10, ParameterUnit::None)};
-    FloatParameter b{Nullable<unsigned long>(1), "B", 0.0f, FloatParameterAttributes(0, 10, ParameterUnit::None)};
+    FloatParameter a{Nullable<unsigned long>(0), "A", 0.0f,
+                     FloatParameterAttributes(0, 10, ParameterUnit::None)};
+    FloatParameter b{Nullable<unsigned long>(1), "B", 0.0f,
+                     FloatParameterAttributes(0, 10, ParameterUnit::None)};
 };
 } // namespace
 
@@ -71,8 +73,9 @@ TEST(ParameterHistory, UndoWhileAnotherThreadSetsTheSameParameter)
     std::vector<std::unique_ptr<FloatParameter>> params;
     for (unsigned long i = 0; i < 64; ++i)
     {
-        params.push_back(std::make_unique<FloatParameter>(Nullable<unsigned long>(i), "P" + std::to_string(i), 0.0f,
-                                                          FloatParameterAttributes(0, 100, ParameterUnit::None)));
+        params.push_back(
+            std::make_unique<FloatParameter>(Nullable<unsigned long>(i), "P" + std::to_string(i), 0.0f,
+                                             FloatParameterAttributes(0, 100, ParameterUnit::None)));
         params.back()->setHistoryManager(&history);
     }
     for (int step = 1; step <= 10; ++step)
@@ -83,15 +86,16 @@ TEST(ParameterHistory, UndoWhileAnotherThreadSetsTheSameParameter)
     }
     FloatParameter& a = *params[0];
     std::atomic<bool> stop{false};
-    std::thread automation([&] {
-        int i = 0;
-        while (!stop.load())
+    std::thread automation(
+        [&]
         {
-            params[static_cast<std::size_t>(i % 64)]->setValue(static_cast<float>(i % 97));
-            if (++i % 500 == 0)
-                history.beginNewStep();
-        }
-    });
+            int i = 0;
+            while (!stop.load())
+            {
+                params[static_cast<std::size_t>(i % 64)]->setValue(static_cast<float>(i % 97));
+                if (++i % 500 == 0) history.beginNewStep();
+            }
+        });
     for (int round = 0; round < 3000; ++round)
     {
         if (round % 3 == 2)

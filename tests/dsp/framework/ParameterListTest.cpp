@@ -1,10 +1,10 @@
+#include "dsp/framework/ParameterList.h"
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"
 #include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/DestinationParameter.h"
 #include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/HistoryManager.h"
-#include "dsp/framework/ParameterList.h"
 #include "dsp/framework/ParameterListUser.h"
 #include "dsp/framework/SourceParameter.h"
 #include "dsp/framework/StringArrayParameter.h"
@@ -36,8 +36,7 @@ std::unique_ptr<FloatParameter> makeFloat(unsigned long i, const std::string& na
     FloatParameterAttributes a(0, 1, ParameterUnit::None);
     a.isHostParameter = host;
     a.isModulatable = modulatable;
-    if (!continuous)
-        a.valueType = ParameterValueType::Discrete;
+    if (!continuous) a.valueType = ParameterValueType::Discrete;
     return std::make_unique<FloatParameter>(at(i), name, 0.0f, a);
 }
 
@@ -83,9 +82,9 @@ TEST(ParameterList, FilesEveryKindInItsLists)
     list.addParameter(std::make_unique<SourceParameter>(at(9), "Source"));
     list.addParameter(makeFloat(10, "Feedback"));
 
-    EXPECT_EQ(idsOf(list.parameters), (std::vector<std::string>{"DryWet", "Internal", "Stepped", "Fixed",
-                                                                "InternalModulatable", "Switch", "Source",
-                                                                "Feedback"}));
+    EXPECT_EQ(idsOf(list.parameters),
+              (std::vector<std::string>{"DryWet", "Internal", "Stepped", "Fixed", "InternalModulatable",
+                                        "Switch", "Source", "Feedback"}));
     EXPECT_EQ(idsOf(list.hostParameters),
               (std::vector<std::string>{"DryWet", "Stepped", "Fixed", "Switch", "Source", "Feedback"}));
     EXPECT_EQ(idsOf(list.internalParameters), (std::vector<std::string>{"Internal", "InternalModulatable"}));
@@ -162,23 +161,27 @@ TEST(ParameterList, VisualizedValuesTakeConcurrentReportsWhileTheAudioThreadWalk
     ParameterList list(1);
     std::vector<Visualizable> values(32);
     std::atomic<bool> stop{false};
-    std::thread reporter([&] {
-        int i = 0;
-        while (!stop.load())
+    std::thread reporter(
+        [&]
         {
-            auto& v = values[static_cast<std::size_t>(i++ % 32)];
-            list.onVisualizationStarted(&v);
-            list.onVisualizationEnded(&values[static_cast<std::size_t>((i * 7) % 32)]);
-        }
-    });
+            int i = 0;
+            while (!stop.load())
+            {
+                auto& v = values[static_cast<std::size_t>(i++ % 32)];
+                list.onVisualizationStarted(&v);
+                list.onVisualizationEnded(&values[static_cast<std::size_t>((i * 7) % 32)]);
+            }
+        });
     std::size_t visits = 0;
     for (int walk = 0; walk < 5000; ++walk)
     {
         list.onVisualizationStarted(&values[static_cast<std::size_t>(walk % 32)]);
-        list.visualizedValues.forEach([&](Visualizable* v) {
-            visits += v != nullptr;
-            list.onVisualizationEnded(v);
-        });
+        list.visualizedValues.forEach(
+            [&](Visualizable* v)
+            {
+                visits += v != nullptr;
+                list.onVisualizationEnded(v);
+            });
     }
     stop.store(true);
     reporter.join();

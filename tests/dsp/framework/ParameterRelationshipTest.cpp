@@ -58,7 +58,8 @@ std::shared_ptr<ParameterList> makeList()
         // Internal parameters are set directly, so the tests can place values freely.
         FloatParameterAttributes a(-100, 100, ParameterUnit::None);
         a.isHostParameter = false;
-        list->addParameter(std::make_unique<FloatParameter>(at(i), std::string(1, static_cast<char>('A' + i)), 0.0f, a));
+        list->addParameter(
+            std::make_unique<FloatParameter>(at(i), std::string(1, static_cast<char>('A' + i)), 0.0f, a));
     }
     list->addParameter(std::make_unique<UIParameter>(at(Label), "Label"));
     return list;
@@ -88,7 +89,10 @@ struct HostEcho : DSPCore::Listener
     }
     void stringParameterChanged(Nullable<unsigned long>, std::string) override {}
     void stringArrayParameterChanged(Nullable<unsigned long>, DSPCore::StringArrayValues) override {}
-    void visualizableValueChanged(Nullable<unsigned long>, float*, unsigned long, float, float, float) override {}
+    void visualizableValueChanged(Nullable<unsigned long>, float*, unsigned long, float, float,
+                                  float) override
+    {
+    }
     void visualisationEnded(Nullable<unsigned long>) override {}
     Core* core = nullptr;
     bool echo = false;
@@ -151,10 +155,11 @@ TEST_F(Relationships, ConditionTable)
         {"NaN is neither greater nor less",
          setOf(PS::Or, {condition(B, PC::Greater, 0.0f), condition(B, PC::Less, 0.0f)}), false},
         {"an unknown test holds", setOf(PS::And, {condition(A, 7, 99.0f)}), true},
-        {"And needs all", setOf(PS::And, {condition(A, PC::Equal, 3.0f), condition(C, PC::Equal, 1.0f)}), false},
-        {"Or needs one", setOf(PS::Or, {condition(C, PC::Equal, 1.0f), condition(A, PC::Equal, 3.0f)}), true},
-        {"nested sets", setOf(PS::And, {condition(A, PC::Equal, 3.0f)}, {setOf(PS::Or, {}), setOf(PS::And, {})}),
+        {"And needs all", setOf(PS::And, {condition(A, PC::Equal, 3.0f), condition(C, PC::Equal, 1.0f)}),
          false},
+        {"Or needs one", setOf(PS::Or, {condition(C, PC::Equal, 1.0f), condition(A, PC::Equal, 3.0f)}), true},
+        {"nested sets",
+         setOf(PS::And, {condition(A, PC::Equal, 3.0f)}, {setOf(PS::Or, {}), setOf(PS::And, {})}), false},
         {"nested Or", setOf(PS::Or, {}, {setOf(PS::Or, {}), setOf(PS::And, {})}), true},
     };
     for (const auto& c : cases)
@@ -170,14 +175,16 @@ TEST_F(Relationships, ConditionsStopAtTheFirstDecidingTest)
     EXPECT_THROW(core.isConditionMet(setOf(PS::And, {broken})), std::out_of_range);
     EXPECT_TRUE(core.isConditionMet(setOf(PS::Or, {condition(A, PC::Equal, 0.0f), broken})));
     EXPECT_FALSE(core.isConditionMet(setOf(PS::And, {condition(A, PC::Equal, 1.0f), broken})));
-    EXPECT_TRUE(core.isConditionMet(setOf(PS::Or, {condition(A, PC::Equal, 0.0f)}, {setOf(PS::And, {broken})})));
+    EXPECT_TRUE(
+        core.isConditionMet(setOf(PS::Or, {condition(A, PC::Equal, 0.0f)}, {setOf(PS::And, {broken})})));
     EXPECT_FALSE(core.isConditionMet(setOf(PS::And, {}, {setOf(PS::Or, {}), setOf(PS::And, {broken})})));
 }
 
 TEST_F(Relationships, ConditionSetsKnowTheParametersTheyTest)
 {
     using PS = ParameterConditionSet;
-    const auto s = setOf(PS::And, {condition(A, 0, 0.0f)}, {setOf(PS::Or, {}, {setOf(PS::And, {condition(C, 0, 0)})})});
+    const auto s =
+        setOf(PS::And, {condition(A, 0, 0.0f)}, {setOf(PS::Or, {}, {setOf(PS::And, {condition(C, 0, 0)})})});
     EXPECT_TRUE(core.conditionSetContainsParameter(s, at(A)));
     EXPECT_TRUE(core.conditionSetContainsParameter(s, at(C)));
     EXPECT_FALSE(core.conditionSetContainsParameter(s, at(B)));
@@ -222,7 +229,8 @@ TEST_F(Relationships, LinkedAndExclusive)
 TEST_F(Relationships, ActOnlyWhileTheirConditionHolds)
 {
     using PC = ParameterCondition;
-    relate(ParameterRelationship::Linked, {A, B}, setOf(ParameterConditionSet::And, {condition(D, PC::Equal, 1.0f)}));
+    relate(ParameterRelationship::Linked, {A, B},
+           setOf(ParameterConditionSet::And, {condition(D, PC::Equal, 1.0f)}));
     core.updateParameterRelationships(at(A), 4.0f);
     EXPECT_TRUE(host.sets.empty());
 

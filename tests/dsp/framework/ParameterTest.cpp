@@ -38,8 +38,7 @@ struct Flags
     bool operator==(const Flags&) const = default;
 };
 
-template <typename Record>
-void setFlags(Record& r, const Flags& f)
+template <typename Record> void setFlags(Record& r, const Flags& f)
 {
     r.isHostParameter = f.host;
     r.isSavedInPreset = f.preset;
@@ -55,7 +54,8 @@ Flags flagsOf(const Parameter& p)
 
 struct ArrayListener : ArrayParameter<std::string>::Listener
 {
-    void updateArrayParameter(Nullable<unsigned long>, std::vector<ArrayParameter<std::string>::Value> v) override
+    void updateArrayParameter(Nullable<unsigned long>,
+                              std::vector<ArrayParameter<std::string>::Value> v) override
     {
         ++calls;
         last = std::move(v);
@@ -74,7 +74,8 @@ std::vector<StringArrayParameter::Value> thirteenItems()
 
 std::vector<StringArrayParameter::Value> fiveEmptyPositions()
 {
-    return std::vector<StringArrayParameter::Value>(5, {Nullable<unsigned long>(), StringArrayParameter::kNoneText});
+    return std::vector<StringArrayParameter::Value>(
+        5, {Nullable<unsigned long>(), StringArrayParameter::kNoneText});
 }
 
 std::vector<std::string> textsOf(const std::vector<StringArrayParameter::Value>& values)
@@ -124,8 +125,8 @@ TEST(Parameter, SetValueClampsToTheRange)
     for (const auto& record : {continuous, discrete})
     {
         FloatParameter p(kIndex, "Gain", 0.0f, record);
-        const std::pair<float, float> cases[] = {{5.0f, 2.0f},  {-7.0f, -1.0f}, {std::nanf(""), 2.0f},
-                                                 {0.5f, 0.5f},  {2.0f, 2.0f},   {-INFINITY, -1.0f}};
+        const std::pair<float, float> cases[] = {{5.0f, 2.0f}, {-7.0f, -1.0f}, {std::nanf(""), 2.0f},
+                                                 {0.5f, 0.5f}, {2.0f, 2.0f},   {-INFINITY, -1.0f}};
         for (auto [in, stored] : cases)
         {
             p.setValue(in);
@@ -169,7 +170,8 @@ TEST(Parameter, KeepsWhatItNeedsAfterItsRecordIsGone)
 {
     std::optional<FloatParameterAttributes> record(FloatParameterAttributes(20, 20000, ParameterUnit::Hertz));
     record->rampTime = 0.05f;
-    record->valueToRatioFunction = [](float min, float max, float* b, unsigned long n) {
+    record->valueToRatioFunction = [](float min, float max, float* b, unsigned long n)
+    {
         for (unsigned long i = 0; i < n; ++i)
             b[i] = (b[i] - min) / (max - min);
     };
@@ -206,9 +208,11 @@ TEST(Parameter, ValuesAreSetDirectlyOrRecordedAsTheParameterSays)
     FloatParameterAttributes internalRecord(0, 1, ParameterUnit::None);
     internalRecord.isHostParameter = false;
     FloatParameter host(kIndex, "Host", 0.0f, FloatParameterAttributes(0, 1, ParameterUnit::None));
-    FloatParameter uiOnly(Nullable<unsigned long>(5), "UiOnly", 0.0f, FloatParameterAttributes(0, 1, ParameterUnit::None));
+    FloatParameter uiOnly(Nullable<unsigned long>(5), "UiOnly", 0.0f,
+                          FloatParameterAttributes(0, 1, ParameterUnit::None));
     FloatParameter internal(Nullable<unsigned long>(6), "Internal", 0.0f, internalRecord);
-    FloatParameter orphan(Nullable<unsigned long>(7), "Orphan", 0.0f, FloatParameterAttributes(0, 1, ParameterUnit::None));
+    FloatParameter orphan(Nullable<unsigned long>(7), "Orphan", 0.0f,
+                          FloatParameterAttributes(0, 1, ParameterUnit::None));
     uiOnly.isUIOnly = true;
     HistoryUser list;
     list.setHistoryManager(&history);
@@ -239,15 +243,17 @@ TEST(Parameter, ValuesAreSetDirectlyOrRecordedAsTheParameterSays)
 TEST(FractionParameter, ShowsTheIndexAndHoldsTheFractionsValue)
 {
     HistoryManager history;
-    FractionParameter p(kIndex, "Division", {1, 4, 0.25f}, FractionParameterAttributes(eighthQuarterHalf(), false));
+    FractionParameter p(kIndex, "Division", {1, 4, 0.25f},
+                        FractionParameterAttributes(eighthQuarterHalf(), false));
     EXPECT_EQ(p.defaultValue, 1.0f);
     EXPECT_EQ(p.minValue, 0.0f);
     EXPECT_EQ(p.maxValue, 2.0f);
     EXPECT_EQ(p.parameterValue->getRawValue(), 0.0f); // the value starts at 0
     EXPECT_FALSE(p.snapFunction);
-    EXPECT_EQ(FractionParameter(kIndex, "D", {3, 4, 0.75f}, FractionParameterAttributes(eighthQuarterHalf(), false))
-                  .defaultValue,
-              -1.0f);
+    EXPECT_EQ(
+        FractionParameter(kIndex, "D", {3, 4, 0.75f}, FractionParameterAttributes(eighthQuarterHalf(), false))
+            .defaultValue,
+        -1.0f);
 
     p.setHistoryManager(&history);
     history.beginNewStep();
@@ -270,7 +276,8 @@ TEST(FractionParameter, ShowsTheIndexAndHoldsTheFractionsValue)
 
 TEST(FractionParameter, DisplayValuesAreConvertedBackToIndices)
 {
-    FractionParameter p(kIndex, "Division", {1, 4, 0.25f}, FractionParameterAttributes(eighthQuarterHalf(), false));
+    FractionParameter p(kIndex, "Division", {1, 4, 0.25f},
+                        FractionParameterAttributes(eighthQuarterHalf(), false));
     auto* shown = p.parameterValue->getModulatedValue();
     ASSERT_NE(shown, nullptr);
     shown->setChannelCount(2);
@@ -355,14 +362,22 @@ TEST(StringArrayParameter, SettingValuesFollowsTheListRules)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"duplicates skipped", {items[3], items[3], items[7]},
-         {"Item3", "Item7", "- None -", "- None -", "- None -"}, {"Item3", "Item7"}},
-        {"unknown items skipped", {unknown, items[1]},
-         {"Item1", "- None -", "- None -", "- None -", "- None -"}, {"Item1"}},
-        {"surplus truncated", {items[0], items[1], items[2], items[3], items[4], items[5], items[6]},
-         {"Item0", "Item1", "Item2", "Item3", "Item4"}, {"Item0", "Item1", "Item2", "Item3", "Item4"}},
-        {"null values kept, also twice", {none, items[2], none},
-         {"- None -", "Item2", "- None -", "- None -", "- None -"}, {"- None -", "Item2", "- None -"}},
+        {"duplicates skipped",
+         {items[3], items[3], items[7]},
+         {"Item3", "Item7", "- None -", "- None -", "- None -"},
+         {"Item3", "Item7"}},
+        {"unknown items skipped",
+         {unknown, items[1]},
+         {"Item1", "- None -", "- None -", "- None -", "- None -"},
+         {"Item1"}},
+        {"surplus truncated",
+         {items[0], items[1], items[2], items[3], items[4], items[5], items[6]},
+         {"Item0", "Item1", "Item2", "Item3", "Item4"},
+         {"Item0", "Item1", "Item2", "Item3", "Item4"}},
+        {"null values kept, also twice",
+         {none, items[2], none},
+         {"- None -", "Item2", "- None -", "- None -", "- None -"},
+         {"- None -", "Item2", "- None -"}},
         {"empty", {}, {"- None -", "- None -", "- None -", "- None -", "- None -"}, {}},
     };
     for (const auto& c : cases)
@@ -388,8 +403,10 @@ TEST(StringArrayParameter, PositionsIndexAllValuesAndBeyondMeansEmpty)
 
     using P = Nullable<unsigned long>;
     p.setValues(std::vector<P>{P(12), P(), P(13), P(99), P(0)});
-    EXPECT_EQ(textsOf(p.values), (std::vector<std::string>{"Item12", "- None -", "- None -", "- None -", "Item0"}));
-    EXPECT_EQ(p.valueTexts, (std::vector<std::string>{"Item12", "- None -", "- None -", "- None -", "Item0"}));
+    EXPECT_EQ(textsOf(p.values),
+              (std::vector<std::string>{"Item12", "- None -", "- None -", "- None -", "Item0"}));
+    EXPECT_EQ(p.valueTexts,
+              (std::vector<std::string>{"Item12", "- None -", "- None -", "- None -", "Item0"}));
 
     p.setValues(std::vector<P>{P()});
     EXPECT_EQ(textsOf(p.values), std::vector<std::string>(5, "- None -"));

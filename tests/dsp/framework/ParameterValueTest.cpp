@@ -91,7 +91,7 @@ TEST(ValueRamper, RampLengthIsComputedInFloat)
         std::uint64_t expected;
     };
     const Case cases[] = {{0.02f, 48000.0f, 960}, {0.02f, 44100.0f, 882}, {0.0f, 48000.0f, 1},
-                          {1e-6f, 48000.0f, 1},   {0.02f, 0.0f, 1},         {0.5f, 96000.0f, 48000}};
+                          {1e-6f, 48000.0f, 1},   {0.02f, 0.0f, 1},       {0.5f, 96000.0f, 48000}};
     for (const auto& c : cases)
     {
         ValueRamper r;
@@ -179,11 +179,13 @@ TEST(ValueRamper, AWriterThreadConvergesToItsLastTarget)
     RamperRun run(0.001f, 48000.0f); // 48 samples
     std::atomic<bool> done{false};
     constexpr int kTargets = 20000;
-    std::thread writer([&] {
-        for (int i = 1; i <= kTargets; ++i)
-            run.ramper.setTargetValue(static_cast<float>(i), (i % 3) != 0);
-        done.store(true);
-    });
+    std::thread writer(
+        [&]
+        {
+            for (int i = 1; i <= kTargets; ++i)
+                run.ramper.setTargetValue(static_cast<float>(i), (i % 3) != 0);
+            done.store(true);
+        });
     std::vector<float> out(kPoolBufferSize);
     ValueRamperData data;
     data.output = out.data();

@@ -37,13 +37,16 @@ std::vector<StringArrayParameter::Value> effects()
 std::shared_ptr<ParameterList> makeList()
 {
     auto list = std::make_shared<ParameterList>(11);
-    list->addParameter(std::make_unique<FloatParameter>(at(0), "Mix", 0.3f, FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
+    list->addParameter(std::make_unique<FloatParameter>(
+        at(0), "Mix", 0.3f, FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
     list->addParameter(std::make_unique<BoolParameter>(at(1), "Sync", true, BoolParameterAttributes()));
     list->addParameter(std::make_unique<FractionParameter>(
         at(2), "Division", Fraction{1, 4, 0.25f},
         FractionParameterAttributes({{1, 8, 0.125f}, {1, 4, 0.25f}, {1, 2, 0.5f}}, false)));
-    list->addParameter(std::make_unique<IntParameter>(at(3), "Steps", 3, IntParameterAttributes(0, 8, ParameterUnit::None)));
-    list->addParameter(std::make_unique<ChoiceParameter>(at(4), "Shape", 1, ChoiceParameterAttributes({"Sine", "Saw", "Square"})));
+    list->addParameter(
+        std::make_unique<IntParameter>(at(3), "Steps", 3, IntParameterAttributes(0, 8, ParameterUnit::None)));
+    list->addParameter(std::make_unique<ChoiceParameter>(
+        at(4), "Shape", 1, ChoiceParameterAttributes({"Sine", "Saw", "Square"})));
     list->addParameter(std::make_unique<DestinationParameter>(at(5), "Destination"));
     FloatParameterAttributes stateOnly(0, 1, ParameterUnit::None);
     stateOnly.isSavedInPreset = false;
@@ -52,8 +55,8 @@ std::shared_ptr<ParameterList> makeList()
     list->addParameter(std::make_unique<StringArrayParameter>(at(8), "Chain", effects(),
                                                               std::vector{effects()[1], effects()[0]}));
     list->addParameter(std::make_unique<UIParameter>(at(9), "Visualizer"));
-    list->addParameter(std::make_unique<FloatParameter>(at(10), "Time", 250.0f,
-                                                        FloatParameterAttributes(1, 2000, ParameterUnit::Milliseconds)));
+    list->addParameter(std::make_unique<FloatParameter>(
+        at(10), "Time", 250.0f, FloatParameterAttributes(1, 2000, ParameterUnit::Milliseconds)));
     return list;
 }
 
@@ -142,8 +145,10 @@ TEST(PresetManager, ADestinationIsStoredAsItsTargetsId)
 {
     auto list = std::make_shared<ParameterList>(3);
     list->addParameter(std::make_unique<DestinationParameter>(at(0), "Destination"));
-    list->addParameter(std::make_unique<FloatParameter>(at(1), "Mix", 0.0f, FloatParameterAttributes(0, 1, ParameterUnit::None)));
-    list->addParameter(std::make_unique<FloatParameter>(at(2), "Feedback", 0.0f, FloatParameterAttributes(0, 1, ParameterUnit::None)));
+    list->addParameter(std::make_unique<FloatParameter>(at(1), "Mix", 0.0f,
+                                                        FloatParameterAttributes(0, 1, ParameterUnit::None)));
+    list->addParameter(std::make_unique<FloatParameter>(at(2), "Feedback", 0.0f,
+                                                        FloatParameterAttributes(0, 1, ParameterUnit::None)));
     PresetManager presets(list, "krvlvlt", {});
     list->parameters[0]->setValue(2.0f);
     EXPECT_EQ(presets.getPresetJson()["Destination"], "Feedback");
