@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/framework/StringHelper.h"
 #include "plugin/PresetObject.h"
 
 #include <cstdint>
@@ -30,6 +31,14 @@ public:
         banks.push_back("All");
         banks.insert(banks.end(), presetBanks.begin(), presetBanks.end());
         if (type == User) banks.push_back("User");
+    }
+
+    // Sort order: the built-in default first, then names regardless of case (byte-wise, shorter prefix
+    // first). Factory and user presets mix.
+    static bool compare(const Preset* a, const Preset* b)
+    {
+        if ((a->type == BuiltIn) != (b->type == BuiltIn)) return a->type == BuiltIn;
+        return StringHelper::toLowerCase(a->name) < StringHelper::toLowerCase(b->name);
     }
 
     std::string path; // relative to the folder of its type; empty for the built-in default

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/framework/StringHelper.h"
 #include "plugin/PresetObject.h"
 
 #include <cstdint>
@@ -19,6 +20,19 @@ public:
     PresetBank(std::string bankName, std::int32_t bankIndex)
         : PresetObject(std::move(bankName)), index(bankIndex)
     {
+    }
+
+    // The browser's order: the fixed banks by index, then "Factory", then the folder banks by name
+    // regardless of case (byte-wise, shorter prefix first).
+    static bool compare(const PresetBank* a, const PresetBank* b)
+    {
+        const bool aFixed = a->index >= 0;
+        const bool bFixed = b->index >= 0;
+        if (aFixed || bFixed) return aFixed && bFixed ? a->index < b->index : aFixed;
+        const bool aFactory = a->name == "Factory";
+        const bool bFactory = b->name == "Factory";
+        if (aFactory != bFactory) return aFactory;
+        return StringHelper::toLowerCase(a->name) < StringHelper::toLowerCase(b->name);
     }
 
     std::int32_t index;

@@ -41,4 +41,11 @@ bool StringHelper::contains(const std::string& text, const std::string& word)
     };
     return lower(text).find(lower(word)) != std::string::npos;
 }
+
+std::string StringHelper::toLowerCase(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 } // namespace Korvel

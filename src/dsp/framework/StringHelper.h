@@ -13,5 +13,7 @@ public:
     static float stringToFloat(const std::string& text);
     // Case-insensitive (ASCII) substring test; an empty word is in every text.
     static bool contains(const std::string& text, const std::string& word);
+    // Byte by byte with the C library's tolower, each byte taken as unsigned char (UTF-8 bytes above 0x7F).
+    static std::string toLowerCase(std::string text);
 };
 } // namespace Korvel
