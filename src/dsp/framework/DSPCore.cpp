@@ -5,6 +5,7 @@
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/RandomManager.h"
 #include "dsp/framework/StringArrayParameter.h"
+#include "dsp/modulation/MidiHandler.h"
 #include "plugin/PresetManager.h"
 
 #include <algorithm>
@@ -38,7 +39,12 @@ DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& pr
     presetManager->loadDefaultPreset();
     historyManager->setListener(this);
     randomManager->stateListener = this;
-    // A product with MIDI input builds its MIDI handler here; this one has none.
+    // Last, so that the handler is the first child, ahead of the product's graph.
+    if (properties.hasMidiInput)
+    {
+        midiHandler = std::make_shared<MidiHandler>();
+        addProcessBlock(midiHandler);
+    }
 }
 
 DSPCore::~DSPCore()

@@ -104,6 +104,8 @@ public:
     HistoryManager* getHistoryManager() const { return historyManager.get(); }
     PresetManager* getPresetManager() const { return presetManager.get(); }
     RandomManager* getRandomManager() const { return randomManager.get(); }
+    // Null unless the properties ask for MIDI input. The processor runs it once per host block.
+    MidiHandler* getMidiHandler() const { return midiHandler.get(); }
     const PluginProperties& getProperties() const { return properties; }
 
     std::vector<BufferReferenceArray<float>> inputBuses;
