@@ -5,7 +5,7 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
 # Add modules here as the shell and the editor need them.
-set(VELTO_JUCE_MODULES juce::juce_core juce::juce_events)
+set(VELTO_JUCE_MODULES juce::juce_core juce::juce_events juce::juce_audio_basics juce::juce_audio_processors)
 
 set(VELTO_UPDATE_ENDPOINT "" CACHE STRING
     "Address of the update service (https, or http to a loopback address). Empty: no request leaves the machine.")
@@ -25,8 +25,9 @@ target_compile_definitions(velto_juce
     INTERFACE
         $<TARGET_PROPERTY:velto_juce,COMPILE_DEFINITIONS>)
 target_include_directories(velto_juce INTERFACE $<TARGET_PROPERTY:velto_juce,INCLUDE_DIRECTORIES>)
-# The modules' code lives in this archive; what links it needs curl for the web requests.
-target_link_libraries(velto_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+# The modules' code lives in this archive; what links it needs curl for the web requests, and
+# Debian's juce_graphics uses the system's PNG and JPEG libraries.
+target_link_libraries(velto_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 file(GLOB_RECURSE VELTO_PLUGIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugin/*.cpp)
 foreach(model_source ${VELTO_PLUGIN_MODEL_SOURCES})
@@ -35,7 +36,7 @@ foreach(model_source ${VELTO_PLUGIN_MODEL_SOURCES})
 endforeach()
 
 add_library(velto_plugin STATIC ${VELTO_PLUGIN_SOURCES})
-target_link_libraries(velto_plugin PUBLIC velto_dsp velto_juce nlohmann_json::nlohmann_json)
+target_link_libraries(velto_plugin PUBLIC velto_dsp velto_ui_model velto_juce nlohmann_json::nlohmann_json)
 target_compile_definitions(velto_plugin
     PUBLIC VELTO_VERSION="${PROJECT_VERSION}"
     PRIVATE VELTO_UPDATE_ENDPOINT="${VELTO_UPDATE_ENDPOINT}")
