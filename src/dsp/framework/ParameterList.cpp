@@ -88,8 +88,20 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
 
 void ParameterList::addExtraParameter(std::unique_ptr<ParameterBase> parameter)
 {
+    addExtraParameter(std::move(parameter), ownedExtraParameters.size());
+}
+
+void ParameterList::addExtraParameter(std::unique_ptr<ParameterBase> parameter, unsigned long slot)
+{
+    if (!parameter)
+        throw std::invalid_argument("no extra parameter to add");
+    if (slot >= ownedExtraParameters.size())
+        ownedExtraParameters.resize(slot + 1);
+    if (ownedExtraParameters[slot] != nullptr)
+        throw std::invalid_argument("extra parameter slot " + std::to_string(slot) + " taken twice");
+
     ParameterBase* base = parameter.get();
-    ownedExtraParameters.push_back(std::move(parameter));
+    ownedExtraParameters[slot] = std::move(parameter);
     parametersById.emplace(base->ID, base);
     if (auto* p = dynamic_cast<Parameter*>(base))
     {

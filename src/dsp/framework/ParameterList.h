@@ -2,6 +2,7 @@
 
 #include "dsp/framework/BufferPoolUser.h"
 #include "dsp/framework/HistoryUser.h"
+#include "dsp/framework/Nullable.h"
 #include "dsp/framework/ParameterBase.h"
 #include "dsp/framework/ParameterRelationship.h"
 #include "dsp/framework/Visualizable.h"
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvel::DSP
@@ -29,6 +31,10 @@ public:
     // Room in the set of shown values for modulators and modulation nodes, besides the parameter values.
     static constexpr std::size_t kVisualizationHeadroom = 64;
 
+    // Per paged container of the editor's design, in the design's walk order: its number and its page
+    // titles. The processor makes its page selectors from these.
+    using SystemParametersData = std::vector<std::pair<Nullable<unsigned long>, std::vector<std::string>>>;
+
     explicit ParameterList(unsigned long parameterCount = 0);
     ~ParameterList() override;
 
@@ -38,6 +44,10 @@ public:
     // The processor's own numeric parameters (such as its page selectors): owned and found by ID, filed in
     // `extraParameters` only.
     void addExtraParameter(std::unique_ptr<ParameterBase> parameter);
+    // As above, into slot `slot` of `ownedExtraParameters` (the system table, indexed by system index),
+    // which grows to reach it; other new slots stay empty. The slot must be empty
+    // (std::invalid_argument otherwise): the lists still point at a parameter already there.
+    void addExtraParameter(std::unique_ptr<ParameterBase> parameter, unsigned long slot);
     // The first parameter added with this ID, or null.
     ParameterBase* getParameter(const std::string& id) const;
 

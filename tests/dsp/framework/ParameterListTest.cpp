@@ -141,6 +141,30 @@ TEST(ParameterList, ExtraParametersAreOwnedAndFoundById)
     EXPECT_TRUE(list.hostParameters.empty());
 }
 
+TEST(ParameterList, ExtraParametersTakeTheirSlotInTheSystemTable)
+{
+    ParameterList list(1);
+    ChoiceParameterAttributes pages({"A", "B"});
+    auto* second = new ChoiceParameter(at(2), "PageSelector2", 0, pages);
+    list.addExtraParameter(std::unique_ptr<ParameterBase>(second), 2);
+    auto* first = new ChoiceParameter(at(0), "PageSelector0", 0, pages);
+    list.addExtraParameter(std::unique_ptr<ParameterBase>(first), 0);
+
+    ASSERT_EQ(list.ownedExtraParameters.size(), 3u);
+    EXPECT_EQ(list.ownedExtraParameters[0].get(), first);
+    EXPECT_EQ(list.ownedExtraParameters[1], nullptr); // a number without a parameter keeps its slot
+    EXPECT_EQ(list.ownedExtraParameters[2].get(), second);
+    EXPECT_EQ(list.extraParameters, (std::vector<Parameter*>{second, first})); // in the order added
+    EXPECT_EQ(list.getParameter("PageSelector0"), first);
+
+    // A taken slot is refused: the lists still point at the parameter there.
+    EXPECT_THROW(list.addExtraParameter(std::make_unique<ChoiceParameter>(at(2), "Again", 0, pages), 2),
+                 std::invalid_argument);
+    EXPECT_EQ(list.ownedExtraParameters[2].get(), second);
+    EXPECT_EQ(list.extraParameters.size(), 2u);
+    EXPECT_EQ(list.getParameter("Again"), nullptr);
+}
+
 TEST(ParameterList, VisualizedValuesHoldOneEntryPerValue)
 {
     ParameterList list(1);

@@ -1,0 +1,222 @@
+#include "plugin/HostParameterTrees.h"
+
+#include "dsp/framework/BoolParameter.h"
+#include "dsp/framework/ChoiceParameter.h"
+#include "dsp/framework/FloatParameter.h"
+#include "dsp/framework/IntParameter.h"
+#include "plugin/ModulatableBoolParameter.h"
+#include "plugin/ModulatableChoiceParameter.h"
+#include "plugin/ModulatableFloatParameter.h"
+#include "plugin/ModulatableIntParameter.h"
+#include "ui/foundation/Design.h"
+
+#include <climits>
+#include <string>
+#include <type_traits>
+
+namespace Korvel::DSP
+{
+static_assert(std::is_same_v<ParameterList::SystemParametersData, UI::Design::PageContainerRecords>,
+              "the design's page records are the list's system-parameter records");
+
+namespace
+{
+// Model texts are UTF-8 (units carry "°"); JUCE's const char* constructor takes ASCII only.
+juce::String fromModelText(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+// Cut toward zero. A typed "nan" or "1e20" reaches here through the model's parser, and casting
+// those to int is undefined: NaN gives 0 and the rest saturates (the host range clamps it anyway).
+int cutTowardZero(float value)
+{
+    if (value != value) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+juce::ParameterID hostId(const Parameter& model)
+{
+    return {fromModelText(model.ID), 1};
+}
+
+// The adapters keep a pointer to the model parameter rather than a copy of its function: a
+// destination chooser's parser is replaced each time the list adds a choice.
+template <typename Attributes> Attributes withModelValueToText(Attributes attributes, Parameter* model)
+{
+    if (!model->stringFromValueFunction) return attributes;
+    return attributes.withStringFromValueFunction(
+        [model](auto value, int maximumLength)
+        { return fromModelText(model->stringFromValueFunction(static_cast<float>(value), maximumLength)); });
+}
+
+template <typename Attributes, typename Convert>
+Attributes withModelTextToValue(Attributes attributes, Parameter* model, Convert convert)
+{
+    if (!model->valueFromStringFunction) return attributes;
+    return attributes.withValueFromStringFunction(
+        [model, convert](const juce::String& text)
+        { return convert(model->valueFromStringFunction(text.toStdString())); });
+}
+
+std::unique_ptr<ModulatableFloatParameter> makeFloat(FloatParameter* model)
+{
+    using Conversions = ParameterAttributes<FloatParameterAttributes>;
+    // An empty conversion leaves JUCE's linear mapping in place (interval 0, skew 1).
+    juce::NormalisableRange<float> range(
+        model->minValue, model->maxValue,
+        Conversions::getValueConversionFunctionFromBufferConversion(model->ratioToValueFunction),
+        Conversions::getValueConversionFunctionFromBufferConversion(model->valueToRatioFunction),
+        Conversions::getValueConversionFunctionFromBufferConversion(model->snapFunction));
+
+    auto attributes = juce::AudioParameterFloatAttributes().withMeta(model->isMetaParameter);
+    attributes = withModelValueToText(attributes, model);
+    attributes = withModelTextToValue(attributes, model, [](float v) { return v; });
+    return std::make_unique<ModulatableFloatParameter>(hostId(*model), fromModelText(model->displayName),
+                                                       range, model->defaultValue, attributes);
+}
+
+std::unique_ptr<ModulatableBoolParameter> makeBool(BoolParameter* model)
+{
+    auto attributes = juce::AudioParameterBoolAttributes().withMeta(model->isMetaParameter);
+    attributes = withModelValueToText(attributes, model); // a bool reaches the model as 0.0 or 1.0
+    // NaN is not 0, so it reads as true.
+    attributes = withModelTextToValue(attributes, model, [](float v) { return v != 0.0f; });
+    return std::make_unique<ModulatableBoolParameter>(hostId(*model), fromModelText(model->displayName),
+                                                      model->defaultValue != 0.0f, attributes);
+}
+
+std::unique_ptr<ModulatableIntParameter> makeInt(IntParameter* model)
+{
+    auto attributes = juce::AudioParameterIntAttributes().withMeta(model->isMetaParameter);
+    attributes = withModelValueToText(attributes, model);
+    attributes = withModelTextToValue(attributes, model, cutTowardZero);
+    return std::make_unique<ModulatableIntParameter>(
+        hostId(*model), fromModelText(model->displayName), cutTowardZero(model->minValue),
+        cutTowardZero(model->maxValue), cutTowardZero(model->defaultValue), attributes);
+}
+
+std::unique_ptr<ModulatableChoiceParameter> makeChoice(ChoiceParameter* model)
+{
+    juce::StringArray choices;
+    for (const auto& choice : model->choices)
+        choices.add(fromModelText(choice));
+
+    // No value-to-text adapter: a choice's texts are its choice names.
+    auto attributes = juce::AudioParameterChoiceAttributes().withMeta(model->isMetaParameter);
+    attributes = withModelTextToValue(attributes, model, cutTowardZero);
+    return std::make_unique<ModulatableChoiceParameter>(hostId(*model), fromModelText(model->displayName),
+                                                        choices, cutTowardZero(model->defaultValue),
+                                                        attributes);
+}
+
+template <typename Host>
+void addLinked(HostParameterTrees::Tree::ParameterLayout& layout, std::unique_ptr<Host> host,
+               Parameter* model)
+{
+    host->modelParameter = model;
+    layout.add(std::move(host));
+}
+} // namespace
+
+HostParameterTrees::HostParameterTrees(juce::AudioProcessor& owner) : processor(owner) {}
+
+HostParameterTrees::~HostParameterTrees() = default;
+
+ParameterList::SystemParametersData HostParameterTrees::numberPageContainers(UI::Design& design)
+{
+    ParameterList::SystemParametersData records;
+    design.pageContainerCount = 0ul;
+    design.checkPageContainers(&records, design.getStack());
+    return records;
+}
+
+void HostParameterTrees::addPageSelectors(ParameterList& list,
+                                          const ParameterList::SystemParametersData& records)
+{
+    // Grown only: the lists and the name map point at whatever the table already holds.
+    if (list.ownedExtraParameters.size() < records.size()) list.ownedExtraParameters.resize(records.size());
+
+    for (const auto& [number, titles] : records)
+    {
+        if (!number.has_value() || titles.size() < 2) continue;
+        auto selector = std::make_unique<ChoiceParameter>(number, "PageSelector" + std::to_string(*number), 0,
+                                                          ChoiceParameterAttributes(titles));
+        // A page turn is no undo step.
+        selector->isUIOnly = true;
+        list.addExtraParameter(std::move(selector), *number);
+    }
+}
+
+HostParameterTrees::Tree::ParameterLayout
+HostParameterTrees::createParameterLayout(const std::vector<Parameter*>& parameters)
+{
+    Tree::ParameterLayout layout;
+    for (auto* model : parameters)
+    {
+        if (model == nullptr) continue;
+        // Most derived first would be wrong: a fraction is published as an int, a list as a choice.
+        if (auto* f = dynamic_cast<FloatParameter*>(model))
+            addLinked(layout, makeFloat(f), model);
+        else if (auto* b = dynamic_cast<BoolParameter*>(model))
+            addLinked(layout, makeBool(b), model);
+        else if (auto* i = dynamic_cast<IntParameter*>(model))
+            addLinked(layout, makeInt(i), model);
+        else if (auto* c = dynamic_cast<ChoiceParameter*>(model))
+            addLinked(layout, makeChoice(c), model);
+    }
+    return layout;
+}
+
+void HostParameterTrees::build(ParameterList& list, UI::Design& design, Tree::Listener* listener)
+{
+    addPageSelectors(list, numberPageContainers(design));
+
+    audioParameters.assign(list.ownedParameters.size(), AudioParameterData{});
+    systemAudioParameters.assign(list.ownedExtraParameters.size(), AudioParameterData{});
+
+    exposedParameters = std::make_unique<Tree>(processor, nullptr, juce::Identifier("ExposedParameters"),
+                                               createParameterLayout(list.hostParameters));
+    hiddenParameters = std::make_unique<Tree>(dummyProcessor, nullptr, juce::Identifier("HiddenParameters"),
+                                              createParameterLayout(list.internalParameters));
+    systemParameters = std::make_unique<Tree>(dummyProcessor, nullptr, juce::Identifier("SystemParameters"),
+                                              createParameterLayout(list.extraParameters));
+    valueTreeStates = {exposedParameters.get(), hiddenParameters.get(), systemParameters.get()};
+
+    auto listen = [listener](Tree& tree, const std::vector<Parameter*>& models)
+    {
+        if (listener == nullptr) return;
+        for (auto* model : models)
+            tree.addParameterListener(fromModelText(model->ID), listener);
+    };
+    listen(*exposedParameters, list.hostParameters);
+    listen(*hiddenParameters, list.internalParameters);
+    listen(*systemParameters, list.extraParameters);
+
+    for (auto* model : list.extraParameters)
+    {
+        if (!model->index.has_value()) continue;
+        auto* host = systemParameters->getParameter(fromModelText(model->ID));
+        systemAudioParameters.at(*model->index) = {model, host,
+                                                   host != nullptr ? systemParameters.get() : nullptr};
+    }
+
+    // A record names a tree only where that tree holds the parameter's host parameter; a parameter
+    // of a kind without one keeps a null host parameter and no tree.
+    for (unsigned long i = 0; i < list.ownedParameters.size(); ++i)
+    {
+        ParameterBase* model = list.ownedParameters[i].get();
+        if (model == nullptr) continue;
+        AudioParameterData& record = audioParameters.at(i);
+        record.parameter = model;
+        if (dynamic_cast<Parameter*>(model) == nullptr) continue;
+        const juce::String id = fromModelText(model->ID);
+        if (auto* host = exposedParameters->getParameter(id))
+            record = {model, host, exposedParameters.get()};
+        else if (auto* hidden = hiddenParameters->getParameter(id))
+            record = {model, hidden, hiddenParameters.get()};
+    }
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "plugin/ModulatableParameter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Korvel::DSP
+{
+class ModulatableBoolParameter : public juce::AudioParameterBool, public ModulatableParameter
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+    ~ModulatableBoolParameter() override = default;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "plugin/ModulatableParameter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Korvel::DSP
+{
+class ModulatableChoiceParameter : public juce::AudioParameterChoice, public ModulatableParameter
+{
+public:
+    using juce::AudioParameterChoice::AudioParameterChoice;
+    ~ModulatableChoiceParameter() override = default;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "plugin/ModulatableParameter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Korvel::DSP
+{
+class ModulatableFloatParameter : public juce::AudioParameterFloat, public ModulatableParameter
+{
+public:
+    using juce::AudioParameterFloat::AudioParameterFloat;
+    ~ModulatableFloatParameter() override = default;
+};
+} // namespace Korvel::DSP

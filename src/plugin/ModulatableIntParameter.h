@@ -1,0 +1,15 @@
+#pragma once
+
+#include "plugin/ModulatableParameter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Korvel::DSP
+{
+class ModulatableIntParameter : public juce::AudioParameterInt, public ModulatableParameter
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    ~ModulatableIntParameter() override = default;
+};
+} // namespace Korvel::DSP
