@@ -12,6 +12,7 @@
 #include "dsp/framework/StringHelper.h"
 #include "dsp/framework/UIParameter.h"
 #include "effect/engine/ParameterAttributesTemplates.h"
+#include "effect/engine/VeltoParameterList.h"
 #include "effect/ui/VeltoDesign.h"
 #include "plugin/ModulatableBoolParameter.h"
 #include "plugin/ModulatableChoiceParameter.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -244,13 +246,17 @@ TEST_F(HostParameterTreesTest, PageSelectorsForContainersWithTwoOrMorePages)
     EXPECT_EQ(processor.getParameters().size(), 5);
     EXPECT_EQ(trees.dummyProcessor.getParameters().size(), 1 + 2); // Phase and the two selectors
 
-    // A page turn through the host reaches the model and the listener but makes no undo step.
+    // A page turn reaches the listener, and the model's selector takes it without an undo step,
+    // while an exposed parameter's change makes one.
     auto* selector = trees.systemAudioParameters[2].audioParameter;
     selector->setValueNotifyingHost(selector->convertTo0to1(1.0f));
     EXPECT_EQ(recorder.changes.at("PageSelector2"), 1.0f);
-    static_cast<Parameter*>(list->ownedExtraParameters[2].get())->setValue(1.0f);
-    EXPECT_EQ(static_cast<Parameter*>(list->ownedExtraParameters[2].get())->getRawValue(), 1.0f);
+    auto* model = static_cast<Parameter*>(list->ownedExtraParameters[2].get());
+    model->setValue(1.0f);
+    EXPECT_EQ(model->getRawValue(), 1.0f);
     EXPECT_EQ(history.getStepCount(), 0);
+    static_cast<Parameter*>(list->ownedParameters[Gain].get())->setValue(-6.0f);
+    EXPECT_EQ(history.getStepCount(), 1);
 }
 
 TEST_F(HostParameterTreesTest, TreesAndTablesLinkEveryModelParameter)
@@ -512,18 +518,54 @@ TEST(HostParameterLayout, ModulationCapabilities)
     EXPECT_EQ(discrete.getRawValue(), 0.0f);
 }
 
-TEST(HostParameterTreesProduct, OnePageSelectorPerPagedContainerOfTheDesign)
+TEST(HostParameterTreesProduct, TheProductsParametersAndPageSelectors)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+    VeltoParameterList list;
     VeltoDesign design;
-    const auto records = HostParameterTrees::numberPageContainers(design);
-    ASSERT_FALSE(records.empty());
-
-    ParameterList list(0);
     HostProcessor processor;
     HostParameterTrees trees(processor);
     trees.build(list, design, nullptr);
 
+    // The host sees the numeric parameters, in list order; the visualisers and the effect order
+    // (not numeric) have no host parameter.
+    const auto& published = processor.getParameters();
+    ASSERT_EQ(published.size(), 297);
+    ASSERT_EQ(list.hostParameters.size(), 297u);
+    for (int i = 0; i < published.size(); ++i)
+    {
+        Parameter* model = list.hostParameters[static_cast<std::size_t>(i)];
+        auto* host = dynamic_cast<juce::RangedAudioParameter*>(published[i]);
+        SCOPED_TRACE(model->ID);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->getParameterID(), juce::String(model->ID));
+        EXPECT_EQ(host->getName(100), juce::String(model->displayName));
+        EXPECT_EQ(dynamic_cast<ModulatableParameter*>(host)->modelParameter, model);
+        EXPECT_EQ(trees.audioParameters.at(*model->index).audioParameter, host);
+
+        // Published defaults come back as the model's (ints and choices are whole already).
+        const float plainDefault = host->convertFrom0to1(host->getDefaultValue());
+        EXPECT_NEAR(plainDefault, model->defaultValue,
+                    1e-3f * std::max(1.0f, std::fabs(model->defaultValue)));
+    }
+    EXPECT_EQ(trees.exposedParameters->getParameter("FeedbackEffects"), nullptr);
+    EXPECT_EQ(trees.audioParameters.at(FeedbackEffects).audioParameter, nullptr);
+    EXPECT_EQ(trees.audioParameters.at(FeedbackEffects).parameter, list.getParameter("FeedbackEffects"));
+    for (const auto& slot : list.ownedParameters)
+    {
+        if (dynamic_cast<Parameter*>(slot.get()) != nullptr) continue;
+        EXPECT_EQ(trees.audioParameters.at(*slot->index).audioParameter, nullptr) << slot->ID;
+    }
+
+    // Nothing is hidden.
+    EXPECT_TRUE(list.internalParameters.empty());
+    for (const auto& record : trees.audioParameters)
+        EXPECT_NE(record.valueTreeState, trees.hiddenParameters.get());
+
+    // One page selector per paged container of the design, over its page titles, on the first page.
+    VeltoDesign numbered;
+    const auto records = HostParameterTrees::numberPageContainers(numbered);
+    ASSERT_FALSE(records.empty());
     ASSERT_EQ(trees.systemAudioParameters.size(), records.size());
     int selectors = 0;
     for (const auto& [number, titles] : records)
@@ -547,5 +589,4 @@ TEST(HostParameterTreesProduct, OnePageSelectorPerPagedContainerOfTheDesign)
     EXPECT_GT(selectors, 0);
     EXPECT_EQ(static_cast<int>(list.extraParameters.size()), selectors);
     EXPECT_EQ(trees.dummyProcessor.getParameters().size(), selectors);
-    EXPECT_TRUE(processor.getParameters().isEmpty());
 }
