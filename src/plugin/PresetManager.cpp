@@ -11,10 +11,19 @@
 #include "dsp/framework/StringHelper.h"
 #include "dsp/framework/StringParameter.h"
 
+#include "plugin/DirectoryManager.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <unistd.h>
 
 namespace Korvel::DSP
 {
@@ -127,6 +136,25 @@ void PresetManager::selectPreset(const std::string& path, Preset::Type type)
     stateLoaded = true;
 }
 
+void PresetManager::selectAndLoadPreset(Preset* preset, bool force)
+{
+    if (preset == nullptr || (!force && preset == currentPreset)) return;
+    currentPreset = preset;
+    currentRecord = *preset;
+    modified = false;
+    if (preset->type == Preset::BuiltIn)
+    {
+        loadDefaultPreset();
+        return;
+    }
+    if (directoryManager == nullptr) return;
+    const auto json = getJsonFromFile(directoryManager->getPresetAbsolutePath(preset->path, preset->type));
+    if (json.is_null()) return;
+    loadJsonPreset(json);
+    stateLoaded = true;
+    if (stateListener != nullptr) stateListener->onStateLoaded(true, true);
+}
+
 void PresetManager::loadDefaultPreset()
 {
     for (auto* p : parameterList->parameters)
@@ -172,14 +200,232 @@ nlohmann::ordered_json PresetManager::getPresetJson(const std::vector<std::strin
     return json;
 }
 
+void PresetManager::loadJsonPreset(const nlohmann::ordered_json& json)
+{
+    const bool isObject = json.is_object();
+    const auto entry = [&](const std::string& id) -> const nlohmann::ordered_json*
+    {
+        if (!isObject) return nullptr;
+        const auto found = json.find(id);
+        return found != json.end() ? &*found : nullptr;
+    };
+
+    for (auto* p : parameterList->parameters)
+    {
+        float v = p->defaultValue;
+        if (const auto* e = entry(p->ID))
+        {
+            if (dynamic_cast<FloatParameter*>(p) != nullptr)
+            {
+                if (e->is_number()) v = e->get<float>();
+            }
+            else if (dynamic_cast<BoolParameter*>(p) != nullptr)
+            {
+                if (e->is_boolean()) v = e->get<bool>() ? 1.0f : 0.0f;
+            }
+            else if (auto* fraction = dynamic_cast<FractionParameter*>(p))
+            {
+                // Stored as the fraction's value; only a floating-point number is one.
+                if (e->is_number_float())
+                {
+                    v = e->get<float>();
+                    if (fraction->valueToRatioFunction)
+                        fraction->valueToRatioFunction(p->minValue, p->maxValue, &v, 1);
+                }
+            }
+            else if (dynamic_cast<IntParameter*>(p) != nullptr)
+            {
+                if (e->is_number()) v = e->get<float>();
+            }
+            else if (dynamic_cast<ChoiceParameter*>(p) != nullptr)
+            {
+                if (e->is_string() && p->valueFromStringFunction)
+                    v = p->valueFromStringFunction(e->get<std::string>());
+            }
+        }
+        p->setValue(v);
+    }
+
+    for (auto* text : parameterList->stringParameters)
+    {
+        const auto* e = entry(text->ID);
+        text->setValue(e != nullptr && e->is_string() ? e->get<std::string>() : text->defaultValue);
+    }
+
+    for (auto* array : parameterList->stringArrayParameters)
+    {
+        std::vector<StringArrayParameter::Value> chosen;
+        const auto* e = entry(array->ID);
+        if (e != nullptr && e->is_array() && !e->empty() && e->front().is_string())
+        {
+            const auto all = array->getAllValues();
+            for (const auto& item : *e)
+            {
+                if (!item.is_string()) continue;
+                const auto& text = item.get_ref<const std::string&>();
+                const auto match =
+                    std::find_if(all.begin(), all.end(), [&](const auto& v) { return v.text == text; });
+                if (match != all.end()) chosen.push_back(*match);
+            }
+        }
+        array->setValues(chosen);
+    }
+}
+
 nlohmann::ordered_json PresetManager::getJsonFromFile(const std::string& path)
 {
     if (path.empty()) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
+    // C streams: the C++ file stream throws on a read error (a folder, a failing disk) whatever its mask.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    std::string text;
+    char chunk[16384];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        text.append(chunk, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return nullptr;
     // No exceptions: a broken file must not end the host.
-    auto json = nlohmann::ordered_json::parse(std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>(), nullptr, false, false);
+    auto json = nlohmann::ordered_json::parse(text, nullptr, false, false);
     return json.is_discarded() ? nlohmann::ordered_json() : json;
+}
+
+bool PresetManager::saveJsonToPath(const nlohmann::ordered_json& json, const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    const std::filesystem::path target(path);
+    if (!target.has_filename()) return false;
+    // Invalid UTF-8 (a name from a foreign file system) is replaced rather than thrown over.
+    const std::string text =
+        json.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+
+    // The temporary file sits beside the target so the rename stays on one file system; it is hidden and
+    // lacks the preset extension, so a scan never lists it.
+    static std::atomic<unsigned> counter{0};
+    const auto folder = target.parent_path();
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        std::string name(".");
+        name.append(target.filename().string());
+        name.append(".").append(std::to_string(getpid()));
+        name.append("-").append(std::to_string(counter.fetch_add(1))).append(".tmp");
+        temporary = (folder / name).string();
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();)
+    {
+        const auto n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            written = false;
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PresetManager::scanFavorites()
+{
+    if (directoryManager == nullptr) return;
+    const auto json = getJsonFromFile(directoryManager->getUserPersistentFilePath());
+    if (!json.is_object()) return;
+    const auto favorites = json.find("Favorites");
+    if (favorites == json.end()) return;
+    // An array gives its elements, an object its member values, any other value itself once, null nothing.
+    for (const auto& element : *favorites)
+    {
+        std::int64_t type = Preset::Factory;
+        std::string path;
+        if (element.is_object())
+        {
+            // A wrongly typed "Type" or "Path" skips the entry; "Name" takes no part in matching.
+            if (const auto t = element.find("Type"); t != element.end())
+            {
+                if (t->is_number_integer())
+                    type = t->get<std::int64_t>();
+                else if (t->is_number_float())
+                {
+                    const double d = t->get<double>();
+                    if (!(d > -2147483649.0 && d < 2147483648.0)) continue;
+                    type = static_cast<std::int64_t>(d);
+                }
+                else
+                    continue;
+            }
+            if (const auto found = element.find("Path"); found != element.end())
+            {
+                if (!found->is_string()) continue;
+                path = found->get<std::string>();
+            }
+        }
+        for (auto* p : presets)
+            if (p->path == path && static_cast<std::int64_t>(p->type) == type)
+            {
+                p->favorite = true;
+                p->banks.push_back("Favorites");
+                break;
+            }
+    }
+}
+
+bool PresetManager::saveUserData()
+{
+    nlohmann::ordered_json json;
+    for (const auto* p : presets)
+        if (p->favorite)
+            json["Favorites"].push_back(nlohmann::ordered_json{
+                {"Name", p->name}, {"Type", static_cast<int>(p->type)}, {"Path", p->path}});
+    if (directoryManager == nullptr) return false;
+    const auto path = directoryManager->getUserPersistentFilePath();
+    return !path.empty() && saveJsonToPath(json, path);
+}
+
+std::string PresetManager::cleanPresetName(const std::string& typedName)
+{
+    std::string name;
+    for (const char c : typedName)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) continue;
+        // Separators and what Windows and macOS file systems refuse; a dash keeps the words apart.
+        const bool refused = std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        name.push_back(refused ? '-' : c);
+    }
+    const auto trim = [](std::string& s)
+    {
+        const auto isEdge = [](char c) { return c == ' ' || c == '.'; };
+        while (!s.empty() && isEdge(s.back()))
+            s.pop_back();
+        std::size_t start = 0;
+        while (start < s.size() && isEdge(s[start]))
+            ++start;
+        s.erase(0, start);
+    };
+    trim(name);
+    if (name.size() > kMaxPresetNameLength)
+    {
+        // Cut before a UTF-8 continuation byte, never inside a character.
+        std::size_t end = kMaxPresetNameLength;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        name.resize(end);
+        trim(name);
+    }
+    return name;
 }
 } // namespace Korvel::DSP

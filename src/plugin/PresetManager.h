@@ -45,14 +45,33 @@ public:
     // Makes the preset with this path and type current (none when no preset matches). Loads nothing.
     void selectPreset(const std::string& path, Preset::Type type);
 
+    // Makes the preset current and loads it (a preset already current only when forced). A file that cannot
+    // be read leaves it current with the parameters untouched and no report.
+    void selectAndLoadPreset(Preset* preset, bool force);
     // Sets every numeric, text and string-array parameter to its default, in that order, then reports a
     // load (onStateLoaded(true, true)) to the state listener.
     void loadDefaultPreset();
     // One entry per preset parameter, keyed by its ID, in the list's order ("Categories" first when given).
     // Null when there is nothing to write.
     nlohmann::ordered_json getPresetJson(const std::vector<std::string>& categories = {});
+    // Sets every parameter from a preset JSON value: a missing or wrongly typed entry gives the default
+    // (an empty list for a string array). Reports nothing; the caller does.
+    void loadJsonPreset(const nlohmann::ordered_json& json);
     // The file's JSON; null when it cannot be opened or is not valid JSON. Never throws.
     static nlohmann::ordered_json getJsonFromFile(const std::string& path);
+    // Writes the JSON with 4-space indentation and a final line feed through a temporary file in the same
+    // folder renamed over the target, so a failed write leaves the old file whole. False when it failed.
+    static bool saveJsonToPath(const nlohmann::ordered_json& json, const std::string& path);
+    // Marks the presets listed in the favourites file (adds, never clears, marks).
+    void scanFavorites();
+    // Writes the favourites file from the `favorite` flags; false when it could not be written.
+    bool saveUserData();
+
+    // The file name (without extension) a typed preset name is saved under: no path separators, control
+    // characters or characters that common file systems refuse, no leading or trailing blanks and dots, at
+    // most kMaxPresetNameLength bytes. Empty when nothing usable is left.
+    static std::string cleanPresetName(const std::string& typedName);
+    static constexpr std::size_t kMaxPresetNameLength = 100;
 
     bool stateLoaded = true;
     StateListener* stateListener = nullptr;
