@@ -21,8 +21,6 @@ public:
     ~TemporaryFolder()
     {
         std::error_code error;
-        // Folders made read-only by a test must be writable again to be removed.
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, error);
         std::filesystem::remove_all(root, error);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
