@@ -6,6 +6,7 @@
 #include "dsp/framework/RandomManager.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/modulation/MidiHandler.h"
+#include "dsp/modulation/ModulationManager.h"
 #include "plugin/PresetManager.h"
 
 #include <algorithm>
@@ -62,6 +63,16 @@ void DSPCore::setRandomManager(std::unique_ptr<RandomManager> manager)
     randomManager = std::move(manager);
     randomManager->initParameterList(parameterList);
     randomManager->stateListener = this;
+}
+
+ModulationManager* DSPCore::getModulationManager()
+{
+    if (modulationManager == nullptr)
+    {
+        modulationManager = std::make_shared<ModulationManager>(parameterList);
+        addProcessBlock(modulationManager);
+    }
+    return modulationManager.get();
 }
 
 void DSPCore::init(unsigned long numChannels, float rate)

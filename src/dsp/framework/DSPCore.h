@@ -106,6 +106,9 @@ public:
     RandomManager* getRandomManager() const { return randomManager.get(); }
     // Null unless the properties ask for MIDI input. The processor runs it once per host block.
     MidiHandler* getMidiHandler() const { return midiHandler.get(); }
+    // Message thread, while the tree is built: the modulation manager, created on first use with the
+    // core's parameter list and added as a child block (the first, when a product asks first).
+    ModulationManager* getModulationManager();
     const PluginProperties& getProperties() const { return properties; }
 
     std::vector<BufferReferenceArray<float>> inputBuses;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dsp/framework/Visualizable.h"
+
+#include <atomic>
+
+namespace Korvel::DSP
+{
+// A visualizable whose display is switched on and off from any thread (the parameter path, the
+// editor opening or closing) while the list hears the start and end reports only from the audio
+// thread, in postProcess. So the reports of one visualizable keep their order whichever thread asked.
+class DeferredVisualizable : public Visualizable
+{
+public:
+    // Any thread.
+    void showDisplay()
+    {
+        value.state.exchange(VisualizableValue::kShown);
+        startPending.exchange(true);
+    }
+    void endDisplay() { value.state.exchange(VisualizableValue::kEnded); }
+
+    // Audio thread, once per block after the core sent its snapshots.
+    void reportDisplayChanges()
+    {
+        if (startPending.exchange(false) && value.state.load() == VisualizableValue::kShown &&
+            listener != nullptr)
+            listener->onVisualizationStarted(this);
+        if (value.state.load() == VisualizableValue::kEnded)
+        {
+            if (listener != nullptr) listener->onVisualizationEnded(this);
+            // A show that came in meanwhile stays: its start is reported at the next block.
+            std::int32_t ended = VisualizableValue::kEnded;
+            value.state.compare_exchange_strong(ended, VisualizableValue::kNotShown);
+        }
+    }
+
+private:
+    std::atomic<bool> startPending{false};
+};
+} // namespace Korvel::DSP

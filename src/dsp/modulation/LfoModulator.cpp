@@ -1,0 +1,129 @@
+#include "dsp/modulation/LfoModulator.h"
+
+#include "dsp/modulation/ParameterBinding.h"
+#include "dsp/vector/Vec.h"
+
+namespace Korvel::DSP
+{
+namespace
+{
+// The waveform choices "Cos", "Tri", "Saw", "iSaw", "Square" and the oscillator shapes they select.
+constexpr unsigned kShapeOfWaveform[] = {Oscillator::Cosine, Oscillator::Triangle, Oscillator::RisingSaw,
+                                         Oscillator::FallingSaw, Oscillator::Square};
+constexpr int kFirstRandomWaveform = 5;
+} // namespace
+
+LfoModulator::LfoModulator(std::string modulatorName, LfoModulatorParameters lfoParameters)
+    : Modulator(std::move(modulatorName)), parameters(lfoParameters)
+{
+    lfos.push_back(std::make_shared<Lfo>());
+    id = parameters.visualizer;
+    value.displayMin = 0.0f;
+    value.displayMax = 1.0f;
+    value.displayCentre = 0.5f;
+    for (const auto& p : {parameters.freeRate, parameters.syncRate, parameters.phase, parameters.timeOffset,
+                          parameters.offset, parameters.curve, parameters.smooth, parameters.reset})
+        if (p.has_value()) addModulableParameters(p);
+    for (auto& lfo : lfos)
+        addProcessBlock(lfo);
+}
+
+void LfoModulator::resolveParameters()
+{
+    const Nullable<unsigned long> ids[kInputs] = {
+        parameters.freeRate, parameters.syncRate, parameters.phase,  parameters.timeOffset,
+        parameters.offset,   parameters.curve,    parameters.smooth, parameters.reset};
+    for (std::size_t i = 0; i < kInputs; ++i)
+        inputs[i] = ids[i].has_value() ? ParameterBinding::resolve(*parameterList, ids[i]) : nullptr;
+}
+
+void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
+{
+    LfoData l;
+    l.bus = data.output;
+    BlockParameterBase* targets[kInputs] = {&l.freeRate, &l.syncRate, &l.phase,  &l.timeOffset,
+                                            &l.offset,   &l.curve,    &l.smooth, &l.reset};
+    for (std::size_t i = 0; i < kInputs; ++i)
+        if (inputs[i] != nullptr)
+            ParameterBinding::bind(*targets[i], *inputs[i], voiceIndex, parameterBufferOffset);
+
+    Lfo& lfo = *lfos.at(perVoiceEnabled.load() ? voiceIndex : 0);
+    const Range<unsigned long> run = outputRange(data, channels);
+    lfo.processBlock(l, n, run);
+    for (unsigned long c : run)
+        if (float* x = data.output.channelData(c)) Vec::scaleOffset(x, 0.5f, 0.5f, x, n);
+}
+
+void LfoModulator::selectWaveform(Lfo& lfo, int k)
+{
+    lfo.waveform.exchange(k);
+    lfo.randomMode.exchange(k >= kFirstRandomWaveform ? Lfo::Random : Lfo::Periodic);
+    if (k >= 0 && k < kFirstRandomWaveform)
+        lfo.getOscillator().setType(kShapeOfWaveform[k]);
+    else if (k == kFirstRandomWaveform || k == kFirstRandomWaveform + 1)
+        lfo.getRandomOscillator().getSampleAndHold().randomVariant.exchange(k != kFirstRandomWaveform);
+
+    // The LFO's own phasor carries the shape's phase offset, so a cosine or triangle starts at 0.
+    const float offset = lfo.randomMode.load() == Lfo::Periodic
+                             ? lfo.getOscillator().getPhaseOffsets().at(lfo.getOscillator().getType())
+                             : 0.0f;
+    lfo.getPhasor().setFixedOffset(offset);
+}
+
+bool LfoModulator::parameterChanged(Nullable<unsigned long> changed, float v)
+{
+    if (!changed.has_value()) return false;
+    const int k = ParameterBinding::choiceIndex(v);
+    if (changed == parameters.waveform)
+    {
+        for (auto& lfo : lfos)
+            selectWaveform(*lfo, k);
+        return true;
+    }
+    if (changed == parameters.perVoice)
+    {
+        perVoiceEnabled.exchange(k != 0);
+        // All voices then run in phase. Only a synth has more than one LFO here.
+        if (k != 0 && lfos.size() > 1)
+        {
+            std::vector<float> phases;
+            for (unsigned long c = 0; c < lfos.front()->getNumChannels(); ++c)
+                phases.push_back(lfos.front()->getPhasor().getPhase(c));
+            for (std::size_t i = 1; i < lfos.size(); ++i)
+                lfos[i]->getPhasor().setPhases(phases);
+        }
+        return true;
+    }
+    if (changed == parameters.syncMode)
+    {
+        for (auto& lfo : lfos)
+        {
+            lfo->syncMode.exchange(k);
+            lfo->getPhasor().setSyncMode(k == 2 ? Phasor::Always : Phasor::OnStartAndLoop);
+        }
+        return true;
+    }
+    if (changed == parameters.noTriplets)
+    {
+        for (auto& lfo : lfos)
+            lfo->tripletsAllowed.exchange(k == 0);
+        return true;
+    }
+    return false;
+}
+
+void LfoModulator::setVoicesCount(unsigned long count)
+{
+    Modulator::setVoicesCount(count);
+    while (lfos.size() < count)
+    {
+        lfos.push_back(std::make_shared<Lfo>());
+        addProcessBlock(lfos.back());
+    }
+}
+
+void LfoModulator::noteOn(unsigned long voice)
+{
+    if (perVoiceEnabled.load()) lfos.at(voice)->getPhasor().setPhases(0.0f);
+}
+} // namespace Korvel::DSP

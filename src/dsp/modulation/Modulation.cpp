@@ -1,0 +1,150 @@
+#include "dsp/modulation/Modulation.h"
+
+#include "dsp/blocks/BlockValues.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+
+namespace Korvel::DSP
+{
+void Modulation::DestinationData::linearRatioToValue(float min, float max, float* x, unsigned long n)
+{
+    if (min == 0.0f && max == 1.0f) return;
+    Vec::scaleOffset(x, max - min, min, x, n);
+}
+
+void Modulation::DestinationData::linearValueToRatio(float min, float max, float* x, unsigned long n)
+{
+    if (min == 0.0f && max == 1.0f) return;
+    const float scale = 1.0f / (max - min);
+    Vec::scaleOffset(x, scale, -min * scale, x, n);
+}
+
+Modulation::Modulation()
+    : curveShaper(std::make_shared<SigmoidCurve>()),
+      ramper(std::make_shared<BufferRamper>(BufferRamper::kLinear))
+{
+    addProcessBlock(curveShaper);
+    addProcessBlock(ramper);
+}
+
+void Modulation::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    if (displayValues.size != channels) displayValues.allocate(channels);
+}
+
+void Modulation::setDestination(DestinationData settings)
+{
+    pendingDestination.publish(settings);
+    clearRequested.exchange(true);
+    // `settings` now holds the replaced settings and is freed here, off the audio thread.
+}
+
+const Modulation::DestinationData& Modulation::takeDestination()
+{
+    pendingDestination.take(destination);
+    return destination;
+}
+
+void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels)
+{
+    takeDestination();
+    if (clearRequested.load())
+    {
+        if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);
+        ramper->clear();
+        clearRequested.exchange(false);
+    }
+    if (n == 0) return;
+
+    // Stereo spreads over every channel, which needs one buffer per channel to write into.
+    const bool spread = stereo.load();
+    if (spread && data.output.channelBuffers != nullptr) channels = {0, numChannels - 1, false};
+    const bool bipolar = !destination.isBool && polarity.load() == 0;
+
+    WorkBuf<float> work(this);
+    for (unsigned long c : channels)
+        modulateChannel(data, c, n, work.data(), bipolar, spread && c % 2 == 1);
+}
+
+void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned long n, float* w,
+                                 bool bipolar, bool invert)
+{
+    const DestinationData& d = destination;
+    const float min = d.minValue;
+    const float max = d.maxValue;
+
+    // A silent route leaves the destination as set; the display falls to 0 with the next block.
+    if (data.amount.isSet && BlockValues::isZeroOverBlock(data.amount, c, n))
+    {
+        clearRequested.exchange(true);
+        return;
+    }
+    float* dst = data.output.channelData(c);
+    if (dst == nullptr) return;
+
+    if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
+    if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
+
+    const float bias = bipolar ? -0.5f : 0.0f;
+    if (const float* src = data.input.channelData(c))
+        Vec::offset(src, bias, w, n);
+    else
+        Vec::fill(w, data.input.value + bias, n);
+
+    if (invert)
+    {
+        // A switch's odd channels get the opposite state, a continuous one the opposite depth.
+        Vec::scaleOffset(w, -1.0f, d.isBool ? 1.0f : 0.0f, w, n);
+    }
+
+    if (data.curve.isSet && !BlockValues::isZeroOverBlock(data.curve, c, n))
+    {
+        // The curve works on -1 .. 1: a bipolar depth is widened to it and narrowed back.
+        if (bipolar) Vec::scale(w, 2.0f, w, n);
+        SigmoidCurveData shaped;
+        shaped.bus.buffer = w;
+        static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
+        curveShaper->processBlock(shaped, n, {c, c, false});
+        if (bipolar) Vec::scale(w, 0.5f, w, n);
+    }
+
+    if (!d.isBool && data.amount.isSet)
+    {
+        if (const float* amount = data.amount.channelData(c))
+            Vec::multiply(w, amount, w, n);
+        else
+            Vec::scale(w, data.amount.value, w, n);
+    }
+
+    if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w[0] : w[0];
+
+    if (d.isBool)
+    {
+        Vec::copy(w, dst, n);
+    }
+    else
+    {
+        const float m = multiplier.load();
+        if (m != 1.0f) Vec::scale(w, m, w, n);
+        Vec::add(dst, w, dst, n);
+    }
+    Vec::clip(dst, 0.0f, 1.0f, dst, n);
+
+    if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
+
+    const BufferConversionFunction* stepper =
+        d.indexToValueFunction ? &d.indexToValueFunction : (d.snapFunction ? &d.snapFunction : nullptr);
+    if (stepper != nullptr)
+    {
+        (*stepper)(min, max, dst, n);
+        // A value that moved to another step gets there in a straight line.
+        BufferRamperData ramped;
+        ramped.bus.buffer = dst;
+        ramped.time.value = d.rampTimeMs;
+        ramped.time.isSet = true;
+        ramper->processBlock(ramped, n, {c, c, false});
+    }
+    if (!d.indexToValueFunction) Vec::clip(dst, min, max, dst, n);
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dsp/blocks/BufferRamper.h"
+#include "dsp/blocks/SigmoidCurve.h"
+#include "dsp/framework/Buffer.h"
+#include "dsp/framework/ParameterFunctions.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/modulation/HandOver.h"
+#include "dsp/modulation/ModulationData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Korvel::DSP
+{
+class ContinuousParameterValue;
+class Parameter;
+
+// The arithmetic of one route: shapes the modulator's signal by polarity, stereo, curve, amount and
+// multiplier and adds it to the destination's values in the destination's normalised range, then
+// converts back, snaps discrete destinations to their steps and ramps between the steps.
+class Modulation : public ProcessBlockTemplate<ModulationData>
+{
+public:
+    // How the destination's values map to 0 .. 1 and back. Built off the audio thread; the audio
+    // thread only swaps it in.
+    struct DestinationData
+    {
+        float minValue = 0.0f;
+        float maxValue = 1.0f;
+        bool isBool = false;
+        float rampTimeMs = 0.0f;
+        BufferConversionFunction ratioToValueFunction = linearRatioToValue;
+        BufferConversionFunction valueToRatioFunction = linearValueToRatio;
+        BufferConversionFunction snapFunction;
+        BufferConversionFunction indexToValueFunction; // integer kinds: index to value
+        BufferConversionFunction valueToIndexFunction; // integer kinds: value to index
+        // The destination these settings belong to, so that settings and target change together.
+        Parameter* parameter = nullptr;
+        ContinuousParameterValue* value = nullptr;
+
+        static void linearRatioToValue(float min, float max, float* x, unsigned long n);
+        static void linearValueToRatio(float min, float max, float* x, unsigned long n);
+    };
+
+    Modulation();
+
+    WorkBufCount requiredWorkBufCount() const override { return {1, 0}; }
+    // Message thread, while the tree does not process: one display value per channel.
+    void init(unsigned long channels, float rate) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return false; }
+    // Audio thread. Modulates the output in place over the range (every channel when stereo is on).
+    void processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Parameter path: new destination settings, taken at the start of the next block, with a clear.
+    void setDestination(DestinationData settings);
+    // Audio thread: takes waiting settings and returns those in use.
+    const DestinationData& takeDestination();
+    // Any thread: display values and ramper are reset before the next block.
+    void requestClear() { clearRequested.exchange(true); }
+
+    // Audio thread: the depth at the first sample of the last block, per channel.
+    float getDisplayValue(unsigned long channel) const
+    {
+        return channel < displayValues.size ? displayValues.data[channel] : 0.0f;
+    }
+
+    // Settings routed from the parameter path.
+    std::atomic<std::int32_t> polarity{0}; // 0 bipolar, anything else unipolar
+    std::atomic<bool> stereo{false};       // odd channels move the other way
+    std::atomic<float> multiplier{1.0f};   // 1, or 0.01 with the node's multiplier on
+
+private:
+    void modulateChannel(ModulationData& data, unsigned long c, unsigned long n, float* w, bool bipolar,
+                         bool invert);
+
+    DestinationData destination;
+    HandOver<DestinationData> pendingDestination;
+    std::atomic<bool> clearRequested{true};
+    std::shared_ptr<SigmoidCurve> curveShaper;
+    std::shared_ptr<BufferRamper> ramper;
+    Buffer<float> displayValues;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,306 @@
+#include "dsp/modulation/ModulationManager.h"
+
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/framework/SourceParameter.h"
+#include "dsp/modulation/ParameterBinding.h"
+#include "dsp/vector/Vec.h"
+
+#include <algorithm>
+
+namespace Korvel::DSP
+{
+namespace
+{
+bool sharesAnId(const std::vector<Nullable<unsigned long>>& a, const std::vector<Nullable<unsigned long>>& b)
+{
+    for (const auto& x : a)
+        if (std::find(b.begin(), b.end(), x) != b.end()) return true;
+    return false;
+}
+
+void release(SharedObject* object)
+{
+    if (object != nullptr && object->listener != nullptr) object->listener->onReleased(object->index);
+}
+} // namespace
+
+ModulationManager::ModulationManager(std::shared_ptr<ParameterList> list)
+{
+    initParameterList(std::move(list));
+    const auto& targets = parameterList->modulatableParameters;
+    destinations.insert(destinations.end(), targets.begin(), targets.end());
+}
+
+void ModulationManager::addModulator(std::shared_ptr<Modulator> modulator)
+{
+    Modulator* m = modulator.get();
+    modulators.push_back(m);
+    addProcessBlock(modulator);
+    addParameterListUser(m);
+    m->resolveParameters();
+    if (m->id.has_value()) m->listener = parameterList.get();
+
+    parameterList->sourceNames.push_back(m->getName());
+    for (auto* chooser : parameterList->sourceParameters)
+        chooser->addValue(m->getName());
+
+    m->sourceIndex.exchange(nextModulatorIndex++);
+    m->setVoicesCount(voiceCount);
+}
+
+void ModulationManager::addModulationNode(std::shared_ptr<ModulationNode> node,
+                                          std::shared_ptr<Modulator> modulator)
+{
+    ModulationNode* n = node.get();
+    nodes.push_back(n);
+    addProcessBlock(node);
+    addParameterListUser(n);
+    n->resolveParameters();
+    n->setNodeListener(this);
+    if (n->id.has_value()) n->listener = parameterList.get();
+
+    if (modulator == nullptr) return;
+    if (Modulator* previous = modulators.at(n->getSourceIndex())) previous->removeNode(n);
+    modulator->addNode(n);
+    n->setSourceIndex(modulator->getSourceIndex());
+    sortModulators();
+}
+
+void ModulationManager::setModulatorForNode(unsigned long index, ModulationNode* node)
+{
+    Modulator* next = modulators.at(index);
+    if (Modulator* previous = modulators.at(node->getSourceIndex())) previous->removeNode(node);
+    if (next != nullptr) next->addNode(node);
+    node->setSourceIndex(index);
+    sortModulators();
+}
+
+void ModulationManager::sourceParameterChangedForNode(unsigned long index, ModulationNode* node)
+{
+    setModulatorForNode(index, node);
+}
+
+void ModulationManager::destinationParameterChangedForNode(unsigned long index, ModulationNode* node)
+{
+    Parameter* destination = destinations.at(index);
+    if (node->setDestination(destination)) sortModulators();
+}
+
+void ModulationManager::sortModulators()
+{
+    std::lock_guard<std::mutex> guard(sortMutex);
+    const std::size_t count = modulators.size();
+
+    // What the active nodes of each modulator write into.
+    std::vector<std::vector<Nullable<unsigned long>>> written(count);
+    std::vector<Parameter*> targeted;
+    for (std::size_t m = 1; m < count; ++m)
+        for (ModulationNode* node : modulators[m]->getNodes())
+        {
+            Parameter* destination = node->getDestination();
+            if (node->getSourceIndex() == 0 || destination == nullptr) continue;
+            written[m].push_back(destination->index);
+            targeted.push_back(destination);
+        }
+
+    // Modulation ends only where no node writes any more: a destination that stays targeted never
+    // falls back to its own ramp between the two calls.
+    for (Parameter* destination : targeted)
+        destination->parameterValue->startModulation(true);
+    for (Parameter* destination : destinations)
+        if (destination != nullptr &&
+            std::find(targeted.begin(), targeted.end(), destination) == targeted.end())
+            destination->parameterValue->endModulation();
+
+    // Which modulators' own settings (or their nodes' amounts and curves) each modulator writes into.
+    std::vector<std::vector<std::size_t>> targets(count);
+    std::vector<unsigned long> modulated(count, 0);
+    for (std::size_t o = 1; o < count; ++o)
+    {
+        const auto own = modulators[o]->getModulableParameters();
+        if (own.empty()) continue;
+        for (std::size_t m = 1; m < count; ++m)
+            if (!written[m].empty() && sharesAnId(own, written[m]))
+            {
+                targets[m].push_back(o);
+                ++modulated[o];
+            }
+    }
+
+    // A modulator runs before every modulator it writes into: its depth is one more than the largest
+    // of theirs. A route into its own settings counts as depth 1 and a cycle stops after as many
+    // passes as there are modulators.
+    std::vector<unsigned long> depths(count, 0);
+    for (std::size_t pass = 1; pass < count; ++pass)
+    {
+        bool changed = false;
+        for (std::size_t m = 1; m < count; ++m)
+        {
+            unsigned long d = 0;
+            for (std::size_t o : targets[m])
+                d = std::max(d, o == m ? 1UL : depths[o] + 1);
+            if (d != depths[m])
+            {
+                depths[m] = d;
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+
+    std::vector<Modulator*> order;
+    const bool shown = hasUI.load();
+    for (std::size_t m = 1; m < count; ++m)
+    {
+        modulators[m]->depth.exchange(depths[m]);
+        modulators[m]->modulatedCount.exchange(modulated[m]);
+        if (!written[m].empty() || shown) order.push_back(modulators[m]);
+    }
+    std::sort(order.begin(), order.end(), Modulator::compareModulators);
+
+    if (order == publishedOrder) return;
+    publishedOrder = order;
+    pendingOrder.publish(order);
+    // `order` now holds the replaced order and is freed here, off the audio thread.
+}
+
+std::vector<Modulator*> ModulationManager::getProcessingOrder() const
+{
+    std::lock_guard<std::mutex> guard(sortMutex);
+    return publishedOrder;
+}
+
+bool ModulationManager::routeParameterChange(Nullable<unsigned long> changed, float value)
+{
+    for (Modulator* m : modulators)
+        if (m != nullptr && m->parameterChanged(changed, value)) return true;
+    if (!changed.has_value()) return false;
+
+    const std::int32_t k = ParameterBinding::choiceIndex(value);
+    // A negative choice becomes an index beyond the lists: std::out_of_range, like any stray index.
+    const auto index = static_cast<unsigned long>(static_cast<long>(k));
+    for (ModulationNode* node : nodes)
+    {
+        const ModulationNodeParameters& p = node->getParameters();
+        Modulation& modulation = node->getModulation();
+        if (changed == p.destination)
+        {
+            if (auto* l = node->getNodeListener()) l->destinationParameterChangedForNode(index, node);
+        }
+        else if (changed == p.source)
+        {
+            if (auto* l = node->getNodeListener()) l->sourceParameterChangedForNode(index, node);
+        }
+        else if (changed == p.polarity)
+            modulation.polarity.exchange(k);
+        else if (changed == p.stereo)
+            modulation.stereo.exchange(k != 0);
+        else if (changed == p.multiplier)
+            modulation.multiplier.exchange(k != 0 ? 0.01f : 1.0f);
+        else
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void ModulationManager::onUIAppeared()
+{
+    sortModulators();
+    for (Modulator* m : modulators)
+        if (m != nullptr && m->id.has_value()) m->showDisplay();
+    for (ModulationNode* node : nodes)
+        if (node->id.has_value()) node->showDisplay();
+}
+
+void ModulationManager::onUIDisappeared()
+{
+    sortModulators();
+    for (Modulator* m : modulators)
+        if (m != nullptr) m->endDisplay();
+    for (ModulationNode* node : nodes)
+        node->endDisplay();
+}
+
+void ModulationManager::processBlock(ModulationManagerData& data, unsigned long n, Range<unsigned long>)
+{
+    pendingOrder.take(activeOrder);
+    if (n == 0) return;
+    for (Modulator* m : activeOrder)
+        runModulator(*m, data, n);
+}
+
+void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, unsigned long n)
+{
+    checkBufPool();
+    ModulatorData d;
+    d.input = data.bus;
+
+    // Another modulator writing into this one's settings may make its channels differ.
+    const bool perChannel = !o.shouldProcessMono() || o.modulatedCount.load() != 0;
+    unsigned long c = 1;
+    if (perChannel)
+    {
+        o.outputArray = pool->takeArray();
+        d.output.channelBuffers = o.outputArray->channels;
+        c = std::min(o.getNumChannels(), o.outputArray->count);
+    }
+    else
+    {
+        o.outputBuffer = pool->takeSingle();
+        d.output.buffer = o.outputBuffer->data;
+    }
+
+    // A second run in the same block (another voice) reuses the output, when one was kept.
+    const bool reuse =
+        o.producedSamples >= o.blockLength && !o.shouldProcessPerVoice() && o.outputCache.count >= c;
+    if (reuse)
+    {
+        for (unsigned long i = 0; i < c; ++i)
+            Vec::copy(o.outputCache.channels[i], d.output.channelData(i), n);
+    }
+    else
+    {
+        const Range<unsigned long> range = perChannel ? Range<unsigned long>{0, o.getNumChannels() - 1, false}
+                                                      : Range<unsigned long>{0, 0, false};
+        o.processBlock(d, n, range);
+        for (unsigned long i = 0; i < c && i < o.outputCache.count; ++i)
+            Vec::copy(d.output.channelData(i), o.outputCache.channels[i], n);
+    }
+
+    VisualizableValue& shown = o.value;
+    shown.setChannelCount(c);
+    for (unsigned long i = 0; i < c; ++i)
+    {
+        const float x = d.output.channelData(i)[0];
+        if (!(x == shown.lastValues[i]))
+        {
+            shown.changed.exchange(true);
+            shown.lastValues[i] = x;
+            shown.values[i] = x;
+        }
+    }
+
+    runNodes(o, n, d.output);
+
+    release(o.outputBuffer);
+    release(o.outputArray);
+    o.outputBuffer = nullptr;
+    o.outputArray = nullptr;
+    o.producedSamples += n;
+}
+
+void ModulationManager::runNodes(Modulator& o, unsigned long n, const BlockBus& output)
+{
+    for (ModulationNode* node : o.takeAudioNodes())
+    {
+        if (node->getSourceIndex() == 0 || node->getDestination() == nullptr) continue;
+        ModulationNodeData nd;
+        nd.input.buffer = output.buffer;
+        nd.input.channelBuffers = output.channelBuffers;
+        nd.input.isSet = true;
+        node->processBlock(nd, n, {0, node->getNumChannels() - 1, false});
+    }
+}
+} // namespace Korvel::DSP

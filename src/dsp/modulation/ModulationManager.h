@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/framework/Nullable.h"
+#include "dsp/framework/ParameterListUser.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/modulation/HandOver.h"
+#include "dsp/modulation/ModulationManagerData.h"
+#include "dsp/modulation/ModulationNode.h"
+#include "dsp/modulation/Modulator.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Korvel::DSP
+{
+class ParameterList;
+class Parameter;
+
+// Owns every modulator and modulation node. Once per block it runs the modulators in an order that
+// lets a modulator whose output changes another modulator's settings run first, and after each one
+// the nodes attached to it. Structural changes (destinations, sources, the editor opening) come from
+// other threads and reach the audio thread as swapped-in structures, so processing never allocates.
+class ModulationManager : public ProcessBlockTemplate<ModulationManagerData>,
+                          public ParameterListUser,
+                          private ModulationNode::Listener
+{
+public:
+    // Message thread. The destinations are the list's modulatable parameters as they are now.
+    explicit ModulationManager(std::shared_ptr<ParameterList> list);
+
+    WorkBufCount requiredWorkBufCount() const override { return {1, nodes.size() + 1}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return false; }
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+    // Message thread: an editor shows every modulator; without one only those with active nodes run.
+    void onUIAppeared() override;
+    void onUIDisappeared() override;
+    // Audio thread, once per block after the core's preProcess: every modulator of the order, each
+    // followed by its nodes. The range is not used.
+    void processBlock(ModulationManagerData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Parameter path (node choices): re-route a node, then re-sort.
+    void sourceParameterChangedForNode(unsigned long index, ModulationNode* node) override;
+    void destinationParameterChangedForNode(unsigned long index, ModulationNode* node) override;
+
+    // Message thread, construction.
+    void addModulator(std::shared_ptr<Modulator> modulator);
+    void addModulationNode(std::shared_ptr<ModulationNode> node, std::shared_ptr<Modulator> modulator);
+    // Parameter path. std::out_of_range beyond the modulator list.
+    void setModulatorForNode(unsigned long index, ModulationNode* node);
+    // Any non-audio thread: computes the processing order and hands it over when it changed.
+    void sortModulators();
+
+    // Parameter path, after the parameter took its value: offers the change to the modulators in
+    // order, then to the first node that uses the parameter as destination, source, polarity, stereo
+    // or multiplier. Returns whether someone took it; the core's own reaction is the caller's.
+    bool routeParameterChange(Nullable<unsigned long> id, float value);
+
+    // Entry 0 of both is none.
+    const std::vector<Modulator*>& getModulators() const { return modulators; }
+    const std::vector<Parameter*>& getDestinations() const { return destinations; }
+    const std::vector<ModulationNode*>& getNodes() const { return nodes; }
+    // Non-audio threads: the order last handed to the audio thread.
+    std::vector<Modulator*> getProcessingOrder() const;
+
+private:
+    void runModulator(Modulator& modulator, ModulationManagerData& data, unsigned long n);
+    void runNodes(Modulator& modulator, unsigned long n, const BlockBus& output);
+
+    std::vector<ModulationNode*> nodes;
+    std::vector<Modulator*> modulators{nullptr};
+    std::vector<Parameter*> destinations{nullptr};
+    std::vector<Modulator*> activeOrder;
+    HandOver<std::vector<Modulator*>> pendingOrder;
+    std::vector<Modulator*> publishedOrder;
+    unsigned long voiceCount = 1;
+    unsigned long nextModulatorIndex = 1;
+    mutable std::mutex sortMutex;
+};
+} // namespace Korvel::DSP

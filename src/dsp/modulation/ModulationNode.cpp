@@ -1,0 +1,120 @@
+#include "dsp/modulation/ModulationNode.h"
+
+#include "dsp/framework/BoolParameter.h"
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "dsp/framework/FloatParameter.h"
+#include "dsp/framework/IntParameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/modulation/ParameterBinding.h"
+
+namespace Korvel::DSP
+{
+ModulationNode::ModulationNode(ModulationNodeParameters nodeParameters)
+    : modulableParameters{nodeParameters.amount, nodeParameters.curve},
+      modulation(std::make_shared<Modulation>()), parameters(nodeParameters)
+{
+    addProcessBlock(modulation);
+    id = parameters.visualizer;
+    value.displayMin = -1.0f;
+    value.displayMax = 1.0f;
+    value.displayCentre = 0.0f;
+}
+
+void ModulationNode::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    value.reserve(channels);
+    value.setChannelCount(channels);
+    if (parameterList) resolveParameters();
+}
+
+void ModulationNode::resolveParameters()
+{
+    amountParameter =
+        parameters.amount ? ParameterBinding::resolve(*parameterList, parameters.amount) : nullptr;
+    curveParameter = parameters.curve ? ParameterBinding::resolve(*parameterList, parameters.curve) : nullptr;
+}
+
+void ModulationNode::postProcess(unsigned long n)
+{
+    ProcessBlock::postProcess(n);
+    reportDisplayChanges();
+}
+
+bool ModulationNode::setDestination(Parameter* p)
+{
+    if (p == destinationParameter.load()) return false;
+    destinationParameter.exchange(p);
+
+    Modulation::DestinationData d;
+    if (p == nullptr)
+    {
+        // Settings without a target stop the node at once, whatever the manager still lists.
+        modulation->setDestination(std::move(d));
+        endDisplay();
+        return true;
+    }
+
+    d.minValue = p->minValue;
+    d.maxValue = p->maxValue;
+    d.rampTimeMs = p->parameterValue->getRampDuration() * 1000.0f;
+    d.parameter = p;
+    d.value = dynamic_cast<ContinuousParameterValue*>(p->parameterValue.get());
+    if (auto* f = dynamic_cast<FloatParameter*>(p))
+    {
+        if (f->ratioToValueFunction) d.ratioToValueFunction = f->ratioToValueFunction;
+        if (f->valueToRatioFunction) d.valueToRatioFunction = f->valueToRatioFunction;
+        if (f->snapFunction) d.snapFunction = f->snapFunction;
+    }
+    else if (auto* i = dynamic_cast<IntParameter*>(p))
+    {
+        // Fractions and whole numbers are modulated over their index range.
+        if (i->ratioToValueFunction) d.indexToValueFunction = i->ratioToValueFunction;
+        if (i->valueToRatioFunction) d.valueToIndexFunction = i->valueToRatioFunction;
+        if (i->snapFunction) d.snapFunction = i->snapFunction;
+    }
+    else if (auto* b = dynamic_cast<BoolParameter*>(p))
+    {
+        d.isBool = true;
+        if (b->snapFunction) d.snapFunction = b->snapFunction;
+    }
+    modulation->setDestination(std::move(d));
+
+    if (id.has_value()) showDisplay();
+    return true;
+}
+
+void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels)
+{
+    // The settings and their target come in one piece, so a block never applies one destination's
+    // range to another's values.
+    const Modulation::DestinationData& d = modulation->takeDestination();
+    if (d.value == nullptr || !d.value->isModulationActive()) return;
+
+    ModulationData m;
+    static_cast<ValueContainer&>(m.input) = data.input;
+    static_cast<ValueContainer&>(m.output) = d.value->getValue(voiceIndex);
+    m.output.offset = parameterBufferOffset;
+    if (amountParameter != nullptr)
+        ParameterBinding::bind(m.amount, *amountParameter, voiceIndex, parameterBufferOffset);
+    if (curveParameter != nullptr)
+        ParameterBinding::bind(m.curve, *curveParameter, voiceIndex, parameterBufferOffset);
+
+    const Range<unsigned long> run = m.output.channelBuffers != nullptr
+                                         ? Range<unsigned long>{0, modulation->getNumChannels() - 1, false}
+                                         : Range<unsigned long>{0, 0, false};
+    modulation->processBlock(m, n, run);
+
+    for (unsigned long c : channels)
+    {
+        if (c >= value.lastValues.size()) break;
+        const float v = modulation->getDisplayValue(c);
+        if (!(v == value.lastValues[c]))
+        {
+            value.changed.exchange(true);
+            value.lastValues[c] = v;
+            value.values[c] = v;
+        }
+    }
+}
+} // namespace Korvel::DSP

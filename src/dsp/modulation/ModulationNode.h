@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dsp/framework/Nullable.h"
+#include "dsp/framework/ParameterListUser.h"
+#include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/modulation/DeferredVisualizable.h"
+#include "dsp/modulation/Modulation.h"
+#include "dsp/modulation/ModulationNodeData.h"
+#include "dsp/modulation/ModulationNodeParameters.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+class Parameter;
+
+// One route from a modulator to a destination parameter: reads its amount and curve every block and
+// lets its Modulation add the shaped signal to the destination's modulation buffers, which every block
+// that reads the destination later in the same block sees. Shows its depth per channel.
+class ModulationNode : public ProcessBlockTemplate<ModulationNodeData>,
+                       public ParameterListUser,
+                       public DeferredVisualizable
+{
+public:
+    // What the node tells the manager about its source and destination choices.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void sourceParameterChangedForNode(unsigned long index, ModulationNode* node) = 0;
+        virtual void destinationParameterChangedForNode(unsigned long index, ModulationNode* node) = 0;
+    };
+
+    explicit ModulationNode(ModulationNodeParameters parameters);
+
+    WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+    // Message thread, while the tree does not process: one display value per channel.
+    void init(unsigned long channels, float rate) override;
+    // Audio thread: reports a display start or end asked for since the last block.
+    void postProcess(unsigned long n) override;
+    bool shouldOnlyProcessOncePerBlock() const override { return false; }
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+    // Audio thread. Writes only while the destination hands out its modulation buffers: in the blocks
+    // around a change of destination or order it may still hand out its own ramp, which stays as set.
+    void processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // Parameter path: returns whether the destination changed. The manager re-sorts after a change.
+    bool setDestination(Parameter* parameter);
+    // Message thread, once the parameter list is handed down: finds the amount and curve parameters.
+    void resolveParameters();
+
+    Parameter* getDestination() const { return destinationParameter.load(); }
+    unsigned long getSourceIndex() const { return sourceIndex.load(); }
+    void setSourceIndex(unsigned long index) { sourceIndex.exchange(index); }
+    const ModulationNodeParameters& getParameters() const { return parameters; }
+    // {amount, curve}: the node's own settings that other modulators may target.
+    const std::vector<Nullable<unsigned long>>& getModulableParameters() const { return modulableParameters; }
+    Modulation& getModulation() { return *modulation; }
+
+    void setNodeListener(Listener* l) { nodeListener = l; }
+    Listener* getNodeListener() const { return nodeListener; }
+
+private:
+    Listener* nodeListener = nullptr;
+    std::vector<Nullable<unsigned long>> modulableParameters;
+    std::shared_ptr<Modulation> modulation;
+    std::atomic<unsigned long> sourceIndex{0};
+    std::atomic<Parameter*> destinationParameter{nullptr};
+    ModulationNodeParameters parameters;
+    Parameter* amountParameter = nullptr;
+    Parameter* curveParameter = nullptr;
+};
+} // namespace Korvel::DSP

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dsp/framework/BlockParameterBase.h"
+#include "dsp/framework/Nullable.h"
+#include "dsp/framework/Parameter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace Korvel::DSP
+{
+class ParameterList;
+
+// How modulators and modulation nodes read the parameters they are given by index.
+namespace ParameterBinding
+{
+// While the tree is built: the numeric parameter at `id`. An unset id, an id beyond the list or one
+// that names a parameter without a value is a programming error: std::out_of_range.
+Parameter* resolve(const ParameterList& list, const Nullable<unsigned long>& id);
+
+// Audio thread: points `input` at the parameter's value of the current block for this voice.
+inline void bind(BlockParameterBase& input, Parameter& parameter, unsigned long voice, unsigned long offset)
+{
+    const ValueContainer v = parameter.parameterValue->getValue(voice);
+    input.value = v.value;
+    input.buffer = v.buffer;
+    input.channelBuffers = v.channelBuffers;
+    input.offset = offset;
+    input.isSet = true;
+}
+
+// A choice or switch value as the whole number it stands for: halves round away from zero; a value
+// outside the 32-bit range (or NaN) gives the lowest 32-bit integer, which no choice uses.
+inline std::int32_t choiceIndex(float value)
+{
+    const float r = std::round(value);
+    if (!(r >= -2147483648.0f && r < 2147483648.0f)) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
+} // namespace ParameterBinding
+} // namespace Korvel::DSP

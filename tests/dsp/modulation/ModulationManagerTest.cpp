@@ -1,0 +1,387 @@
+#include "ModulationFixture.h"
+
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+using F = ModulationFixtureList;
+
+std::vector<std::string> orderNames(ModulationRig& rig)
+{
+    std::vector<std::string> names;
+    for (Modulator* m : rig.core.manager().getProcessingOrder())
+        for (int s = 0; s < F::SourceCount; ++s)
+            if (&rig.core.source(s) == m)
+                names.push_back(std::vector<std::string>{"Macro1", "Macro2", "Lfo1", "Lfo2", "Lfo3",
+                                                         "Follower1", "Follower2",
+                                                         "Gate"}[static_cast<std::size_t>(s)]);
+    return names;
+}
+} // namespace
+
+TEST(ModulationManager, TheCoreCreatesOneManagerAsItsFirstChild)
+{
+    ModulationRig rig;
+    ModulationManager* manager = rig.core.getModulationManager();
+    EXPECT_EQ(manager, rig.core.getModulationManager());
+    ASSERT_FALSE(rig.core.getChildren().empty());
+    EXPECT_EQ(rig.core.getChildren().front().get(), manager);
+    // The destination list mirrors the destination choices: none first, then every modulatable parameter.
+    EXPECT_EQ(manager->getDestinations().size(), rig.fixture.list->modulatableParameters.size() + 1);
+    EXPECT_EQ(manager->getDestinations().at(rig.fixture.choiceOf(rig.fixture.frequency)),
+              &rig.fixture.parameter(rig.fixture.frequency));
+    EXPECT_EQ(rig.fixture.list->sourceNames.size(), 8u);
+}
+
+TEST(ModulationManager, RunsModulatorsOnlyWithActiveRoutesOrAnEditor)
+{
+    ModulationRig rig;
+    rig.settle();
+    EXPECT_TRUE(orderNames(rig).empty());
+
+    rig.core.setHasUI(true);
+    EXPECT_EQ(orderNames(rig), (std::vector<std::string>{"Macro1", "Macro2", "Lfo1", "Lfo2", "Lfo3",
+                                                         "Follower1", "Follower2", "Gate"}));
+
+    rig.route(F::Lfo2, 0, rig.fixture.level);
+    rig.route(F::Gate, 3, rig.fixture.frequency);
+    rig.core.setHasUI(false);
+    EXPECT_EQ(orderNames(rig), (std::vector<std::string>{"Lfo2", "Gate"}));
+
+    // A modulator left out of the order does not run: its LFO keeps its phase.
+    const float phase =
+        dynamic_cast<LfoModulator&>(rig.core.source(F::Lfo1)).getLfo().getPhasor().getPhase(0);
+    rig.settle();
+    EXPECT_EQ(dynamic_cast<LfoModulator&>(rig.core.source(F::Lfo1)).getLfo().getPhasor().getPhase(0), phase);
+}
+
+TEST(ModulationManager, AModulatorRunsBeforeEveryModulatorItWritesInto)
+{
+    const auto& lfo2 = [](ModulationRig& r) { return r.fixture.lfos[1]; };
+    struct Case
+    {
+        std::string name;
+        std::function<void(ModulationRig&)> wire;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"LFO 3 into LFO 2's rate",
+         [&](ModulationRig& r)
+         {
+             r.route(F::Lfo2, 0, r.fixture.level);
+             r.route(F::Lfo3, 0, lfo2(r).freeRate);
+         },
+         {"Lfo3", "Lfo2"}},
+        {"four deep: LFO 3 into macro 1 and follower 1, macro 1 into LFO 2",
+         [&](ModulationRig& r)
+         {
+             r.route(F::Lfo3, 0, r.fixture.macros[0]);
+             r.route(F::Macro1, 0, lfo2(r).freeRate);
+             r.route(F::Lfo3, 1, r.fixture.followers[0].gain);
+         },
+         {"Lfo3", "Macro1"}},
+        {"follower 2 into macro 1's value",
+         [&](ModulationRig& r)
+         {
+             r.route(F::Macro1, 0, r.fixture.level);
+             r.route(F::Follower2, 0, r.fixture.macros[0]);
+         },
+         {"Follower2", "Macro1"}},
+        {"LFO 3 into follower 1's curve",
+         [&](ModulationRig& r)
+         {
+             r.route(F::Follower1, 0, r.fixture.level);
+             r.route(F::Lfo3, 0, r.fixture.followers[0].curve);
+         },
+         {"Lfo3", "Follower1"}},
+        {"macro 2 into the amount of a macro 1 slot",
+         [&](ModulationRig& r)
+         {
+             r.route(F::Macro1, 0, r.fixture.level);
+             r.route(F::Macro2, 0, r.fixture.slots[F::Macro1][0].amount);
+         },
+         {"Macro2", "Macro1"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModulationRig rig;
+        c.wire(rig);
+        EXPECT_EQ(orderNames(rig), c.order);
+    }
+}
+
+TEST(ModulationManager, TheOrderHoldsOverAChainOfFourModulators)
+{
+    // Registered in source order, each runs before the one it writes into, ending with LFO 1.
+    ModulationRig rig;
+    rig.route(F::Lfo1, 0, rig.fixture.level);
+    rig.route(F::Macro1, 0, rig.fixture.lfos[0].freeRate);
+    rig.route(F::Macro2, 0, rig.fixture.macros[0]);
+    rig.route(F::Gate, 0, rig.fixture.macros[1]);
+    EXPECT_EQ(orderNames(rig), (std::vector<std::string>{"Gate", "Macro2", "Macro1", "Lfo1"}));
+    EXPECT_EQ(rig.core.source(F::Gate).getDepth(), 3u);
+
+    auto& macro1 = rig.core.source(F::Macro1);
+    EXPECT_EQ(macro1.getModulatedCount(), 1u);
+    EXPECT_EQ(rig.core.source(F::Gate).getModulatedCount(), 0u);
+}
+
+TEST(ModulationManager, ACycleEndsTheSortAndBothModulatorsRun)
+{
+    ModulationRig rig;
+    rig.change(rig.fixture.macros[0], 0.5f);
+    rig.change(rig.fixture.macros[1], 0.5f);
+    rig.route(F::Macro1, 0, rig.fixture.macros[1]);
+    rig.route(F::Macro2, 0, rig.fixture.macros[0]);
+    const auto order = orderNames(rig);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_NE(order[0], order[1]);
+    rig.settle();
+}
+
+TEST(ModulationManager, ARouteIntoItsOwnSettingsGivesDepthOneAndPerChannelOutput)
+{
+    ModulationRig rig;
+    rig.route(F::Macro1, 0, rig.fixture.macros[0]);
+    EXPECT_EQ(rig.core.source(F::Macro1).getDepth(), 1u);
+    EXPECT_EQ(rig.core.source(F::Macro1).getModulatedCount(), 1u);
+}
+
+TEST(ModulationManager, AMacroSetsEverySampleALaterReaderSees)
+{
+    struct Case
+    {
+        float macro;
+        float expected;
+    };
+    for (const Case c : {Case{0.75f, 0.75f}, Case{0.5f, 0.5f}, Case{0.0f, 0.0f}, Case{1.0f, 1.0f}})
+    {
+        SCOPED_TRACE(c.macro);
+        ModulationRig rig;
+        rig.change(rig.fixture.macros[0], c.macro);
+        rig.change(rig.fixture.slots[F::Macro1][0].amount, 1.0f);
+        rig.route(F::Macro1, 0, rig.fixture.level);
+        rig.settle();
+        for (unsigned long n : {64ul, 512ul})
+            rig.runBlock(n,
+                         [&]
+                         {
+                             for (unsigned long ch = 0; ch < rig.channels; ++ch)
+                                 for (float v : rig.seen(rig.fixture.level, ch, n))
+                                     ASSERT_EQ(v, c.expected);
+                         });
+    }
+}
+
+TEST(ModulationManager, RoutingGoesToTheFirstTakerOnly)
+{
+    ModulationRig rig;
+    auto& manager = rig.core.manager();
+    auto& lfo = dynamic_cast<LfoModulator&>(rig.core.source(F::Lfo1));
+
+    // A modulator's own setting: the LFO takes it.
+    EXPECT_TRUE(manager.routeParameterChange(rig.fixture.lfos[0].waveform, 1.0f));
+    EXPECT_EQ(lfo.getLfo().getOscillator().getType(), Oscillator::Triangle);
+    EXPECT_TRUE(manager.routeParameterChange(rig.fixture.gate.flip, 1.0f));
+    EXPECT_TRUE(dynamic_cast<GateModulator&>(rig.core.source(F::Gate)).isFlipped());
+
+    // Amount and curve are read every block; nobody takes them here.
+    EXPECT_FALSE(manager.routeParameterChange(rig.fixture.slots[F::Lfo1][0].amount, 0.5f));
+    EXPECT_FALSE(manager.routeParameterChange(rig.fixture.level, 0.5f));
+
+    // Node settings round halves away from zero.
+    struct Case
+    {
+        float value;
+        std::int32_t polarity;
+        bool stereo;
+        float multiplier;
+    };
+    for (const Case c : {Case{0.0f, 0, false, 1.0f}, Case{0.49f, 0, false, 1.0f}, Case{0.5f, 1, true, 0.01f},
+                         Case{1.0f, 1, true, 0.01f}, Case{-0.5f, -1, true, 0.01f}})
+    {
+        SCOPED_TRACE(c.value);
+        const auto& ids = rig.fixture.slots[F::Lfo2][2];
+        EXPECT_TRUE(manager.routeParameterChange(ids.polarity, c.value));
+        EXPECT_TRUE(manager.routeParameterChange(ids.stereo, c.value));
+        EXPECT_TRUE(manager.routeParameterChange(ids.multiplier, c.value));
+        Modulation& m = rig.core.node(F::Lfo2, 2).getModulation();
+        EXPECT_EQ(m.polarity.load(), c.polarity);
+        EXPECT_EQ(m.stereo.load(), c.stereo);
+        EXPECT_EQ(m.multiplier.load(), c.multiplier);
+    }
+}
+
+TEST(ModulationManager, AChangeAModulatorTakesIsNotOfferedToNodes)
+{
+    // A node that (wrongly) shares its polarity id with the LFO's waveform never hears the change.
+    ModulationFixtureList fixture;
+    ModulationManager manager(fixture.list);
+    auto lfo = std::make_shared<LfoModulator>("LFO", fixture.lfos[0].parameters());
+    manager.addModulator(lfo);
+    ModulationNodeParameters ids = fixture.slots[F::Lfo1][0].parameters();
+    ids.polarity = fixture.lfos[0].waveform;
+    auto node = std::make_shared<ModulationNode>(ids);
+    manager.addModulationNode(node, lfo);
+
+    EXPECT_TRUE(manager.routeParameterChange(fixture.lfos[0].waveform, 2.0f));
+    EXPECT_EQ(lfo->getLfo().getOscillator().getType(), Oscillator::RisingSaw);
+    EXPECT_EQ(node->getModulation().polarity.load(), 0);
+}
+
+TEST(ModulationManager, DestinationAndSourceChangesRewireTheNode)
+{
+    ModulationRig rig;
+    auto& manager = rig.core.manager();
+    ModulationNode& node = rig.core.node(F::Macro1, 1);
+
+    rig.route(F::Macro1, 1, rig.fixture.level);
+    EXPECT_EQ(node.getDestination(), &rig.fixture.parameter(rig.fixture.level));
+    EXPECT_EQ(orderNames(rig), (std::vector<std::string>{"Macro1"}));
+
+    // The slot moves to another source: the node leaves macro 1's set and joins LFO 2's.
+    manager.setModulatorForNode(F::Lfo2 + 1, &node);
+    EXPECT_EQ(node.getSourceIndex(), static_cast<unsigned long>(F::Lfo2 + 1));
+    EXPECT_EQ(rig.core.source(F::Macro1).getNodes().size(), 3u);
+    EXPECT_EQ(rig.core.source(F::Lfo2).getNodes().size(), 5u);
+    EXPECT_EQ(orderNames(rig), (std::vector<std::string>{"Lfo2"}));
+
+    // Back to none: no modulator runs, the destination's modulation ends.
+    rig.clearRoute(F::Macro1, 1);
+    EXPECT_EQ(node.getDestination(), nullptr);
+    EXPECT_TRUE(orderNames(rig).empty());
+    rig.runBlock(64);
+    auto* value = dynamic_cast<ContinuousParameterValue*>(
+        rig.fixture.parameter(rig.fixture.level).parameterValue.get());
+    EXPECT_FALSE(value->isModulationActive());
+
+    EXPECT_THROW(manager.setModulatorForNode(99, &node), std::out_of_range);
+    EXPECT_THROW(manager.destinationParameterChangedForNode(9999, &node), std::out_of_range);
+}
+
+TEST(ModulationManager, ModulationStaysOnWhileAnotherNodeStillWritesTheDestination)
+{
+    ModulationRig rig;
+    rig.change(rig.fixture.macros[0], 1.0f);
+    rig.change(rig.fixture.slots[F::Macro1][0].amount, 0.2f);
+    rig.change(rig.fixture.slots[F::Macro1][1].amount, 0.2f);
+    rig.route(F::Macro1, 0, rig.fixture.level);
+    rig.route(F::Macro1, 1, rig.fixture.level);
+    rig.settle();
+    rig.runBlock(64, [&] { EXPECT_FLOAT_EQ(rig.seen(rig.fixture.level, 0, 1)[0], 0.7f); });
+
+    rig.clearRoute(F::Macro1, 0);
+    auto* value = dynamic_cast<ContinuousParameterValue*>(
+        rig.fixture.parameter(rig.fixture.level).parameterValue.get());
+    rig.runBlock(64,
+                 [&]
+                 {
+                     EXPECT_TRUE(value->isModulationActive());
+                     EXPECT_FLOAT_EQ(rig.seen(rig.fixture.level, 0, 1)[0], 0.6f);
+                 });
+}
+
+TEST(ModulationManager, FollowerWithSixDecibelsOfGainOnAHalfPeakInput)
+{
+    struct Case
+    {
+        float gainDb;
+        float expected;
+    };
+    for (const Case c : {Case{6.0f, 0.9976f}, Case{12.0f, 1.0f}, Case{0.0f, 0.5f}})
+    {
+        SCOPED_TRACE(c.gainDb);
+        ModulationRig rig;
+        rig.input.fill(0.5f);
+        rig.change(rig.fixture.followers[0].gain, c.gainDb);
+        rig.change(rig.fixture.followers[0].attack, 1.0f);
+        rig.core.setHasUI(true);
+        rig.settle(512, 20);
+        EXPECT_NEAR(rig.core.source(F::Follower1).value.values[0], c.expected, 1e-4f);
+    }
+}
+
+TEST(ModulationManager, TheEditorStartsAndEndsEveryDisplay)
+{
+    ModulationRig rig;
+    auto& shown = rig.fixture.list->visualizedValues;
+    rig.runBlock(64);
+    EXPECT_EQ(shown.size(), 0u);
+
+    rig.core.setHasUI(true);
+    rig.runBlock(64);
+    // Six modulators with a visualiser (the macros have none) and all 32 nodes.
+    EXPECT_EQ(shown.size(), 6u + 32u);
+    EXPECT_FALSE(shown.contains(&rig.core.source(F::Macro1)));
+    EXPECT_TRUE(shown.contains(&rig.core.node(F::Macro1, 0)));
+
+    rig.core.setHasUI(false);
+    rig.runBlock(64);
+    EXPECT_EQ(shown.size(), 0u);
+}
+
+TEST(ModulationManager, ANodeDisplayFollowsItsDestination)
+{
+    ModulationRig rig;
+    auto& shown = rig.fixture.list->visualizedValues;
+    ModulationNode& node = rig.core.node(F::Macro2, 3);
+    rig.change(rig.fixture.macros[1], 1.0f);
+    rig.change(rig.fixture.slots[F::Macro2][3].amount, 0.5f);
+    rig.route(F::Macro2, 3, rig.fixture.level);
+    rig.settle();
+    EXPECT_TRUE(shown.contains(&node));
+    // Bipolar: the depth shows from -amount to +amount.
+    EXPECT_FLOAT_EQ(node.value.values[0], 0.5f);
+
+    rig.clearRoute(F::Macro2, 3);
+    rig.runBlock(64);
+    EXPECT_FALSE(shown.contains(&node));
+}
+
+TEST(ModulationManager, SteadyStateWithEveryRouteActiveAllocatesNothing)
+{
+    ModulationRig rig;
+    rig.input.fill(0.25f);
+    const unsigned long targets[] = {rig.fixture.level, rig.fixture.frequency, rig.fixture.semitones,
+                                     rig.fixture.division};
+    for (int s = 0; s < F::SourceCount; ++s)
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][static_cast<std::size_t>(slot)].amount,
+                       0.1f * static_cast<float>(slot + 1));
+            rig.route(s, slot, targets[slot]);
+        }
+    rig.core.setHasUI(true);
+    rig.settle(512, 4);
+
+    for (unsigned long n : {1ul, 64ul, 512ul, kPoolBufferSize})
+    {
+        AllocationGuard guard;
+        for (int i = 0; i < 4; ++i)
+            rig.runBlock(n);
+        EXPECT_EQ(guard.count(), 0u) << "n = " << n;
+    }
+
+    // A new order and new node sets are swapped in without allocating on the audio thread.
+    rig.route(F::Macro1, 0, rig.fixture.lfos[2].freeRate);
+    rig.core.manager().setModulatorForNode(F::Gate + 1, &rig.core.node(F::Lfo1, 3));
+    rig.route(F::Lfo2, 1, rig.fixture.freeze);
+    {
+        AllocationGuard guard;
+        rig.runBlock(512);
+        rig.runBlock(512);
+        EXPECT_EQ(guard.count(), 0u);
+    }
+    EXPECT_EQ(orderNames(rig).front(), "Macro1");
+}
