@@ -1,0 +1,39 @@
+#include "effect/engine/DelayBlock.h"
+
+#include "dsp/framework/WorkArrayBuf.h"
+#include "effect/engine/VeltoParamEnum.h"
+
+using namespace Korvel;
+
+DelayBlock::DelayBlock()
+    : delay(std::make_shared<DSP::Delay>(5000.0f)), dryWet(std::make_shared<DSP::DryWet>()),
+      freeTime(FeedbackDelayFreeTime), syncTime(FeedbackDelaySyncTime), feedback(FeedbackDelayFeedback),
+      mix(FeedbackDelayDryWet)
+{
+    dryWet->fullLevelAtCentre = true;
+    dryWet->applyExponent = true;
+    dryWet->exponent = 1.5f;
+    addProcessBlock(delay);
+    addProcessBlock(dryWet);
+}
+
+void DelayBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsigned long> channels)
+{
+    if (!isEnabled()) return;
+    DSP::WorkArrayBuf<float> wet(this);
+
+    DSP::DelayData echo;
+    echo.input = bus;
+    echo.output.channelBuffers = wet.channels();
+    freeTime.read(*this, echo.freeTime);
+    syncTime.read(*this, echo.syncTime);
+    feedback.read(*this, echo.feedback);
+    delay->processBlock(echo, n, channels);
+
+    DSP::DryWetData blend;
+    blend.dry = bus;
+    blend.wet.channelBuffers = wet.channels();
+    blend.output = bus;
+    mix.read(*this, blend.mix);
+    dryWet->processBlock(blend, n, channels);
+}

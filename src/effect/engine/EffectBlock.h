@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/framework/BlockBus.h"
+#include "dsp/framework/ParameterListUser.h"
+#include "dsp/framework/ProcessBlock.h"
+
+#include <atomic>
+
+// One effect of the feedback chain: switched on and off from the parameter thread, reads its settings from
+// the product's parameters and runs its wrapped blocks in place on the chain's bus.
+//
+// Switching a running effect off only disables it; its history is dropped later, on the audio thread,
+// by the chain (applyPendingClear) before the effect can run again. So the parameter thread never clears
+// state the audio thread may be processing, and an effect switched on again starts from silence.
+class EffectBlock : public Korvel::DSP::ProcessBlock, public Korvel::DSP::ParameterListUser
+{
+public:
+    Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+    bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // A clear of the effect reaches its wrapped blocks through the tree.
+    void clearBlock() override {}
+    void clearBlock(unsigned long) override {}
+
+    // Audio thread: processes the bus in place over the range; leaves it untouched while disabled.
+    virtual void process(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels) {}
+
+    // Parameter thread (any thread). Turning a running effect off asks for a clear.
+    void setEnabled(bool on)
+    {
+        const bool wasOn = enabled.exchange(on);
+        if (wasOn && !on) clearPending.store(true);
+    }
+    bool isEnabled() const { return enabled.load(std::memory_order_relaxed); }
+    bool isClearPending() const { return clearPending.load(std::memory_order_relaxed); }
+
+    // Audio thread: carries out a clear asked for by switching the effect off. Returns whether it did.
+    bool applyPendingClear()
+    {
+        if (!clearPending.load(std::memory_order_relaxed) || !clearPending.exchange(false)) return false;
+        clear();
+        return true;
+    }
+
+protected:
+    std::atomic<bool> enabled{false};
+
+private:
+    std::atomic<bool> clearPending{false};
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/framework/BlockParameterBase.h"
+#include "dsp/framework/Nullable.h"
+
+namespace Korvel::DSP
+{
+class ParameterList;
+class ParameterListUser;
+class ParameterValue;
+} // namespace Korvel::DSP
+
+// One parameter of the shared list that an effect reads on every call. The list reaches the effect after
+// construction, so the index is turned into the parameter's value on the first read and kept: the audio
+// thread never searches the list.
+class EffectParameter
+{
+public:
+    explicit EffectParameter(Korvel::Nullable<unsigned long> parameterIndex) : index(parameterIndex) {}
+
+    // Audio thread. Points p at the value for the user's voice, read from the user's parameter buffer
+    // offset, with `isSet` true. An index beyond the list throws std::out_of_range; a missing list or a
+    // slot without a numeric parameter throws std::logic_error (programming errors both). Unset index:
+    // p is left as it is.
+    void read(const Korvel::DSP::ParameterListUser& user, Korvel::DSP::BlockParameterBase& p);
+
+    bool isSet() const { return index.has_value(); }
+    const Korvel::Nullable<unsigned long>& getIndex() const { return index; }
+
+private:
+    void resolve(const Korvel::DSP::ParameterList* list);
+
+    Korvel::Nullable<unsigned long> index;
+    const Korvel::DSP::ParameterList* resolvedFor = nullptr;
+    Korvel::DSP::ParameterValue* value = nullptr;
+};

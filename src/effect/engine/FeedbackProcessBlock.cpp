@@ -1,0 +1,136 @@
+#include "effect/engine/FeedbackProcessBlock.h"
+
+#include "dsp/blocks/BlockValues.h"
+#include "dsp/framework/WorkArrayBuf.h"
+#include "dsp/framework/WorkBuf.h"
+#include "dsp/vector/Vec.h"
+#include "effect/engine/VeltoParamEnum.h"
+
+#include <optional>
+
+using namespace Korvel;
+namespace Vec = Korvel::DSP::Vec;
+
+FeedbackProcessBlock::FeedbackProcessBlock()
+    : filterBlocks{std::make_shared<FilterBlock>(DSP::HighPass, HighPassFrequency, HighPassResonance,
+                                                 std::nullopt),
+                   std::make_shared<FilterBlock>(DSP::LowPass, LowPassFrequency, LowPassResonance,
+                                                 std::nullopt),
+                   std::make_shared<FilterBlock>(DSP::BandPass, BandPassFrequency, BandPassResonance,
+                                                 std::nullopt),
+                   std::make_shared<FilterBlock>(DSP::Peak, PeakFilterFrequency, PeakFilterResonance,
+                                                 PeakFilterGain)},
+      frequencyShifterBlock(std::make_shared<FrequencyShifterBlock>()),
+      dustBlock(std::make_shared<DustBlock>()), gateBlock(std::make_shared<GateBlock>()),
+      distortionBlock(std::make_shared<DistortionBlock>()), bitcrushBlock(std::make_shared<BitcrushBlock>()),
+      pitchShifterBlock(std::make_shared<PitchShifterBlock>()),
+      ringModulatorBlock(std::make_shared<RingModulatorBlock>()), delayBlock(std::make_shared<DelayBlock>()),
+      utilityBlock(std::make_shared<UtilityBlock>()),
+      items{distortionBlock,   dustBlock,          gateBlock,      bitcrushBlock, frequencyShifterBlock,
+            pitchShifterBlock, ringModulatorBlock, delayBlock,     utilityBlock,  filterBlocks[0],
+            filterBlocks[1],   filterBlocks[2],    filterBlocks[3]},
+      cascadeShifter(std::make_shared<DSP::FrequencyShifter>()),
+      bandLimitHighPass(std::make_shared<DSP::BiquadFilter>(DSP::HighPass, 1, 64)),
+      bandLimitLowPass(std::make_shared<DSP::BiquadFilter>(DSP::LowPass, 1, 64)),
+      cascadeOn(CascadeShifterOnOff), cascadeShift(CascadeShifter)
+{
+    for (const auto& item : items)
+    {
+        addProcessBlock(item);
+        addParameterListUser(item.get());
+    }
+    addProcessBlock(cascadeShifter);
+    addProcessBlock(bandLimitHighPass);
+    addProcessBlock(bandLimitLowPass);
+}
+
+FeedbackProcessBlock::~FeedbackProcessBlock() = default;
+
+void FeedbackProcessBlock::decode(std::uint32_t code)
+{
+    constexpr std::uint32_t mask = (1u << bitsPerSlot) - 1u;
+    for (std::size_t i = 0; i < kSlotCount; ++i)
+    {
+        const std::uint32_t k = (code >> (bitsPerSlot * i)) & mask;
+        // The writer never produces an item beyond the list; such a slot counts as empty.
+        slots[i] = (k == 0 || k > kItemCount) ? nullptr : items[k - 1].get();
+    }
+    decodedCode = code;
+}
+
+void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned long n,
+                                        Range<unsigned long> channels)
+{
+    const std::uint32_t code = orderCode.load(std::memory_order_acquire);
+    if (code != decodedCode) decode(code);
+
+    // Effects switched off since the last call forget their history here, on the audio thread, so
+    // none of them can run on what it held before.
+    for (const auto& item : items)
+        item->applyPendingClear();
+
+    // Every effect reads its parameter buffers from this chunk's position in the block.
+    setParameterBufferOffset(blockBufferOffset);
+    for (EffectBlock* effect : slots)
+    {
+        if (effect == nullptr) break;
+        effect->setBlockBufferOffset(blockBufferOffset);
+        effect->process(data.bus, n, channels);
+    }
+
+    runCascade(data.bus, n, channels);
+
+    DSP::BiquadFilterData band;
+    band.bus = data.bus;
+    band.frequency.value = kBandLowHz;
+    band.resonance.value = -3.0f;
+    band.gain.value = 0.0f;
+    band.frequency.isSet = band.resonance.isSet = band.gain.isSet = true;
+    bandLimitHighPass->processBlock(band, n, channels);
+    band.frequency.value = kBandHighHz;
+    bandLimitLowPass->processBlock(band, n, channels);
+
+    for (unsigned long c : channels)
+        if (float* x = data.bus.channelData(c)) Vec::clip(x, -kClipLevel, kClipLevel, x, n);
+}
+
+void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range<unsigned long> channels)
+{
+    DSP::BlockParameter<DSP::Requirement::Optional> on;
+    cascadeOn.read(*this, on);
+    bool active = false;
+    for (unsigned long c : channels)
+        if (!DSP::BlockValues::isZeroOverBlock(on, c, n))
+        {
+            active = true;
+            break;
+        }
+    if (!active) return;
+
+    DSP::WorkArrayBuf<float> shifted(this);
+    for (unsigned long c : channels)
+        if (const float* x = bus.channelData(c)) Vec::copy(x, shifted.channel(c), n);
+
+    DSP::FrequencyShifterData shift;
+    shift.bus.channelBuffers = shifted.channels();
+    cascadeShift.read(*this, shift.frequency);
+    cascadeShifter->processBlock(shift, n, channels);
+
+    // bus = bus * (1 - m) + shifted * m, m being the switch's (ramped) value.
+    DSP::WorkBuf<float> dryWeight(this);
+    for (unsigned long c : channels)
+    {
+        float* x = bus.channelData(c);
+        if (x == nullptr) continue;
+        const float* m = on.channelData(c);
+        if (m == nullptr)
+        {
+            Vec::scale(x, 1.0f - on.value, x, n);
+            Vec::scaleAdd(shifted.channel(c), on.value, x, x, n);
+            continue;
+        }
+        Vec::scaleOffset(m, -1.0f, 1.0f, dryWeight.data(), n);
+        Vec::multiply(x, dryWeight.data(), x, n);
+        Vec::multiplyAdd(m, shifted.channel(c), x, x, n);
+    }
+}
