@@ -75,6 +75,35 @@ ModulationManager* DSPCore::getModulationManager()
     return modulationManager.get();
 }
 
+void DSPCore::handleParameterChange(Parameter& parameter, float value)
+{
+    if (!isLoadingState()) parameter.setValue(value);
+    if (parameter.isUIOnly.load()) return;
+    updateParameterRelationships(parameter.index, value);
+    // The manager takes the settings of its modulators and nodes; the product still hears every change.
+    if (modulationManager != nullptr) modulationManager->routeParameterChange(parameter.index, value);
+    parameterChanged(parameter.index, value);
+}
+
+void DSPCore::processSubBlock(unsigned long start, unsigned long n)
+{
+    setBlockBufferOffset(start);
+    preProcess(n);
+    setVoiceIndex(0, 0);
+    if (modulationManager != nullptr)
+    {
+        modulationManager->setVoiceIndex(0, 0);
+        ModulationManagerData data;
+        data.bus.channelBuffers = inputBuses.empty() ? nullptr : inputBuses[0].channels;
+        data.bus.offset = start;
+        const unsigned long channels = modulationManager->getNumChannels();
+        modulationManager->processBlock(data, n, Range<unsigned long>{0, channels - 1});
+    }
+    for (unsigned long bus = 0; bus < outputBuses.size(); ++bus)
+        process(n, bus);
+    postProcess(n);
+}
+
 void DSPCore::init(unsigned long numChannels, float rate)
 {
     ProcessBlock::init(numChannels, rate);

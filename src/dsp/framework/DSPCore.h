@@ -19,6 +19,7 @@ namespace Korvel::DSP
 {
 class HistoryManager;
 class MidiHandler;
+class Parameter;
 class ModulationManager;
 class PresetManager;
 class RandomManager;
@@ -85,6 +86,17 @@ public:
     // Audio thread, once per output bus and sub-block, after preProcess and the modulation manager.
     virtual void process(unsigned long n, unsigned long outputBus) = 0;
 
+    // The two roads a host drives, shared by the plug-in processor and the headless host so that both run
+    // the same code.
+    // Parameter path: one host parameter change into the model. Sets the value (not while a state is
+    // loading, when the value is already in the model), then, unless the parameter is editor-only, the
+    // relationships, the modulation routing and the product's parameterChanged.
+    void handleParameterChange(Parameter& parameter, float value);
+    // Audio thread: one sub-block of n samples (1 to kPoolBufferSize) from sample `start` of the buses,
+    // once their channel pointers point at the host's buffers: offset, preProcess, voice index, the
+    // modulation manager, process for every output bus, postProcess.
+    void processSubBlock(unsigned long start, unsigned long n);
+
     // Message thread (editor) or parameter path: reads raw values only, takes no lock.
     bool isConditionMet(const ParameterConditionSet& set);
     bool conditionSetContainsParameter(const ParameterConditionSet& set,
@@ -109,6 +121,7 @@ public:
     // Message thread, while the tree is built: the modulation manager, created on first use with the
     // core's parameter list and added as a child block (the first, when a product asks first).
     ModulationManager* getModulationManager();
+    bool hasModulationManager() const { return modulationManager != nullptr; }
     const PluginProperties& getProperties() const { return properties; }
 
     std::vector<BufferReferenceArray<float>> inputBuses;

@@ -51,7 +51,8 @@ float RandomManager::drawValue(Parameter& p)
         if (static_cast<int>(p.maxValue) < 1) return 0.0f;
         return 1.0f + static_cast<float>(drawBelow(p.maxValue));
     }
-    if (dynamic_cast<ChoiceParameter*>(&p) != nullptr) return static_cast<float>(drawBelow(p.maxValue + 1.0f));
+    if (dynamic_cast<ChoiceParameter*>(&p) != nullptr)
+        return static_cast<float>(drawBelow(p.maxValue + 1.0f));
     return p.minValue + uniform() * (p.maxValue - p.minValue);
 }
 

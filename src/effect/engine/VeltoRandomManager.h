@@ -8,7 +8,8 @@
 class VeltoRandomManager : public Korvel::DSP::RandomManager
 {
 public:
-    VeltoRandomManager(std::shared_ptr<Korvel::DSP::ParameterList> list, Korvel::DSP::StateListener* listener);
+    VeltoRandomManager(std::shared_ptr<Korvel::DSP::ParameterList> list,
+                       Korvel::DSP::StateListener* listener);
 
     bool customRandomize(Korvel::DSP::Parameter* p) override;
     bool customRandomize(Korvel::DSP::StringArrayParameter*) override { return false; }

@@ -31,24 +31,27 @@ Nullable<unsigned long> at(unsigned long i)
 
 enum Index : unsigned long
 {
-    Level,     // float, no curve: 2..6
-    Curved,    // float with a curve that squares its position
+    Level,  // float, no curve: 2..6
+    Curved, // float with a curve that squares its position
     Switch,
-    Steps,     // int 0..4
-    Single,    // int 3..3: a range below 1
-    Mode,      // choice of three
-    Target,    // destination over the modulatable floats
-    Fixed,     // not randomisable
-    Reset,     // reset by the probability hook
-    Claimed,   // set by the custom hook
-    Chain,     // text list, 3 positions over 5 items
-    Locked,    // text list, not randomisable
+    Steps,   // int 0..4
+    Single,  // int 3..3: a range below 1
+    Mode,    // choice of three
+    Target,  // destination over the modulatable floats
+    Fixed,   // not randomisable
+    Reset,   // reset by the probability hook
+    Claimed, // set by the custom hook
+    Chain,   // text list, 3 positions over 5 items
+    Locked,  // text list, not randomisable
     Count
 };
 
 struct RecordingStateListener : StateListener
 {
-    void onStateLoaded(bool clearDsp, bool clearHistory) override { calls.push_back({clearDsp, clearHistory}); }
+    void onStateLoaded(bool clearDsp, bool clearHistory) override
+    {
+        calls.push_back({clearDsp, clearHistory});
+    }
     std::vector<std::pair<bool, bool>> calls;
 };
 
@@ -89,7 +92,8 @@ struct Fixture
                 x[i] = min + x[i] * x[i] * (max - min);
         };
         list->addParameter(std::make_unique<FloatParameter>(at(Curved), "Curved", 50.0f, curved));
-        list->addParameter(std::make_unique<BoolParameter>(at(Switch), "Switch", false, BoolParameterAttributes()));
+        list->addParameter(
+            std::make_unique<BoolParameter>(at(Switch), "Switch", false, BoolParameterAttributes()));
         list->addParameter(std::make_unique<IntParameter>(at(Steps), "Steps", 2,
                                                           IntParameterAttributes(0, 4, ParameterUnit::None)));
         list->addParameter(std::make_unique<IntParameter>(at(Single), "Single", 3,
@@ -100,10 +104,10 @@ struct Fixture
         FloatParameterAttributes fixed(0, 1, ParameterUnit::None);
         fixed.isRandomizable = false;
         list->addParameter(std::make_unique<FloatParameter>(at(Fixed), "Fixed", 0.5f, fixed));
-        list->addParameter(std::make_unique<FloatParameter>(at(Reset), "Reset", 0.75f,
-                                                            FloatParameterAttributes(0, 1, ParameterUnit::None)));
-        list->addParameter(std::make_unique<FloatParameter>(at(Claimed), "Claimed", 0.5f,
-                                                            FloatParameterAttributes(0, 1, ParameterUnit::None)));
+        list->addParameter(std::make_unique<FloatParameter>(
+            at(Reset), "Reset", 0.75f, FloatParameterAttributes(0, 1, ParameterUnit::None)));
+        list->addParameter(std::make_unique<FloatParameter>(
+            at(Claimed), "Claimed", 0.5f, FloatParameterAttributes(0, 1, ParameterUnit::None)));
         list->addParameter(std::make_unique<StringArrayParameter>(
             at(Chain), "Chain", items(5), std::vector<StringArrayParameter::Value>(3, {{}, "- None -"})));
         auto locked = std::make_unique<StringArrayParameter>(

@@ -22,7 +22,10 @@ namespace
 {
 struct RecordingStateListener : StateListener
 {
-    void onStateLoaded(bool clearDsp, bool clearHistory) override { calls.push_back({clearDsp, clearHistory}); }
+    void onStateLoaded(bool clearDsp, bool clearHistory) override
+    {
+        calls.push_back({clearDsp, clearHistory});
+    }
     std::vector<std::pair<bool, bool>> calls;
 };
 
@@ -49,10 +52,10 @@ struct Rig
     std::unique_ptr<VeltoRandomManager> rules;
 };
 
-constexpr VeltoParamEnum kEffectStates[] = {DustState,       ShifterFrequencyState, PitchShifterState,
-                                            RingModulatorState, DistortionState,    BitcrushState,
-                                            FeedbackDelayState, HighPassState,      LowPassState,
-                                            BandPassState,   PeakFilterState,       FeedbackGateState};
+constexpr VeltoParamEnum kEffectStates[] = {DustState,          ShifterFrequencyState, PitchShifterState,
+                                            RingModulatorState, DistortionState,       BitcrushState,
+                                            FeedbackDelayState, HighPassState,         LowPassState,
+                                            BandPassState,      PeakFilterState,       FeedbackGateState};
 
 struct RangeCase
 {
@@ -115,7 +118,8 @@ TEST(VeltoRandomManagerTest, EveryRandomiseKeepsTheRules)
             ASSERT_LT(rig.position(r.id), r.high + kCurveTolerance) << rig.p(r.id).ID;
         }
         // The input low-pass sits at least 0.1 above the input high-pass, in position.
-        ASSERT_GE(rig.position(InputLowPassFrequency), rig.position(InputHighPassFrequency) + 0.1f - kCurveTolerance);
+        ASSERT_GE(rig.position(InputLowPassFrequency),
+                  rig.position(InputHighPassFrequency) + 0.1f - kCurveTolerance);
 
         for (VeltoParamEnum slot4 :
              {Macro1Destination4, Macro2Destination4, Lfo1Destination4, Lfo2Destination4, Lfo3Destination4,
@@ -142,7 +146,8 @@ TEST(VeltoRandomManagerTest, EveryRandomiseKeepsTheRules)
         ASSERT_EQ(effects.size(), count) << "distinct effects";
 
         ASSERT_EQ(rig.stateListener.calls.size(), 1u);
-        EXPECT_EQ(rig.stateListener.calls[0], std::make_pair(true, false)) << "clear the tree, keep the history";
+        EXPECT_EQ(rig.stateListener.calls[0], std::make_pair(true, false))
+            << "clear the tree, keep the history";
     }
 }
 
@@ -217,13 +222,32 @@ TEST(VeltoRandomManagerTest, OneUndoStepRestoresEverything)
 TEST(VeltoRandomManagerTest, CustomRulesClaimOnlyTheirParameters)
 {
     Rig rig;
-    const std::set<VeltoParamEnum> claimed = {
-        DustState,          ShifterFrequencyState, PitchShifterState,      RingModulatorState,    DistortionState,
-        BitcrushState,      FeedbackDelayState,    HighPassState,          LowPassState,          BandPassState,
-        PeakFilterState,    FeedbackGateState,     InputHighPassFrequency, InputLowPassFrequency, HighPassFrequency,
-        LowPassFrequency,   InputHighPassResonance, InputLowPassResonance, HighPassResonance,     LowPassResonance,
-        PeakFilterGain,     BandPassResonance,     FreeTime,               Feedback,              DryWet,
-        FeedbackDelayFeedback};
+    const std::set<VeltoParamEnum> claimed = {DustState,
+                                              ShifterFrequencyState,
+                                              PitchShifterState,
+                                              RingModulatorState,
+                                              DistortionState,
+                                              BitcrushState,
+                                              FeedbackDelayState,
+                                              HighPassState,
+                                              LowPassState,
+                                              BandPassState,
+                                              PeakFilterState,
+                                              FeedbackGateState,
+                                              InputHighPassFrequency,
+                                              InputLowPassFrequency,
+                                              HighPassFrequency,
+                                              LowPassFrequency,
+                                              InputHighPassResonance,
+                                              InputLowPassResonance,
+                                              HighPassResonance,
+                                              LowPassResonance,
+                                              PeakFilterGain,
+                                              BandPassResonance,
+                                              FreeTime,
+                                              Feedback,
+                                              DryWet,
+                                              FeedbackDelayFeedback};
     std::srand(1);
     for (auto* p : rig.list->parameters)
     {
