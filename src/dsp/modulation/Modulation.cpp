@@ -4,6 +4,8 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <algorithm>
+
 namespace Korvel::DSP
 {
 void Modulation::DestinationData::linearRatioToValue(float min, float max, float* x, unsigned long n)
@@ -31,6 +33,7 @@ void Modulation::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
     if (displayValues.size != channels) displayValues.allocate(channels);
+    rampFromRest.assign(channels, 1);
 }
 
 void Modulation::setDestination(DestinationData settings)
@@ -53,6 +56,7 @@ void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsig
     {
         if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);
         ramper->clear();
+        std::fill(rampFromRest.begin(), rampFromRest.end(), std::uint8_t{1});
         clearRequested.exchange(false);
     }
     if (n == 0) return;
@@ -138,10 +142,13 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     if (stepper != nullptr)
     {
         (*stepper)(min, max, dst, n);
-        // A value that moved to another step gets there in a straight line.
+        // A value that moved to another step gets there in a straight line; after a clear the ramper
+        // starts where the destination is instead of ramping from a value that is no longer there.
+        const bool fromRest = c < rampFromRest.size() && rampFromRest[c] != 0;
+        if (fromRest) rampFromRest[c] = 0;
         BufferRamperData ramped;
         ramped.bus.buffer = dst;
-        ramped.time.value = d.rampTimeMs;
+        ramped.time.value = fromRest ? 0.0f : d.rampTimeMs;
         ramped.time.isSet = true;
         ramper->processBlock(ramped, n, {c, c, false});
     }

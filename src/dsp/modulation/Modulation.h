@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Korvel::DSP
 {
@@ -81,5 +82,8 @@ private:
     std::shared_ptr<SigmoidCurve> curveShaper;
     std::shared_ptr<BufferRamper> ramper;
     Buffer<float> displayValues;
+    // Per channel: the next stepped value starts the ramper at rest. A cleared ramper keeps its state,
+    // which belongs to the previous destination (or to values of before a silent stretch).
+    std::vector<std::uint8_t> rampFromRest;
 };
 } // namespace Korvel::DSP

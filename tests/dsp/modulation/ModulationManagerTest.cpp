@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Korvel;
@@ -384,4 +386,46 @@ TEST(ModulationManager, SteadyStateWithEveryRouteActiveAllocatesNothing)
         EXPECT_EQ(guard.count(), 0u);
     }
     EXPECT_EQ(orderNames(rig).front(), "Macro1");
+}
+
+TEST(ModulationManager, ConcurrentRoutingEditorAndProcessing)
+{
+    // The parameter path re-routes and re-sorts, the message thread opens and closes the editor, and the
+    // audio thread processes all the while. Run under ThreadSanitizer by scripts/test-tsan.
+    ModulationRig rig;
+    rig.input.fill(0.3f);
+    rig.change(rig.fixture.macros[0], 0.9f);
+    for (int s = 0; s < F::SourceCount; ++s)
+        rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][0].amount, 0.5f);
+    rig.route(F::Lfo1, 0, rig.fixture.level);
+
+    std::atomic<bool> done{false};
+    std::thread parameters(
+        [&]
+        {
+            const unsigned long targets[] = {rig.fixture.level, rig.fixture.frequency, rig.fixture.semitones,
+                                             rig.fixture.lfos[1].freeRate, rig.fixture.macros[1]};
+            for (int i = 0; i < 200; ++i)
+            {
+                const int s = i % F::SourceCount;
+                rig.route(s, 0, targets[static_cast<std::size_t>(i) % 5]);
+                rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][0].stereo,
+                           static_cast<float>(i % 2));
+                rig.change(rig.fixture.lfos[0].waveform, static_cast<float>(i % 6));
+                if (i % 7 == 0) rig.clearRoute(s, 0);
+            }
+            done = true;
+        });
+    std::thread editor(
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+                rig.core.setHasUI(i % 2 == 0);
+        });
+    while (!done.load())
+        rig.runBlock(64);
+    parameters.join();
+    editor.join();
+    rig.settle();
+    SUCCEED();
 }

@@ -1,0 +1,277 @@
+#include "ModulationFixture.h"
+
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "dsp/framework/ParameterFunctionUtils.h"
+#include "support/BlockTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+using namespace Korvel::Test;
+
+namespace
+{
+using F = ModulationFixtureList;
+
+// Macro 1's first slot on one destination of the fixture, with the macro (the source signal) at
+// `source`. The macro and the amount settle before the route starts.
+struct Route
+{
+    Route(unsigned long ModulationFixtureList::*destination, float source, float amount)
+        : target(rig.fixture.*destination)
+    {
+        rig.change(rig.fixture.macros[0], source);
+        rig.change(ids().amount, amount);
+        rig.settle();
+        rig.route(F::Macro1, 0, target);
+    }
+    const SlotIds& ids() const { return rig.fixture.slots[F::Macro1][0]; }
+    ModulationNode& node() { return rig.core.node(F::Macro1, 0); }
+    // Channel c of the destination as a later reader sees it, in the block after the ramps settled.
+    std::vector<float> settled(unsigned long c, unsigned long n = 64)
+    {
+        rig.settle();
+        std::vector<float> y;
+        rig.runBlock(n, [&] { y = rig.seen(target, c, n); });
+        return y;
+    }
+
+    ModulationRig rig;
+    unsigned long target;
+};
+
+ContinuousParameterValue& continuous(ModulationRig& rig, unsigned long index)
+{
+    return dynamic_cast<ContinuousParameterValue&>(*rig.fixture.parameter(index).parameterValue);
+}
+} // namespace
+
+TEST(ModulationNode, PolarityStereoAndMultiplier)
+{
+    // Macro at 0.8 with amount 0.5 on a 0 .. 1 destination at 0.5. Bipolar adds (0.8 - 0.5) * 0.5, unipolar
+    // 0.8 * 0.5; stereo turns channel 1 the other way; the multiplier scales what is added, not the display.
+    struct Case
+    {
+        int polarity, stereo, multiplier;
+        float channel0, channel1, display0, display1;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.65f, 0.65f, 0.3f, 0.3f},     {1, 0, 0, 0.9f, 0.9f, 0.4f, 0.4f},
+        {0, 1, 0, 0.65f, 0.35f, 0.3f, -0.3f},    {1, 1, 0, 0.9f, 0.1f, 0.4f, -0.4f},
+        {0, 0, 1, 0.5015f, 0.5015f, 0.3f, 0.3f}, {1, 1, 1, 0.504f, 0.496f, 0.4f, -0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "polarity " << c.polarity << " stereo " << c.stereo
+                                        << " multiplier " << c.multiplier);
+        Route route(&F::level, 0.8f, 0.5f);
+        route.rig.change(route.ids().polarity, static_cast<float>(c.polarity));
+        route.rig.change(route.ids().stereo, static_cast<float>(c.stereo));
+        route.rig.change(route.ids().multiplier, static_cast<float>(c.multiplier));
+        const auto left = route.settled(0);
+        const auto right = route.rig.seen(route.target, 1, 64);
+        EXPECT_NEAR(left[0], c.channel0, 1e-6f);
+        EXPECT_NEAR(right[0], c.channel1, 1e-6f);
+        EXPECT_EQ(left.front(), left.back());
+        EXPECT_NEAR(route.node().value.values[0], c.display0, 1e-6f);
+        EXPECT_NEAR(route.node().value.values[1], c.display1, 1e-6f);
+    }
+}
+
+TEST(ModulationNode, ARouteWithAmountZeroLeavesTheDestinationAsSet)
+{
+    Route route(&F::level, 1.0f, 0.4f);
+    EXPECT_NEAR(route.settled(0)[0], 0.7f, 1e-6f);
+    route.rig.change(route.ids().amount, 0.0f);
+    for (unsigned long c = 0; c < 2; ++c)
+        for (float x : route.settled(c))
+            ASSERT_EQ(x, 0.5f);
+    EXPECT_EQ(route.node().value.values[0], 0.0f);
+}
+
+TEST(ModulationNode, TheCurveShapesTheDepth)
+{
+    // Bipolar 0.75 is 0.25 of depth, 0.5 on the curve's -1 .. 1 scale; c = 0.5 lifts it to 0.75.
+    Route route(&F::level, 0.75f, 1.0f);
+    route.rig.change(route.ids().curve, 0.5f);
+    EXPECT_NEAR(route.settled(0)[0], 0.875f, 1e-6f);
+    EXPECT_NEAR(route.node().value.values[0], 0.75f, 1e-6f);
+
+    // Unipolar: the curve works on the source itself.
+    route.rig.change(route.ids().polarity, 1.0f);
+    route.rig.change(route.ids().amount, 0.25f);
+    const float shaped = 0.75f * 1.5f / (0.5f * (2.0f * 0.75f - 1.0f) + 1.0f);
+    EXPECT_NEAR(route.settled(0)[0], 0.5f + 0.25f * shaped, 1e-6f);
+}
+
+TEST(ModulationNode, ALogarithmicDestinationIsModulatedInItsRatio)
+{
+    Route route(&F::frequency, 1.0f, 0.2f);
+    const float ratio = std::log(1000.0f / 20.0f) / std::log(1000.0f);
+    const float expected = 20.0f * std::pow(1000.0f, ratio + 0.1f);
+    EXPECT_NEAR(route.settled(0)[0], expected, expected * 1e-5f);
+    EXPECT_NEAR(route.rig.seen(route.target, 1, 1)[0], expected, expected * 1e-5f);
+}
+
+TEST(ModulationNode, DiscreteDestinationsLandOnTheirSteps)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned long F::*destination;
+        float source, amount;
+        float expected;
+    };
+    const Case cases[] = {
+        // Whole numbers -12 .. 12 from 0: ratio 0.5 + 0.25 gives 6.
+        {"semitones up", &F::semitones, 1.0f, 0.5f, 6.0f},
+        // 0.5 + 0.4 of the range gives 9.6, snapped to 10.
+        {"semitones snapped", &F::semitones, 0.9f, 1.0f, 10.0f},
+        // Fractions 1/8, 1/4, 1/2 from 1/4 (index 1 of 0 .. 2): the ends of the list.
+        {"fraction up", &F::division, 1.0f, 1.0f, 0.5f},
+        {"fraction down", &F::division, 0.0f, 1.0f, 0.125f},
+        {"fraction kept", &F::division, 0.6f, 1.0f, 0.25f},
+        // A switch takes the source itself, whatever the amount; snapped to on or off.
+        {"switch on", &F::freeze, 0.8f, 0.1f, 1.0f},
+        {"switch off", &F::freeze, 0.3f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Route route(c.destination, c.source, c.amount);
+        // From the first modulated block on: the step itself, not a ramp from the ramper's old state.
+        route.rig.runBlock(64);
+        route.rig.runBlock(64,
+                           [&]
+                           {
+                               for (float x : route.rig.seen(route.target, 0, 64))
+                                   ASSERT_EQ(x, c.expected);
+                           });
+        for (float x : route.settled(1))
+            ASSERT_EQ(x, c.expected);
+    }
+}
+
+TEST(Modulation, AStepMovesToTheNextStepInAStraightLine)
+{
+    // Whole numbers -12 .. 12 with a 20 ms ramp at 48 kHz: 960 samples from one step to the next.
+    auto modulation = std::make_shared<Modulation>();
+    Modulation::DestinationData d;
+    d.minValue = -12.0f;
+    d.maxValue = 12.0f;
+    d.rampTimeMs = 20.0f;
+    d.snapFunction = ParameterFunctionUtils::getIntSnapFunction();
+    modulation->setDestination(d);
+    BlockTestKit kit(modulation, 1);
+
+    TestAudio value(1, 1024), source(1, 1024);
+    auto block = [&](float s)
+    {
+        value.fill(0.0f);
+        source.fill(s);
+        ModulationData m;
+        m.input = source.bus();
+        m.output = value.bus();
+        kit.runBlock(1024, [&] { modulation->processBlock(m, 1024, {0, 0}); });
+        return value.data[0];
+    };
+    // 0.5 + 0.25 of the range: 6, at once.
+    for (float x : block(0.75f))
+        ASSERT_EQ(x, 6.0f);
+    // 0.5 + 0.4 of the range: 9.6, snapped to 10 and reached over 960 samples.
+    const auto y = block(0.9f);
+    EXPECT_NEAR(y[0], 6.0f + 4.0f / 960.0f, 1e-4f);
+    EXPECT_NEAR(y[479], 8.0f, 1e-3f);
+    EXPECT_NEAR(y[958], 10.0f - 4.0f / 960.0f, 1e-3f);
+    EXPECT_NEAR(y[959], 10.0f, 1e-3f);
+    EXPECT_EQ(y[960], 10.0f);
+    EXPECT_EQ(y[1023], 10.0f);
+}
+
+TEST(ModulationNode, StereoGivesASwitchTheOppositeStateOnOddChannels)
+{
+    Route route(&F::freeze, 0.8f, 1.0f);
+    route.rig.change(route.ids().stereo, 1.0f);
+    EXPECT_EQ(route.settled(0)[0], 1.0f);
+    EXPECT_EQ(route.rig.seen(route.target, 1, 1)[0], 0.0f);
+}
+
+TEST(ModulationNode, NeverWritesIntoADestinationThatIsNotModulated)
+{
+    // The node gets its destination but the manager never starts the destination's modulation: the
+    // value keeps handing out its own ramp, which must stay exactly as set.
+    ModulationRig rig;
+    rig.change(rig.fixture.macros[0], 1.0f);
+    rig.change(rig.fixture.slots[F::Macro1][0].amount, 1.0f);
+    rig.core.setHasUI(true); // macro 1 runs, and with it its nodes
+    ModulationNode& node = rig.core.node(F::Macro1, 0);
+    ASSERT_TRUE(node.setDestination(&rig.fixture.parameter(rig.fixture.level)));
+    for (int block = 0; block < 100; ++block)
+        rig.runBlock(64,
+                     [&]
+                     {
+                         for (float x : rig.seen(rig.fixture.level, 0, 64))
+                             ASSERT_EQ(x, 0.5f);
+                     });
+    EXPECT_FALSE(continuous(rig, rig.fixture.level).isModulationActive());
+    EXPECT_FALSE(node.setDestination(&rig.fixture.parameter(rig.fixture.level)));
+}
+
+namespace
+{
+// The Modulation block alone: a destination of 0 .. 1 modulated by a steady source.
+struct ModulationCase
+{
+    static std::shared_ptr<ProcessBlock> make()
+    {
+        auto m = std::make_shared<Modulation>();
+        m->setDestination(Modulation::DestinationData{});
+        return m;
+    }
+};
+
+// Built at start-up, not inside the test's allocation guard.
+TestAudio steadySource(2, kPoolBufferSize, 0.7f);
+TestAudio steadyDestination(2, kPoolBufferSize, 0.5f);
+TestAudio& steady()
+{
+    return steadySource;
+}
+TestAudio& destination()
+{
+    return steadyDestination;
+}
+} // namespace
+
+// Extreme destination values, modulated in place.
+VELTO_EXTREME_INPUT_CASE({"Modulation (destination)", ModulationCase::make,
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
+                              ModulationData d;
+                              d.input = steady().bus();
+                              d.output = bus;
+                              d.amount.value = 0.5f;
+                              d.amount.isSet = true;
+                              d.curve.value = 0.3f;
+                              d.curve.isSet = true;
+                              static_cast<Modulation&>(block).processBlock(d, n, {0, 1});
+                          }});
+
+// An extreme source on a steady destination; the result is copied back for the check.
+VELTO_EXTREME_INPUT_CASE({"Modulation (source)", ModulationCase::make,
+                          [](ProcessBlock& block, BlockBus& bus, unsigned long n)
+                          {
+                              destination().fill(0.5f);
+                              ModulationData d;
+                              d.input = bus;
+                              d.output = destination().bus();
+                              d.amount.value = 1.0f;
+                              d.amount.isSet = true;
+                              static_cast<Modulation&>(block).processBlock(d, n, {0, 1});
+                              for (unsigned long c = 0; c < 2; ++c)
+                                  std::copy_n(destination().channel(c), n, bus.channelBuffers[c]);
+                          }});
