@@ -46,7 +46,8 @@ void EnvelopeFollowerModulator::processBlock(ModulatorData& data, unsigned long 
                                              Range<unsigned long> channels)
 {
     EnvelopeFollowerData e;
-    e.input = data.input;
+    std::optional<WorkArrayBuf<float>> silence;
+    e.input = audioInput(data.input, silence, n);
     e.output = data.output;
     bindIfResolved(e.gain, gain, voiceIndex, parameterBufferOffset);
     bindIfResolved(e.curve, curve, voiceIndex, parameterBufferOffset);

@@ -31,7 +31,8 @@ void GateModulator::resolveParameters()
 void GateModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
 {
     GateData g;
-    g.input = data.input;
+    std::optional<WorkArrayBuf<float>> silence;
+    g.input = audioInput(data.input, silence, n);
     g.output = data.output;
     ParameterBinding::bind(g.threshold, *thresholdValue, voiceIndex, parameterBufferOffset);
     ParameterBinding::bind(g.attack, *attackValue, voiceIndex, parameterBufferOffset);

@@ -38,26 +38,27 @@ void Modulation::init(unsigned long channels, float rate)
 
 void Modulation::setDestination(DestinationData settings)
 {
+    // Taking the settings clears the route on the audio thread, in the same block.
     pendingDestination.publish(settings);
-    clearRequested.exchange(true);
     // `settings` now holds the replaced settings and is freed here, off the audio thread.
 }
 
 const Modulation::DestinationData& Modulation::takeDestination()
 {
-    pendingDestination.take(destination);
+    if (pendingDestination.take(destination)) destinationTaken = true;
     return destination;
 }
 
 void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels)
 {
     takeDestination();
-    if (clearRequested.load())
+    if (clearRequested.load() || destinationTaken)
     {
         if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);
         ramper->clear();
         std::fill(rampFromRest.begin(), rampFromRest.end(), std::uint8_t{1});
         clearRequested.exchange(false);
+        destinationTaken = false;
     }
     if (n == 0) return;
 

@@ -54,12 +54,10 @@ public:
     // Audio thread. Modulates the output in place over the range (every channel when stereo is on).
     void processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels) override;
 
-    // Parameter path: new destination settings, taken at the start of the next block, with a clear.
+    // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);
     // Audio thread: takes waiting settings and returns those in use.
     const DestinationData& takeDestination();
-    // Any thread: display values and ramper are reset before the next block.
-    void requestClear() { clearRequested.exchange(true); }
 
     // Audio thread: the depth at the first sample of the last block, per channel.
     float getDisplayValue(unsigned long channel) const
@@ -79,6 +77,7 @@ private:
     DestinationData destination;
     HandOver<DestinationData> pendingDestination;
     std::atomic<bool> clearRequested{true};
+    bool destinationTaken = false; // audio thread: new settings arrived, clear before using them
     std::shared_ptr<SigmoidCurve> curveShaper;
     std::shared_ptr<BufferRamper> ramper;
     Buffer<float> displayValues;

@@ -1,6 +1,7 @@
 #include "dsp/modulation/Modulator.h"
 
 #include "dsp/modulation/ModulationNode.h"
+#include "dsp/vector/Vec.h"
 
 #include <algorithm>
 
@@ -98,5 +99,21 @@ const std::vector<ModulationNode*>& Modulator::takeAudioNodes()
 Range<unsigned long> Modulator::outputRange(const ModulatorData& data, Range<unsigned long> channels)
 {
     return data.output.channelBuffers != nullptr ? channels : Range<unsigned long>{0, 0, false};
+}
+
+BlockBus Modulator::audioInput(const BlockBus& input, std::optional<WorkArrayBuf<float>>& silence,
+                               unsigned long n)
+{
+    bool missing = input.channelBuffers == nullptr && input.buffer == nullptr;
+    if (input.channelBuffers != nullptr)
+        for (unsigned long c = 0; c < numChannels && !missing; ++c)
+            missing = input.channelBuffers[c] == nullptr;
+    if (!missing) return input;
+    silence.emplace(this);
+    for (unsigned long c = 0; c < silence->buffer->count; ++c)
+        Vec::clear(silence->channel(c), n);
+    BlockBus quiet;
+    quiet.channelBuffers = silence->channels();
+    return quiet;
 }
 } // namespace Korvel::DSP

@@ -5,12 +5,14 @@
 #include "dsp/framework/Nullable.h"
 #include "dsp/framework/ParameterListUser.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/framework/WorkArrayBuf.h"
 #include "dsp/modulation/DeferredVisualizable.h"
 #include "dsp/modulation/HandOver.h"
 #include "dsp/modulation/ModulatorData.h"
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +78,10 @@ protected:
     // The channels a kind runs its signal block over: the given range for per-channel output,
     // channel 0 alone for one shared buffer.
     static Range<unsigned long> outputRange(const ModulatorData& data, Range<unsigned long> channels);
+
+    // The audio input as a follower reads it: the given bus, or silence borrowed into `silence` when a
+    // channel has no buffer (a host without an input bus).
+    BlockBus audioInput(const BlockBus& input, std::optional<WorkArrayBuf<float>>& silence, unsigned long n);
 
     std::vector<Nullable<unsigned long>> modulableParameters; // guarded by nodeMutex once built
 

@@ -429,3 +429,25 @@ TEST(ModulationManager, ConcurrentRoutingEditorAndProcessing)
     rig.settle();
     SUCCEED();
 }
+
+TEST(ModulationManager, FollowersHearSilenceWhenTheHostHandsNoInput)
+{
+    ModulationRig rig;
+    rig.change(rig.fixture.gate.flip, 1.0f);
+    rig.core.setHasUI(true);
+    rig.settle();
+    ModulationManagerData noInput; // a host without an input bus
+    for (int block = 0; block < 40; ++block)
+    {
+        rig.core.preProcess(512);
+        {
+            AllocationGuard guard;
+            rig.core.manager().processBlock(noInput, 512, {0, 1});
+            ASSERT_EQ(guard.count(), 0u);
+        }
+        rig.core.postProcess(512);
+    }
+    EXPECT_EQ(rig.core.source(F::Follower1).value.values[0], 0.0f);
+    // A closed gate, flipped.
+    EXPECT_EQ(rig.core.source(F::Gate).value.values[0], 1.0f);
+}
