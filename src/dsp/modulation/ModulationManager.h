@@ -57,7 +57,7 @@ public:
     // or multiplier. Returns whether someone took it; the core's own reaction is the caller's.
     bool routeParameterChange(Nullable<unsigned long> id, float value);
 
-    // Entry 0 of both is none.
+    // Entry 0 of the modulators and of the destinations is none.
     const std::vector<Modulator*>& getModulators() const { return modulators; }
     const std::vector<Parameter*>& getDestinations() const { return destinations; }
     const std::vector<ModulationNode*>& getNodes() const { return nodes; }
