@@ -1,0 +1,473 @@
+#include "plugin/PluginProcessor.h"
+
+#include "dsp/framework/HistoryManager.h"
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/modulation/MidiHandler.h"
+#include "dsp/modulation/MidiHandlerData.h"
+#include "plugin/ApproximatelyEqual.h"
+#include "plugin/LatestVersionRequester.h"
+#include "plugin/ModulatableParameter.h"
+#include "plugin/PresetManager.h"
+#include "ui/foundation/Design.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Korvel::DSP
+{
+namespace
+{
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kController = 0xB0;
+constexpr std::uint8_t kPitchWheelChannel1 = 0xE0;
+constexpr std::uint8_t kModWheel = 1;
+constexpr float kMasterBendRange = 2.0f;
+constexpr float kMemberBendRange = 48.0f;
+
+juce::String fromModelText(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties PluginProcessor::busesFor(const PluginProperties& properties)
+{
+    BusesProperties buses;
+    for (const auto& input : properties.busLayout.inputs)
+        buses = buses.withInput(fromModelText(input.name),
+                                PluginProcessor::getChannelSet(input.defaultLayout), true);
+    for (const auto& output : properties.busLayout.outputs)
+        buses = buses.withOutput(fromModelText(output.name),
+                                 PluginProcessor::getChannelSet(output.defaultLayout), true);
+    return buses;
+}
+
+namespace
+{
+// A bus property with no allowed layouts, or no property at all, accepts nothing.
+bool isAcceptable(const juce::AudioChannelSet& proposed, const std::vector<BusProperty>& properties,
+                  std::size_t bus)
+{
+    if (bus >= properties.size()) return false;
+    for (auto layout : properties[bus].supportedLayouts)
+        if (proposed == PluginProcessor::getChannelSet(layout)) return true;
+    return false;
+}
+
+void setBend(BlockParameterBase& range, float semitones)
+{
+    range.value = semitones;
+    range.isSet = true;
+}
+} // namespace
+
+PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> layout,
+                                 ResourcesManager presetFolders)
+    : juce::AudioProcessor(busesFor(core->getProperties())), dspCore(std::move(core)),
+      design(std::move(layout))
+{
+    auto* presets = dspCore->getPresetManager();
+    presetScanner = std::make_unique<PresetScanner>(presets, std::move(presetFolders));
+
+    midiEvents.reserve(kReservedMidiEvents);
+    subBlockEvents.reserve(kReservedMidiEvents);
+    eventBlocks.reserve(kReservedEventBlocks);
+
+    presets->directoryManager = presetScanner.get();
+    presetScanner->scanPresets(Preset::Type::Factory);
+    presetScanner->scanPresets(Preset::Type::User);
+    presets->sortPresets();
+
+    auto& list = *dspCore->getParameterList();
+    trees.build(list, *design, this);
+    for (juce::AudioProcessor* owner : {static_cast<juce::AudioProcessor*>(this),
+                                        static_cast<juce::AudioProcessor*>(&trees.dummyProcessor)})
+        for (auto* host : owner->getParameters())
+        {
+            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(host);
+            auto* linked = dynamic_cast<ModulatableParameter*>(host);
+            if (withId != nullptr && linked != nullptr && linked->modelParameter != nullptr)
+                modelByHostId.emplace_back(&withId->paramID, linked->modelParameter);
+        }
+    std::sort(modelByHostId.begin(), modelByHostId.end());
+
+    const auto& busLayout = dspCore->getProperties().busLayout;
+    dspCore->inputBuses.resize(static_cast<std::size_t>(getBusCount(true)));
+    dspCore->outputBuses.resize(
+        busLayout.useAllOutputChannels ? 1u : static_cast<std::size_t>(getBusCount(false)));
+    dspCore->init(static_cast<unsigned long>(coreChannelCount()), dspCore->getSampleRate());
+
+    dspCore->initContext(&musicalContext, &transportState);
+    dspCore->setListener(this);
+
+    webServices = std::make_unique<PluginWebServices>(this);
+    webServices->getQueue().addAction(
+        std::make_unique<LatestVersionRequester>(webServices.get(), dspCore->getProperties()));
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    webServices.reset();
+}
+
+juce::AudioChannelSet PluginProcessor::getChannelSet(ChannelLayout layout)
+{
+    switch (layout)
+    {
+    case ChannelLayout::Stereo:
+        return juce::AudioChannelSet::stereo();
+    case ChannelLayout::Quadraphonic:
+        return juce::AudioChannelSet::quadraphonic();
+    case ChannelLayout::Surround50:
+        return juce::AudioChannelSet::create5point0();
+    case ChannelLayout::Surround51:
+        return juce::AudioChannelSet::create5point1();
+    case ChannelLayout::Surround60:
+        return juce::AudioChannelSet::create6point0();
+    case ChannelLayout::Surround70:
+        return juce::AudioChannelSet::create7point0();
+    case ChannelLayout::Surround71:
+        return juce::AudioChannelSet::create7point1();
+    case ChannelLayout::Surround712:
+        return juce::AudioChannelSet::create7point1point2();
+    case ChannelLayout::Surround704:
+        return juce::AudioChannelSet::create7point0point4();
+    case ChannelLayout::Surround714:
+        return juce::AudioChannelSet::create7point1point4();
+    default:
+        return juce::AudioChannelSet::mono();
+    }
+}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const auto& busLayout = dspCore->getProperties().busLayout;
+    bool inputsAcceptable = true;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(layout.inputBuses.size()); ++i)
+        if (!isAcceptable(layout.inputBuses[static_cast<int>(i)], busLayout.inputs, i))
+        {
+            inputsAcceptable = false;
+            break;
+        }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(layout.outputBuses.size()); ++i)
+        if (!isAcceptable(layout.outputBuses[static_cast<int>(i)], busLayout.outputs, i)) return false;
+    if (!inputsAcceptable) return false;
+    if (!busLayout.inputOutputMatch) return true;
+    return layout.getMainOutputChannelSet() == layout.getMainInputChannelSet();
+}
+
+int PluginProcessor::coreChannelCount() const
+{
+    if (dspCore->getProperties().busLayout.useAllOutputChannels) return getTotalNumOutputChannels();
+    return getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
+}
+
+void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    dspCore->init(static_cast<unsigned long>(coreChannelCount()), static_cast<float>(sampleRate));
+    if (maximumExpectedSamplesPerBlock > 0)
+        eventBlocks.reserve(subBlockCount(static_cast<unsigned long>(maximumExpectedSamplesPerBlock)));
+
+    if (firstPrepareDone) return;
+    for (const auto& record : trees.audioParameters)
+        if (auto* host = record.audioParameter)
+            parameterChanged(host->paramID, host->convertFrom0to1(host->getValue()));
+    dspCore->getHistoryManager()->clear();
+    firstPrepareDone = true;
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    {
+        const juce::ScopedLock lock(pendingMidiLock);
+        for (const auto& message : pendingMidi)
+            midi.addEvent(message, 0);
+        pendingMidi.clear();
+    }
+
+    const int latency = static_cast<int>(dspCore->getLatency());
+    if (latency != getLatencySamples()) setLatencySamples(latency);
+
+    midiEvents.clear();
+    for (const auto event : midi)
+        midiEvents.emplace_back(event.data, static_cast<std::uint64_t>(std::max(0, event.samplePosition)));
+
+    if (listener.load() != nullptr)
+    {
+        // Under the processing lock, so that a detaching editor waits for the echo to end.
+        const juce::ScopedLock lock(processLock);
+        for (const auto event : midi)
+            echoMidiEvent(event.data, event.numBytes);
+    }
+
+    process(buffer, midiEvents, static_cast<unsigned long>(std::max(0, buffer.getNumSamples())));
+    midiEvents.clear();
+}
+
+void PluginProcessor::echoMidiEvent(const std::uint8_t* data, int size)
+{
+    auto* editor = listener.load();
+    if (editor == nullptr || size < 2) return;
+    const std::uint8_t status = data[0];
+    switch (status & 0xF0)
+    {
+    case kNoteOff:
+        editor->noteOffMIDI(data[1]);
+        break;
+    case kNoteOn:
+        // The velocity is not looked at: a note on with velocity 0 is shown as a note on.
+        editor->noteOnMIDI(data[1]);
+        break;
+    case kController:
+        if (size >= 3 && data[1] == kModWheel) editor->modWheelMIDI(static_cast<float>(data[2]) / 127.0f);
+        break;
+    default:
+        if (status == kPitchWheelChannel1 && size >= 3)
+            editor->pitchWheelMIDI(static_cast<float>(data[2] * 128 + data[1]) / 16383.0f);
+        break;
+    }
+}
+
+std::size_t PluginProcessor::subBlockCount(unsigned long n)
+{
+    return static_cast<std::size_t>((n + kMaxSubBlockSize - 1) / kMaxSubBlockSize);
+}
+
+void PluginProcessor::process(juce::AudioBuffer<float>& buffer, std::vector<MidiData>& events,
+                              unsigned long numSamples)
+{
+    const juce::ScopedLock lock(processLock);
+    copyTransport();
+    pointCoreBuses(buffer, 0);
+
+    // A block longer than the core's scratch buffers runs as several, each seeing the host's buffer from
+    // its own first sample, as a host block of that length would.
+    eventBlocks.clear();
+    for (unsigned long start = 0; start < numSamples; start += kMaxSubBlockSize)
+        eventBlocks.emplace_back(start, start + std::min(kMaxSubBlockSize, numSamples - start));
+    for (const auto& block : eventBlocks)
+    {
+        const auto start = static_cast<unsigned long>(block.start);
+        const auto length = static_cast<unsigned long>(block.end - block.start);
+        if (start > 0) pointCoreBuses(buffer, static_cast<int>(start));
+        if (dspCore->getMidiHandler() != nullptr) runMidiHandler(events, start, length);
+        dspCore->processSubBlock(0, length);
+    }
+    eventBlocks.clear();
+}
+
+void PluginProcessor::copyTransport()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr) return;
+    const auto position = playHead->getPosition();
+    if (!position.hasValue()) return;
+
+    if (const auto bpm = position->getBpm()) musicalContext.bpm = *bpm;
+    if (const auto ppq = position->getPpqPosition()) musicalContext.ppqPosition = *ppq;
+    if (const auto signature = position->getTimeSignature())
+    {
+        musicalContext.timeSigNumerator = static_cast<double>(signature->numerator);
+        musicalContext.timeSigDenominator = signature->denominator;
+    }
+    transportState.isPlaying = position->getIsPlaying();
+    transportState.isLooping = position->getIsLooping();
+    if (const auto samples = position->getTimeInSamples())
+        transportState.timeInSamples = static_cast<double>(*samples);
+    if (const auto loop = position->getLoopPoints())
+    {
+        transportState.loopStart = loop->ppqStart;
+        transportState.loopEnd = loop->ppqEnd;
+    }
+}
+
+void PluginProcessor::pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample)
+{
+    // Input and output channel c are the same channel of the host's buffer: processing is in place.
+    auto point =
+        [&buffer, startSample](BufferReferenceArray<float>& bus, int first, int count, unsigned long at)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const int channel = first + j;
+            const unsigned long entry = at + static_cast<unsigned long>(j);
+            if (entry < bus.count && channel < buffer.getNumChannels())
+                bus.channels[entry] = buffer.getWritePointer(channel, startSample);
+        }
+    };
+
+    int first = 0;
+    for (int i = 0; i < getBusCount(true); ++i)
+    {
+        const int count = getChannelCountOfBus(true, i);
+        if (static_cast<std::size_t>(i) < dspCore->inputBuses.size())
+            point(dspCore->inputBuses[static_cast<std::size_t>(i)], first, count, 0);
+        first += count;
+    }
+
+    const bool asOneBus = dspCore->getProperties().busLayout.useAllOutputChannels;
+    first = 0;
+    for (int i = 0; i < getBusCount(false); ++i)
+    {
+        const int count = getChannelCountOfBus(false, i);
+        const std::size_t target = asOneBus ? 0u : static_cast<std::size_t>(i);
+        if (target < dspCore->outputBuses.size())
+            point(dspCore->outputBuses[target], first, count,
+                  asOneBus ? static_cast<unsigned long>(first) : 0ul);
+        first += count;
+    }
+}
+
+void PluginProcessor::runMidiHandler(const std::vector<MidiData>& events, unsigned long start,
+                                     unsigned long length)
+{
+    // The handler's ramps live in pool buffers, so it sees one sub-block's events at a time, from the
+    // sub-block's start.
+    subBlockEvents.clear();
+    for (const auto& event : events)
+        if (event.sampleOffset >= start && event.sampleOffset < start + length)
+            subBlockEvents.emplace_back(event.data, event.sampleOffset - start);
+
+    MidiHandler& handler = *dspCore->getMidiHandler();
+    MidiHandlerData data;
+    data.midiEvents = &subBlockEvents;
+    setBend(data.masterBendRange, kMasterBendRange);
+    setBend(data.memberBendRange, kMemberBendRange);
+    handler.preProcess(length);
+    handler.processBlock(data, length, {0, handler.getNumChannels() - 1});
+    handler.postProcess(length);
+    subBlockEvents.clear();
+}
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock&) {}
+
+void PluginProcessor::setStateInformation(const void*, int) {}
+
+void PluginProcessor::addMidiMessages(const juce::MidiMessage& message)
+{
+    const juce::ScopedLock lock(pendingMidiLock);
+    pendingMidi.push_back(message);
+}
+
+void PluginProcessor::attachEditor(Listener* editor)
+{
+    listener.store(editor);
+    {
+        const juce::ScopedLock lock(processLock);
+        if (newVersionNotice && editor != nullptr) newVersionNotice(editor);
+    }
+    dspCore->setHasUI(true);
+}
+
+void PluginProcessor::detachEditor()
+{
+    listener.store(nullptr);
+    // Whoever read the old pointer holds one of these while calling it: once each has been free, no
+    // callback into the editor is running or can start.
+    {
+        const juce::ScopedLock lock(parameterLock);
+    }
+    {
+        const juce::ScopedLock lock(processLock);
+    }
+    {
+        const juce::ScopedLock lock(pendingMidiLock);
+    }
+    dspCore->setHasUI(false);
+}
+
+Parameter* PluginProcessor::modelParameterFor(const juce::String& id) const
+{
+    const auto at =
+        std::lower_bound(modelByHostId.begin(), modelByHostId.end(), &id,
+                         [](const auto& entry, const juce::String* key) { return entry.first < key; });
+    if (at != modelByHostId.end() && at->first == &id) return at->second;
+    // An ID that is not a host parameter's own member (a caller's copy): look it up by text.
+    return dynamic_cast<Parameter*>(dspCore->getParameterList()->getParameter(id.toStdString()));
+}
+
+void PluginProcessor::parameterChanged(const juce::String& id, float value)
+{
+    const juce::ScopedLock lock(parameterLock);
+    Parameter* parameter = modelParameterFor(id);
+    if (parameter == nullptr) return;
+
+    // Model, relationships, modulation routing and the product's switches: the core's road, which the
+    // headless host runs too.
+    dspCore->handleParameterChange(*parameter, value);
+    const bool noHistory = parameter->isUIOnly.load();
+    parameterChanged(parameter->index, value, noHistory);
+    if (auto* editor = listener.load()) editor->updateParameter(parameter->index, value, noHistory);
+}
+
+void PluginProcessor::setParameterValue(Nullable<unsigned long> index, float value)
+{
+    if (!index.has_value()) return;
+    auto* host = trees.audioParameters.at(*index).audioParameter;
+    if (host == nullptr || !hostSync.load()) return;
+    if (approximatelyEqual(host->convertFrom0to1(host->getValue()), value)) return;
+    host->setValueNotifyingHost(host->convertTo0to1(value));
+}
+
+void PluginProcessor::onStateLoaded()
+{
+    const bool wasSyncing = hostSync.exchange(false);
+    auto& list = *dspCore->getParameterList();
+    auto bring = [](Parameter* model, juce::RangedAudioParameter* host)
+    {
+        if (model == nullptr || host == nullptr) return;
+        const float raw = model->getRawValue();
+        if (!approximatelyEqual(raw, host->convertFrom0to1(host->getValue())))
+            host->setValueNotifyingHost(host->convertTo0to1(raw));
+    };
+    auto hostOf =
+        [](std::vector<AudioParameterData>& table, Parameter* model, juce::AudioProcessorValueTreeState* tree)
+    {
+        if (!model->index.has_value() || *model->index >= table.size())
+            return static_cast<juce::RangedAudioParameter*>(nullptr);
+        const auto& record = table[*model->index];
+        return record.valueTreeState == tree ? record.audioParameter : nullptr;
+    };
+    for (auto* model : list.hostParameters)
+        bring(model, hostOf(trees.audioParameters, model, trees.exposedParameters.get()));
+    for (auto* model : list.internalParameters)
+        bring(model, hostOf(trees.audioParameters, model, trees.hiddenParameters.get()));
+    for (auto* model : list.extraParameters)
+        bring(model, hostOf(trees.systemAudioParameters, model, trees.systemParameters.get()));
+    hostSync.store(wasSyncing);
+}
+
+void PluginProcessor::stringParameterChanged(Nullable<unsigned long> index, std::string value)
+{
+    if (auto* editor = listener.load()) editor->updateStringParameter(index, std::move(value));
+}
+
+void PluginProcessor::stringArrayParameterChanged(Nullable<unsigned long> index, StringArrayValues values)
+{
+    if (auto* editor = listener.load()) editor->updateStringArrayParameter(index, std::move(values));
+}
+
+void PluginProcessor::visualizableValueChanged(Nullable<unsigned long> index, float* values,
+                                               unsigned long count, float displayMin, float displayMax,
+                                               float displayCentre)
+{
+    if (auto* editor = listener.load())
+        editor->visualizableValueChanged(index, values, count, displayMin, displayMax, displayCentre);
+}
+
+void PluginProcessor::visualisationEnded(Nullable<unsigned long> index)
+{
+    if (auto* editor = listener.load()) editor->visualizationEnded(index);
+}
+
+void PluginProcessor::onNewVersionAvailable(juce::String current, juce::String latest)
+{
+    const juce::ScopedLock lock(processLock);
+    if (auto* editor = listener.load()) editor->onNewVersionAvailable(current, latest);
+    newVersionNotice = [current, latest](Listener* editor)
+    { editor->onNewVersionAvailable(current, latest); };
+}
+} // namespace Korvel::DSP

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "dsp/framework/ArrayParameter.h"
+#include "dsp/framework/BufferPool.h"
+#include "dsp/framework/ChannelLayout.h"
+#include "dsp/framework/DSPCore.h"
+#include "dsp/framework/MusicalContext.h"
+#include "dsp/framework/Nullable.h"
+#include "dsp/framework/TransportState.h"
+#include "dsp/modulation/EventBlock.h"
+#include "dsp/modulation/MidiData.h"
+#include "plugin/HostParameterTrees.h"
+#include "plugin/PluginWebServices.h"
+#include "plugin/PresetScanner.h"
+#include "plugin/ResourcesManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Korvel::UI
+{
+class Design;
+}
+
+namespace Korvel::DSP
+{
+class Parameter;
+
+// The maker's audio processor: what the host drives. It owns the product's core and design, publishes the
+// parameters as host trees, answers the host's fixed questions, feeds the core block by block and starts
+// the instance's worker queue with the update check. A product adds the editor.
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public DSPCore::Listener,
+                        public PluginWebServices::Listener
+{
+public:
+    using StringArrayValues = DSPCore::StringArrayValues;
+
+    // What the processor reports to an attached editor. Every call only queues what it receives.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // Worker thread under the processing lock, or the message thread when the editor attaches.
+        virtual void onNewVersionAvailable(juce::String current, juce::String latest) = 0;
+        // Audio thread, under the processing lock: MIDI of the block, for display.
+        virtual void noteOnMIDI(int note) = 0;
+        virtual void noteOffMIDI(int note) = 0;
+        virtual void pitchWheelMIDI(float value) = 0; // 0..1
+        virtual void modWheelMIDI(float value) = 0;   // 0..1
+        // The thread that changed the host parameter, under the parameter lock.
+        virtual void updateParameter(Nullable<unsigned long> index, float value, bool noHistory) = 0;
+        // The thread that set the text or the list (the message thread).
+        virtual void updateStringParameter(Nullable<unsigned long> index, std::string value) = 0;
+        virtual void updateStringArrayParameter(Nullable<unsigned long> index, StringArrayValues values) = 0;
+        // Audio thread, under the processing lock. `values` is valid only during the call.
+        virtual void visualizableValueChanged(Nullable<unsigned long> index, float* values,
+                                              unsigned long count, float displayMin, float displayMax,
+                                              float displayCentre) = 0;
+        virtual void visualizationEnded(Nullable<unsigned long> index) = 0;
+    };
+
+    static constexpr const char* productName = VELTO_PRODUCT_NAME;
+    // The core's scratch buffers are this long: no sub-block may be longer.
+    static constexpr unsigned long kMaxSubBlockSize = kPoolBufferSize;
+    // Host MIDI events and event blocks held without allocating on the audio thread.
+    static constexpr std::size_t kReservedMidiEvents = 1024;
+    static constexpr std::size_t kReservedEventBlocks = 16;
+
+    // Message thread. Takes both. The preset folders default to the platform's; tests point them elsewhere.
+    PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design,
+                    ResourcesManager presetFolders = ResourcesManager());
+    // Stops the worker first: no late callback reaches a half-destroyed processor. Does not detach an
+    // attached editor.
+    ~PluginProcessor() override;
+
+    // Fixed answers (any thread, no lock, no state).
+    const juce::String getName() const override { return productName; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return dspCore->getProperties().hasMidiInput; }
+    bool isMidiEffect() const override { return false; }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "None"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void releaseResources() override {}
+
+    // Message thread.
+    static juce::AudioChannelSet getChannelSet(ChannelLayout layout);
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    // Message thread, while the host does not process. The first call also brings the values the host set
+    // before it into the model and empties the undo history; later calls only re-initialise the core.
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
+    // Audio thread. Blocks longer than the core's limit run in sub-blocks of at most that many samples.
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    // Message thread.
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Message thread: the on-screen keyboard's MIDI, into the next block at sample 0.
+    void addMidiMessages(const juce::MidiMessage& message);
+
+    // Message thread, by the editor. Attach: the editor becomes the listener, receives a newer-version
+    // notice already known and the core learns that an editor is shown. Detach: no callback is in flight
+    // when it returns, so the editor may be destroyed.
+    void attachEditor(Listener* editor);
+    void detachEditor();
+
+    // The tree listener's call: the road of every host parameter change, on the thread that made it
+    // (host automation or the message thread), under the parameter lock.
+    void parameterChanged(const juce::String& id, float value) override;
+    // Message thread: whether the editor draws through OpenGL.
+    virtual bool useOpenGLRendering() { return true; }
+    // Hook at the end of every host parameter change, same thread and lock.
+    virtual void parameterChanged(Nullable<unsigned long> index, float value, bool noHistory) {}
+    // DSPCore::Listener, on the thread that set the text or list: copied to an attached editor.
+    void stringParameterChanged(Nullable<unsigned long> index, std::string value) override;
+    void stringArrayParameterChanged(Nullable<unsigned long> index, StringArrayValues values) override;
+    // Audio thread, called by processBlock only, under the processing lock for the whole call: the host's
+    // transport into the musical context, the buses onto the buffer, then the core over [0, numSamples).
+    virtual void process(juce::AudioBuffer<float>& buffer, std::vector<MidiData>& events,
+                         unsigned long numSamples);
+    // DSPCore::Listener (the parameter path): the model changed a value the host must follow.
+    void setParameterValue(Nullable<unsigned long> index, float value) override;
+    // DSPCore::Listener (audio thread, in the core's post-processing): forwarded to an attached editor.
+    void visualizableValueChanged(Nullable<unsigned long> index, float* values, unsigned long count,
+                                  float displayMin, float displayMax, float displayCentre) override;
+    void visualisationEnded(Nullable<unsigned long> index) override;
+    // DSPCore::Listener (the thread that loaded a state): every host parameter takes the model's value.
+    void onStateLoaded() override;
+    // PluginWebServices::Listener (worker thread).
+    void onNewVersionAvailable(juce::String current, juce::String latest) override;
+
+    DSPCore& getCore() { return *dspCore; }
+    UI::Design& getDesign() { return *design; }
+    HostParameterTrees& getParameterTrees() { return trees; }
+    PresetScanner& getPresetScanner() { return *presetScanner; }
+    Listener* getListener() const { return listener.load(); }
+    // Audio thread (or while nothing processes): what the last block copied from the host.
+    const MusicalContext& getMusicalContext() const { return musicalContext; }
+    const TransportState& getTransportState() const { return transportState; }
+
+    // Held by process and by the version notice; the editor's replay on attach takes it too.
+    juce::CriticalSection processLock;
+
+private:
+    // The host buses of the core's bus description, each with its default layout, active.
+    static BusesProperties busesFor(const PluginProperties& properties);
+    // The core's output channel count: all outputs together or the main output's.
+    int coreChannelCount() const;
+    void copyTransport();
+    // The core's bus arrays onto the buffer's channels from `startSample` on.
+    void pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample);
+    static std::size_t subBlockCount(unsigned long n);
+    void runMidiHandler(const std::vector<MidiData>& events, unsigned long start, unsigned long length);
+    void echoMidiEvent(const std::uint8_t* data, int size);
+    Parameter* modelParameterFor(const juce::String& id) const;
+
+    std::unique_ptr<DSPCore> dspCore;
+    std::unique_ptr<UI::Design> design;
+    std::unique_ptr<PresetScanner> presetScanner;
+    // Holds the inert processor of the hidden and system trees; destroyed after the worker stops.
+    HostParameterTrees trees{*this};
+    // The host parameters' ID members by address, sorted: the tree hands its listener the host
+    // parameter's own ID, so the audio thread finds the model parameter without comparing text.
+    std::vector<std::pair<const juce::String*, Parameter*>> modelByHostId;
+
+    bool firstPrepareDone = false;
+    std::atomic<bool> hostSync{true};
+    MusicalContext musicalContext;
+    TransportState transportState;
+
+    juce::CriticalSection parameterLock;
+    juce::CriticalSection pendingMidiLock;
+    std::vector<juce::MidiMessage> pendingMidi;
+    std::function<void(Listener*)> newVersionNotice;
+
+    std::vector<MidiData> midiEvents;
+    std::vector<MidiData> subBlockEvents;
+    std::vector<EventBlock<MidiData>> eventBlocks;
+
+    std::atomic<Listener*> listener{nullptr};
+    // Last: destroyed first, which cancels the running request and joins the worker.
+    std::unique_ptr<PluginWebServices> webServices;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};
+} // namespace Korvel::DSP
