@@ -1,0 +1,360 @@
+#include "effect/engine/VeltoDSPCore.h"
+
+#include "dsp/blocks/DelayData.h"
+#include "dsp/blocks/DryWetData.h"
+#include "dsp/blocks/GainData.h"
+#include "dsp/blocks/LimiterData.h"
+#include "dsp/blocks/SpectrogramData.h"
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/framework/ProcessBlockContainer.h"
+#include "dsp/framework/WorkArrayBuf.h"
+#include "dsp/modulation/ModulationManager.h"
+#include "dsp/vector/Vec.h"
+#include "effect/engine/VeltoParamEnum.h"
+#include "effect/engine/VeltoParameterList.h"
+#include "effect/engine/VeltoProperties.h"
+#include "effect/engine/VeltoRandomManager.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+using namespace Korvel;
+using namespace Korvel::DSP;
+
+namespace
+{
+Nullable<unsigned long> at(unsigned long index)
+{
+    return Nullable<unsigned long>(index);
+}
+
+// Discrete settings arrive as plain values: halves round away from zero.
+long rounded(float value)
+{
+    return std::lround(value);
+}
+
+// The slot layout shared by every source: seven consecutive parameters from the slot's first index.
+ModulationNodeParameters slotAt(unsigned long first)
+{
+    ModulationNodeParameters p;
+    p.amount = at(first);
+    p.curve = at(first + 1);
+    p.polarity = at(first + 2);
+    p.stereo = at(first + 3);
+    p.multiplier = at(first + 4);
+    p.visualizer = at(first + 5);
+    p.destination = at(first + 6);
+    return p; // no source choice: a node keeps the modulator it is built with
+}
+
+LfoModulatorParameters lfoAt(unsigned long first)
+{
+    LfoModulatorParameters p;
+    p.visualizer = at(first);
+    p.freeRate = at(first + 1);
+    p.syncRate = at(first + 2);
+    p.curve = at(first + 3);
+    p.phase = at(first + 4);
+    p.timeOffset = at(first + 5);
+    p.smooth = at(first + 6);
+    p.waveform = at(first + 7);
+    p.syncMode = at(first + 8);
+    p.noTriplets = at(first + 9);
+    return p;
+}
+
+EnvelopeFollowerModulatorParameters followerAt(unsigned long first)
+{
+    EnvelopeFollowerModulatorParameters p;
+    p.visualizer = at(first);
+    p.gain = at(first + 1);
+    p.curve = at(first + 2);
+    p.attack = at(first + 3);
+    p.release = at(first + 4);
+    return p;
+}
+
+// The item of the feedback chain that each effect switch turns on and off.
+int chainItemFor(unsigned long index)
+{
+    switch (index)
+    {
+    case DistortionState:
+        return FeedbackProcessBlock::kDistortion;
+    case DustState:
+        return FeedbackProcessBlock::kDust;
+    case FeedbackGateState:
+        return FeedbackProcessBlock::kGate;
+    case BitcrushState:
+        return FeedbackProcessBlock::kBitcrush;
+    case ShifterFrequencyState:
+        return FeedbackProcessBlock::kFrequencyShifter;
+    case PitchShifterState:
+        return FeedbackProcessBlock::kPitchShifter;
+    case RingModulatorState:
+        return FeedbackProcessBlock::kRingModulator;
+    case FeedbackDelayState:
+        return FeedbackProcessBlock::kFeedbackDelay;
+    case FeedbackUtilityState:
+        return FeedbackProcessBlock::kUtility;
+    case HighPassState:
+        return FeedbackProcessBlock::kHighPass;
+    case LowPassState:
+        return FeedbackProcessBlock::kLowPass;
+    case BandPassState:
+        return FeedbackProcessBlock::kBandPass;
+    case PeakFilterState:
+        return FeedbackProcessBlock::kPeakFilter;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+VeltoDSPCore::VeltoDSPCore()
+    : DSPCore(std::make_shared<VeltoParameterList>(), VeltoProperties()),
+      inputFilterTypes{BiquadFilterType::HighPass, BiquadFilterType::LowPass},
+      inputGain(std::make_shared<Gain>()),
+      inputFilters(std::make_shared<FilterGroup>(inputFilterTypes, FilterGroup::Series)),
+      feedbackChain(std::make_shared<FeedbackProcessBlock>()), spectrograms{std::make_shared<Spectrogram>(),
+                                                                            std::make_shared<Spectrogram>()},
+      delay(std::make_shared<Delay>()), dryWet(std::make_shared<DSP::DryWet>()),
+      limiter(std::make_shared<Limiter>())
+{
+    dryWet->fullLevelAtCentre = true;
+    dryWet->applyExponent = true;
+    dryWet->exponent = 1.5f;
+
+    setRandomManager(std::make_unique<VeltoRandomManager>(parameterList, this));
+    wireModulation();
+
+    for (auto& spectrogram : spectrograms)
+        spectrogram->setSumChannels(true);
+
+    addProcessBlock(inputGain);
+    addProcessBlock(inputFilters);
+    addProcessBlock(delay);
+    delay->addProcessBlock(feedbackChain);
+    addProcessBlock(dryWet);
+    addProcessBlock(limiter);
+    for (auto& spectrogram : spectrograms)
+        addProcessBlock(spectrogram);
+    addParameterListUser(feedbackChain.get());
+
+    values.inputGain = valueOf(InputGain);
+    values.highPassFrequency = valueOf(InputHighPassFrequency);
+    values.highPassResonance = valueOf(InputHighPassResonance);
+    values.lowPassFrequency = valueOf(InputLowPassFrequency);
+    values.lowPassResonance = valueOf(InputLowPassResonance);
+    values.freeTime = valueOf(FreeTime);
+    values.syncTime = valueOf(SyncTime);
+    values.timeOffset = valueOf(TimeOffset);
+    values.feedback = valueOf(Feedback);
+    values.pingPongStereo = valueOf(PingPongStereo);
+    values.inertia = valueOf(Inertia);
+    values.freeze = valueOf(Freeze);
+    values.kill = valueOf(Kill);
+    values.dryWet = valueOf(VeltoParamEnum::DryWet);
+
+    // Both input filters take no gain; their records' buses are filled by the group.
+    inputFilterData.filterData.resize(inputFilterTypes.size());
+    for (auto& record : inputFilterData.filterData)
+    {
+        record.gain.value = 0.0f;
+        record.gain.isSet = true;
+    }
+}
+
+VeltoDSPCore::~VeltoDSPCore() = default;
+
+void VeltoDSPCore::wireModulation()
+{
+    ModulationManager* manager = getModulationManager(); // the core's first child from here on
+    auto addGroup = [manager](const std::shared_ptr<Modulator>& modulator, Nodes& nodes,
+                              std::array<unsigned long, 4> slots)
+    {
+        manager->addModulator(modulator);
+        for (std::size_t s = 0; s < nodes.size(); ++s)
+        {
+            nodes[s] = std::make_shared<ModulationNode>(slotAt(slots[s]));
+            manager->addModulationNode(nodes[s], modulator);
+        }
+    };
+
+    macro1 = std::make_shared<MacroModulator>("Macro 1", at(Macro1));
+    addGroup(macro1, macro1Nodes, {67, 74, 81, 88});
+    macro2 = std::make_shared<MacroModulator>("Macro 2", at(Macro2));
+    addGroup(macro2, macro2Nodes, {96, 103, 110, 117});
+    lfo1 = std::make_shared<LfoModulator>("LFO", lfoAt(124));
+    addGroup(lfo1, lfo1Nodes, {134, 141, 148, 155});
+    lfo2 = std::make_shared<LfoModulator>("LFO", lfoAt(162));
+    addGroup(lfo2, lfo2Nodes, {172, 179, 186, 193});
+    lfo3 = std::make_shared<LfoModulator>("LFO", lfoAt(200));
+    addGroup(lfo3, lfo3Nodes, {210, 217, 224, 231});
+    envelopeFollower1 = std::make_shared<EnvelopeFollowerModulator>("Envelope Follower", followerAt(238));
+    addGroup(envelopeFollower1, envelopeFollower1Nodes, {243, 250, 257, 264});
+    envelopeFollower2 = std::make_shared<EnvelopeFollowerModulator>("Envelope Follower", followerAt(271));
+    addGroup(envelopeFollower2, envelopeFollower2Nodes, {276, 283, 290, 297});
+    gateModulator = std::make_shared<GateModulator>("Gate", at(GateModulatorVisualizer),
+                                                    at(GateModulatorFlip), at(GateModulatorAttack),
+                                                    at(GateModulatorRelease), at(GateModulatorThreshold));
+    addGroup(gateModulator, gateModulatorNodes, {309, 316, 323, 330});
+}
+
+ParameterValue* VeltoDSPCore::valueOf(unsigned long index) const
+{
+    Parameter* p = getParameterAt(index);
+    if (p == nullptr || p->parameterValue == nullptr)
+        throw std::logic_error("parameter " + std::to_string(index) + " has no value to read");
+    return p->parameterValue.get();
+}
+
+void VeltoDSPCore::connect(ParameterValue* value, BlockParameterBase& input) const
+{
+    const ValueContainer v = value->getValue(voiceIndex);
+    input.value = v.value;
+    input.buffer = v.buffer;
+    input.channelBuffers = v.channelBuffers;
+    input.offset = v.offset + parameterBufferOffset;
+    input.isSet = true;
+}
+
+void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
+{
+    WorkArrayBuf<float> dry(this), wet(this);
+    const unsigned long o = blockBufferOffset;
+    const auto& input = inputBuses[0];
+    for (unsigned long c = 0; c < numChannels; ++c)
+    {
+        Vec::copy(input.channels[c] + o, dry.channel(c), n);
+        Vec::copy(input.channels[c] + o, wet.channel(c), n);
+    }
+    BlockBus dryBus;
+    dryBus.channelBuffers = dry.channels();
+    BlockBus wetBus;
+    wetBus.channelBuffers = wet.channels();
+
+    GainData gain;
+    gain.bus = wetBus;
+    connect(values.inputGain, gain.gain);
+    inputGain->processBlock(gain, n, inputGain->getDefaultChannelRange(gain));
+
+    inputFilterData.bus = wetBus;
+    connect(values.highPassFrequency, inputFilterData.filterData[0].frequency);
+    connect(values.highPassResonance, inputFilterData.filterData[0].resonance);
+    connect(values.lowPassFrequency, inputFilterData.filterData[1].frequency);
+    connect(values.lowPassResonance, inputFilterData.filterData[1].resonance);
+    inputFilters->processBlock(inputFilterData, n, inputFilters->getDefaultChannelRange(inputFilterData));
+
+    // The chain runs inside the delay, chunk by chunk, on what goes back into the loop.
+    BlockDataWithInOut chainData;
+    ProcessBlockContainer<BlockDataWithInOut> chain(&chainData, feedbackChain.get());
+    DelayData echo;
+    echo.input = wetBus;
+    echo.output = wetBus; // no mix: the delay writes only the delayed signal
+    connect(values.freeTime, echo.freeTime);
+    connect(values.syncTime, echo.syncTime);
+    connect(values.timeOffset, echo.timeOffset);
+    connect(values.feedback, echo.feedback);
+    connect(values.pingPongStereo, echo.pingPongStereo);
+    connect(values.inertia, echo.inertia);
+    connect(values.freeze, echo.freeze);
+    connect(values.kill, echo.kill);
+    echo.feedbackProcess = &chain;
+    delay->processBlock(echo, n, delay->getDefaultChannelRange(echo));
+
+    LimiterData limit;
+    limit.bus = wetBus;
+    limit.threshold.value = 0.0f;
+    limit.threshold.isSet = true;
+    limit.release.value = 100.0f;
+    limit.release.isSet = true;
+    limit.lookahead = 0;
+    limiter->processBlock(limit, n, limiter->getDefaultChannelRange(limit));
+
+    DryWetData mix;
+    mix.dry = dryBus;
+    mix.wet = wetBus;
+    mix.output.channelBuffers = outputBuses[outputBus].channels;
+    mix.output.offset = o;
+    connect(values.dryWet, mix.mix);
+    dryWet->processBlock(mix, n, dryWet->getDefaultChannelRange(mix));
+
+    if (getHasUI())
+    {
+        SpectrogramData analysis;
+        analysis.bus = dryBus;
+        spectrograms[0]->processBlock(analysis, n, spectrograms[0]->getDefaultChannelRange(analysis));
+        analysis.bus = wetBus;
+        spectrograms[1]->processBlock(analysis, n, spectrograms[1]->getDefaultChannelRange(analysis));
+    }
+}
+
+void VeltoDSPCore::parameterChanged(Nullable<unsigned long> id, float value)
+{
+    if (!id.has_value()) return;
+    const long r = rounded(value);
+    const bool on = r != 0;
+    switch (*id)
+    {
+    case InputFilterState:
+        for (const auto& filter : inputFilters->getFilters())
+            filter->setEnabled(on);
+        return;
+    case SyncMode:
+        delay->sync.store(on, std::memory_order_relaxed);
+        return;
+    case PingPongState:
+        delay->pingPong.store(on, std::memory_order_relaxed);
+        return;
+    case PingPongMode:
+        delay->pingPongMode.store(static_cast<std::int32_t>(r), std::memory_order_relaxed);
+        return;
+    case InterpolationMode:
+    {
+        // "Tape" reads with the cubic heads, "Crossfade" with the cross-fading ones.
+        const std::int32_t mode = on ? DelayRead::kCubic : DelayRead::kCrossfade;
+        delay->setInterpolationMode(mode);
+        for (const auto& line : delay->getLines())
+            for (const auto& head : line->reads)
+                head->interpolationMode.store(mode, std::memory_order_relaxed);
+        return;
+    }
+    case DistortionType:
+        feedbackChain->distortionBlock->distortionType.store(static_cast<std::int32_t>(r),
+                                                             std::memory_order_relaxed);
+        return;
+    case FeedbackDelaySyncMode:
+        feedbackChain->delayBlock->getDelay()->sync.store(on, std::memory_order_relaxed);
+        return;
+    default:
+        break;
+    }
+    // An effect switched off is cleared by the chain on the audio thread before it can run again.
+    if (const int item = chainItemFor(*id); item >= 0) feedbackChain->items.at(item)->setEnabled(on);
+}
+
+std::uint32_t VeltoDSPCore::orderCodeFor(const StringArrayValues& values)
+{
+    constexpr std::uint32_t kSlotMask = (1u << FeedbackProcessBlock::bitsPerSlot) - 1u;
+    std::uint32_t code = 0;
+    std::size_t slot = 0;
+    for (const auto& v : values)
+    {
+        if (slot == FeedbackProcessBlock::kSlotCount) break;
+        if (!v.index.has_value()) continue;
+        const auto item = static_cast<std::uint32_t>((*v.index + 1) & kSlotMask);
+        code |= item << (FeedbackProcessBlock::bitsPerSlot * slot);
+        ++slot;
+    }
+    return code;
+}
+
+void VeltoDSPCore::stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values)
+{
+    if (id != at(FeedbackEffects)) return;
+    feedbackChain->orderCode.exchange(orderCodeFor(values));
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "dsp/blocks/BiquadFilterType.h"
+#include "dsp/blocks/Delay.h"
+#include "dsp/blocks/DryWet.h"
+#include "dsp/blocks/FilterGroup.h"
+#include "dsp/blocks/FilterGroupData.h"
+#include "dsp/blocks/Gain.h"
+#include "dsp/blocks/Limiter.h"
+#include "dsp/blocks/Spectrogram.h"
+#include "dsp/framework/DSPCore.h"
+#include "dsp/modulation/EnvelopeFollowerModulator.h"
+#include "dsp/modulation/GateModulator.h"
+#include "dsp/modulation/LfoModulator.h"
+#include "dsp/modulation/MacroModulator.h"
+#include "dsp/modulation/ModulationNode.h"
+#include "effect/engine/FeedbackProcessBlock.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Korvel::DSP
+{
+class ParameterValue;
+}
+
+// The effect's core. Per sub-block the input is copied twice: the dry copy goes straight to the mix; the
+// wet copy runs through the input gain, the input filters and the feedback delay (whose loop runs the
+// feedback chain), then the limiter, and meets the dry copy in the dry/wet mix. While an editor is shown
+// both copies feed a spectrogram. Eight modulators drive their destinations through four nodes each.
+class VeltoDSPCore : public Korvel::DSP::DSPCore
+{
+public:
+    using Nodes = std::array<std::shared_ptr<Korvel::DSP::ModulationNode>, 4>;
+
+    // Message thread.
+    VeltoDSPCore();
+    ~VeltoDSPCore() override;
+
+    // The two arrays of process: the dry copy and the wet copy.
+    Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {0, 2}; }
+    // Parameter path: turns switches and choices into block settings.
+    void parameterChanged(Korvel::Nullable<unsigned long> id, float value) override;
+    void stringParameterChanged(Korvel::Nullable<unsigned long>, std::string) override {}
+    // The thread that changed the effect order: hands the chain its new slot code.
+    void stringArrayParameterChanged(Korvel::Nullable<unsigned long> id, StringArrayValues values) override;
+    // Audio thread.
+    void process(unsigned long n, unsigned long outputBus) override;
+
+    // The slot code of an effect order: item index + 1 per set entry, six bits per slot from slot 0,
+    // empty entries taking no slot, at most five.
+    static std::uint32_t orderCodeFor(const StringArrayValues& values);
+
+    std::shared_ptr<Korvel::DSP::MacroModulator> macro1;
+    Nodes macro1Nodes;
+    std::shared_ptr<Korvel::DSP::MacroModulator> macro2;
+    Nodes macro2Nodes;
+    std::shared_ptr<Korvel::DSP::LfoModulator> lfo1;
+    Nodes lfo1Nodes;
+    std::shared_ptr<Korvel::DSP::LfoModulator> lfo2;
+    Nodes lfo2Nodes;
+    std::shared_ptr<Korvel::DSP::LfoModulator> lfo3;
+    Nodes lfo3Nodes;
+    std::shared_ptr<Korvel::DSP::EnvelopeFollowerModulator> envelopeFollower1;
+    Nodes envelopeFollower1Nodes;
+    std::shared_ptr<Korvel::DSP::EnvelopeFollowerModulator> envelopeFollower2;
+    Nodes envelopeFollower2Nodes;
+    std::shared_ptr<Korvel::DSP::GateModulator> gateModulator;
+    Nodes gateModulatorNodes;
+
+    std::vector<Korvel::DSP::BiquadFilterType> inputFilterTypes;
+    std::shared_ptr<Korvel::DSP::Gain> inputGain;
+    // Read by the editor's input-filter display.
+    std::shared_ptr<Korvel::DSP::FilterGroup> inputFilters;
+    std::shared_ptr<FeedbackProcessBlock> feedbackChain;
+    // Entry 0 analyses the dry input, entry 1 the limited wet signal; the editor reads both.
+    std::vector<std::shared_ptr<Korvel::DSP::Spectrogram>> spectrograms;
+    std::shared_ptr<Korvel::DSP::Delay> delay;
+    std::shared_ptr<Korvel::DSP::DryWet> dryWet;
+    std::shared_ptr<Korvel::DSP::Limiter> limiter;
+
+private:
+    void wireModulation();
+    // Points a block input at a parameter's value for the current voice.
+    void connect(Korvel::DSP::ParameterValue* value, Korvel::DSP::BlockParameterBase& input) const;
+    Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
+
+    // The values process reads, found once here so that the audio thread never searches the list.
+    struct Values
+    {
+        Korvel::DSP::ParameterValue* inputGain = nullptr;
+        Korvel::DSP::ParameterValue* highPassFrequency = nullptr;
+        Korvel::DSP::ParameterValue* highPassResonance = nullptr;
+        Korvel::DSP::ParameterValue* lowPassFrequency = nullptr;
+        Korvel::DSP::ParameterValue* lowPassResonance = nullptr;
+        Korvel::DSP::ParameterValue* freeTime = nullptr;
+        Korvel::DSP::ParameterValue* syncTime = nullptr;
+        Korvel::DSP::ParameterValue* timeOffset = nullptr;
+        Korvel::DSP::ParameterValue* feedback = nullptr;
+        Korvel::DSP::ParameterValue* pingPongStereo = nullptr;
+        Korvel::DSP::ParameterValue* inertia = nullptr;
+        Korvel::DSP::ParameterValue* freeze = nullptr;
+        Korvel::DSP::ParameterValue* kill = nullptr;
+        Korvel::DSP::ParameterValue* dryWet = nullptr;
+    } values;
+
+    // Its vector of filter records is filled here once: filling it per call would allocate.
+    Korvel::DSP::FilterGroupData inputFilterData;
+};
