@@ -28,6 +28,8 @@ HeadlessHost::HeadlessHost(DSPCore& dspCore, unsigned long channels) : core(dspC
     for (auto* p : list.hostParameters)
         if (p->index.has_value()) hostValues.at(*p->index) = p->getRawValue();
 
+    // As the processor: formatted at once, with whatever rate the core holds until the first prepare.
+    core.init(channelCount, core.getSampleRate());
     core.initContext(&context, &transport);
     core.setListener(this);
 }

@@ -18,8 +18,8 @@ class HeadlessHost : public DSPCore::Listener
 {
 public:
     // Message thread. One input and one output bus array per bus of the core's layout, of `channels`
-    // channels each; the context starts at 120 bpm in 4/4, stopped. The host values start at the
-    // parameters' current values.
+    // channels each, and the core initialised with them at the rate it holds; the context starts at
+    // 120 bpm in 4/4, stopped. The host values start at the parameters' current values.
     explicit HeadlessHost(DSPCore& core, unsigned long channels = 2);
     ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;

@@ -71,7 +71,12 @@ TEST(VeltoDSPCoreConstruction, ChildrenInOrder)
     EXPECT_EQ(core.inputFilters->getType(0), BiquadFilterType::HighPass);
     EXPECT_EQ(core.inputFilters->getType(1), BiquadFilterType::LowPass);
     EXPECT_EQ(core.inputFilters->getMode(), FilterGroup::Series);
-    EXPECT_EQ(core.feedbackChain->filterBlocks.size(), 4u);
+    // The editor's four effect filter displays bind to these in this order.
+    const BiquadFilterType effectFilters[] = {BiquadFilterType::HighPass, BiquadFilterType::LowPass,
+                                              BiquadFilterType::BandPass, BiquadFilterType::Peak};
+    ASSERT_EQ(core.feedbackChain->filterBlocks.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(core.feedbackChain->filterBlocks[i]->getFilter()->getType(0), effectFilters[i]);
 }
 
 // Eight modulators with their names and four nodes each, wired to the slots of the wiring table.
@@ -397,6 +402,37 @@ TEST(VeltoDSPCoreSignal, InputGainActsOnTheDelayedSignalOnly)
     }
     ASSERT_GT(echoUnity, 0.1f);
     EXPECT_NEAR(echoQuieter / echoUnity, 0.1f, 0.01f);
+}
+
+// Switched on at their defaults (30 Hz to 10 kHz) the input filters band-limit the delayed signal.
+TEST(VeltoDSPCoreSignal, InputFiltersBandLimitTheDelayedSignal)
+{
+    auto wetTones = [](bool filtersOn)
+    {
+        VeltoEngine engine;
+        engine.set(VeltoParamEnum::DryWet, 1.0f);
+        engine.set(InputFilterState, filtersOn ? 1.0f : 0.0f);
+        engine.set(Feedback, 0.0f);
+        engine.set(SyncMode, 0.0f);
+        engine.set(FreeTime, 10.0f);
+        const unsigned long n = kSecond / 2;
+        const auto low = Korvel::Test::sine(1000.0, VeltoEngine::kRate, n, 0.25);
+        const auto high = Korvel::Test::sine(15000.0, VeltoEngine::kRate, n, 0.25);
+        StereoAudio audio(n);
+        for (unsigned long c = 0; c < 2; ++c)
+            for (unsigned long i = 0; i < n; ++i)
+                audio.data[c][i] = low[i] + high[i];
+        audio.run(engine.host, 512);
+        const float* tail = audio.data[0].data() + n / 2; // well after the echo has started
+        return std::make_pair(Korvel::Test::measureTone(tail, n / 2, 1000.0, VeltoEngine::kRate).amplitude,
+                              Korvel::Test::measureTone(tail, n / 2, 15000.0, VeltoEngine::kRate).amplitude);
+    };
+    const auto [lowOff, highOff] = wetTones(false);
+    const auto [lowOn, highOn] = wetTones(true);
+    EXPECT_NEAR(lowOff, 0.25, 0.01) << "off: the filters leave the wet signal alone";
+    EXPECT_NEAR(highOff, 0.25, 0.01);
+    EXPECT_NEAR(lowOn, 0.25, 0.02);
+    EXPECT_LT(highOn, 0.5 * highOff) << "the low-pass at 10 kHz";
 }
 
 // Entry 0 analyses the untouched input and entry 1 the limited wet signal, and only while an editor is
