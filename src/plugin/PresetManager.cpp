@@ -88,8 +88,9 @@ void PresetManager::clearUserPresets()
 {
     for (const auto& p : userPresets)
         if (p.get() == currentPreset) currentPreset = nullptr;
-    userPresets.clear();
+    // Unlist before destroying: the filter reads each preset's type.
     std::erase_if(presets, [](const Preset* p) { return p->type == Preset::User; });
+    userPresets.clear();
 }
 
 std::vector<Preset*> PresetManager::getFilteredPresets() const
@@ -288,7 +289,10 @@ nlohmann::ordered_json PresetManager::getJsonFromFile(const std::string& path)
     if (failed) return nullptr;
     // No exceptions: a broken file must not end the host.
     auto json = nlohmann::ordered_json::parse(text, nullptr, false, false);
-    return json.is_discarded() ? nlohmann::ordered_json() : json;
+    if (json.is_discarded())
+        return nullptr;
+    return json; // moved: a copy would recurse once per nesting level and can exhaust the stack
+
 }
 
 bool PresetManager::saveJsonToPath(const nlohmann::ordered_json& json, const std::string& path)
