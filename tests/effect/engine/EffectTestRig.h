@@ -18,8 +18,8 @@ namespace Korvel::Test
 // The chunk length of the main delay's feedback path.
 inline constexpr unsigned long kChunk = 64;
 
-// The parameters the chain and its effects read, at the product's indices, with values initialised for
-// the format and a pool of their own for modulation.
+// The product's parameter list, its values initialised for the format, with a pool of its own for
+// modulation (the core gives it the tree's).
 std::shared_ptr<DSP::ParameterList> makeEffectParameterList(unsigned long channels, float sampleRate);
 
 // The parameter's value as the audio side sees it.
