@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace Korvel::DSP
 {
@@ -80,6 +81,7 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     presetScanner->scanPresets(Preset::Type::Factory);
     presetScanner->scanPresets(Preset::Type::User);
     presets->sortPresets();
+    presets->scanFavorites();
 
     auto& list = *dspCore->getParameterList();
     trees.build(list, *design, this);
@@ -92,7 +94,9 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
             if (withId != nullptr && linked != nullptr && linked->modelParameter != nullptr)
                 modelByHostId.emplace_back(&withId->paramID, linked->modelParameter);
         }
-    std::sort(modelByHostId.begin(), modelByHostId.end());
+    std::sort(modelByHostId.begin(), modelByHostId.end(),
+              [](const auto& a, const auto& b)
+              { return std::less<const juce::String*>()(a.first, b.first); });
 
     const auto& busLayout = dspCore->getProperties().busLayout;
     dspCore->inputBuses.resize(static_cast<std::size_t>(getBusCount(true)));
@@ -381,9 +385,9 @@ void PluginProcessor::detachEditor()
 
 Parameter* PluginProcessor::modelParameterFor(const juce::String& id) const
 {
-    const auto at =
-        std::lower_bound(modelByHostId.begin(), modelByHostId.end(), &id,
-                         [](const auto& entry, const juce::String* key) { return entry.first < key; });
+    const auto at = std::lower_bound(modelByHostId.begin(), modelByHostId.end(), &id,
+                                     [](const auto& entry, const juce::String* key)
+                                     { return std::less<const juce::String*>()(entry.first, key); });
     if (at != modelByHostId.end() && at->first == &id) return at->second;
     // An ID that is not a host parameter's own member (a caller's copy): look it up by text.
     return dynamic_cast<Parameter*>(dspCore->getParameterList()->getParameter(id.toStdString()));

@@ -5,6 +5,7 @@
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "plugin/LatestVersionRequester.h"
+#include "plugin/Preset.h"
 #include "plugin/PresetManager.h"
 #include "plugin/model/TemporaryFolder.h"
 
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -224,6 +227,36 @@ TEST_F(PluginProcessorTest, MissingPresetFoldersLeaveOnlyTheDefaultPreset)
     ASSERT_EQ(presets->presets.size(), 1u);
     EXPECT_EQ(presets->presets[0]->name, "Default");
     EXPECT_EQ(presets->directoryManager, &p->getPresetScanner());
+}
+
+TEST_F(PluginProcessorTest, ConstructionScansPresetsAndFavourites)
+{
+    std::filesystem::path userFolder;
+    std::string favouritesFile;
+    {
+        auto first = make();
+        userFolder = first->getPresetScanner().getDirectoryForPresetType(DSP::Preset::User);
+        favouritesFile = first->getPresetScanner().getUserPersistentFilePath();
+    }
+    ASSERT_FALSE(userFolder.empty());
+    ASSERT_FALSE(favouritesFile.empty());
+    std::filesystem::create_directories(userFolder / "Bank");
+    std::ofstream(userFolder / "Bank" / "Beta.fxt") << "{}";
+    std::ofstream(userFolder / "Alpha.fxt") << "{}";
+    std::ofstream(favouritesFile)
+        << R"({"Favorites": [{"Name": "Beta", "Type": 2, "Path": "Bank/Beta.fxt"}]})";
+
+    auto p = make();
+    const auto* presets = p->getCore().getPresetManager();
+    std::vector<std::string> names;
+    std::vector<bool> favourites;
+    for (const auto* preset : presets->presets)
+    {
+        names.push_back(preset->name);
+        favourites.push_back(preset->favorite);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Default", "Alpha", "Beta"}));
+    EXPECT_EQ(favourites, (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(PluginProcessorTest, VersionNoticeReachesEditorsAttachedBeforeOrAfter)
