@@ -75,8 +75,11 @@ ModulationManager* DSPCore::getModulationManager()
     return modulationManager.get();
 }
 
-void DSPCore::handleParameterChange(Parameter& parameter, float value)
+void DSPCore::handleParameterChange(Parameter& parameter, float hostValue)
 {
+    // A host may hand NaN or a value beyond the range: everyone hears the value the model takes, so a
+    // chooser's value always names one of its entries.
+    const float value = parameter.clamp(hostValue);
     if (!isLoadingState()) parameter.setValue(value);
     if (parameter.isUIOnly.load()) return;
     updateParameterRelationships(parameter.index, value);

@@ -90,7 +90,8 @@ public:
     // the same code.
     // Parameter path: one host parameter change into the model. Sets the value (not while a state is
     // loading, when the value is already in the model), then, unless the parameter is editor-only, the
-    // relationships, the modulation routing and the product's parameterChanged.
+    // relationships, the modulation routing and the product's parameterChanged, all with the value
+    // clamped to the parameter's range (NaN gives the maximum).
     void handleParameterChange(Parameter& parameter, float value);
     // Audio thread: one sub-block of n samples (1 to kPoolBufferSize) from sample `start` of the buses,
     // once their channel pointers point at the host's buffers: offset, preProcess, voice index, the

@@ -246,6 +246,31 @@ TEST(HeadlessHost, ParameterRoadRunsRelationshipsRoutingThenTheCore)
     EXPECT_THROW(rig.host.setParameter(Count, 1.0f), std::out_of_range);
 }
 
+// The processor hands the host's value as it is: a buggy host can send NaN or a value beyond the range.
+// Everyone downstream hears the value the model took, so a chooser's value always names one of its entries.
+TEST(DSPCoreParameterRoad, AHostValueOutsideTheRangeReachesEveryoneAsTheValueTheModelTook)
+{
+    Rig rig;
+    Parameter& chooser = *rig.core.getParameterAt(Destination1);
+    const auto& destinations = rig.core.getModulationManager()->getDestinations();
+    struct Case
+    {
+        float hostValue;
+        float taken;
+    };
+    for (const Case c : {Case{std::nanf(""), chooser.maxValue}, Case{1.0e9f, chooser.maxValue},
+                         Case{-5.0f, 0.0f}, Case{-INFINITY, 0.0f}})
+    {
+        SCOPED_TRACE(c.hostValue);
+        rig.core.heard.clear();
+        ASSERT_NO_THROW(rig.core.handleParameterChange(chooser, c.hostValue));
+        EXPECT_EQ(rig.raw(Destination1), c.taken);
+        EXPECT_EQ(rig.core.node->getDestination(), destinations.at(static_cast<std::size_t>(c.taken)));
+        ASSERT_EQ(rig.core.heard[Destination1].size(), 1u);
+        EXPECT_EQ(rig.core.heard[Destination1].front(), c.taken);
+    }
+}
+
 // The modulation manager runs inside the sub-block, before the core processes: the first block after
 // a route is made already carries it.
 TEST(HeadlessHost, ModulationReachesTheBlockThatFollowsIt)
