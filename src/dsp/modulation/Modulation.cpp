@@ -52,6 +52,12 @@ const Modulation::DestinationData& Modulation::takeDestination()
 void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels)
 {
     takeDestination();
+    processWithTakenDestination(data, n, channels);
+}
+
+void Modulation::processWithTakenDestination(ModulationData& data, unsigned long n,
+                                             Range<unsigned long> channels)
+{
     if (clearRequested.load() || destinationTaken)
     {
         if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);

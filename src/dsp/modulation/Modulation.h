@@ -51,8 +51,13 @@ public:
     // Message thread, while the tree does not process: one display value per channel.
     void init(unsigned long channels, float rate) override;
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
-    // Audio thread. Modulates the output in place over the range (every channel when stereo is on).
+    // Audio thread. Takes waiting settings, then modulates the output in place over the range (every
+    // channel when stereo is on).
     void processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels) override;
+    // Audio thread: the same with the settings the caller took with takeDestination() and built `data`
+    // for. Settings arriving meanwhile wait for the next block, so one block never applies one
+    // destination's range to another's values.
+    void processWithTakenDestination(ModulationData& data, unsigned long n, Range<unsigned long> channels);
 
     // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);

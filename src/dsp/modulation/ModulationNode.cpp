@@ -103,7 +103,7 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
     const Range<unsigned long> run = m.output.channelBuffers != nullptr
                                          ? Range<unsigned long>{0, modulation->getNumChannels() - 1, false}
                                          : Range<unsigned long>{0, 0, false};
-    modulation->processBlock(m, n, run);
+    modulation->processWithTakenDestination(m, n, run);
 
     for (unsigned long c : channels)
     {

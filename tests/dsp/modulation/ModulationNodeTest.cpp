@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace Korvel;
@@ -219,6 +221,45 @@ TEST(ModulationNode, NeverWritesIntoADestinationThatIsNotModulated)
                      });
     EXPECT_FALSE(continuous(rig, rig.fixture.level).isModulationActive());
     EXPECT_FALSE(node.setDestination(&rig.fixture.parameter(rig.fixture.level)));
+}
+
+namespace
+{
+// Runs `act` once, when the value it listens to reports its first display start.
+struct ActOnFirstShow : Visualizable::Listener
+{
+    void onVisualizationStarted(Visualizable*) override
+    {
+        if (act) std::exchange(act, nullptr)();
+    }
+    void onVisualizationEnded(Visualizable*) override {}
+    std::function<void()> act;
+};
+} // namespace
+
+TEST(ModulationNode, ADestinationChangeInTheMiddleOfABlockNeverAppliesOneRangeToAnothersValues)
+{
+    // The parameter path moves the route from the frequency (20 .. 20000 Hz) to the level (0 .. 1) while
+    // the node runs: after it read the frequency's buffers, before its Modulation starts. The block must
+    // treat the frequency with the frequency's own range, not squeeze 1000 Hz into 0 .. 1.
+    Route route(&F::frequency, 0.5f, 0.5f); // a bipolar source at 0.5 leaves the destination alone
+    std::vector<float> before = route.settled(0);
+    ASSERT_NEAR(before[0], 1000.0f, 1.0f);
+
+    ContinuousParameterValue& frequency = continuous(route.rig, route.target);
+    ActOnFirstShow hook;
+    hook.act = [&] { route.node().setDestination(&route.rig.fixture.parameter(route.rig.fixture.level)); };
+    Visualizable::Listener* list = frequency.listener;
+    frequency.listener = &hook;
+    frequency.value.state.store(VisualizableValue::kNotShown); // the node's read reports a start
+    route.rig.runBlock(64,
+                       [&]
+                       {
+                           for (float x : route.rig.seen(route.target, 0, 64))
+                               ASSERT_NEAR(x, 1000.0f, 1.0f);
+                       });
+    frequency.listener = list;
+    EXPECT_EQ(route.node().getDestination(), &route.rig.fixture.parameter(route.rig.fixture.level));
 }
 
 namespace
