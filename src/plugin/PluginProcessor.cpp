@@ -3,11 +3,13 @@
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
+#include "dsp/framework/RandomManager.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/MidiHandlerData.h"
 #include "plugin/ApproximatelyEqual.h"
 #include "plugin/LatestVersionRequester.h"
 #include "plugin/ModulatableParameter.h"
+#include "plugin/PluginState.h"
 #include "plugin/PresetManager.h"
 #include "ui/foundation/Design.h"
 
@@ -346,9 +348,32 @@ void PluginProcessor::runMidiHandler(const std::vector<MidiData>& events, unsign
     subBlockEvents.clear();
 }
 
-void PluginProcessor::getStateInformation(juce::MemoryBlock&) {}
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    const auto bytes = PluginState::save(*dspCore->getPresetManager());
+    destination.replaceAll(bytes.data(), bytes.size());
+}
 
-void PluginProcessor::setStateInformation(const void*, int) {}
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    PluginState::load(data, static_cast<std::size_t>(std::max(0, sizeInBytes)), *dspCore->getPresetManager());
+}
+
+void PluginProcessor::undo()
+{
+    dspCore->getHistoryManager()->undo();
+}
+
+void PluginProcessor::redo()
+{
+    dspCore->getHistoryManager()->redo();
+}
+
+void PluginProcessor::randomize()
+{
+    // The core's own procedure, which the headless host runs too.
+    dspCore->getRandomManager()->randomize();
+}
 
 void PluginProcessor::addMidiMessages(const juce::MidiMessage& message)
 {

@@ -108,9 +108,18 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    // Message thread.
+    // Message thread, no processor lock. The state is the preset JSON with the current preset and the page
+    // selectors, as UTF-16LE text. Reading it sets every parameter, finds the preset again, empties the
+    // undo history and brings the host along; data that does not parse changes nothing.
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Message thread, by the editor's header, no processor lock: the core's history and random manager.
+    // Each ends with the core's state-loaded report, so the host follows (undo or redo with nothing to do
+    // changes nothing and tells nobody). Randomise is one undo step.
+    void undo();
+    void redo();
+    void randomize();
 
     // Message thread: the on-screen keyboard's MIDI, into the next block at sample 0.
     void addMidiMessages(const juce::MidiMessage& message);
