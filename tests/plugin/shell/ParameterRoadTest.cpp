@@ -4,6 +4,9 @@
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/ParameterRelationship.h"
+#include "dsp/framework/StringArrayParameter.h"
+#include "effect/engine/VeltoParamEnum.h"
+#include "plugin/VeltoProcessor.h"
 #include "plugin/model/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,27 @@ public:
 
     juce::AudioProcessorParameter& parameter;
     int changes = 0;
+};
+
+// Records the text and visualisation updates as well.
+class FullRecordingEditor : public RecordingEditor
+{
+public:
+    void updateStringArrayParameter(Nullable<unsigned long> index,
+                                    DSP::PluginProcessor::StringArrayValues values) override
+    {
+        std::string texts = "list " + std::to_string(index.value_or(999));
+        for (const auto& v : values)
+            texts += " " + v.text;
+        calls.push_back(texts);
+    }
+    void visualizableValueChanged(Nullable<unsigned long> index, float*, unsigned long count, float, float,
+                                  float) override
+    {
+        if (count > 0) ++visualised[index.value_or(999)];
+    }
+
+    std::map<unsigned long, int> visualised;
 };
 
 class ParameterRoadTest : public ::testing::Test
@@ -212,4 +236,47 @@ TEST_F(ParameterRoadTest, APageTurnReachesTheModelAndTheEditorButNoUndoStepOrRel
     EXPECT_FLOAT_EQ(model(Internal).getRawValue(), 0.25f);
     EXPECT_FLOAT_EQ(model(Gain).getRawValue(), 1.0f);
     processor->detachEditor();
+}
+
+TEST(ParameterRoad, AnAttachedEditorHearsListsAndVisualisationsAndADetachedOneNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoProcessor processor(foldersBelow(folder.path().string()));
+    processor.prepareToPlay(48000.0, 512);
+    auto* order = processor.getCore().getParameterList()->stringArrayParameters.at(0);
+    ASSERT_EQ(order->index, Nullable<unsigned long>(FeedbackEffects));
+    auto& gateSwitch = *processor.getParameterTrees().audioParameters.at(FeedbackGateState).audioParameter;
+
+    juce::AudioBuffer<float> noise(2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random(3);
+    auto run = [&]
+    {
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    noise.setSample(c, i, random.nextFloat() - 0.5f);
+            processor.processBlock(noise, midi);
+        }
+    };
+
+    FullRecordingEditor editor;
+    processor.attachEditor(&editor);
+    order->setValues({order->allValues.at(2), order->allValues.at(0)}); // gate, distortion
+    gateSwitch.setValueNotifyingHost(1.0f);
+    run();
+    // The list's five positions, the empty ones as the null value.
+    EXPECT_EQ(editor.calls.at(0), "list " + std::to_string(FeedbackEffects) +
+                                      " FeedbackGate FeedbackDistortion - None - - None - - None -");
+    EXPECT_GT(editor.visualised[FeedbackGateVisualizer], 0);
+
+    processor.detachEditor();
+    const auto heard = editor.calls.size();
+    const auto shown = editor.visualised;
+    order->setValues({order->allValues.at(2)});
+    run();
+    EXPECT_EQ(editor.calls.size(), heard);
+    EXPECT_EQ(editor.visualised, shown);
 }

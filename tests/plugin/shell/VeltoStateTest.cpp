@@ -135,7 +135,10 @@ TEST_F(VeltoStateTest, ARoundTripRestoresEverythingIntoAFreshInstance)
     ASSERT_EQ(presets(*a).currentRecord.name, "Warm");
     ASSERT_FALSE(list(*a).extraParameters.empty());
     const Snapshot expected = snapshot(*a);
-    ASSERT_NE(expected, snapshot(*make()));
+    const Snapshot defaults = snapshot(*make());
+    ASSERT_NE(expected.values, defaults.values);
+    ASSERT_NE(expected.arrays, defaults.arrays); // the effect order
+    ASSERT_NE(expected.pages, defaults.pages);
 
     auto b = make();
     RecordingEditor editor;
