@@ -122,6 +122,11 @@ void DSPCore::init(unsigned long numChannels, float rate)
 
     for (auto* p : parameterList->parameters)
         p->parameterValue->init(numChannels, static_cast<double>(rate));
+
+    // Nothing processes now, so a clear still pending (the default preset's from construction, a state
+    // loaded before playback) is done here: left to the end of the first block, it would throw away what
+    // that block put into the tree, such as the echoes of its input.
+    if (clearRequested.exchange(false)) clear();
 }
 
 void DSPCore::preProcess(unsigned long n)

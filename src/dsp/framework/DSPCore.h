@@ -56,12 +56,13 @@ public:
     };
 
     // Message thread. Loads the default preset, which empties the history and asks for a clear of the tree
-    // at the end of the first post-processing.
+    // (done by the first init, or else at the end of the first post-processing).
     DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& properties);
     ~DSPCore() override;
 
     // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, requests
     // the pool (the core's needs plus one array per modulatable parameter) and initialises every value.
+    // A clear still pending is done here.
     void init(unsigned long numChannels, float sampleRate) override;
     // Audio thread: applies a pending pool rebuild, runs the children, then advances every ramp.
     void preProcess(unsigned long n) override;

@@ -367,6 +367,28 @@ TEST_F(Core, StateLoadsClearWhatTheyAskFor)
     core.setListener(nullptr);
 }
 
+// Nothing processes during init, so a pending clear (the default preset's, or a state loaded before
+// playback) is done there: the first block then keeps what it puts into the tree.
+TEST_F(Core, InitDoesAPendingClearSoTheFirstBlockKeepsItsWork)
+{
+    for (const bool stateLoaded : {false, true})
+    {
+        if (stateLoaded) core.onStateLoaded(true, true);
+        ASSERT_TRUE(core.isClearRequested());
+        log.clear();
+        core.init(2, 48000.0f);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 1);
+        EXPECT_FALSE(core.isClearRequested());
+        log.clear();
+        block();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 0);
+    }
+    // Without a pending clear, init clears nothing.
+    log.clear();
+    core.init(2, 44100.0f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 0);
+}
+
 TEST_F(Core, TextChangesReachTheListenerThenTheCoreOnlyWithAListener)
 {
     auto* text = list->stringParameters[0];

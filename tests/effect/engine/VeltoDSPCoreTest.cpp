@@ -566,3 +566,83 @@ TEST(VeltoDSPCoreSignal, WholeEngineFullyLoaded)
     EXPECT_EQ(engine.overBorrows(), 0u);
     EXPECT_GT(engine.host.visualisedValues, 0u) << "the editor is shown values";
 }
+
+// A non-finite input sample must not stay in the feedback loop, neither as a NaN nor as a filter state
+// that the loop's clip would turn into a constant full-scale signal: once the input is clean again, the
+// engine comes back to what a twin that never heard the bad samples plays. Holds at default settings,
+// with everything in use, and with the loop frozen while the bad samples arrive.
+TEST(VeltoDSPCoreSignal, NonFiniteInputDoesNotStayInTheLoop)
+{
+    enum Setting { Default, Loaded, Frozen };
+    const float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+    for (const Setting setting : {Default, Loaded, Frozen})
+        for (const float bad : kBad)
+        {
+            VeltoEngine engines[2]; // poisoned, clean
+            std::vector<std::vector<float>> outputs;
+            for (int e = 0; e < 2; ++e)
+            {
+                VeltoEngine& engine = engines[e];
+                if (setting == Loaded) engine.loadFully();
+                engine.set(Feedback, 0.5f);
+                engine.set(SyncMode, 0.0f);
+                engine.set(FreeTime, 10.0f);
+                StereoAudio before = StereoAudio::noise(4096, 0.5f, 21);
+                before.run(engine.host, 512);
+
+                if (setting == Frozen) engine.set(Freeze, 1.0f);
+                StereoAudio poisoned = StereoAudio::noise(4096, 0.5f, 22);
+                if (e == 0)
+                {
+                    poisoned.data[0][100] = bad;
+                    poisoned.data[1][2300] = bad;
+                    poisoned.data[1][2301] = bad;
+                }
+                poisoned.run(engine.host, 512);
+                engine.set(Freeze, 0.0f);
+
+                StereoAudio after = StereoAudio::noise(kSecond, 0.5f, 23);
+                after.run(engine.host, 512);
+                EXPECT_TRUE(after.allFinite()) << "setting " << setting << ", " << bad;
+                outputs.insert(outputs.end(), after.data.begin(), after.data.end());
+            }
+            float difference = 0.0f;
+            for (unsigned long c = 0; c < 2; ++c)
+                for (unsigned long i = kSecond * 3 / 4; i < kSecond; ++i)
+                    difference = std::max(difference, std::abs(outputs[c][i] - outputs[2 + c][i]));
+            EXPECT_LT(difference, 1.0e-4f) << "setting " << setting << ", " << bad;
+        }
+}
+
+// An impulse in the very first block after preparation is echoed, and every block size plays it alike:
+// the clear the default preset asks for is done when the core is prepared, not after the first block.
+TEST(VeltoDSPCoreSignal, FirstBlockIsEchoedAlikeAtEveryBlockSize)
+{
+    auto impulseResponse = [](unsigned long blockSize)
+    {
+        VeltoEngine engine;
+        engine.set(SyncMode, 0.0f);
+        engine.set(FreeTime, 21.0f);
+        engine.set(Feedback, 0.9f);
+        engine.set(PingPongState, 1.0f);
+        StereoAudio audio(kSecond / 2);
+        audio.data[0][0] = audio.data[1][0] = 1.0f;
+        audio.run(engine.host, blockSize);
+        return audio.data;
+    };
+    const auto reference = impulseResponse(512);
+    float echo = 0.0f;
+    for (unsigned long i = 1000; i < reference[0].size(); ++i)
+        echo = std::max(echo, std::abs(reference[0][i]));
+    EXPECT_GT(echo, 0.05f);
+    for (const unsigned long blockSize : {1ul, 17ul, 64ul, 4096ul, 8192ul})
+    {
+        const auto output = impulseResponse(blockSize);
+        float difference = 0.0f;
+        for (unsigned long c = 0; c < 2; ++c)
+            for (unsigned long i = 0; i < output[c].size(); ++i)
+                difference = std::max(difference, std::abs(output[c][i] - reference[c][i]));
+        EXPECT_LT(difference, 1.0e-5f) << "block size " << blockSize;
+    }
+}
