@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 #include "plugin/VeltoProcessor.h"
 
+#include "dsp/framework/ChoiceParameter.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
@@ -295,4 +296,37 @@ TEST_F(VeltoStateTest, RandomiseIsOneUndoStepAndTheHostFollowsUndoAndRedo)
     p->redo();
     EXPECT_EQ(snapshot(*p), randomised);
     expectHostsFollow(*p, "after redo");
+}
+
+TEST_F(VeltoStateTest, TheTenPageSelectorsComeFromTheDesignAndPresetsLeaveThemAlone)
+{
+    auto p = make();
+    const auto& pages = list(*p).extraParameters;
+    ASSERT_EQ(pages.size(), 10u);
+    const std::vector<std::string> eight = {"1", "2", "3", "4"};
+    const std::vector<std::vector<std::string>> titles = {
+        {"Delay", "Feedback FXs"},
+        {"Lfo 1", "Lfo 2", "Lfo 3", "Env 1", "Env 2", "Gate", "Macros"},
+        eight, eight, eight, eight, eight, eight, eight, eight};
+    for (std::size_t i = 0; i < pages.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i]->ID, "PageSelector" + std::to_string(i));
+        auto* choice = dynamic_cast<DSP::ChoiceParameter*>(pages[i]);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->choices, titles[i]);
+        EXPECT_EQ(choice->getRawValue(), 0.0f);
+        EXPECT_TRUE(choice->isUIOnly);
+    }
+
+    for (const auto& record : p->getParameterTrees().systemAudioParameters)
+        if (auto* host = record.audioParameter) host->setValueNotifyingHost(1.0f);
+    const Snapshot before = snapshot(*p);
+    ASSERT_EQ(before.pages.front(), 1.0f);
+
+    presets(*p).loadJsonPreset(nlohmann::ordered_json::object());
+    for (auto* preset : presets(*p).presets)
+        if (preset->name == "Warm") presets(*p).selectAndLoadPreset(preset, true);
+    EXPECT_EQ(snapshot(*p).pages, before.pages);
+    EXPECT_FALSE(presets(*p).getPresetJson({}).contains("PageSelector0"));
 }
