@@ -48,20 +48,17 @@ void GateBlock::publish(float gain)
 void GateBlock::postProcess(unsigned long n)
 {
     EffectBlock::postProcess(n);
-    if (value.state.load() != VisualizableValue::kEnded) return;
-    if (listener != nullptr) listener->onVisualizationEnded(this);
-    value.state.exchange(VisualizableValue::kNotShown);
+    if (listener == nullptr && id.has_value())
+        listener = parameterList.get();
+    reportDisplayChanges();
 }
 
 void GateBlock::onUIAppeared()
 {
-    if (!id.has_value() || parameterList == nullptr) return;
-    listener = parameterList.get();
-    value.state.exchange(VisualizableValue::kShown);
-    listener->onVisualizationStarted(this);
+    showDisplay();
 }
 
 void GateBlock::onUIDisappeared()
 {
-    value.state.exchange(VisualizableValue::kEnded);
+    endDisplay();
 }

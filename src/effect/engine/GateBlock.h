@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/Gate.h"
-#include "dsp/framework/Visualizable.h"
+#include "dsp/modulation/DeferredVisualizable.h"
 #include "effect/engine/EffectBlock.h"
 #include "effect/engine/EffectParameter.h"
 
@@ -9,16 +9,17 @@
 
 // Noise gate on the loop, closing to silence below FeedbackGateThreshold. While an editor is shown it
 // publishes the gain it reached under FeedbackGateVisualizer.
-class GateBlock : public EffectBlock, public Korvel::DSP::Visualizable
+class GateBlock : public EffectBlock, public Korvel::DSP::DeferredVisualizable
 {
 public:
     GateBlock();
 
     // Audio thread.
     void process(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels) override;
-    // Audio thread: reports an ended display once, as the other shown values do.
+    // Audio thread: reports the display's start and end, as the modulators do, so the list hears them
+    // in order and only from this thread.
     void postProcess(unsigned long n) override;
-    // Message thread.
+    // Message thread: only flags the display; postProcess reports it.
     void onUIAppeared() override;
     void onUIDisappeared() override;
 

@@ -391,17 +391,18 @@ TEST(EffectBlocks, GateClosesToExactlyZeroBelowItsThreshold)
 TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
 {
     auto gate = std::make_shared<GateBlock>();
-    gate->setHasUI(true); // no list yet: nothing to show it in
-    EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kNotShown);
+    gate->setHasUI(true); // no list yet: nothing to show it in, and nothing breaks
 
     EffectRig rig(gate);
     gate->setHasUI(true);
-    EXPECT_TRUE(rig.list->visualizedValues.contains(gate.get()));
     EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kShown);
     EXPECT_EQ(gate->id, std::optional<unsigned long>(FeedbackGateVisualizer));
+    // The editor's thread only flags the display; the list hears the start from the audio thread.
+    EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
 
     TestAudio loud(2, 256, 0.5f);
     EXPECT_EQ(rig.run(loud, 256), 0u);
+    EXPECT_TRUE(rig.list->visualizedValues.contains(gate.get()));
     EXPECT_TRUE(gate->value.changed.exchange(false));
     EXPECT_FLOAT_EQ(gate->value.values[0],
                     std::dynamic_pointer_cast<GateBlock>(rig.effect)->getGate()->getGain(0));
