@@ -28,6 +28,15 @@ inline float valueAt(const ValueContainer& v, unsigned long c, unsigned long i)
     return x != nullptr ? x[i] : v.value;
 }
 
+// Peaks (never negative) to levels in decibels, in place: 20 log10(x) clipped to the float range, so
+// silence reads as the lowest float.
+inline void peaksToDecibels(float* x, unsigned long n)
+{
+    Vec::log10(x, x, n);
+    Vec::scale(x, 20.0f, x, n);
+    Vec::clip(x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), x, n);
+}
+
 // Gain factor of a level in decibels; the lowest float means silence.
 inline float decibelsToGain(float dB)
 {

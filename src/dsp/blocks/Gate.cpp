@@ -12,7 +12,6 @@ namespace Korvel::DSP
 namespace
 {
 constexpr float kLowest = std::numeric_limits<float>::lowest();
-constexpr float kHighest = std::numeric_limits<float>::max();
 
 float readAt(const float* samples, float constant, unsigned long k)
 {
@@ -48,9 +47,7 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
     peak.input = data.input;
     peak.output.buffer = level;
     peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
-    Vec::log10(level, level, n);
-    Vec::scale(level, 20.0f, level, n);
-    Vec::clip(level, kLowest, kHighest, level, n);
+    BlockValues::peaksToDecibels(level, n);
 
     // Target: 0 dB while open, the closed gain while closed; a level exactly at the threshold keeps
     // the state. Parameters are read for the state's channel.

@@ -12,7 +12,6 @@ namespace Korvel::DSP
 namespace
 {
 constexpr float kLowest = std::numeric_limits<float>::lowest();
-constexpr float kHighest = std::numeric_limits<float>::max();
 } // namespace
 
 Limiter::Limiter()
@@ -46,9 +45,7 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
     peak.input = data.bus;
     peak.output.buffer = a;
     peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
-    Vec::log10(a, a, n);
-    Vec::scale(a, 20.0f, a, n);
-    Vec::clip(a, kLowest, kHighest, a, n);
+    BlockValues::peaksToDecibels(a, n);
 
     // Gain computer: the (never positive) gain in dB that brings each peak down to the threshold.
     WorkBuf<float> reduction(this);
