@@ -122,16 +122,15 @@ void DSPCore::init(unsigned long numChannels, float rate)
 
     for (auto* p : parameterList->parameters)
         p->parameterValue->init(numChannels, static_cast<double>(rate));
-
-    // Nothing processes now, so a clear still pending (the default preset's from construction, a state
-    // loaded before playback) is done here: left to the end of the first block, it would throw away what
-    // that block put into the tree, such as the echoes of its input.
-    if (clearRequested.exchange(false)) clear();
 }
 
 void DSPCore::preProcess(unsigned long n)
 {
     bufferPool->preProcess();
+    // A preset, state or randomisation asked to forget what the tree holds: done before this block, so
+    // the block's own input stays (left to its end, the echoes of the first block after a state load, or
+    // after a host restored a session, were lost).
+    if (clearRequested.exchange(false)) clear();
     ProcessBlock::preProcess(n);
     for (auto* p : parameterList->parameters)
         p->parameterValue->process(n);
@@ -167,12 +166,6 @@ void DSPCore::postProcess(unsigned long n)
     ProcessBlock::postProcess(n);
     for (auto* p : parameterList->parameters)
         p->parameterValue->postProcess(n);
-
-    if (clearRequested.load())
-    {
-        clear();
-        clearRequested.exchange(false);
-    }
 }
 
 void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)

@@ -56,17 +56,17 @@ public:
     };
 
     // Message thread. Loads the default preset, which empties the history and asks for a clear of the tree
-    // (done by the first init, or else at the end of the first post-processing).
+    // (done at the start of the first block).
     DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& properties);
     ~DSPCore() override;
 
     // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, requests
     // the pool (the core's needs plus one array per modulatable parameter) and initialises every value.
-    // A clear still pending is done here.
     void init(unsigned long numChannels, float sampleRate) override;
-    // Audio thread: applies a pending pool rebuild, runs the children, then advances every ramp.
+    // Audio thread: applies a pending pool rebuild, does a requested clear, runs the children, then advances
+    // every ramp.
     void preProcess(unsigned long n) override;
-    // Audio thread: sends the shown values, runs the children and the values, then a requested clear.
+    // Audio thread: sends the shown values, runs the children and the values.
     void postProcess(unsigned long n) override;
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
     void clearBlock() override {}

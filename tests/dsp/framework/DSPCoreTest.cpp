@@ -234,15 +234,17 @@ TEST(DSPCoreConstruction, LeavesEveryParameterAtItsDefaultWithAnEmptyHistory)
     EXPECT_EQ(presets.stateListener, &core);
     EXPECT_EQ(presets.extension, "tst");
 
-    // The clear asked for by the default preset happens at the end of the first post-processing.
+    // The clear asked for by the default preset happens at the start of the first block, before the
+    // children run.
     std::vector<std::string> log;
     callLog = &log;
     EXPECT_TRUE(core.isClearRequested());
     core.preProcess(32);
-    EXPECT_TRUE(log.empty() || log.back() != "clear");
-    core.postProcess(32);
-    EXPECT_EQ(log.back(), "clear");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "clear");
     EXPECT_FALSE(core.isClearRequested());
+    core.postProcess(32);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 1);
     callLog = nullptr;
 }
 
@@ -300,8 +302,8 @@ TEST_F(Core, SubBlockOrder)
     log.clear();
     core.preProcess(64);
     core.postProcess(64);
-    EXPECT_EQ(log, (std::vector<std::string>{"pool rebuild", "child pre", "ramp", "snapshot 9", "child post",
-                                             "value post", "clear"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"pool rebuild", "clear", "child pre", "ramp", "snapshot 9",
+                                             "child post", "value post"}));
     core.setListener(nullptr);
 }
 
@@ -358,35 +360,16 @@ TEST_F(Core, StateLoadsClearWhatTheyAskFor)
         EXPECT_EQ(core.isClearRequested(), c.treeCleared);
         EXPECT_EQ(core.getHistoryManager()->getStepCount(), c.historyEmptied ? 0 : 1);
         core.preProcess(64);
-        EXPECT_TRUE(std::find(log.begin(), log.end(), "clear") ==
-                    log.end()); // only at the end of postProcess
-        core.postProcess(64);
+        // At the start of the next block, before the children run.
         EXPECT_EQ(std::find(log.begin(), log.end(), "clear") != log.end(), c.treeCleared);
+        EXPECT_EQ(std::find(log.begin(), log.end(), "clear") < std::find(log.begin(), log.end(), "child pre"),
+                  c.treeCleared);
+        EXPECT_FALSE(core.isClearRequested());
+        core.postProcess(64);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), c.treeCleared ? 1 : 0);
         core.getHistoryManager()->clear();
     }
     core.setListener(nullptr);
-}
-
-// Nothing processes during init, so a pending clear (the default preset's, or a state loaded before
-// playback) is done there: the first block then keeps what it puts into the tree.
-TEST_F(Core, InitDoesAPendingClearSoTheFirstBlockKeepsItsWork)
-{
-    for (const bool stateLoaded : {false, true})
-    {
-        if (stateLoaded) core.onStateLoaded(true, true);
-        ASSERT_TRUE(core.isClearRequested());
-        log.clear();
-        core.init(2, 48000.0f);
-        EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 1);
-        EXPECT_FALSE(core.isClearRequested());
-        log.clear();
-        block();
-        EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 0);
-    }
-    // Without a pending clear, init clears nothing.
-    log.clear();
-    core.init(2, 44100.0f);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 0);
 }
 
 TEST_F(Core, TextChangesReachTheListenerThenTheCoreOnlyWithAListener)

@@ -6,6 +6,7 @@
 #include "dsp/modulation/ModulationManager.h"
 #include "effect/engine/VeltoEngineFixture.h"
 #include "effect/engine/VeltoRandomManager.h"
+#include "plugin/PresetManager.h"
 #include "support/AllocationGuard.h"
 #include "support/BlockTestKit.h"
 #include "support/Signals.h"
@@ -520,7 +521,7 @@ TEST(VeltoDSPCoreSignal, RandomiseReachesTheBlocksAndUndoesInOneStep)
     StereoAudio audio = StereoAudio::noise(kSecond / 4, 0.5f, 14);
     audio.run(engine.host, 512);
     EXPECT_TRUE(audio.allFinite());
-    EXPECT_FALSE(engine.core.isClearRequested()) << "the tree was cleared after the block";
+    EXPECT_FALSE(engine.core.isClearRequested()) << "the blocks cleared the tree";
 
     engine.host.undo();
     EXPECT_EQ(engine.raw(Feedback), feedbackBefore);
@@ -615,34 +616,58 @@ TEST(VeltoDSPCoreSignal, NonFiniteInputDoesNotStayInTheLoop)
         }
 }
 
-// An impulse in the very first block after preparation is echoed, and every block size plays it alike:
-// the clear the default preset asks for is done when the core is prepared, not after the first block.
-TEST(VeltoDSPCoreSignal, FirstBlockIsEchoedAlikeAtEveryBlockSize)
+// An impulse in the very first block is echoed, and every block size plays it alike; the same after a
+// preset load while the loop rings, which forgets the old echoes but not the next block's input. The
+// clear a preset or state load asks for is done at the start of the next block.
+TEST(VeltoDSPCoreSignal, FirstBlockAfterALoadIsEchoedAlikeAtEveryBlockSize)
 {
-    auto impulseResponse = [](unsigned long blockSize)
+    auto settle = [](VeltoEngine& engine)
     {
-        VeltoEngine engine;
         engine.set(SyncMode, 0.0f);
         engine.set(FreeTime, 21.0f);
         engine.set(Feedback, 0.9f);
         engine.set(PingPongState, 1.0f);
+    };
+    auto impulseResponse = [&](unsigned long blockSize, bool afterALoad)
+    {
+        VeltoEngine engine;
+        settle(engine);
+        if (afterALoad)
+        {
+            StereoAudio ringing = StereoAudio::noise(kSecond / 4, 0.5f, 51);
+            ringing.run(engine.host, blockSize);
+            engine.core.getPresetManager()->loadDefaultPreset();
+            settle(engine);
+        }
         StereoAudio audio(kSecond / 2);
         audio.data[0][0] = audio.data[1][0] = 1.0f;
         audio.run(engine.host, blockSize);
         return audio.data;
     };
-    const auto reference = impulseResponse(512);
-    float echo = 0.0f;
-    for (unsigned long i = 1000; i < reference[0].size(); ++i)
-        echo = std::max(echo, std::abs(reference[0][i]));
-    EXPECT_GT(echo, 0.05f);
-    for (const unsigned long blockSize : {1ul, 17ul, 64ul, 4096ul, 8192ul})
+    // 21 ms: the first echo.
+    auto largest = [](const std::vector<std::vector<float>>& audio, unsigned long from, unsigned long to)
     {
-        const auto output = impulseResponse(blockSize);
-        float difference = 0.0f;
-        for (unsigned long c = 0; c < 2; ++c)
-            for (unsigned long i = 0; i < output[c].size(); ++i)
-                difference = std::max(difference, std::abs(output[c][i] - reference[c][i]));
-        EXPECT_LT(difference, 1.0e-5f) << "block size " << blockSize;
+        float result = 0.0f;
+        for (const auto& channel : audio)
+            for (unsigned long i = from; i < to; ++i)
+                result = std::max(result, std::abs(channel[i]));
+        return result;
+    };
+    for (const bool afterALoad : {false, true})
+    {
+        const auto reference = impulseResponse(512, afterALoad);
+        EXPECT_GT(largest(reference, 1000, reference[0].size()), 0.05f);
+        if (afterALoad) EXPECT_EQ(largest(reference, 1, 1000), 0.0f) << "the old echoes are gone";
+        for (const unsigned long blockSize : {1ul, 17ul, 64ul, 4096ul, 8192ul})
+        {
+            const auto output = impulseResponse(blockSize, afterALoad);
+            float difference = 0.0f;
+            for (unsigned long c = 0; c < 2; ++c)
+                for (unsigned long i = 0; i < output[c].size(); ++i)
+                    difference = std::max(difference, std::abs(output[c][i] - reference[c][i]));
+            // What differs is the float rounding of work done once per block (and, after a load, of states
+            // a load does not reset, such as the modulators' phases): a few hundred-thousandths at most.
+            EXPECT_LT(difference, 1.0e-4f) << "block size " << blockSize << (afterALoad ? ", after a load" : "");
+        }
     }
 }
