@@ -1,0 +1,187 @@
+#include "hosts/FormatTest.h"
+#include "hosts/HostAudio.h"
+#include "hosts/HostParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace Korvel::Test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kLength = 3 * 8192;
+
+// Settings that put the audio road to work: input gain, a short free delay with strong ping-pong
+// feedback, the input filters and the mix. All of them are on linear ranges (or are switches), where
+// the VST3's normalised values and the LV2's, which a host maps linearly onto the plain range, mean the
+// same plain value.
+const ParameterSettings kSettings = {
+    {"InputGain", 0.95f},     // +3.3 dB
+    {"SyncMode", 0.0f},       // "Free"
+    {"FreeTime", 0.01f},      // 21 ms
+    {"Feedback", 0.6f},       // 75 %
+    {"DryWet", 0.6f},         // 60 %
+    {"PingPongState", 1.0f},  // on
+    {"InputFilterState", 1.0f}};
+
+// An LV2 host hands the plug-in plain values, which the plug-in normalises again: values one float
+// rounding away from the VST3's.
+constexpr float kLv2Tolerance = 1.0e-5f;
+
+class Hosted
+{
+public:
+    Hosted(const PluginLoader& loader, double rate, int blockSize, const ParameterSettings& settings = kSettings)
+        : instance(loader.instantiate(rate, blockSize)), parameters(*instance, loader)
+    {
+        instance->prepareToPlay(rate, blockSize);
+        for (const auto& [id, value] : settings)
+            parameters.byId(id).setValue(value);
+    }
+    ~Hosted() { instance->releaseResources(); }
+
+    juce::AudioBuffer<float> impulseResponse(int blockSize, int impulseAt)
+    {
+        auto audio = stereoImpulse(kLength, impulseAt);
+        processInBlocks(*instance, audio, blockSize);
+        return audio;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    HostParameters parameters;
+};
+
+// The largest amount by which |output| exceeds |input| + 1; negative while it never does.
+float excessOverBound(const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
+{
+    float excess = -std::numeric_limits<float>::infinity();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            excess = std::max(excess, std::abs(output.getSample(c, i)) - std::abs(input.getSample(c, i)) - 1.0f);
+    return excess;
+}
+} // namespace
+
+class HostedProcessing : public FormatTest
+{
+};
+
+TEST_P(HostedProcessing, HasStereoBusesInAndOut)
+{
+    auto instance = loader().instantiate(kRate, 512);
+    EXPECT_EQ(instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
+}
+
+// The settings reach the plug-in with its first block, together with the impulse: the hosted plug-in
+// plays what the product's processor plays in-process at the same block size.
+TEST_P(HostedProcessing, ImpulseResponseIsTheInProcessProcessorsAtTheSameBlockSize)
+{
+    for (const int blockSize : {17, 512, 8192})
+    {
+        const auto expected = referenceImpulseResponse(kSettings, kRate, blockSize, kLength, 0);
+        ASSERT_GT(peak(expected, 1), 0.01f) << "the settings make echoes";
+        const auto output = Hosted(loader(), kRate, blockSize).impulseResponse(blockSize, 0);
+        const float tolerance = GetParam() == PluginFormat::Vst3 ? 0.0f : kLv2Tolerance;
+        EXPECT_LE(largestDifference(output, expected), tolerance) << "block size " << blockSize;
+    }
+}
+
+// Block-size invariance, with the settings and the impulse arriving in the first block: every block
+// size plays what 512 plays, within the float rounding of the ramps and filter settings that are worked
+// out once per block (a few millionths).
+TEST_P(HostedProcessing, BlockSizesPlayAlike)
+{
+    constexpr int kReferenceSize = 512;
+    const auto reference = Hosted(loader(), kRate, kReferenceSize).impulseResponse(kReferenceSize, 0);
+    ASSERT_GT(peak(reference, 1), 0.01f);
+    for (const int blockSize : {1, 17, 64, 4096, 8192})
+    {
+        const auto output = Hosted(loader(), kRate, blockSize).impulseResponse(blockSize, 0);
+        EXPECT_LE(largestDifference(output, reference), 1.0e-5f) << "block size " << blockSize;
+    }
+}
+
+TEST_P(HostedProcessing, EverySampleRateRunsFinite)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        Hosted hosted(loader(), rate, 512);
+        const auto input = stereoNoise(static_cast<int>(rate), 0.5f, 7);
+        auto audio = input;
+        processInBlocks(*hosted.instance, audio, 512);
+        EXPECT_TRUE(allFinite(audio)) << rate;
+        EXPECT_GT(peak(audio), 0.1f) << rate;
+        EXPECT_LE(excessOverBound(input, audio), 0.0f) << rate;
+    }
+}
+
+// Every parameter of the product moved at random between small blocks while noise at full scale plays:
+// the output stays finite, and since the wet path never exceeds the limiter's ceiling of 1,
+// |output| <= |input| + 1.
+TEST_P(HostedProcessing, RandomAutomationOfEveryParameterStaysFiniteAndBounded)
+{
+    Hosted hosted(loader(), kRate, 64, {});
+    const auto ours = hosted.parameters.products();
+    ASSERT_EQ(ours.size(), 297u);
+    juce::Random random(23);
+    const auto input = stereoNoise(5 * static_cast<int>(kRate), 1.0f, 29);
+    auto audio = input;
+    juce::MidiBuffer midi;
+    int blocks = 0;
+    for (int start = 0; start < audio.getNumSamples(); ++blocks)
+    {
+        // Now and then all of them at once, otherwise a handful.
+        if (blocks % 500 == 0)
+            for (auto* parameter : ours)
+                parameter->setValue(random.nextFloat());
+        else
+            for (int k = 0; k < 8; ++k)
+                ours[static_cast<std::size_t>(random.nextInt(static_cast<int>(ours.size())))]->setValue(
+                    random.nextFloat());
+        const int n = std::min(1 + random.nextInt(64), audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, start, n);
+        hosted.instance->processBlock(block, midi);
+        start += n;
+    }
+    EXPECT_TRUE(allFinite(audio));
+    EXPECT_LE(excessOverBound(input, audio), 0.0f);
+    EXPECT_GT(peak(audio), 0.1f);
+}
+
+// NaN and infinite input samples: once the input is clean again the output is finite, and it comes back
+// to what a twin that never heard them plays (nothing non-finite stays in the feedback loop).
+TEST_P(HostedProcessing, NonFiniteInputLeavesNothingBehindOnceTheInputIsClean)
+{
+    Hosted poisoned(loader(), kRate, 512);
+    Hosted twin(loader(), kRate, 512);
+    auto run = [](Hosted& hosted, juce::AudioBuffer<float> audio)
+    {
+        processInBlocks(*hosted.instance, audio, 512);
+        return audio;
+    };
+
+    const auto before = stereoNoise(8192, 0.5f, 31);
+    run(poisoned, before);
+    run(twin, before);
+
+    auto bad = stereoNoise(4096, 0.5f, 37);
+    const auto clean = bad;
+    bad.setSample(0, 10, std::numeric_limits<float>::quiet_NaN());
+    bad.setSample(1, 600, std::numeric_limits<float>::infinity());
+    bad.setSample(0, 2000, -std::numeric_limits<float>::infinity());
+    bad.setSample(1, 3000, std::numeric_limits<float>::quiet_NaN());
+    run(poisoned, bad);
+    run(twin, clean);
+
+    const auto after = stereoNoise(2 * static_cast<int>(kRate), 0.5f, 41);
+    const auto output = run(poisoned, after);
+    const auto expected = run(twin, after);
+    EXPECT_TRUE(allFinite(output));
+    EXPECT_LE(largestDifference(output, expected, static_cast<int>(1.5 * kRate)), 1.0e-4f);
+}
+
+VELTO_FOR_EVERY_FORMAT(HostedProcessing);
