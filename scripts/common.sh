@@ -10,6 +10,8 @@ VELTO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev nlohmann-json3-dev
     juce-modules-source
+    # The host tests: lilv's lv2info, a real LV2 host on a dummy JACK server, a virtual display.
+    lilv-utils jalv jackd2 xvfb
 )
 
 velto_install_packages() {
