@@ -186,6 +186,12 @@ void clip(const float* a, float low, float high, float* out, Size n)
     }
 }
 
+void zeroNonFinite(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::isfinite(a[i]) ? a[i] : 0.0f;
+}
+
 void thresholdSign(const float* a, float threshold, float value, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)

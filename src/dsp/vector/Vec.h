@@ -44,6 +44,7 @@ void scalarDivideBy(float s, const float* a, float* out, Size n);               
 void abs(const float* a, float* out, Size n);                                     // |a|
 void fractionalPart(const float* a, float* out, Size n);  // a - trunc(a): keeps the sign of a
 void clip(const float* a, float low, float high, float* out, Size n);  // low <= out <= high; NaN -> low
+void zeroNonFinite(const float* a, float* out, Size n);  // a, or 0 where a is NaN or infinite
 // out = value when a >= threshold, else -value (a sign-of-threshold test, not a clip).
 void thresholdSign(const float* a, float threshold, float value, float* out, Size n);
 

@@ -222,6 +222,18 @@ void VeltoDSPCore::connect(ParameterValue* value, BlockParameterBase& input) con
     input.isSet = true;
 }
 
+void VeltoDSPCore::preProcess(unsigned long n)
+{
+    if (!inputBuses.empty())
+    {
+        const auto& input = inputBuses[0];
+        for (unsigned long c = 0; c < input.count; ++c)
+            if (float* x = input.channels[c])
+                Vec::zeroNonFinite(x + blockBufferOffset, x + blockBufferOffset, n);
+    }
+    DSPCore::preProcess(n);
+}
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
     WorkArrayBuf<float> dry(this), wet(this);

@@ -45,6 +45,9 @@ public:
     void stringParameterChanged(Korvel::Nullable<unsigned long>, std::string) override {}
     // The thread that changed the effect order: hands the chain its new slot code.
     void stringArrayParameterChanged(Korvel::Nullable<unsigned long> id, StringArrayValues values) override;
+    // Audio thread, first in every sub-block: input samples that are not finite become 0 in place, before
+    // the modulators or the signal chain read them (one NaN inside the loop's delay would stay for ever).
+    void preProcess(unsigned long n) override;
     // Audio thread.
     void process(unsigned long n, unsigned long outputBus) override;
 

@@ -101,6 +101,7 @@ TEST(Vec, UnaryRoutinesMatchScalarReference)
          [](float a) { return a - std::trunc(a); }},
         {"clip", [](auto a, auto o, Size n) { Vec::clip(a, -1.0f, 2.0f, o, n); },
          [](float a) { return std::clamp(a, -1.0f, 2.0f); }},
+        {"zeroNonFinite", [](auto a, auto o, Size n) { Vec::zeroNonFinite(a, o, n); }, [](float a) { return a; }},
         {"thresholdSign", [](auto a, auto o, Size n) { Vec::thresholdSign(a, 0.0f, 3.0f, o, n); },
          [](float a) { return a >= 0.0f ? 3.0f : -3.0f; }},
         {"truncate", [](auto a, auto o, Size n) { Vec::truncate(a, o, n); }, [](float a) { return std::trunc(a); }},
@@ -149,6 +150,16 @@ TEST(Vec, PinnedSemantics)
     Vec::clip(withNaN, -1.0f, 1.0f, withNaN, 2);
     EXPECT_FLOAT_EQ(withNaN[0], -1.0f) << "NaN clips to the low end";
     EXPECT_FLOAT_EQ(withNaN[1], 1.0f);
+
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float bad[] = {std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity, -3.5f,
+                   std::numeric_limits<float>::denorm_min()};
+    Vec::zeroNonFinite(bad, bad, 5);
+    EXPECT_EQ(bad[0], 0.0f);
+    EXPECT_EQ(bad[1], 0.0f);
+    EXPECT_EQ(bad[2], 0.0f);
+    EXPECT_EQ(bad[3], -3.5f);
+    EXPECT_EQ(bad[4], std::numeric_limits<float>::denorm_min());
 
     float r[4];
     Vec::ramp(r, 1.0f, 0.5f, 4);

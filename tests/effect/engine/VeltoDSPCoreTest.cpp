@@ -568,25 +568,34 @@ TEST(VeltoDSPCoreSignal, WholeEngineFullyLoaded)
     EXPECT_GT(engine.host.visualisedValues, 0u) << "the editor is shown values";
 }
 
-// A non-finite input sample must not stay in the feedback loop, neither as a NaN nor as a filter state
-// that the loop's clip would turn into a constant full-scale signal: once the input is clean again, the
-// engine comes back to what a twin that never heard the bad samples plays. Holds at default settings,
-// with everything in use, and with the loop frozen while the bad samples arrive.
-TEST(VeltoDSPCoreSignal, NonFiniteInputDoesNotStayInTheLoop)
+// Input samples that are not finite count as silence: the engine plays exactly what a twin plays that
+// hears 0 in their place, at default settings, with everything in use, with a delay inside the loop
+// (where a NaN would otherwise circulate for ever) and with the loop frozen while they arrive.
+TEST(VeltoDSPCoreSignal, NonFiniteInputSamplesCountAsSilence)
 {
-    enum Setting { Default, Loaded, Frozen };
+    enum Setting
+    {
+        Default,
+        Loaded,
+        DelayInTheLoop,
+        Frozen
+    };
     const float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity()};
-    for (const Setting setting : {Default, Loaded, Frozen})
+    for (const Setting setting : {Default, Loaded, DelayInTheLoop, Frozen})
         for (const float bad : kBad)
         {
-            VeltoEngine engines[2]; // poisoned, clean
-            std::vector<std::vector<float>> outputs;
+            std::vector<std::vector<float>> outputs[2]; // poisoned, twin
             for (int e = 0; e < 2; ++e)
             {
-                VeltoEngine& engine = engines[e];
+                VeltoEngine engine;
                 if (setting == Loaded) engine.loadFully();
-                engine.set(Feedback, 0.5f);
+                if (setting == DelayInTheLoop)
+                {
+                    engine.setEffects({"FeedbackDelay"});
+                    engine.set(FeedbackDelayState, 1.0f);
+                }
+                engine.set(Feedback, 0.75f);
                 engine.set(SyncMode, 0.0f);
                 engine.set(FreeTime, 10.0f);
                 StereoAudio before = StereoAudio::noise(4096, 0.5f, 21);
@@ -594,25 +603,19 @@ TEST(VeltoDSPCoreSignal, NonFiniteInputDoesNotStayInTheLoop)
 
                 if (setting == Frozen) engine.set(Freeze, 1.0f);
                 StereoAudio poisoned = StereoAudio::noise(4096, 0.5f, 22);
-                if (e == 0)
-                {
-                    poisoned.data[0][100] = bad;
-                    poisoned.data[1][2300] = bad;
-                    poisoned.data[1][2301] = bad;
-                }
+                for (const auto [c, i] : {std::pair{0, 100}, {1, 2300}, {1, 2301}})
+                    poisoned.data[c][i] = e == 0 ? bad : 0.0f;
                 poisoned.run(engine.host, 512);
                 engine.set(Freeze, 0.0f);
 
                 StereoAudio after = StereoAudio::noise(kSecond, 0.5f, 23);
                 after.run(engine.host, 512);
-                EXPECT_TRUE(after.allFinite()) << "setting " << setting << ", " << bad;
-                outputs.insert(outputs.end(), after.data.begin(), after.data.end());
+                outputs[e] = poisoned.data;
+                for (unsigned long c = 0; c < 2; ++c)
+                    outputs[e][c].insert(outputs[e][c].end(), after.data[c].begin(), after.data[c].end());
             }
-            float difference = 0.0f;
             for (unsigned long c = 0; c < 2; ++c)
-                for (unsigned long i = kSecond * 3 / 4; i < kSecond; ++i)
-                    difference = std::max(difference, std::abs(outputs[c][i] - outputs[2 + c][i]));
-            EXPECT_LT(difference, 1.0e-4f) << "setting " << setting << ", " << bad;
+                EXPECT_TRUE(sameBits(outputs[0][c], outputs[1][c])) << "setting " << setting << ", " << bad;
         }
 }
 
@@ -667,7 +670,8 @@ TEST(VeltoDSPCoreSignal, FirstBlockAfterALoadIsEchoedAlikeAtEveryBlockSize)
                     difference = std::max(difference, std::abs(output[c][i] - reference[c][i]));
             // What differs is the float rounding of work done once per block (and, after a load, of states
             // a load does not reset, such as the modulators' phases): a few hundred-thousandths at most.
-            EXPECT_LT(difference, 1.0e-4f) << "block size " << blockSize << (afterALoad ? ", after a load" : "");
+            EXPECT_LT(difference, 1.0e-4f)
+                << "block size " << blockSize << (afterALoad ? ", after a load" : "");
         }
     }
 }
