@@ -22,7 +22,6 @@ inline std::string formatTestName(const testing::TestParamInfo<PluginFormat>& in
 } // namespace Korvel::Test
 
 #define VELTO_FOR_EVERY_FORMAT(Suite)                                                                        \
-    INSTANTIATE_TEST_SUITE_P(Formats, Suite,                                                                 \
-                             testing::Values(Korvel::Test::PluginFormat::Vst3,                               \
-                                             Korvel::Test::PluginFormat::Lv2),                               \
-                             Korvel::Test::formatTestName)
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Formats, Suite, testing::Values(Korvel::Test::PluginFormat::Vst3, Korvel::Test::PluginFormat::Lv2),  \
+        Korvel::Test::formatTestName)

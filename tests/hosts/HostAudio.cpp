@@ -67,7 +67,8 @@ juce::AudioBuffer<float> referenceImpulseResponse(const ParameterSettings& setti
     juce::MemoryBlock bytes;
     output.getFile().loadFileAsData(bytes);
     if (bytes.getSize() != 2 * sizeof(float) * static_cast<std::size_t>(length))
-        throw std::runtime_error("velto_reference_render wrote " + std::to_string(bytes.getSize()) + " bytes");
+        throw std::runtime_error("velto_reference_render wrote " + std::to_string(bytes.getSize()) +
+                                 " bytes");
     juce::AudioBuffer<float> audio(2, length);
     const auto* samples = static_cast<const float*>(bytes.getData());
     for (int c = 0; c < 2; ++c)

@@ -40,7 +40,8 @@ std::string HostParameters::idOf(const juce::AudioProcessorParameter& parameter)
     if (hosted == nullptr) return {};
     const auto hostId = hosted->getParameterID();
     if (format == PluginFormat::Lv2)
-        return hostId.startsWith(lv2Prefix) ? hostId.substring(lv2Prefix.length()).toStdString() : std::string();
+        return hostId.startsWith(lv2Prefix) ? hostId.substring(lv2Prefix.length()).toStdString()
+                                            : std::string();
     for (const auto& row : goldenVst3Parameters())
         if (row.vst3Id == hostId) return row.id == "-" ? std::string() : row.id;
     return {};

@@ -42,7 +42,8 @@ PluginLoader::PluginLoader(PluginFormat format) : kind(format)
     {
         host = std::make_unique<juce::LV2PluginFormat>();
         const juce::File bundle(VELTO_LV2_BUNDLE);
-        host->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false);
+        host->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()),
+                                    false);
         const auto uri = pluginUriOfManifest(bundle);
         if (uri.isNotEmpty()) host->findAllTypesForFile(found, uri);
     }

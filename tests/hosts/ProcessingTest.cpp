@@ -1,6 +1,7 @@
 #include "hosts/FormatTest.h"
 #include "hosts/HostAudio.h"
 #include "hosts/HostParameters.h"
+#include "hosts/HostState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,13 @@ constexpr int kLength = 3 * 8192;
 // feedback, the input filters and the mix. All of them are on linear ranges (or are switches), where
 // the VST3's normalised values and the LV2's, which a host maps linearly onto the plain range, mean the
 // same plain value.
-const ParameterSettings kSettings = {
-    {"InputGain", 0.95f},     // +3.3 dB
-    {"SyncMode", 0.0f},       // "Free"
-    {"FreeTime", 0.01f},      // 21 ms
-    {"Feedback", 0.6f},       // 75 %
-    {"DryWet", 0.6f},         // 60 %
-    {"PingPongState", 1.0f},  // on
-    {"InputFilterState", 1.0f}};
+const ParameterSettings kSettings = {{"InputGain", 0.95f},    // +3.3 dB
+                                     {"SyncMode", 0.0f},      // "Free"
+                                     {"FreeTime", 0.01f},     // 21 ms
+                                     {"Feedback", 0.6f},      // 75 %
+                                     {"DryWet", 0.6f},        // 60 %
+                                     {"PingPongState", 1.0f}, // on
+                                     {"InputFilterState", 1.0f}};
 
 // An LV2 host hands the plug-in plain values, which the plug-in normalises again: values one float
 // rounding away from the VST3's.
@@ -34,14 +34,32 @@ constexpr float kLv2Tolerance = 1.0e-5f;
 class Hosted
 {
 public:
-    Hosted(const PluginLoader& loader, double rate, int blockSize, const ParameterSettings& settings = kSettings)
-        : instance(loader.instantiate(rate, blockSize)), parameters(*instance, loader)
+    Hosted(const PluginLoader& loader, double rate, int blockSize,
+           const ParameterSettings& settings = kSettings)
+        : format(loader.format()), instance(loader.instantiate(rate, blockSize)),
+          parameters(*instance, loader)
     {
         instance->prepareToPlay(rate, blockSize);
         for (const auto& [id, value] : settings)
             parameters.byId(id).setValue(value);
     }
     ~Hosted() { instance->releaseResources(); }
+
+    // Five effects in the feedback loop, switched on: the order is not a host parameter, so it comes in
+    // through the state, as a host restores it.
+    void fillTheChain()
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation(state);
+        auto json = productStateJson(state, format);
+        json["FeedbackEffects"] = {"FeedbackDistortion", "FeedbackPitchShifter", "FeedbackDelay",
+                                   "FeedbackGate", "FeedbackLowPass"};
+        for (const char* effect : {"DistortionState", "PitchShifterState", "FeedbackDelayState",
+                                   "FeedbackGateState", "LowPassState", "CascadeShifterOnOff"})
+            json[effect] = true;
+        const auto crafted = withProductState(state, format, json);
+        instance->setStateInformation(crafted.getData(), static_cast<int>(crafted.getSize()));
+    }
 
     juce::AudioBuffer<float> impulseResponse(int blockSize, int impulseAt)
     {
@@ -50,6 +68,7 @@ public:
         return audio;
     }
 
+    PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     HostParameters parameters;
 };
@@ -60,7 +79,8 @@ float excessOverBound(const juce::AudioBuffer<float>& input, const juce::AudioBu
     float excess = -std::numeric_limits<float>::infinity();
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < output.getNumSamples(); ++i)
-            excess = std::max(excess, std::abs(output.getSample(c, i)) - std::abs(input.getSample(c, i)) - 1.0f);
+            excess =
+                std::max(excess, std::abs(output.getSample(c, i)) - std::abs(input.getSample(c, i)) - 1.0f);
     return excess;
 }
 } // namespace
@@ -119,12 +139,13 @@ TEST_P(HostedProcessing, EverySampleRateRunsFinite)
     }
 }
 
-// Every parameter of the product moved at random between small blocks while noise at full scale plays:
-// the output stays finite, and since the wet path never exceeds the limiter's ceiling of 1,
-// |output| <= |input| + 1.
+// Every parameter of the product moved at random between small blocks while noise at full scale plays
+// through a full feedback chain: the output stays finite, and since the wet path never exceeds the
+// limiter's ceiling of 1, |output| <= |input| + 1.
 TEST_P(HostedProcessing, RandomAutomationOfEveryParameterStaysFiniteAndBounded)
 {
     Hosted hosted(loader(), kRate, 64, {});
+    hosted.fillTheChain();
     const auto ours = hosted.parameters.products();
     ASSERT_EQ(ours.size(), 297u);
     juce::Random random(23);
@@ -152,12 +173,15 @@ TEST_P(HostedProcessing, RandomAutomationOfEveryParameterStaysFiniteAndBounded)
     EXPECT_GT(peak(audio), 0.1f);
 }
 
-// NaN and infinite input samples: once the input is clean again the output is finite, and it comes back
-// to what a twin that never heard them plays (nothing non-finite stays in the feedback loop).
-TEST_P(HostedProcessing, NonFiniteInputLeavesNothingBehindOnceTheInputIsClean)
+// NaN and infinite input samples, with five effects in the loop, count as silence: the plug-in plays
+// exactly what a twin plays that hears 0 in their place, so nothing non-finite reaches the output or
+// stays in the feedback loop once the input is clean again.
+TEST_P(HostedProcessing, NonFiniteInputSamplesCountAsSilence)
 {
     Hosted poisoned(loader(), kRate, 512);
     Hosted twin(loader(), kRate, 512);
+    poisoned.fillTheChain();
+    twin.fillTheChain();
     auto run = [](Hosted& hosted, juce::AudioBuffer<float> audio)
     {
         processInBlocks(*hosted.instance, audio, 512);
@@ -169,19 +193,30 @@ TEST_P(HostedProcessing, NonFiniteInputLeavesNothingBehindOnceTheInputIsClean)
     run(twin, before);
 
     auto bad = stereoNoise(4096, 0.5f, 37);
-    const auto clean = bad;
-    bad.setSample(0, 10, std::numeric_limits<float>::quiet_NaN());
-    bad.setSample(1, 600, std::numeric_limits<float>::infinity());
-    bad.setSample(0, 2000, -std::numeric_limits<float>::infinity());
-    bad.setSample(1, 3000, std::numeric_limits<float>::quiet_NaN());
-    run(poisoned, bad);
-    run(twin, clean);
-
-    const auto after = stereoNoise(2 * static_cast<int>(kRate), 0.5f, 41);
-    const auto output = run(poisoned, after);
-    const auto expected = run(twin, after);
+    auto silenced = bad;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int channel, sample;
+        float value;
+    } kBad[] = {{0, 10, std::numeric_limits<float>::quiet_NaN()},
+                {1, 600, kInfinity},
+                {0, 2000, -kInfinity},
+                {1, 3000, std::numeric_limits<float>::quiet_NaN()}};
+    for (const auto& b : kBad)
+    {
+        bad.setSample(b.channel, b.sample, b.value);
+        silenced.setSample(b.channel, b.sample, 0.0f);
+    }
+    const auto output = run(poisoned, bad);
     EXPECT_TRUE(allFinite(output));
-    EXPECT_LE(largestDifference(output, expected, static_cast<int>(1.5 * kRate)), 1.0e-4f);
+    EXPECT_EQ(largestDifference(output, run(twin, silenced)), 0.0f);
+
+    const auto after = stereoNoise(static_cast<int>(kRate), 0.5f, 41);
+    const auto clean = run(poisoned, after);
+    EXPECT_TRUE(allFinite(clean));
+    EXPECT_EQ(largestDifference(clean, run(twin, after)), 0.0f);
+    EXPECT_GT(peak(clean), 0.1f);
 }
 
 VELTO_FOR_EVERY_FORMAT(HostedProcessing);
