@@ -45,6 +45,14 @@ PluginLoader::PluginLoader(PluginFormat format) : kind(format)
         host->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()),
                                     false);
         const auto uri = pluginUriOfManifest(bundle);
+        // JUCE reads the system's LV2 folders first, and lilv keeps the first bundle of a URI.
+        const auto folders = host->getDefaultLocationsToSearch();
+        for (int f = 0; f < folders.getNumPaths(); ++f)
+            for (const auto& installed : folders[f].findChildFiles(juce::File::findDirectories, false))
+                if (installed != bundle && pluginUriOfManifest(installed) == uri)
+                    throw std::runtime_error("LV2: the installed " +
+                                             installed.getFullPathName().toStdString() +
+                                             " would stand in for the build's " + uri.toStdString());
         if (uri.isNotEmpty()) host->findAllTypesForFile(found, uri);
     }
     if (found.size() != 1)
