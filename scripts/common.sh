@@ -32,8 +32,9 @@ velto_install_packages() {
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# VELTO_JOBS caps the parallel jobs (several builds sharing one machine).
 velto_jobs() {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${VELTO_JOBS:-}" ]; then echo "$VELTO_JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
 
 velto_configure() {
