@@ -7,7 +7,7 @@
 #include "dsp/framework/StringArrayParameter.h"
 #include "effect/engine/VeltoDSPCore.h"
 #include "effect/engine/VeltoParamEnum.h"
-#include "plugin/VeltoProcessor.h"
+#include "effect/plugin/VeltoProcessor.h"
 
 #include <benchmark/benchmark.h>
 

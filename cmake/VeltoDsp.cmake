@@ -1,17 +1,12 @@
-# The DSP side: plain C++ and our vector layer, no JUCE. Everything under src/dsp and
-# src/effect/engine, plus the JUCE-free model files of src/plugin listed in VELTO_PLUGIN_MODEL_SOURCES.
+# The DSP side: plain C++ and our vector layer, no JUCE. src/dsp, src/effect/engine and the plug-in's
+# preset and state model (src/plugin/model) in one library: the DSP core drives the preset manager.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 find_package(nlohmann_json 3 QUIET)
 
-file(GLOB_RECURSE VELTO_DSP_SOURCES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/dsp/*.cpp
-    ${PROJECT_SOURCE_DIR}/src/effect/engine/*.cpp)
+velto_glob_sources(VELTO_DSP_SOURCES dsp effect/engine plugin/model)
 
-set(VELTO_PLUGIN_MODEL_SOURCES "")
-include(${PROJECT_SOURCE_DIR}/cmake/PluginModelSources.cmake OPTIONAL)
-
-add_library(velto_dsp STATIC ${VELTO_DSP_SOURCES} ${VELTO_PLUGIN_MODEL_SOURCES})
+add_library(velto_dsp STATIC ${VELTO_DSP_SOURCES})
 target_include_directories(velto_dsp PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(velto_dsp PRIVATE ${VELTO_WARNINGS})
 target_link_libraries(velto_dsp PUBLIC PkgConfig::FFTW3F)

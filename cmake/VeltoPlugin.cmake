@@ -1,7 +1,8 @@
 # The plug-in shell: JUCE. velto_juce compiles the JUCE modules once, with our JUCE settings;
-# velto_plugin is every .cpp under src/plugin except the JUCE-free model files that velto_dsp holds.
-# velto_product is the product's processor over both; the plug-in target (juce_add_plugin, in
-# VeltoPluginFormats.cmake) links it and adds only the format wrappers.
+# velto_plugin is the generic shell, the files of src/plugin itself (its model/ sub-folder is JUCE-free
+# and lives in velto_dsp). The editor's libraries follow (VeltoEditor.cmake). velto_product, from
+# src/effect/plugin, is the product's processor over all of them; the plug-in target (juce_add_plugin,
+# in VeltoPluginFormats.cmake) links it and adds only the format wrappers.
 find_package(JUCE CONFIG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
@@ -9,6 +10,13 @@ find_package(nlohmann_json 3 REQUIRED)
 set(VELTO_JUCE_MODULES juce::juce_core juce::juce_events juce::juce_audio_basics juce::juce_audio_processors
     # The Standalone's window and audio settings.
     juce::juce_audio_utils)
+# The editor's modules, once it has code: a new folder's files take effect at the next configure.
+velto_glob_sources(VELTO_EDITOR_SOURCES ${VELTO_EDITOR_FOLDERS})
+velto_glob_sources(VELTO_PRODUCT_EDITOR_SOURCES effect/ui)
+velto_folders_have_headers(VELTO_EDITOR_HEADERS ${VELTO_EDITOR_FOLDERS} effect/ui)
+if(VELTO_EDITOR_SOURCES OR VELTO_PRODUCT_EDITOR_SOURCES OR VELTO_EDITOR_HEADERS)
+    list(APPEND VELTO_JUCE_MODULES juce::juce_gui_basics juce::juce_gui_extra juce::juce_opengl)
+endif()
 
 # The name hosts show; also the bundles' file name.
 set(VELTO_PRODUCT_NAME "KORVEL Velto")
@@ -35,13 +43,8 @@ target_include_directories(velto_juce INTERFACE $<TARGET_PROPERTY:velto_juce,INC
 # Debian's juce_graphics uses the system's PNG and JPEG libraries.
 target_link_libraries(velto_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
-file(GLOB_RECURSE VELTO_PLUGIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugin/*.cpp)
-# The product's processor: it needs the product's engine and design, which the shell does not.
-set(VELTO_PRODUCT_SOURCES ${PROJECT_SOURCE_DIR}/src/plugin/VeltoProcessor.cpp)
-foreach(model_source ${VELTO_PLUGIN_MODEL_SOURCES} ${VELTO_PRODUCT_SOURCES})
-    get_filename_component(model_source "${model_source}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
-    list(REMOVE_ITEM VELTO_PLUGIN_SOURCES "${model_source}")
-endforeach()
+# Not recursive: the sub-folders of src/plugin are not the shell's.
+file(GLOB VELTO_PLUGIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugin/*.cpp)
 
 add_library(velto_plugin STATIC ${VELTO_PLUGIN_SOURCES})
 target_link_libraries(velto_plugin PUBLIC velto_dsp velto_ui_model velto_juce nlohmann_json::nlohmann_json)
@@ -50,8 +53,15 @@ target_compile_definitions(velto_plugin
     PRIVATE VELTO_UPDATE_ENDPOINT="${VELTO_UPDATE_ENDPOINT}")
 target_compile_options(velto_plugin PRIVATE ${VELTO_WARNINGS})
 
+include(${PROJECT_SOURCE_DIR}/cmake/VeltoEditor.cmake)
+
+# The product's processor: it ties the shell to the product's engine, design and editor.
+velto_glob_sources(VELTO_PRODUCT_SOURCES effect/plugin)
 add_library(velto_product STATIC ${VELTO_PRODUCT_SOURCES})
 target_link_libraries(velto_product PUBLIC velto_plugin velto_design)
+if(TARGET velto_product_editor)
+    target_link_libraries(velto_product PUBLIC velto_product_editor)
+endif()
 target_compile_options(velto_product PRIVATE ${VELTO_WARNINGS})
 
 include(${PROJECT_SOURCE_DIR}/cmake/VeltoPluginFormats.cmake)

@@ -8,7 +8,7 @@
 #include "plugin/ModulatableChoiceParameter.h"
 #include "plugin/ModulatableFloatParameter.h"
 #include "plugin/ModulatableIntParameter.h"
-#include "ui/foundation/Design.h"
+#include "ui/layout/Design.h"
 
 #include <climits>
 #include <string>

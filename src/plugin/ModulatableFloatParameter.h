@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ModulatableParameter.h"
+#include "plugin/model/ModulatableParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

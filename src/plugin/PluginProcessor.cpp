@@ -6,12 +6,12 @@
 #include "dsp/framework/RandomManager.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/MidiHandlerData.h"
-#include "plugin/ApproximatelyEqual.h"
+#include "plugin/model/ApproximatelyEqual.h"
 #include "plugin/LatestVersionRequester.h"
-#include "plugin/ModulatableParameter.h"
-#include "plugin/PluginState.h"
-#include "plugin/PresetManager.h"
-#include "ui/foundation/Design.h"
+#include "plugin/model/ModulatableParameter.h"
+#include "plugin/model/PluginState.h"
+#include "plugin/model/PresetManager.h"
+#include "ui/layout/Design.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include "dsp/modulation/MidiData.h"
 #include "plugin/HostParameterTrees.h"
 #include "plugin/PluginWebServices.h"
-#include "plugin/PresetScanner.h"
-#include "plugin/ResourcesManager.h"
+#include "plugin/model/PresetScanner.h"
+#include "plugin/model/ResourcesManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

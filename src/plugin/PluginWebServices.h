@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Queue.h"
+#include "plugin/model/Queue.h"
 #include "plugin/VersionRequesterListener.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Action.h"
+#include "plugin/model/Action.h"
 #include "plugin/ServerRequester.h"
 
 namespace Korvel

@@ -1,6 +1,6 @@
 #include "hosts/HostState.h"
 
-#include "plugin/StateCodec.h"
+#include "plugin/model/StateCodec.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/ModulationManager.h"
-#include "plugin/PresetManager.h"
+#include "plugin/model/PresetManager.h"
 
 #include <algorithm>
 #include <cmath>

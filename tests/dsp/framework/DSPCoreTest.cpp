@@ -14,7 +14,7 @@
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/StringParameter.h"
 #include "dsp/framework/UIParameter.h"
-#include "plugin/PresetManager.h"
+#include "plugin/model/PresetManager.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "dsp/modulation/ModulationManager.h"
 #include "effect/engine/VeltoEngineFixture.h"
 #include "effect/engine/VeltoRandomManager.h"
-#include "plugin/PresetManager.h"
+#include "plugin/model/PresetManager.h"
 #include "support/AllocationGuard.h"
 #include "support/BlockTestKit.h"
 #include "support/Signals.h"

@@ -5,7 +5,7 @@
 //   velto_reference_render --rate 48000 --block 512 --length 24576 --impulse-at 0
 //                          [--set ID=normalised]... --out FILE
 
-#include "plugin/VeltoProcessor.h"
+#include "effect/plugin/VeltoProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/ApproximatelyEqual.h"
+#include "plugin/model/ApproximatelyEqual.h"
 
 #include <gtest/gtest.h>
 

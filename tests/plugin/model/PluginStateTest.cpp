@@ -1,4 +1,4 @@
-#include "plugin/PluginState.h"
+#include "plugin/model/PluginState.h"
 
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"
@@ -7,8 +7,8 @@
 #include "dsp/framework/StateListener.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/StringParameter.h"
-#include "plugin/PresetManager.h"
-#include "plugin/StateCodec.h"
+#include "plugin/model/PresetManager.h"
+#include "plugin/model/StateCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "dsp/framework/StateListener.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/StringParameter.h"
-#include "plugin/PresetManager.h"
-#include "plugin/PresetScanner.h"
+#include "plugin/model/PresetManager.h"
+#include "plugin/model/PresetScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TemporaryFolder.h"
 
 #include "dsp/framework/ParameterList.h"
-#include "plugin/PresetManager.h"
-#include "plugin/PresetScanner.h"
+#include "plugin/model/PresetManager.h"
+#include "plugin/model/PresetScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/PresetManager.h"
+#include "plugin/model/PresetManager.h"
 
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"

@@ -1,6 +1,6 @@
 #include "TemporaryFolder.h"
 
-#include "plugin/PresetScanner.h"
+#include "plugin/model/PresetScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/StringParameter.h"
 #include "effect/engine/VeltoParameterList.h"
-#include "plugin/PresetManager.h"
+#include "plugin/model/PresetManager.h"
 
 #include <gtest/gtest.h>
 

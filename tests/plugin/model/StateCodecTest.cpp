@@ -1,4 +1,4 @@
-#include "plugin/StateCodec.h"
+#include "plugin/model/StateCodec.h"
 
 #include <gtest/gtest.h>
 

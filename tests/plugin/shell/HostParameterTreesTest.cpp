@@ -13,13 +13,13 @@
 #include "dsp/framework/UIParameter.h"
 #include "effect/engine/ParameterAttributesTemplates.h"
 #include "effect/engine/VeltoParameterList.h"
-#include "effect/ui/VeltoDesign.h"
+#include "effect/design/VeltoDesign.h"
 #include "plugin/ModulatableBoolParameter.h"
 #include "plugin/ModulatableChoiceParameter.h"
 #include "plugin/ModulatableFloatParameter.h"
 #include "plugin/ModulatableIntParameter.h"
-#include "ui/foundation/Page.h"
-#include "ui/foundation/Section.h"
+#include "ui/layout/Page.h"
+#include "ui/layout/Section.h"
 
 #include <gtest/gtest.h>
 

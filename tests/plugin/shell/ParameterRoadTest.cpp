@@ -6,7 +6,7 @@
 #include "dsp/framework/ParameterRelationship.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "effect/engine/VeltoParamEnum.h"
-#include "plugin/VeltoProcessor.h"
+#include "effect/plugin/VeltoProcessor.h"
 #include "plugin/model/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

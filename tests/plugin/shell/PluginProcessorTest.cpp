@@ -5,8 +5,8 @@
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "plugin/LatestVersionRequester.h"
-#include "plugin/Preset.h"
-#include "plugin/PresetManager.h"
+#include "plugin/model/Preset.h"
+#include "plugin/model/PresetManager.h"
 #include "plugin/model/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/WorkBuf.h"
-#include "ui/foundation/Page.h"
-#include "ui/foundation/Section.h"
+#include "ui/layout/Page.h"
+#include "ui/layout/Section.h"
 
 #include <algorithm>
 

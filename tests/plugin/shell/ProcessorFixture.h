@@ -3,9 +3,9 @@
 #include "dsp/framework/DSPCore.h"
 #include "dsp/framework/PluginProperties.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/ResourcesManager.h"
-#include "ui/foundation/Container.h"
-#include "ui/foundation/Design.h"
+#include "plugin/model/ResourcesManager.h"
+#include "ui/layout/Container.h"
+#include "ui/layout/Design.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "ui/foundation/ControlTypeObject.h"
-
-// The design's tag for the cascade display; the product's control factory builds the display for it.
-struct CascadeVisualizer : Korvel::UI::ControlTypeObject
-{
-};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/layout/Color.h"
+
+namespace Korvel::UI::Colors
+{
+// The palette. `white` is a warm off-white on purpose; drop shadows use pure black and white instead.
+inline constexpr Color blue{0x00, 0xB8, 0xF8, 0xFF, true};
+inline constexpr Color orange{0xFF, 0xA6, 0x00, 0xFF, true};
+inline constexpr Color yellow{0xFF, 0xCC, 0x00, 0xFF, true};
+inline constexpr Color green{0x54, 0xBD, 0x61, 0xFF, true};
+inline constexpr Color red{0xFF, 0x67, 0x59, 0xFF, true};
+inline constexpr Color mauve{0x97, 0x7B, 0xE4, 0xFF, true};
+inline constexpr Color white{0xEE, 0xE2, 0xDF, 0xFF, true};
+inline constexpr Color black{0x00, 0x00, 0x00, 0xFF, true};
+inline constexpr Color text{0xF8, 0xF8, 0xF8, 0xFF, true};
+inline constexpr Color lightGrey{0x5C, 0x5C, 0x5C, 0xFF, true};
+inline constexpr Color darkGrey{0x2E, 0x2E, 0x2E, 0xFF, true};
+inline constexpr Color background{0x1D, 0x1D, 0x1D, 0xFF, true};
+} // namespace Korvel::UI::Colors

@@ -1,0 +1,218 @@
+#include "effect/plugin/VeltoProcessor.h"
+#include "dsp/framework/HeadlessHost.h"
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/framework/StringArrayParameter.h"
+#include "effect/engine/VeltoDSPCore.h"
+#include "effect/engine/VeltoParamEnum.h"
+#include "plugin/LatestVersionRequester.h"
+#include "plugin/PluginWebServices.h"
+#include "plugin/model/PresetManager.h"
+#include "plugin/model/TemporaryFolder.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+using namespace Korvel;
+using namespace Korvel::Test;
+
+namespace
+{
+DSP::ResourcesManager foldersBelow(const std::filesystem::path& root)
+{
+    DSP::ResourcesManager::Bases bases;
+    bases.documents = root / "documents";
+    bases.factory = root / "factory";
+    bases.userData = root / "userData";
+    return DSP::ResourcesManager(bases);
+}
+// Settings that put the whole road to work: input gain, a short free delay with strong feedback, the
+// mix, and two effects of the chain (nothing that draws random numbers).
+const std::pair<VeltoParamEnum, float> kSettings[] = {
+    {InputGain, 3.0f},
+    {SyncMode, 0.0f},
+    {FreeTime, 20.0f},
+    {Feedback, 0.8f},
+    {DryWet, 0.6f},
+    {DistortionState, 1.0f},
+    {DistortionAmount, 0.5f},
+    {FeedbackDelayState, 1.0f},
+    {FeedbackDelaySyncMode, 0.0f},
+    {FeedbackDelayFreeTime, 7.0f},
+};
+
+void setEffectOrder(Korvel::DSP::DSPCore& core)
+{
+    auto* order = dynamic_cast<DSP::StringArrayParameter*>(
+        core.getParameterList()->ownedParameters.at(FeedbackEffects).get());
+    order->setValues({order->allValues.at(0), order->allValues.at(7)}); // distortion, delay
+}
+
+// The product set up as a host would (host parameters, then the effect order), with an impulse on both
+// channels run through in host blocks of `blockSize`.
+struct Hosted
+{
+    Hosted(int blockSize, const DSP::ResourcesManager& folders) : processor(folders)
+    {
+        processor.prepareToPlay(48000.0, blockSize);
+        for (const auto& [index, value] : kSettings)
+        {
+            auto* host = processor.getParameterTrees().audioParameters.at(index).audioParameter;
+            host->setValueNotifyingHost(host->convertTo0to1(value));
+        }
+        setEffectOrder(processor.getCore());
+    }
+
+    juce::AudioBuffer<float> impulseResponse(int blockSize, int length)
+    {
+        juce::AudioBuffer<float> audio(2, length);
+        audio.clear();
+        audio.setSample(0, 0, 1.0f);
+        audio.setSample(1, 0, 1.0f);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, start, blockSize);
+            processor.processBlock(block, midi);
+        }
+        return audio;
+    }
+
+    VeltoProcessor processor;
+};
+
+// The engine without a plug-in host, holding exactly the model values of `hosted` (a host keeps values
+// normalised, so a value such as 10000 Hz comes back a rounding step away), in host blocks of `blockSize`.
+std::vector<std::vector<float>> headlessImpulseResponse(Hosted& hosted, int blockSize, int length)
+{
+    VeltoDSPCore core;
+    DSP::HeadlessHost headless(core, 2);
+    headless.prepare(48000.0f);
+    for (auto* p : hosted.processor.getCore().getParameterList()->hostParameters)
+        headless.setParameter(*p->index, p->getRawValue());
+    setEffectOrder(core);
+
+    std::vector<std::vector<float>> audio(2, std::vector<float>(static_cast<std::size_t>(length), 0.0f));
+    audio[0][0] = audio[1][0] = 1.0f;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        float* channels[] = {audio[0].data() + start, audio[1].data() + start};
+        headless.process(channels, static_cast<unsigned long>(blockSize));
+    }
+    return audio;
+}
+} // namespace
+
+TEST(VeltoProcessor, ImpulseResponseEqualsTheHeadlessEnginesAtTheSameBlockSize)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    constexpr int kLength = 3 * 8192;
+
+    for (int blockSize : {512, 4096, 8192})
+    {
+        Hosted hosted(blockSize, foldersBelow(folder.path()));
+        const auto expected = headlessImpulseResponse(hosted, blockSize, kLength);
+        const auto output = hosted.impulseResponse(blockSize, kLength);
+        double energy = 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kLength; ++i)
+            {
+                ASSERT_EQ(output.getSample(c, i), expected[c][i])
+                    << blockSize << " channel " << c << " sample " << i;
+                energy += std::abs(expected[c][i]);
+            }
+        EXPECT_GT(energy, 1.0) << "the settings make sound";
+    }
+
+    // One block of 8192 samples is two of 4096.
+    const auto whole = Hosted(8192, foldersBelow(folder.path())).impulseResponse(8192, kLength);
+    const auto halves = Hosted(4096, foldersBelow(folder.path())).impulseResponse(4096, kLength);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kLength; ++i)
+            ASSERT_EQ(whole.getSample(c, i), halves.getSample(c, i)) << "channel " << c << " sample " << i;
+}
+
+TEST(VeltoProcessor, IsTheProductForHosts)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    std::unique_ptr<juce::AudioProcessor> plugin(createPluginFilter());
+    ASSERT_NE(dynamic_cast<VeltoProcessor*>(plugin.get()), nullptr);
+    EXPECT_EQ(plugin->getName(), "KORVEL Velto");
+    EXPECT_TRUE(static_cast<VeltoProcessor*>(plugin.get())->useOpenGLRendering());
+    // The build's one version: the update check compares against it.
+    EXPECT_STREQ(PluginWebServices::currentVersion, "1.2.8");
+}
+
+TEST(VeltoProcessor, MissingPresetFoldersLeaveOnlyTheDefaultPreset)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoProcessor processor(foldersBelow(folder.path() / "missing"));
+    const auto* presets = processor.getCore().getPresetManager();
+    ASSERT_EQ(presets->presets.size(), 1u);
+    EXPECT_EQ(presets->presets[0]->name, "Default");
+}
+
+TEST(VeltoProcessor, HundredInstancesComeAndGoQuickly)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    // Set but empty: no request leaves the machine, whatever the build or the environment names.
+    std::optional<std::string> previous;
+    if (const char* old = std::getenv(LatestVersionRequester::endPointVariable)) previous = old;
+    setenv(LatestVersionRequester::endPointVariable, "", 1);
+
+    const auto folders = foldersBelow(folder.path());
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            VeltoProcessor processor(folders);
+            processor.prepareToPlay(48000.0, 512);
+            juce::AudioBuffer<float> buffer(2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock(buffer, midi);
+        }
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    if (previous)
+        setenv(LatestVersionRequester::endPointVariable, previous->c_str(), 1);
+    else
+        unsetenv(LatestVersionRequester::endPointVariable);
+
+    // Typically some tens of milliseconds; the bound leaves room for a loaded machine.
+    EXPECT_LT(slowest, std::chrono::seconds(1));
+}
+
+TEST(VeltoProcessor, SteadyProcessingAllocatesNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    for (int blockSize : {64, 512, 8192})
+    {
+        Hosted hosted(blockSize, foldersBelow(folder.path()));
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (int warmUp = 0; warmUp < 8; ++warmUp)
+            hosted.processor.processBlock(buffer, midi);
+        AllocationGuard guard;
+        for (int block = 0; block < 8; ++block)
+            hosted.processor.processBlock(buffer, midi);
+        EXPECT_EQ(guard.count(), 0u) << blockSize;
+    }
+}

@@ -1,0 +1,332 @@
+#include "plugin/shell/ProcessorFixture.h"
+#include "effect/plugin/VeltoProcessor.h"
+
+#include "dsp/framework/ChoiceParameter.h"
+#include "dsp/framework/HistoryManager.h"
+#include "dsp/framework/Parameter.h"
+#include "dsp/framework/ParameterList.h"
+#include "dsp/framework/StringArrayParameter.h"
+#include "effect/engine/VeltoParamEnum.h"
+#include "plugin/model/PresetManager.h"
+#include "plugin/model/StateCodec.h"
+#include "plugin/model/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvel;
+using namespace Korvel::Test;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace
+{
+// Everything an instance's state holds, in one comparable record.
+struct Snapshot
+{
+    std::vector<float> values; // every parameter of the list, in list order
+    std::vector<std::vector<std::string>> arrays;
+    std::vector<float> pages;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+class VeltoStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The user preset folder, learnt from a first instance, holds one preset before the others start.
+        auto first = make();
+        userFolder = first->getPresetScanner().getDirectoryForPresetType(DSP::Preset::User);
+        std::filesystem::create_directories(userFolder);
+        std::ofstream(userFolder / "Warm.krvlvlt") << "{}";
+    }
+
+    std::unique_ptr<VeltoProcessor> make()
+    {
+        DSP::ResourcesManager::Bases bases;
+        bases.documents = folder.path() / "documents";
+        bases.factory = folder.path() / "factory";
+        bases.userData = folder.path() / "userData";
+        auto p = std::make_unique<VeltoProcessor>(DSP::ResourcesManager(bases));
+        p->prepareToPlay(48000.0, 512);
+        return p;
+    }
+
+    static DSP::ParameterList& list(VeltoProcessor& p) { return *p.getCore().getParameterList(); }
+    static DSP::PresetManager& presets(VeltoProcessor& p) { return *p.getCore().getPresetManager(); }
+
+    static Snapshot snapshot(VeltoProcessor& p)
+    {
+        Snapshot s;
+        for (auto* v : list(p).parameters)
+            s.values.push_back(v->getRawValue());
+        for (auto* a : list(p).stringArrayParameters)
+            s.arrays.push_back(a->valueTexts);
+        for (auto* v : list(p).extraParameters)
+            s.pages.push_back(v->getRawValue());
+        return s;
+    }
+
+    // Every host parameter of the three trees shows its model parameter's value (within what the host's
+    // normalised value can hold).
+    static void expectHostsFollow(VeltoProcessor& p, const std::string& when)
+    {
+        auto& trees = p.getParameterTrees();
+        int compared = 0;
+        for (const auto* table : {&trees.audioParameters, &trees.systemAudioParameters})
+            for (const auto& record : *table)
+            {
+                auto* host = record.audioParameter;
+                auto* model = dynamic_cast<DSP::Parameter*>(record.parameter);
+                if (host == nullptr || model == nullptr) continue;
+                const float tolerance = 1e-5f * (model->maxValue - model->minValue);
+                EXPECT_NEAR(host->convertFrom0to1(host->getValue()), model->getRawValue(), tolerance)
+                    << model->ID << " " << when;
+                ++compared;
+            }
+        EXPECT_GT(compared, 300) << when;
+    }
+
+    static Bytes state(VeltoProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation(block);
+        const auto* data = static_cast<const std::uint8_t*>(block.getData());
+        return Bytes(data, data + block.getSize());
+    }
+
+    static void load(VeltoProcessor& p, const Bytes& bytes)
+    {
+        p.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    // An instance far from its defaults: everything drawn at random, each page selector on its last page,
+    // the user preset current but modified.
+    std::unique_ptr<VeltoProcessor> changedInstance()
+    {
+        auto p = make();
+        for (auto* preset : presets(*p).presets)
+            if (preset->name == "Warm") presets(*p).selectAndLoadPreset(preset, true);
+        std::srand(11);
+        p->randomize();
+        for (const auto& record : p->getParameterTrees().systemAudioParameters)
+            if (auto* host = record.audioParameter) host->setValueNotifyingHost(1.0f);
+        presets(*p).modified = true;
+        return p;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    std::filesystem::path userFolder;
+};
+} // namespace
+
+TEST_F(VeltoStateTest, ARoundTripRestoresEverythingIntoAFreshInstance)
+{
+    auto a = changedInstance();
+    ASSERT_EQ(presets(*a).currentRecord.name, "Warm");
+    ASSERT_FALSE(list(*a).extraParameters.empty());
+    const Snapshot expected = snapshot(*a);
+    const Snapshot defaults = snapshot(*make());
+    ASSERT_NE(expected.values, defaults.values);
+    ASSERT_NE(expected.arrays, defaults.arrays); // the effect order
+    ASSERT_NE(expected.pages, defaults.pages);
+
+    auto b = make();
+    RecordingEditor editor;
+    b->attachEditor(&editor);
+    load(*b, state(*a));
+    b->detachEditor();
+
+    EXPECT_EQ(snapshot(*b), expected);
+    ASSERT_NE(presets(*b).currentPreset, nullptr);
+    EXPECT_EQ(presets(*b).currentPreset->name, "Warm");
+    EXPECT_EQ(presets(*b).currentRecord.type, DSP::Preset::User);
+    EXPECT_FALSE(presets(*b).modified); // found again
+    EXPECT_FALSE(b->getCore().getHistoryManager()->canUndo());
+    EXPECT_TRUE(b->getCore().isClearRequested());
+    expectHostsFollow(*b, "after the load");
+    EXPECT_FALSE(editor.calls.empty()); // the editor heard the host catching up
+
+    // Written again, the state is the same but for the modified flag.
+    auto json = nlohmann::ordered_json::parse(DSP::StateCodec::decode(state(*a).data(), state(*a).size()));
+    json["Preset"]["Modified"] = false;
+    const Bytes again = state(*b);
+    EXPECT_EQ(DSP::StateCodec::decode(again.data(), again.size()), json.dump());
+}
+
+TEST_F(VeltoStateTest, TheBytesAreTheHostWritersForTextInTheBasicPlane)
+{
+    auto a = changedInstance();
+    presets(*a).currentRecord.name = "D\xC3\xA9j\xC3\xA0 vu \xE2\x82\xAC"; // "Déjà vu €"
+    const Bytes bytes = state(*a);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFF, 0xFE, 0x7B, 0x00}));
+    EXPECT_EQ(Bytes(bytes.end() - 2, bytes.end()), (Bytes{0x7D, 0x00}));
+
+    const std::string text = DSP::StateCodec::decode(bytes.data(), bytes.size());
+    juce::MemoryOutputStream juceWriter;
+    juceWriter.writeText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())), true, true,
+                         nullptr);
+    const auto* juceBytes = static_cast<const std::uint8_t*>(juceWriter.getData());
+    EXPECT_EQ(bytes, Bytes(juceBytes, juceBytes + juceWriter.getDataSize()));
+
+    // Preset parameters in list order, then the record, then the page selectors.
+    std::vector<std::string> expectedKeys;
+    const auto presetJson = presets(*a).getPresetJson();
+    for (const auto& [key, value] : presetJson.items())
+        expectedKeys.push_back(key);
+    expectedKeys.push_back("Preset");
+    for (auto* page : list(*a).extraParameters)
+        expectedKeys.push_back(page->ID);
+    std::vector<std::string> keys;
+    const auto written = nlohmann::ordered_json::parse(text);
+    for (const auto& [key, value] : written.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, expectedKeys);
+}
+
+TEST_F(VeltoStateTest, Utf8WithOrWithoutMarkAndBigEndianUtf16ReadTheSame)
+{
+    auto a = changedInstance();
+    const Bytes littleEndian = state(*a);
+    const std::string text = DSP::StateCodec::decode(littleEndian.data(), littleEndian.size());
+
+    Bytes bigEndian{0xFE, 0xFF};
+    for (std::size_t i = 2; i + 1 < littleEndian.size(); i += 2)
+        bigEndian.insert(bigEndian.end(), {littleEndian[i + 1], littleEndian[i]});
+    Bytes utf8(text.begin(), text.end());
+    Bytes utf8WithMark{0xEF, 0xBB, 0xBF};
+    utf8WithMark.insert(utf8WithMark.end(), text.begin(), text.end());
+
+    for (const auto& [name, bytes] :
+         {std::pair{"UTF-16BE", bigEndian}, {"UTF-8", utf8}, {"UTF-8 with mark", utf8WithMark}})
+    {
+        auto b = make();
+        load(*b, bytes);
+        EXPECT_EQ(snapshot(*b), snapshot(*a)) << name;
+        EXPECT_NE(presets(*b).currentPreset, nullptr) << name;
+    }
+}
+
+TEST_F(VeltoStateTest, APresetNameBeyondTheBasicPlaneRoundTrips)
+{
+    const std::string name = "Echo \xF0\x9F\x8E\xB8"; // a guitar, U+1F3B8
+    auto a = make();
+    presets(*a).currentRecord = DSP::Preset(DSP::Preset::User, name, "Gone.krvlvlt", {}, {});
+    presets(*a).currentPreset = nullptr;
+    const Bytes bytes = state(*a);
+
+    auto b = make();
+    load(*b, bytes);
+    EXPECT_EQ(presets(*b).currentPreset, nullptr);
+    EXPECT_EQ(presets(*b).currentRecord.name, name);
+
+    // The host framework's own writer would have lost it.
+    juce::MemoryOutputStream juceWriter;
+    juceWriter.writeText(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())), true, true,
+                         nullptr);
+    EXPECT_NE(DSP::StateCodec::decode(juceWriter.getData(), juceWriter.getDataSize()), name);
+}
+
+TEST_F(VeltoStateTest, DataThatDoesNotParseChangesNothing)
+{
+    auto a = changedInstance();
+    const Snapshot before = snapshot(*a);
+    const int steps = a->getCore().getHistoryManager()->getStepCount();
+    for (const Bytes& bytes : {Bytes{}, Bytes{0xFF, 0xFE, 0x7B, 0x00}, Bytes{'n', 'o'}})
+    {
+        load(*a, bytes);
+        EXPECT_EQ(snapshot(*a), before);
+        EXPECT_EQ(a->getCore().getHistoryManager()->getStepCount(), steps);
+        EXPECT_TRUE(presets(*a).modified);
+    }
+    a->setStateInformation(nullptr, -5);
+    EXPECT_EQ(snapshot(*a), before);
+}
+
+TEST_F(VeltoStateTest, RandomiseIsOneUndoStepAndTheHostFollowsUndoAndRedo)
+{
+    auto p = make();
+    auto& history = *p->getCore().getHistoryManager();
+    // The parameters the product never draws, away from their defaults, so that a reset would show.
+    std::vector<DSP::Parameter*> fixed;
+    for (auto* v : list(*p).parameters)
+        if (!v->isRandomizable)
+        {
+            v->setValue(v->maxValue != v->defaultValue ? v->maxValue : v->minValue);
+            fixed.push_back(v);
+        }
+    ASSERT_FALSE(fixed.empty());
+    p->getCore().onStateLoaded(false, true);
+    const Snapshot before = snapshot(*p);
+    auto fixedValues = [&fixed]
+    {
+        std::vector<float> values;
+        for (auto* v : fixed)
+            values.push_back(v->getRawValue());
+        return values;
+    };
+    const auto fixedBefore = fixedValues();
+
+    std::srand(5);
+    p->randomize();
+    const Snapshot randomised = snapshot(*p);
+    EXPECT_NE(randomised.values, before.values);
+    EXPECT_NE(randomised.arrays, before.arrays);
+    EXPECT_EQ(history.getStepCount(), 1);
+    EXPECT_EQ(fixedValues(), fixedBefore);
+    EXPECT_TRUE(p->getCore().isClearRequested());
+    expectHostsFollow(*p, "after randomise");
+
+    p->undo();
+    EXPECT_EQ(snapshot(*p), before);
+    EXPECT_FALSE(history.canUndo());
+    expectHostsFollow(*p, "after undo");
+
+    p->redo();
+    EXPECT_EQ(snapshot(*p), randomised);
+    expectHostsFollow(*p, "after redo");
+}
+
+TEST_F(VeltoStateTest, TheTenPageSelectorsComeFromTheDesignAndPresetsLeaveThemAlone)
+{
+    auto p = make();
+    const auto& pages = list(*p).extraParameters;
+    ASSERT_EQ(pages.size(), 10u);
+    const std::vector<std::string> eight = {"1", "2", "3", "4"};
+    const std::vector<std::vector<std::string>> titles = {
+        {"Delay", "Feedback FXs"},
+        {"Lfo 1", "Lfo 2", "Lfo 3", "Env 1", "Env 2", "Gate", "Macros"},
+        eight, eight, eight, eight, eight, eight, eight, eight};
+    for (std::size_t i = 0; i < pages.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i]->ID, "PageSelector" + std::to_string(i));
+        auto* choice = dynamic_cast<DSP::ChoiceParameter*>(pages[i]);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->choices, titles[i]);
+        EXPECT_EQ(choice->getRawValue(), 0.0f);
+        EXPECT_TRUE(choice->isUIOnly);
+    }
+
+    for (const auto& record : p->getParameterTrees().systemAudioParameters)
+        if (auto* host = record.audioParameter) host->setValueNotifyingHost(1.0f);
+    const Snapshot before = snapshot(*p);
+    ASSERT_EQ(before.pages.front(), 1.0f);
+
+    presets(*p).loadJsonPreset(nlohmann::ordered_json::object());
+    for (auto* preset : presets(*p).presets)
+        if (preset->name == "Warm") presets(*p).selectAndLoadPreset(preset, true);
+    EXPECT_EQ(snapshot(*p).pages, before.pages);
+    EXPECT_FALSE(presets(*p).getPresetJson({}).contains("PageSelector0"));
+}

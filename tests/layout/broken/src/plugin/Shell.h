@@ -1,0 +1,4 @@
+#pragma once
+
+// Not checked: a JUCE folder.
+#include <juce_core/juce_core.h>
