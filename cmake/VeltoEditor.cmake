@@ -23,3 +23,14 @@ if(TARGET velto_editor)
     list(APPEND velto_product_editor_links velto_editor)
 endif()
 velto_add_editor_library(velto_product_editor "${VELTO_PRODUCT_EDITOR_SOURCES}" "${velto_product_editor_links}" effect/ui)
+
+# What the editor embeds (resources/), compiled into Korvel::UI::BinarizedData: the Oswald faces. Images
+# join the same target.
+file(GLOB VELTO_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/fonts/*.ttf)
+if(TARGET velto_editor AND VELTO_RESOURCE_FILES)
+    juce_add_binary_data(velto_resources
+        NAMESPACE Korvel::UI::BinarizedData
+        HEADER_NAME BinarizedData.h
+        SOURCES ${VELTO_RESOURCE_FILES})
+    target_link_libraries(velto_editor PUBLIC velto_resources)
+endif()

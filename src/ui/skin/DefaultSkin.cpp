@@ -1,0 +1,102 @@
+#include "ui/skin/DefaultSkin.h"
+
+#include "ui/layout/Colors.h"
+#include "ui/skin/JuceColour.h"
+
+#include <BinarizedData.h>
+
+namespace Korvel::UI
+{
+namespace
+{
+juce::Font makeFont(const char* data, int size)
+{
+    return juce::Font(juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size)));
+}
+} // namespace
+
+DefaultSkin::DefaultSkin(SizeReference& reference)
+    : Skin(&reference),
+      valueFont(makeFont(BinarizedData::Oswald_300Light_ttf, BinarizedData::Oswald_300Light_ttfSize)),
+      titleFont(makeFont(BinarizedData::Oswald_400Regular_ttf, BinarizedData::Oswald_400Regular_ttfSize)),
+      boldFont(makeFont(BinarizedData::Oswald_700Bold_ttf, BinarizedData::Oswald_700Bold_ttfSize)),
+      textColour(toJuceColour(Colors::text))
+{
+}
+
+juce::Font DefaultSkin::scaledCopy(const juce::Font& font) const
+{
+    jassert(juce::MessageManager::existsAndIsLockedByCurrentThread());
+    // Before the first layout the height is 0, which the font raises to its smallest height.
+    const auto height = sizeReference->getHeightRatio() * sizeReference->pixelScale * sizeReference->fontSize;
+    auto copy = font;
+    copy.setHeight(height);
+    return copy;
+}
+
+juce::Font DefaultSkin::getValueFont()
+{
+    return scaledCopy(valueFont);
+}
+
+juce::Font DefaultSkin::getTitleFont()
+{
+    return scaledCopy(titleFont);
+}
+
+juce::Font DefaultSkin::getBoldFont()
+{
+    return scaledCopy(boldFont);
+}
+
+float DefaultSkin::getSectionTitleHeight()
+{
+    return getTitleFont().getHeight() * sectionTitleFactor;
+}
+
+float DefaultSkin::getControlTitleHeight()
+{
+    return getTitleFont().getHeight() * controlTitleFactor;
+}
+
+float DefaultSkin::getPageSelectorHeight()
+{
+    return getTitleFont().getHeight() * pageSelectorFactor;
+}
+
+float DefaultSkin::getHeaderHeight()
+{
+    return getTitleFont().getHeight() * headerFactor;
+}
+
+float DefaultSkin::getKeyboardHeight()
+{
+    return getTitleFont().getHeight() * keyboardFactor;
+}
+
+// The looks of the elements are drawn in a later step; until then every element is left undrawn.
+void DefaultSkin::drawBackground(juce::Graphics&, juce::Rectangle<float>) {}
+void DefaultSkin::drawSection(juce::Graphics&, ContainerSkinData&) {}
+void DefaultSkin::drawDraggable(juce::Graphics&, ContainerSkinData&) {}
+void DefaultSkin::drawSlot(juce::Graphics&, SlotSkinData&) {}
+void DefaultSkin::drawBox(juce::Graphics&, ContainerSkinData&) {}
+void DefaultSkin::drawButton(juce::Graphics&, ButtonSkinData&) {}
+void DefaultSkin::drawTriggerButton(juce::Graphics&, ButtonSkinData&) {}
+void DefaultSkin::drawIncrementButton(juce::Graphics&, ButtonSkinData&) {}
+void DefaultSkin::drawButtonModulation(juce::Graphics&, ButtonSkinData&) {}
+void DefaultSkin::drawRadioButton(juce::Graphics&, RadioSkinData&) {}
+void DefaultSkin::drawKnob(juce::Graphics&, SliderSkinData&) {}
+void DefaultSkin::drawKnobModulation(juce::Graphics&, SliderSkinData&) {}
+void DefaultSkin::drawVerticalSlider(juce::Graphics&, SliderSkinData&) {}
+void DefaultSkin::drawVerticalSliderModulation(juce::Graphics&, SliderSkinData&) {}
+void DefaultSkin::drawHorizontalSlider(juce::Graphics&, SliderSkinData&) {}
+void DefaultSkin::drawHorizontalSliderModulation(juce::Graphics&, SliderSkinData&) {}
+void DefaultSkin::drawComboBox(juce::Graphics&, ComboBoxSkinData&) {}
+void DefaultSkin::drawPopupMenuBackground(juce::Graphics&, ContainerSkinData&) {}
+void DefaultSkin::drawPopupMenuItem(juce::Graphics&, PopupMenuItemSkinData&) {}
+void DefaultSkin::drawFilterPoint(juce::Graphics&, ContainerSkinData&) {}
+void DefaultSkin::drawValueVisualizerBackground(juce::Graphics&, ValueVisualizerSkinData&) {}
+void DefaultSkin::drawValueVisualizer(juce::Graphics&, ValueVisualizerSkinData&) {}
+void DefaultSkin::drawKeyboardKey(juce::Graphics&, KeyboardSkinData) {}
+void DefaultSkin::drawWheels(juce::Graphics&, WheelSkinData) {}
+} // namespace Korvel::UI
