@@ -75,16 +75,6 @@ float DefaultSkin::getKeyboardHeight()
 }
 
 // The looks of the elements are drawn in a later step; until then every element is left undrawn.
-void DefaultSkin::drawBackground(juce::Graphics&, juce::Rectangle<float>) {}
-void DefaultSkin::drawSection(juce::Graphics&, ContainerSkinData&) {}
-void DefaultSkin::drawDraggable(juce::Graphics&, ContainerSkinData&) {}
-void DefaultSkin::drawSlot(juce::Graphics&, SlotSkinData&) {}
-void DefaultSkin::drawBox(juce::Graphics&, ContainerSkinData&) {}
-void DefaultSkin::drawButton(juce::Graphics&, ButtonSkinData&) {}
-void DefaultSkin::drawTriggerButton(juce::Graphics&, ButtonSkinData&) {}
-void DefaultSkin::drawIncrementButton(juce::Graphics&, ButtonSkinData&) {}
-void DefaultSkin::drawButtonModulation(juce::Graphics&, ButtonSkinData&) {}
-void DefaultSkin::drawRadioButton(juce::Graphics&, RadioSkinData&) {}
 void DefaultSkin::drawKnob(juce::Graphics&, SliderSkinData&) {}
 void DefaultSkin::drawKnobModulation(juce::Graphics&, SliderSkinData&) {}
 void DefaultSkin::drawVerticalSlider(juce::Graphics&, SliderSkinData&) {}
