@@ -75,16 +75,9 @@ float DefaultSkin::getKeyboardHeight()
 }
 
 // The looks of the elements are drawn in a later step; until then every element is left undrawn.
-void DefaultSkin::drawKnob(juce::Graphics&, SliderSkinData&) {}
-void DefaultSkin::drawKnobModulation(juce::Graphics&, SliderSkinData&) {}
-void DefaultSkin::drawVerticalSlider(juce::Graphics&, SliderSkinData&) {}
-void DefaultSkin::drawVerticalSliderModulation(juce::Graphics&, SliderSkinData&) {}
-void DefaultSkin::drawHorizontalSlider(juce::Graphics&, SliderSkinData&) {}
-void DefaultSkin::drawHorizontalSliderModulation(juce::Graphics&, SliderSkinData&) {}
 void DefaultSkin::drawComboBox(juce::Graphics&, ComboBoxSkinData&) {}
 void DefaultSkin::drawPopupMenuBackground(juce::Graphics&, ContainerSkinData&) {}
 void DefaultSkin::drawPopupMenuItem(juce::Graphics&, PopupMenuItemSkinData&) {}
-void DefaultSkin::drawFilterPoint(juce::Graphics&, ContainerSkinData&) {}
 void DefaultSkin::drawValueVisualizerBackground(juce::Graphics&, ValueVisualizerSkinData&) {}
 void DefaultSkin::drawValueVisualizer(juce::Graphics&, ValueVisualizerSkinData&) {}
 void DefaultSkin::drawKeyboardKey(juce::Graphics&, KeyboardSkinData) {}

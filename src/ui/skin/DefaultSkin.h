@@ -66,5 +66,11 @@ protected:
 
 private:
     juce::Font scaledCopy(const juce::Font& font) const;
+
+    // The bar sliders of both orientations and their overlays.
+    void drawSlider(juce::Graphics& g, SliderSkinData& data, bool horizontal);
+    void drawSliderModulation(juce::Graphics& g, SliderSkinData& data, bool horizontal);
+    // The round handle of filter points and of the knob's pointer.
+    void drawPoint(juce::Graphics& g, const ContainerSkinData& data);
 };
 } // namespace Korvel::UI
