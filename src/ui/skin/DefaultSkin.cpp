@@ -73,13 +73,4 @@ float DefaultSkin::getKeyboardHeight()
 {
     return getTitleFont().getHeight() * keyboardFactor;
 }
-
-// The looks of the elements are drawn in a later step; until then every element is left undrawn.
-void DefaultSkin::drawComboBox(juce::Graphics&, ComboBoxSkinData&) {}
-void DefaultSkin::drawPopupMenuBackground(juce::Graphics&, ContainerSkinData&) {}
-void DefaultSkin::drawPopupMenuItem(juce::Graphics&, PopupMenuItemSkinData&) {}
-void DefaultSkin::drawValueVisualizerBackground(juce::Graphics&, ValueVisualizerSkinData&) {}
-void DefaultSkin::drawValueVisualizer(juce::Graphics&, ValueVisualizerSkinData&) {}
-void DefaultSkin::drawKeyboardKey(juce::Graphics&, KeyboardSkinData) {}
-void DefaultSkin::drawWheels(juce::Graphics&, WheelSkinData) {}
 } // namespace Korvel::UI
