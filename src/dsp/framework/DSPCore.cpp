@@ -5,6 +5,8 @@
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/RandomManager.h"
 #include "dsp/framework/StringArrayParameter.h"
+#include "dsp/framework/Synth.h"
+#include "dsp/framework/SynthVoice.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/ModulationManager.h"
 #include "plugin/model/PresetManager.h"
@@ -93,18 +95,66 @@ void DSPCore::processSubBlock(unsigned long start, unsigned long n)
     setBlockBufferOffset(start);
     preProcess(n);
     setVoiceIndex(0, 0);
-    if (modulationManager != nullptr)
-    {
-        modulationManager->setVoiceIndex(0, 0);
-        ModulationManagerData data;
-        data.bus.channelBuffers = inputBuses.empty() ? nullptr : inputBuses[0].channels;
-        data.bus.offset = start;
-        const unsigned long channels = modulationManager->getNumChannels();
-        modulationManager->processBlock(data, n, Range<unsigned long>{0, channels - 1});
-    }
+    if (modulationManager != nullptr) modulationManager->setVoiceIndex(0, 0);
+    runModulationManager(n);
     for (unsigned long bus = 0; bus < outputBuses.size(); ++bus)
         process(n, bus);
     postProcess(n);
+}
+
+void DSPCore::runModulationManager(unsigned long n)
+{
+    if (modulationManager == nullptr) return;
+    ModulationManagerData data;
+    data.bus.channelBuffers = inputBuses.empty() ? nullptr : inputBuses[0].channels;
+    data.bus.offset = getBlockBufferOffset();
+    const unsigned long channels = modulationManager->getNumChannels();
+    modulationManager->processBlock(data, n, Range<unsigned long>{0, channels - 1});
+}
+
+void DSPCore::synthInit(Synth* synth)
+{
+    if (auto* user = dynamic_cast<ParameterListUser*>(synth)) addParameterListUser(user);
+    const unsigned long voices = synth->getNumVoices();
+    for (unsigned long i = 0; i < voices; ++i)
+    {
+        SynthVoice* voice = synth->getVoice(i);
+        if (auto* user = dynamic_cast<ParameterListUser*>(voice))
+        {
+            addParameterListUser(user);
+            user->setVoiceIndex(voice->getVoiceNumber(), 0);
+        }
+    }
+    if (modulationManager != nullptr) modulationManager->setVoicesCount(voices);
+}
+
+void DSPCore::synthVoiceNoteOn(SynthVoice* voice)
+{
+    if (modulationManager == nullptr) return;
+    for (Modulator* m : modulationManager->getModulators())
+        if (m != nullptr) m->noteOn(voice->getVoiceNumber());
+}
+
+void DSPCore::synthVoiceNoteOff(SynthVoice* voice)
+{
+    if (modulationManager == nullptr) return;
+    for (Modulator* m : modulationManager->getModulators())
+        if (m != nullptr) m->noteOff(voice->getVoiceNumber());
+}
+
+void DSPCore::synthVoiceWillProcess(SynthVoice* voice, unsigned long n)
+{
+    setVoiceIndex(voice->getVoiceNumber(), voice->getVoicesCount());
+    if (modulationManager != nullptr)
+        modulationManager->setVoiceIndex(voice->getVoiceNumber(), voice->getVoicesCount());
+    runModulationManager(n);
+}
+
+void DSPCore::synthWillProcessWithNoVoice(unsigned long n)
+{
+    setVoiceIndex(0, 0);
+    if (modulationManager != nullptr) modulationManager->setVoiceIndex(0, 0);
+    runModulationManager(n);
 }
 
 void DSPCore::init(unsigned long numChannels, float rate)

@@ -9,6 +9,7 @@
 #include "dsp/framework/ProcessBlock.h"
 #include "dsp/framework/StateListener.h"
 #include "dsp/framework/StringParameter.h"
+#include "dsp/framework/SynthEngine.h"
 
 #include <atomic>
 #include <memory>
@@ -23,7 +24,6 @@ class Parameter;
 class ModulationManager;
 class PresetManager;
 class RandomManager;
-class SynthEngine;
 
 // The product-independent root of one instance: root block of the tree, owner of the buffer pool, the
 // preset manager, the undo history and the random manager, holder of the shared parameter list, and what
@@ -33,7 +33,8 @@ class DSPCore : public ProcessBlock,
                 public ParameterListUser,
                 public StringParameter::Listener,
                 public ArrayParameter<std::string>::Listener,
-                public StateListener
+                public StateListener,
+                public SynthEngine::Listener
 {
 public:
     using StringArrayValues = std::vector<ArrayParameter<std::string>::Value>;
@@ -86,6 +87,18 @@ public:
     virtual void stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values) {}
     // Audio thread, once per output bus and sub-block, after preProcess and the modulation manager.
     virtual void process(unsigned long n, unsigned long outputBus) = 0;
+
+    // The hooks of a synth engine; they only run in a product that sets `synthEngine`.
+    // Message thread, while the tree does not process: the synth and its voices that read parameters
+    // join the core's users (each voice at its number), and every modulator runs one state per voice.
+    void synthInit(Synth* synth) override;
+    // Audio thread: every modulator hears the voice's number.
+    void synthVoiceNoteOn(SynthVoice* voice) override;
+    void synthVoiceNoteOff(SynthVoice* voice) override;
+    // Audio thread: the voice's number and count on the core and the manager, then the manager's block.
+    void synthVoiceWillProcess(SynthVoice* voice, unsigned long n) override;
+    // Audio thread: the same with voice index 0 and count 0.
+    void synthWillProcessWithNoVoice(unsigned long n) override;
 
     // The two roads a host drives, shared by the plug-in processor and the headless host so that both run
     // the same code.
@@ -146,6 +159,8 @@ protected:
     std::atomic<bool> loadingState{false};
 
 private:
+    // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
+    void runModulationManager(unsigned long n);
     bool conditionHolds(const ParameterCondition& condition);
     float rawValueOf(Nullable<unsigned long> parameter);
 };

@@ -49,6 +49,13 @@ void ModulationManager::addModulator(std::shared_ptr<Modulator> modulator)
     m->setVoicesCount(voiceCount);
 }
 
+void ModulationManager::setVoicesCount(unsigned long count)
+{
+    voiceCount = count;
+    for (Modulator* m : modulators)
+        if (m != nullptr) m->setVoicesCount(count);
+}
+
 void ModulationManager::addModulationNode(std::shared_ptr<ModulationNode> node,
                                           std::shared_ptr<Modulator> modulator)
 {

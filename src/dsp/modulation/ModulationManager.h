@@ -47,6 +47,10 @@ public:
     // Message thread, construction.
     void addModulator(std::shared_ptr<Modulator> modulator);
     void addModulationNode(std::shared_ptr<ModulationNode> node, std::shared_ptr<Modulator> modulator);
+    // Message thread, while the tree does not process (a synth's set-up): every modulator, and every
+    // one added later, keeps this many voices.
+    void setVoicesCount(unsigned long count);
+    unsigned long getVoicesCount() const { return voiceCount; }
     // Parameter path. std::out_of_range beyond the modulator list.
     void setModulatorForNode(unsigned long index, ModulationNode* node);
     // Any non-audio thread: computes the processing order and hands it over when it changed.

@@ -49,8 +49,9 @@ public:
     virtual bool shouldProcessPerVoice() const { return false; }
     // Construction (or a synth's set-up), message thread.
     virtual void setVoicesCount(unsigned long count);
-    // Audio thread, from a synth's note-on.
+    // Audio thread, from a synth's note-on and note-off.
     virtual void noteOn(unsigned long voice) {}
+    virtual void noteOff(unsigned long voice) {}
     // Message thread, once the parameter list is handed down (and at every init): finds the
     // modulator's parameters by index, so processing never looks them up.
     virtual void resolveParameters() {}
