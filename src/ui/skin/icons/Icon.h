@@ -7,7 +7,8 @@
 namespace Korvel::UI
 {
 // A small vector glyph, shared between the controls that show it. The skin strokes the stroke path and fills
-// the fill path in the element's colour. Icons keep no drawing state, so any thread may ask for a path.
+// the fill path in the element's colour. Paths are asked for where the skin runs, under the message-manager
+// lock.
 class Icon
 {
 public:
@@ -16,7 +17,6 @@ public:
     virtual juce::Path getStrokePath(IconData data) const = 0;
     virtual juce::Path getFillPath(IconData data) const;
 
-protected:
     // An area no glyph fits in: empty, inverted or not finite. Its paths stay empty.
     static bool isUnusable(juce::Rectangle<float> area);
 };
