@@ -12,6 +12,8 @@ VELTO_PACKAGES=(
     juce-modules-source
     # The host tests: lilv's lv2info, a real LV2 host on a dummy JACK server, a virtual display.
     lilv-utils jalv jackd2 xvfb
+    # OpenGL under Xvfb (Mesa's software renderer), screenshots and real X input for the editor's display tests.
+    libgl1-mesa-dri imagemagick xdotool
 )
 
 velto_install_packages() {
