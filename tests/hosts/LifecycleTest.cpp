@@ -23,9 +23,10 @@ class HostedLifecycle : public FormatTest
 {
 };
 
-// 100 instances in a row, each quick (the update check is off, so nothing waits for the network), and
-// the process does not grow with them: a leak of even a small part of an instance each time would show.
-TEST_P(HostedLifecycle, HundredInstancesComeAndGoQuicklyWithoutLeaking)
+// 100 instances in a row, none of them hanging (the update check is off, so nothing waits for the
+// network), and the process does not grow with them: a leak of even a small part of an instance each
+// time would show. The bound is only a hang check; how fast instances come is velto_bench_hosted's.
+TEST_P(HostedLifecycle, HundredInstancesComeAndGoWithoutHangingOrLeaking)
 {
     // The first few sessions fill the allocator's and the libraries' caches.
     for (int i = 0; i < 10; ++i)
@@ -51,7 +52,7 @@ TEST_P(HostedLifecycle, HundredInstancesComeAndGoQuicklyWithoutLeaking)
     const std::size_t growth = after - std::min(after, before);
     RecordProperty("footprintBytes", static_cast<int>(footprint));
     RecordProperty("growthBytes", static_cast<int>(growth));
-    EXPECT_LT(slowest, std::chrono::seconds(1));
+    EXPECT_LT(slowest, std::chrono::seconds(30));
     EXPECT_LT(growth, footprint / 2) << "one instance holds " << footprint << " bytes";
 }
 

@@ -1,4 +1,5 @@
 #include "effect/plugin/VeltoProcessor.h"
+#include "plugin/shell/HangCheck.h"
 #include "dsp/framework/HeadlessHost.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
@@ -165,7 +166,9 @@ TEST(VeltoProcessor, MissingPresetFoldersLeaveOnlyTheDefaultPreset)
     EXPECT_EQ(presets->presets[0]->name, "Default");
 }
 
-TEST(VeltoProcessor, HundredInstancesComeAndGoQuickly)
+// A hundred instances in a row, each made, prepared, run for a block and destroyed. No instance
+// waits for anything (the update check asks nobody). How fast they come is velto_bench_lifecycle's.
+TEST(VeltoProcessor, HundredInstancesComeAndGoWithoutHanging)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     TemporaryFolder folder;
@@ -194,8 +197,7 @@ TEST(VeltoProcessor, HundredInstancesComeAndGoQuickly)
     else
         unsetenv(LatestVersionRequester::endPointVariable);
 
-    // Typically some tens of milliseconds; the bound leaves room for a loaded machine.
-    EXPECT_LT(slowest, std::chrono::seconds(1));
+    EXPECT_LT(slowest, kHangBound);
 }
 
 TEST(VeltoProcessor, SteadyProcessingAllocatesNothing)

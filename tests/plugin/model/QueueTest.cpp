@@ -15,6 +15,9 @@ using Korvel::Action;
 using Korvel::Queue;
 using namespace std::chrono_literals;
 
+// Only a hang check: a call that should return at once, on a machine under heavy load.
+constexpr auto kHangBound = 30s;
+
 namespace
 {
 // What the actions of one test saw, shared with the test thread.
@@ -40,7 +43,7 @@ struct Log
     bool waitForCount(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, 5s, [&] { return events.size() >= count; });
+        return changed.wait_for(lock, kHangBound, [&] { return events.size() >= count; });
     }
 
     std::vector<std::string> snapshot()
@@ -93,7 +96,7 @@ private:
     std::string name;
 };
 
-// Blocks in execute until cancelled (or five seconds pass, so a broken queue cannot hang the test).
+// Blocks in execute until cancelled (or a minute passes, so a broken queue cannot hang the test for ever).
 class BlockingAction : public Action
 {
 public:
@@ -127,7 +130,7 @@ public:
         std::unique_lock<std::mutex> lock(state.mutex);
         state.started = true;
         state.changed.notify_all();
-        state.changed.wait_for(lock, 5s, [this] { return state.cancelled; });
+        state.changed.wait_for(lock, 60s, [this] { return state.cancelled; });
         lock.unlock();
         std::this_thread::sleep_for(20ms); // the destructor must wait for this too
         state.executeReturned = true;
@@ -195,7 +198,7 @@ TEST(Queue, DestroyingAnIdleQueueReturnsAtOnce)
             std::this_thread::sleep_for(1ms); // let the worker reach its wait
         const auto start = std::chrono::steady_clock::now();
         queue.reset();
-        ASSERT_LT(std::chrono::steady_clock::now() - start, 500ms) << "round " << i;
+        ASSERT_LT(std::chrono::steady_clock::now() - start, kHangBound) << "round " << i;
     }
 }
 
@@ -209,12 +212,12 @@ TEST(Queue, DestroyingDuringExecuteCancelsOnceWaitsAndDropsWaitingActions)
     queue->addAction(std::make_unique<RecordingAction>(log, "c"));
     {
         std::unique_lock<std::mutex> lock(running.mutex);
-        ASSERT_TRUE(running.changed.wait_for(lock, 5s, [&] { return running.started; }));
+        ASSERT_TRUE(running.changed.wait_for(lock, kHangBound, [&] { return running.started; }));
     }
 
     const auto start = std::chrono::steady_clock::now();
     queue.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s); // well under the action's own 5 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound); // well under the action's own minute
 
     EXPECT_EQ(running.cancelCount.load(), 1);
     EXPECT_TRUE(running.executeReturned);

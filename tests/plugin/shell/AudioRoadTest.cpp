@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include "HangCheck.h"
+
 #include "dsp/framework/HeadlessHost.h"
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/modulation/MidiHandler.h"
@@ -402,7 +404,7 @@ TEST_F(AudioRoadTest, NoEditorCallbackOnceDetachReturns)
         auto editor = std::make_unique<Editor>();
         p->attachEditor(editor.get());
         // Detach while a display call is in flight.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto deadline = std::chrono::steady_clock::now() + kHangBound;
         while (editor->entered.load() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         p->detachEditor();

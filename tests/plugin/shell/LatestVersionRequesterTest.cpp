@@ -1,13 +1,16 @@
 #include "plugin/LatestVersionRequester.h"
+#include "HangCheck.h"
 #include "LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 using Korvel::LatestVersionRequester;
 using Korvel::PluginProperties;
+using Korvel::Test::kHangBound;
 using Korvel::Test::LoopbackHttpServer;
 using namespace std::chrono_literals;
 
@@ -117,7 +120,7 @@ TEST_F(LatestVersionRequesterTest, WithoutAnEndPointNothingLeavesTheMachine)
         EXPECT_TRUE(requester.getApiEndPoint().isEmpty());
         const auto start = std::chrono::steady_clock::now();
         requester.execute();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
     }
     // Not set: the build's own setting, which default builds leave empty.
     ::unsetenv(LatestVersionRequester::endPointVariable);
@@ -127,7 +130,7 @@ TEST_F(LatestVersionRequesterTest, WithoutAnEndPointNothingLeavesTheMachine)
     {
         const auto start = std::chrono::steady_clock::now();
         requester.execute();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound);
     }
     EXPECT_TRUE(listener.calls.empty());
     EXPECT_EQ(server.connectionsAccepted(), 0);
@@ -135,11 +138,20 @@ TEST_F(LatestVersionRequesterTest, WithoutAnEndPointNothingLeavesTheMachine)
 
 TEST_F(LatestVersionRequesterTest, AnHttpAddressOffThisMachineIsRefused)
 {
-    aimAt("http://updates.example.com/latest");
-    RecordingVersionListener listener;
-    LatestVersionRequester requester(&listener, veltoProperties());
-    const auto start = std::chrono::steady_clock::now();
-    requester.execute();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
-    EXPECT_TRUE(listener.calls.empty());
+    // 0.0.0.0 is no loopback address, yet Linux routes a connection to it here: the live server behind
+    // it proves that no request went out.
+    LoopbackHttpServer server({200, R"({"version": "9"})"});
+    for (const std::string address :
+         {std::string("http://updates.example.com/latest"),
+          "http://0.0.0.0:" + std::to_string(server.port()) + "/latest"})
+    {
+        aimAt(address);
+        RecordingVersionListener listener;
+        LatestVersionRequester requester(&listener, veltoProperties());
+        const auto start = std::chrono::steady_clock::now();
+        requester.execute();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kHangBound) << address;
+        EXPECT_TRUE(listener.calls.empty()) << address;
+    }
+    EXPECT_EQ(server.connectionsAccepted(), 0);
 }

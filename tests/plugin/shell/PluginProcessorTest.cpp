@@ -1,5 +1,6 @@
 #include "ProcessorFixture.h"
 
+#include "HangCheck.h"
 #include "LoopbackHttpServer.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
@@ -290,13 +291,13 @@ TEST_F(PluginProcessorTest, DestroyingWhileTheUpdateCheckWaitsReturnsPromptly)
     ScopedEnvironment endpoint(LatestVersionRequester::endPointVariable, silent.url());
 
     auto p = make();
-    ASSERT_TRUE(silent.waitForConnections(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(silent.waitForConnections(1, kHangBound));
     RecordingEditor editor;
     p->attachEditor(&editor);
 
     const auto start = std::chrono::steady_clock::now();
     p->detachEditor();
     p.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBeforeTheRequestTimesOut);
     EXPECT_TRUE(editor.calls.empty());
 }

@@ -1,4 +1,5 @@
 #include "plugin/PluginWebServices.h"
+#include "HangCheck.h"
 #include "LoopbackHttpServer.h"
 #include "plugin/LatestVersionRequester.h"
 
@@ -12,6 +13,8 @@
 using Korvel::LatestVersionRequester;
 using Korvel::PluginProperties;
 using Korvel::PluginWebServices;
+using Korvel::Test::kBeforeTheRequestTimesOut;
+using Korvel::Test::kHangBound;
 using Korvel::Test::LoopbackHttpServer;
 using namespace std::chrono_literals;
 
@@ -50,7 +53,7 @@ public:
         bool wait()
         {
             std::unique_lock<std::mutex> lock(mutex);
-            return changed.wait_for(lock, 10s, [this] { return done; });
+            return changed.wait_for(lock, kHangBound, [this] { return done; });
         }
     };
 
@@ -148,11 +151,11 @@ TEST_F(PluginWebServicesTest, DestroyingWhileTheServiceIsSilentReturnsPromptly)
     {
         auto services = std::make_unique<PluginWebServices>(&listener);
         queueUpdateCheck(*services, server.url());
-        ASSERT_TRUE(server.waitForConnections(round + 1, 5s)) << "round " << round;
+        ASSERT_TRUE(server.waitForConnections(round + 1, kHangBound)) << "round " << round;
 
         const auto start = std::chrono::steady_clock::now();
         services.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "round " << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kBeforeTheRequestTimesOut) << "round " << round;
     }
     // And when deletion comes before the request has gone out.
     for (int round = 0; round < 20; ++round)
@@ -164,7 +167,7 @@ TEST_F(PluginWebServicesTest, DestroyingWhileTheServiceIsSilentReturnsPromptly)
             if (round % 2 == 1)
                 std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "round " << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kBeforeTheRequestTimesOut) << "round " << round;
     }
     EXPECT_TRUE(listener.snapshot().empty());
 }

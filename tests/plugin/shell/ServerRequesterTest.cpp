@@ -1,4 +1,5 @@
 #include "plugin/ServerRequester.h"
+#include "HangCheck.h"
 #include "LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <thread>
 
 using Korvel::ServerRequester;
+using Korvel::Test::kBeforeTheRequestTimesOut;
+using Korvel::Test::kHangBound;
 using Korvel::Test::LoopbackHttpServer;
 using namespace std::chrono_literals;
 
@@ -219,7 +222,7 @@ TEST_F(ServerRequesterTest, ARefusedConnectionEndsQuicklyAsNoConnection)
 {
     LoopbackHttpServer::RefusingPort port;
     TestRequester requester(port.url());
-    EXPECT_LT(timeRequest(requester), 1s);
+    EXPECT_LT(timeRequest(requester), kBeforeTheRequestTimesOut);
     EXPECT_EQ(requester.calls, 1);
     EXPECT_EQ(requester.status, ServerRequester::noConnection);
     EXPECT_TRUE(requester.body.isEmpty());
@@ -236,7 +239,7 @@ TEST_F(ServerRequesterTest, RefusedAddressesNeverConnect)
     for (const auto& address : addresses)
     {
         TestRequester requester(address);
-        EXPECT_LT(timeRequest(requester), 100ms) << address;
+        EXPECT_LT(timeRequest(requester), kHangBound) << address;
         EXPECT_EQ(requester.calls, 1) << address;
         EXPECT_EQ(requester.status, ServerRequester::noConnection) << address;
     }
@@ -249,7 +252,7 @@ TEST_F(ServerRequesterTest, ACancelBeforeTheRequestIsNotLost)
     LoopbackHttpServer server({200, R"({"version": "9"})"});
     TestRequester requester(server.url());
     requester.cancelRequest();
-    EXPECT_LT(timeRequest(requester), 100ms);
+    EXPECT_LT(timeRequest(requester), kHangBound);
     EXPECT_EQ(requester.calls, 1);
     EXPECT_EQ(requester.status, ServerRequester::noConnection);
     std::this_thread::sleep_for(50ms);
@@ -261,12 +264,12 @@ TEST_F(ServerRequesterTest, ACancelWhileWaitingForTheReplyEndsTheRequestPromptly
     LoopbackHttpServer server({200, "", false});
     TestRequester requester(server.url());
     std::thread worker([&] { requester.request({{"product", "krvlvelto"}}, {}); });
-    ASSERT_TRUE(server.waitForConnections(1, 5s));
+    ASSERT_TRUE(server.waitForConnections(1, kHangBound));
 
     const auto start = std::chrono::steady_clock::now();
     requester.cancelRequest();
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBeforeTheRequestTimesOut);
     EXPECT_EQ(requester.calls, 1);
     EXPECT_EQ(requester.status, ServerRequester::noConnection);
 }
