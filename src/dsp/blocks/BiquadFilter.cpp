@@ -184,6 +184,8 @@ bool BiquadFilter::testChannelChanged(unsigned long channel)
 bool BiquadFilter::magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
                                             unsigned long channel, bool force)
 {
+    // A display may still ask for a channel a new layout dropped (stereo to mono while modulated).
+    if (channel >= getChannelCount()) return false;
     if (!inGroup)
     {
         if (!testChannelChanged(channel) && !force) return false;

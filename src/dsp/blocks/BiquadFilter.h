@@ -46,6 +46,7 @@ public:
     bool magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
                                   unsigned long channel, bool force) override;
     BiquadFilterType getType(unsigned long band) const override;
+    unsigned long getChannelCount() const override { return displayChannels.size(); }
 
     // Audio thread (or while stopped): a new type clears the histories.
     void setType(BiquadFilterType newType);

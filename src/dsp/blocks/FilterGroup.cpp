@@ -84,6 +84,7 @@ void FilterGroup::processParallel(FilterGroupData& data, unsigned long n, Range<
 bool FilterGroup::magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
                                            unsigned long channel, bool force)
 {
+    if (channel >= getChannelCount()) return false;
     // Stops at the first changed filter: later ones keep their last report and are seen next time.
     bool changed = false;
     for (auto& filter : filters)

@@ -35,6 +35,8 @@ public:
     bool magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
                                   unsigned long channel, bool force) override;
     BiquadFilterType getType(unsigned long band) const override;
+    // The filters are children, prepared with the group's count.
+    unsigned long getChannelCount() const override { return getNumChannels(); }
 
     const std::vector<std::shared_ptr<BiquadFilter>>& getFilters() const { return filters; }
     int getMode() const { return mode; }

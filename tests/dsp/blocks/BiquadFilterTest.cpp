@@ -326,16 +326,43 @@ TEST(BiquadFilter, DisplayQueryReportsChangesOnly)
     rig.filter->setEnabled(false);
     EXPECT_TRUE(query(0, true));
     EXPECT_EQ(magnitudes, std::vector<float>(3, 1.0f));
+}
 
-    try
-    {
-        query(2, false);
-        FAIL() << "expected out_of_range";
-    }
-    catch (const std::out_of_range& e)
-    {
-        EXPECT_NE(std::string(e.what()).find("vector"), std::string::npos);
-    }
+// A display may ask for channels the filter has not got (before prepare, or after a stereo-to-mono
+// change while a band is modulated): the answer is false and the array stays as it was.
+TEST(BiquadFilter, DisplayQueryBeyondTheChannelCountAnswersFalse)
+{
+    std::vector<float> frequencies = {50.0f, 500.0f, 5000.0f};
+    std::vector<float> magnitudes(3, -1.0f);
+    auto query = [&](FilterUIValueProcessor& filter, unsigned long channel, bool force) {
+        return filter.magnitudesForFrequencies(frequencies.data(), magnitudes.data(), 3, channel, force);
+    };
+
+    BiquadFilter unprepared(LowPass);
+    EXPECT_EQ(unprepared.getChannelCount(), 0u);
+    EXPECT_FALSE(query(unprepared, 0, true));
+
+    FilterRig rig(LowPass, 48000.0f, 2);
+    EXPECT_EQ(rig.filter->getChannelCount(), 2u);
+    rig.set({500.0f, -3.0f, 0.0f, true});
+    rig.run(64);
+    EXPECT_TRUE(query(*rig.filter, 1, false));
+    EXPECT_FALSE(query(*rig.filter, 2, true));
+
+    rig.kit.prepare(1, 48000.0f);
+    EXPECT_EQ(rig.filter->getChannelCount(), 1u);
+    std::fill(magnitudes.begin(), magnitudes.end(), -1.0f);
+    EXPECT_FALSE(query(*rig.filter, 1, true));
+    EXPECT_EQ(magnitudes, std::vector<float>(3, -1.0f));
+    EXPECT_TRUE(query(*rig.filter, 0, true));
+
+    rig.filter->setInGroup(true); // a member answers false too, instead of multiplying in
+    std::fill(magnitudes.begin(), magnitudes.end(), -1.0f);
+    EXPECT_FALSE(query(*rig.filter, 1, true));
+    EXPECT_EQ(magnitudes, std::vector<float>(3, -1.0f));
+
+    // The change record still refuses a stray channel: only the guarded query is forgiving.
+    EXPECT_THROW(rig.filter->testChannelChanged(1), std::out_of_range);
 }
 
 namespace

@@ -173,6 +173,28 @@ TEST(FilterGroup, TypesAndDisabledFilters)
     EXPECT_EQ(magnitudes, std::vector<float>(3, 1.0f));
 }
 
+TEST(FilterGroup, DisplayQueryBeyondTheChannelCountAnswersFalse)
+{
+    std::vector<float> frequencies = {50.0f, 1000.0f, 10000.0f};
+    std::vector<float> magnitudes(3, -1.0f);
+    auto query = [&](FilterGroup& group, unsigned long channel) {
+        return group.magnitudesForFrequencies(frequencies.data(), magnitudes.data(), 3, channel, true);
+    };
+
+    FilterGroup unprepared({HighPass, LowPass});
+    EXPECT_EQ(unprepared.getChannelCount(), 0u);
+    EXPECT_FALSE(query(unprepared, 0));
+
+    GroupRig rig;
+    EXPECT_EQ(rig.group->getChannelCount(), 2u);
+    EXPECT_FALSE(query(*rig.group, 2));
+    rig.kit.prepare(1, kRate);
+    EXPECT_EQ(rig.group->getChannelCount(), 1u);
+    EXPECT_FALSE(query(*rig.group, 1));
+    EXPECT_EQ(magnitudes, std::vector<float>(3, -1.0f));
+    EXPECT_TRUE(query(*rig.group, 0));
+}
+
 TEST(FilterGroup, DisplayQueryReportsChangesAndDrawsTheProductOfTheBands)
 {
     GroupRig rig;
