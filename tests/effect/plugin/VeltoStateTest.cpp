@@ -1,4 +1,4 @@
-#include "plugin/shell/ProcessorFixture.h"
+#include "plugin/support/ProcessorFixture.h"
 #include "effect/plugin/VeltoProcessor.h"
 
 #include "dsp/framework/ChoiceParameter.h"

@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "plugin/support/ProcessorFixture.h"
 
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"

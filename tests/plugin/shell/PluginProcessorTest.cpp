@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "plugin/support/ProcessorFixture.h"
 
 #include "HangCheck.h"
 #include "LoopbackHttpServer.h"

@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "plugin/support/ProcessorFixture.h"
 
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"
