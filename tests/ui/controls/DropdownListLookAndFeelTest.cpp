@@ -1,4 +1,4 @@
-#include "DropdownKit.h"
+#include "EditingTestKit.h"
 
 #include "ui/controls/DropdownListLookAndFeel.h"
 #include "ui/controls/TextEditorLookAndFeel.h"
