@@ -25,11 +25,12 @@ std::uint64_t rampSamples(float sampleRate, float t)
 // so that one bad sample cannot poison the ramper for ever.
 void resetIfNotFinite(BufferRamper::ChannelData& state, float firstInput, float firstTime)
 {
-    if (std::isfinite(state.value) && std::isfinite(state.step)) return;
+    if (std::isfinite(state.value) && std::isfinite(state.step) && std::isfinite(state.smoothed)) return;
     state = {};
     if (std::isfinite(firstInput))
     {
         state.value = firstInput;
+        state.smoothed = firstInput;
         state.lastTarget = firstInput;
         state.lastTime = firstTime;
     }
@@ -96,26 +97,29 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
     if (!time.isSet || BlockValues::isZeroOverBlock(time, c, n))
     {
         state.value = x[n - 1];
+        state.smoothed = state.value;
         return;
     }
 
-    // Settled on a constant input: the block is left bit-exact.
+    // Settled on a constant input: the block is left bit-exact. Settled means arrived: a state merely
+    // close to the input would jump the rest of the way (at a one-second delay a relative 1e-4 is
+    // almost five samples).
     const bool constantInput = Vec::minValue(x, n) == Vec::maxValue(x, n);
-    if (constantInput && state.value != 0.0f && std::abs((x[0] - state.value) / state.value) < 0.0001f)
-        return;
+    if (constantInput && static_cast<float>(state.smoothed) == x[0]) return;
 
-    WorkBuf<float> alpha(this), oneMinusAlpha(this);
+    WorkBuf<float> alpha(this);
     getIncrementFor(time, alpha.data(), c, n);
-    Vec::scaleOffset(alpha.data(), -1.0f, 1.0f, oneMinusAlpha.data(), n);
-    // x * alpha as a vector; the recursion itself runs sample by sample.
-    Vec::multiply(x, alpha.data(), x, n);
-    const float* keep = oneMinusAlpha.data();
-    float y = state.value;
+    // The state runs in double: in float the step (x - y) * alpha falls below half a float step of y
+    // long before y arrives, and a slow smoother stopped short for good (a read head's delay by up to
+    // hundreds of samples). The form y += alpha * (x - y) has x itself as its fixed point.
+    const float* a = alpha.data();
+    double y = state.smoothed;
     for (unsigned long i = 0; i < n; ++i)
     {
-        y = y * keep[i] + x[i];
-        x[i] = y;
+        y += static_cast<double>(a[i]) * (static_cast<double>(x[i]) - y);
+        x[i] = static_cast<float>(y);
     }
-    state.value = y;
+    state.smoothed = y;
+    state.value = static_cast<float>(y);
 }
 } // namespace Korvel::DSP

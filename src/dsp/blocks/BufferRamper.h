@@ -23,6 +23,7 @@ public:
         float step = 1.0f;             // subtracted from value per sample while ramping
         float lastTarget = 0.0f;       // input that started the running linear ramp
         float value = 0.0f;            // current output, both modes
+        double smoothed = 0.0;         // the one-pole state; `value` is it rounded to float
     };
 
     explicit BufferRamper(std::uint32_t mode = kLinear) : rampMode(mode) {}

@@ -117,11 +117,17 @@ TEST(BufferRamper, ExponentialBypassPassesInputAndTracksIt)
 TEST(BufferRamper, ExponentialLeavesASettledBlockBitExactButAlwaysRunsFromZero)
 {
     Ramper r(BufferRamper::kExponential);
-    r.run(std::vector<float>(48000, 1.0f), TestParameter::constant(10.0f));
-    const float settled = r.block->getChannelData(0).value;
-    const std::vector<float> nearlyThere(64, settled * 1.00005f);
-    EXPECT_EQ(r.run(nearlyThere, TestParameter::constant(10.0f)), nearlyThere);
-    EXPECT_EQ(r.block->getChannelData(0).value, settled); // state untouched
+    const auto settledBlock = r.run(std::vector<float>(48000, 1.0f), TestParameter::constant(10.0f));
+    EXPECT_EQ(settledBlock.back(), 1.0f); // arrived exactly, not merely close
+    const std::vector<float> ones(64, 1.0f);
+    EXPECT_EQ(r.run(ones, TestParameter::constant(10.0f)), ones);
+    EXPECT_EQ(r.block->getChannelData(0).value, 1.0f);
+
+    // Close is not arrived: an input 5e-5 away is glided to, not jumped to.
+    const std::vector<float> nearlyThere(64, 1.00005f);
+    const auto glide = r.run(nearlyThere, TestParameter::constant(10.0f));
+    EXPECT_GT(glide[0], 1.0f);
+    EXPECT_LT(glide[63], 1.00005f);
 
     Ramper fromZero(BufferRamper::kExponential);
     const auto y = fromZero.run(std::vector<float>(64, 1.0e-9f), TestParameter::constant(10.0f));

@@ -137,6 +137,42 @@ TEST(DelayRead, EchoOffsetsPerMode)
     }
 }
 
+// Once the smoothed delay has settled, an echo lands on exactly the sample asked for (65 samples beyond
+// it in Tape's cubic mode), however slow the smoothing, the rate or the delay. A one-pole smoother in
+// float stalls short of a long delay: the last step rounds away (almost 100 samples at 1416 ms with
+// 500 ms of inertia at 48 kHz).
+TEST(DelayRead, EchoLandsOnTheExactSampleOnceTheSmoothingHasSettled)
+{
+    const struct
+    {
+        float rate;
+        float smoothingMs;
+        float delayMs;
+    } rows[] = {
+        {48000.0f, 500.0f, 1416.0f}, // Tape at the longest inertia
+        {96000.0f, 20.0f, 1416.0f},  // the default inertia at a high rate
+        {64000.0f, 100.0f, 2500.0f},
+        {48000.0f, 500.0f, 30.0f}, // a short delay: nothing to stall on
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << r.rate << " Hz, " << r.smoothingMs << " ms smoothing, "
+                                          << r.delayMs << " ms");
+        HeadOverStore h(DelayRead::kCubic, r.rate, r.delayMs + 100.0f);
+        // What the head makes of the time: within a rounding step of a whole number of samples.
+        const float delaySamples = r.delayMs * (r.rate * 0.001f);
+        const auto whole = static_cast<unsigned long>(std::lround(delaySamples));
+        // Twenty time constants: far beyond where the glide is audible.
+        const auto settle = static_cast<unsigned long>(20.0f * r.smoothingMs * 0.001f * r.rate) / 64 * 64;
+        const auto echo = settle + whole + 65;
+        const auto y = h.run(impulse(echo + 256, settle), TestParameter::constant(r.delayMs),
+                             TestParameter::constant(r.smoothingMs));
+        EXPECT_EQ(h.head->ramper->getChannelData(0).value, delaySamples);
+        EXPECT_EQ(peakIndex(y), echo);
+        EXPECT_NEAR(y[echo], 1.0f, 0.01f);
+    }
+}
+
 TEST(DelayRead, FractionalDelaysReproduceACubicOrARamp)
 {
     // Four-point cubic interpolation is exact on a cubic, linear interpolation on a ramp.
