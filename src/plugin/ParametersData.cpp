@@ -21,7 +21,8 @@ AudioParameterData* ParametersData::getParameterData(unsigned long group, Nullab
     return const_cast<AudioParameterData*>(std::as_const(*this).getParameterData(group, key));
 }
 
-const AudioParameterData* ParametersData::getParameterData(unsigned long group, Nullable<unsigned long> key) const
+const AudioParameterData* ParametersData::getParameterData(unsigned long group,
+                                                           Nullable<unsigned long> key) const
 {
     if (group >= parameterMaps.size()) return nullptr;
     const auto& map = parameterMaps[group];
