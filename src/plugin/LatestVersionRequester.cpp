@@ -36,6 +36,10 @@ void LatestVersionRequester::execute()
 
 void LatestVersionRequester::processResult(ConnectionStatus, juce::String body)
 {
+    // No service, a service that is offline or a reply without a body: nothing to read, and nothing
+    // worth a line on the host's console (an instance is made many times in a session).
+    if (body.isEmpty())
+        return;
     // The status does not matter: any reply that carries the version key is read.
     bool success = false;
     int errorCode = 0;

@@ -71,4 +71,6 @@ cat "$work/jalv.log"
 grep -q "^Plugin: *$uri$" "$work/jalv.log" || fail "jalv did not load $uri"
 grep -q "^Sample rate: *48000" "$work/jalv.log" || fail "jalv did not run at the server's rate"
 kill -0 "$jack" 2> /dev/null || fail "jackd ended"
+# No update service is configured: an instance has nothing to say about it.
+! grep -qi "parse error" "$work/jalv.log" || fail "the plug-in printed a parse error"
 echo "OK: jalv ran $uri with audio through it"

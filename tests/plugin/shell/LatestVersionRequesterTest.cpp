@@ -91,8 +91,9 @@ TEST_F(LatestVersionRequesterTest, ReportsWhatTheReplyNames)
         {200, R"({"version": ["1.3"]})", {"failed krvlvelto"}, 0},
         {200, R"(["1.3"])", {}, 0},
         {200, R"({"latest": "1.3"})", {}, 0},
-        {200, "<html>busy</html>", {}, 1},
-        {500, "", {}, 1},
+        {200, "<html>busy</html>", {}, 1}, // malformed: the parser's one line
+        {200, "", {}, 0},                  // an empty body is not parsed, so no parser message either
+        {500, "", {}, 0},
     };
     for (const auto& row : rows)
     {
@@ -134,6 +135,22 @@ TEST_F(LatestVersionRequesterTest, WithoutAnEndPointNothingLeavesTheMachine)
     }
     EXPECT_TRUE(listener.calls.empty());
     EXPECT_EQ(server.connectionsAccepted(), 0);
+}
+
+TEST_F(LatestVersionRequesterTest, NoServiceOrAnOfflineOnePrintsNothing)
+{
+    // Every instance asks once, and hosts make many: without a reply there is nothing to say.
+    LoopbackHttpServer::RefusingPort offline;
+    for (const std::string& address : {std::string(), offline.url()})
+    {
+        aimAt(address);
+        RecordingVersionListener listener;
+        LatestVersionRequester requester(&listener, veltoProperties());
+        testing::internal::CaptureStdout();
+        requester.execute();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "service \"" << address << "\"";
+        EXPECT_TRUE(listener.calls.empty());
+    }
 }
 
 TEST_F(LatestVersionRequesterTest, AnHttpAddressOffThisMachineIsRefused)
