@@ -38,20 +38,20 @@ inline constexpr VeltoParamEnum kRows[] = {
 
 #undef VELTO_PARAMETER_ROW
 
-// A slip in the table's index column would put two parameters into one slot of the list.
-constexpr bool everyIndexOnce()
+// A slip in the table's index column would put two parameters into one slot of the list: every index
+// below the row count is stated by exactly one row.
+template <unsigned long Count> constexpr bool everyIndexOnce(const VeltoParamEnum (&rows)[Count])
 {
-    constexpr unsigned long count = sizeof(kRows) / sizeof(kRows[0]);
-    bool taken[count] = {};
-    for (const VeltoParamEnum row : kRows)
+    bool taken[Count] = {};
+    for (const VeltoParamEnum row : rows)
     {
         const auto index = static_cast<unsigned long>(row);
-        if (index >= count || taken[index]) return false;
+        if (index >= Count || taken[index]) return false;
         taken[index] = true;
     }
     return true;
 }
-static_assert(everyIndexOnce(), "every index from 0 to the last has exactly one row");
+static_assert(everyIndexOnce(kRows), "every index from 0 to the last has exactly one row");
 } // namespace VeltoParameterTableCheck
 
 // Number of rows of the table, which is the number of slots of the parameter list.

@@ -391,29 +391,36 @@ TEST(ModulationManager, SteadyStateWithEveryRouteActiveAllocatesNothing)
 TEST(ModulationManager, ConcurrentRoutingEditorAndProcessing)
 {
     // The parameter path re-routes and re-sorts, the message thread opens and closes the editor, and the
-    // audio thread processes all the while. Run under ThreadSanitizer by scripts/test-tsan.
-    ModulationRig rig;
-    rig.input.fill(0.3f);
-    rig.change(rig.fixture.macros[0], 0.9f);
-    for (int s = 0; s < F::SourceCount; ++s)
-        rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][0].amount, 0.5f);
-    rig.route(F::Lfo1, 0, rig.fixture.level);
+    // audio thread processes all the while. Run under ThreadSanitizer by scripts/test-tsan. Afterwards the
+    // routing is what the same changes make one after another, with nothing processing.
+    auto prepare = [](ModulationRig& rig)
+    {
+        rig.input.fill(0.3f);
+        rig.change(rig.fixture.macros[0], 0.9f);
+        for (int s = 0; s < F::SourceCount; ++s)
+            rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][0].amount, 0.5f);
+        rig.route(F::Lfo1, 0, rig.fixture.level);
+    };
+    constexpr int kSteps = 200;
+    auto step = [](ModulationRig& rig, int i)
+    {
+        const unsigned long targets[] = {rig.fixture.level, rig.fixture.frequency, rig.fixture.semitones,
+                                         rig.fixture.lfos[1].freeRate, rig.fixture.macros[1]};
+        const int s = i % F::SourceCount;
+        rig.route(s, 0, targets[static_cast<std::size_t>(i) % 5]);
+        rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][0].stereo, static_cast<float>(i % 2));
+        rig.change(rig.fixture.lfos[0].waveform, static_cast<float>(i % 6));
+        if (i % 7 == 0) rig.clearRoute(s, 0);
+    };
 
+    ModulationRig rig;
+    prepare(rig);
     std::atomic<bool> done{false};
     std::thread parameters(
         [&]
         {
-            const unsigned long targets[] = {rig.fixture.level, rig.fixture.frequency, rig.fixture.semitones,
-                                             rig.fixture.lfos[1].freeRate, rig.fixture.macros[1]};
-            for (int i = 0; i < 200; ++i)
-            {
-                const int s = i % F::SourceCount;
-                rig.route(s, 0, targets[static_cast<std::size_t>(i) % 5]);
-                rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][0].stereo,
-                           static_cast<float>(i % 2));
-                rig.change(rig.fixture.lfos[0].waveform, static_cast<float>(i % 6));
-                if (i % 7 == 0) rig.clearRoute(s, 0);
-            }
+            for (int i = 0; i < kSteps; ++i)
+                step(rig, i);
             done = true;
         });
     std::thread editor(
@@ -426,8 +433,34 @@ TEST(ModulationManager, ConcurrentRoutingEditorAndProcessing)
         rig.runBlock(64);
     parameters.join();
     editor.join();
+    rig.core.setHasUI(false);
     rig.settle();
-    SUCCEED();
+
+    ModulationRig calm;
+    prepare(calm);
+    for (int i = 0; i < kSteps; ++i)
+        step(calm, i);
+    calm.settle();
+
+    EXPECT_EQ(orderNames(rig), orderNames(calm));
+    EXPECT_FALSE(orderNames(rig).empty());
+    for (int s = 0; s < F::SourceCount; ++s)
+    {
+        SCOPED_TRACE(s);
+        const auto* expected = calm.core.node(s, 0).getDestination();
+        const auto* routed = rig.core.node(s, 0).getDestination();
+        // The same parameter of the other rig's list: compare by index.
+        ASSERT_EQ(routed == nullptr, expected == nullptr);
+        if (routed != nullptr)
+        {
+            EXPECT_EQ(routed->index, expected->index);
+        }
+        EXPECT_EQ(rig.core.source(s).getDepth(), calm.core.source(s).getDepth());
+        EXPECT_EQ(rig.core.node(s, 0).getModulation().stereo.load(),
+                  calm.core.node(s, 0).getModulation().stereo.load());
+    }
+    EXPECT_EQ(dynamic_cast<LfoModulator&>(rig.core.source(F::Lfo1)).getLfo().getOscillator().getType(),
+              dynamic_cast<LfoModulator&>(calm.core.source(F::Lfo1)).getLfo().getOscillator().getType());
 }
 
 TEST(ModulationManager, FollowersHearSilenceWhenTheHostHandsNoInput)

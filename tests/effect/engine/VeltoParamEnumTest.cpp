@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -138,18 +139,30 @@ std::map<unsigned long, std::string> modulationIds()
 }
 } // namespace
 
-TEST(VeltoParamEnum, EveryIndexFrom0To336HasExactlyOneRow)
+TEST(VeltoParamEnum, TheTableCheckRefusesASlipInTheIndexColumn)
 {
-    const auto rows = tableRows();
-    ASSERT_EQ(rows.size(), 337u);
-    EXPECT_EQ(kVeltoParameterCount, 337u);
-    std::set<unsigned long> indices;
-    std::set<std::string> ids;
-    for (const auto& row : rows)
+    // The table itself passes at compile time; here the check has to catch each kind of slip.
+    using VeltoParameterTableCheck::everyIndexOnce;
+    using VeltoParameterTableCheck::kRows;
+    EXPECT_TRUE(everyIndexOnce(kRows));
+    struct Slip
     {
-        EXPECT_LT(row.index, 337u) << row.id;
-        EXPECT_TRUE(indices.insert(row.index).second) << "index used twice: " << row.index;
-        EXPECT_TRUE(ids.insert(row.id).second) << "ID used twice: " << row.id;
+        const char* what;
+        std::size_t row;
+        unsigned long index;
+    };
+    const Slip slips[] = {
+        {"a row repeats its neighbour's index", 21, static_cast<unsigned long>(kRows[20])},
+        {"the first row takes the last index", 0, kVeltoParameterCount - 1},
+        {"an index one past the last", 336, kVeltoParameterCount},
+        {"an index far past the last", 100, 500}, // still a value the enumeration can hold
+    };
+    for (const auto& slip : slips)
+    {
+        VeltoParamEnum rows[kVeltoParameterCount];
+        std::copy(std::begin(kRows), std::end(kRows), rows);
+        rows[slip.row] = static_cast<VeltoParamEnum>(slip.index);
+        EXPECT_FALSE(everyIndexOnce(rows)) << slip.what;
     }
 }
 

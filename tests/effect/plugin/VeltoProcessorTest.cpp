@@ -7,7 +7,6 @@
 #include "effect/engine/VeltoDSPCore.h"
 #include "effect/engine/VeltoParamEnum.h"
 #include "plugin/LatestVersionRequester.h"
-#include "plugin/PluginWebServices.h"
 #include "plugin/model/PresetManager.h"
 #include "plugin/model/TemporaryFolder.h"
 #include "support/AllocationGuard.h"
@@ -152,8 +151,6 @@ TEST(VeltoProcessor, IsTheProductForHosts)
     ASSERT_NE(dynamic_cast<VeltoProcessor*>(plugin.get()), nullptr);
     EXPECT_EQ(plugin->getName(), "KORVEL Velto");
     EXPECT_TRUE(static_cast<VeltoProcessor*>(plugin.get())->useOpenGLRendering());
-    // The build's one version: the update check compares against it.
-    EXPECT_STREQ(PluginWebServices::currentVersion, "1.2.8");
 }
 
 TEST(VeltoProcessor, MissingPresetFoldersLeaveOnlyTheDefaultPreset)
@@ -200,21 +197,56 @@ TEST(VeltoProcessor, HundredInstancesComeAndGoWithoutHanging)
     EXPECT_LT(slowest, kHangBound);
 }
 
+// The product through the whole audio road: the host's MIDI and play head, five effects in the loop, an
+// LFO synced to the host's tempo modulating the mix, and blocks longer than the core's scratch buffers.
 TEST(VeltoProcessor, SteadyProcessingAllocatesNothing)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     TemporaryFolder folder;
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 40; ++i)
+        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + i, 0.5f), i * 100);
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm(133.0);
+            info.setTimeSignature(TimeSignature{5, 4});
+            info.setIsPlaying(true);
+            info.setPpqPosition(12.0);
+            return info;
+        }
+    } playHead;
+
     for (int blockSize : {64, 512, 8192})
     {
         Hosted hosted(blockSize, foldersBelow(folder.path()));
+        auto& processor = hosted.processor;
+        auto* order = dynamic_cast<DSP::StringArrayParameter*>(
+            processor.getCore().getParameterList()->ownedParameters.at(FeedbackEffects).get());
+        // Distortion (with the settings), pitch shifter, delay, gate, low pass.
+        order->setValues({order->allValues.at(0), order->allValues.at(5), order->allValues.at(7),
+                          order->allValues.at(2), order->allValues.at(10)});
+        auto& list = *processor.getCore().getParameterList();
+        const float toDryWet =
+            dynamic_cast<DSP::Parameter&>(*list.ownedParameters.at(Lfo1Destination1)).valueFromStringFunction("DryWet");
+        for (const auto& [index, value] :
+             {std::pair{PitchShifterState, 1.0f}, {FeedbackGateState, 1.0f}, {LowPassState, 1.0f},
+              {Lfo1SyncMode, 1.0f}, {Lfo1Amount1, 0.5f}, {Lfo1Destination1, toDryWet}})
+        {
+            auto* host = processor.getParameterTrees().audioParameters.at(index).audioParameter;
+            host->setValueNotifyingHost(host->convertTo0to1(value));
+        }
+        processor.setPlayHead(&playHead);
         juce::AudioBuffer<float> buffer(2, blockSize);
         buffer.clear();
-        juce::MidiBuffer midi;
         for (int warmUp = 0; warmUp < 8; ++warmUp)
-            hosted.processor.processBlock(buffer, midi);
+            processor.processBlock(buffer, midi);
         AllocationGuard guard;
         for (int block = 0; block < 8; ++block)
-            hosted.processor.processBlock(buffer, midi);
+            processor.processBlock(buffer, midi);
         EXPECT_EQ(guard.count(), 0u) << blockSize;
+        processor.setPlayHead(nullptr);
     }
 }

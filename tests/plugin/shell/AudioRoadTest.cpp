@@ -6,7 +6,6 @@
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "plugin/model/TemporaryFolder.h"
-#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -325,30 +324,6 @@ TEST_F(AudioRoadTest, ImpulseResponseEqualsTheHeadlessHosts)
         expectSameSamples(hosted, direct);
         EXPECT_NE(hosted.getSample(0, 3), 0.0f) << blockSize;
     }
-}
-
-TEST_F(AudioRoadTest, SteadyProcessingAllocatesNothing)
-{
-    auto p = make(8192);
-    juce::AudioBuffer<float> buffer(2, 8192);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 40; ++i)
-        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + i, 0.5f), i * 100);
-    FakePlayHead head;
-    head.position = position(133.0, std::make_pair(5, 4), true);
-    p->setPlayHead(&head);
-
-    for (int size : {64, 512, 8192})
-    {
-        buffer.setSize(2, size, false, false, true);
-        buffer.clear();
-        p->processBlock(buffer, midi); // warm-up: the pool is built in the first block
-        Korvel::Test::AllocationGuard guard;
-        for (int block = 0; block < 4; ++block)
-            p->processBlock(buffer, midi);
-        EXPECT_EQ(guard.count(), 0u) << size;
-    }
-    p->setPlayHead(nullptr);
 }
 
 TEST_F(AudioRoadTest, TheMidiHandlerHearsEachSubBlocksEvents)
