@@ -38,6 +38,13 @@ target_compile_definitions(Velto PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(Velto PRIVATE velto_product)
 
+# JUCE's LV2 helper writes the metadata right after linking (its POST_BUILD step comes first); its scale
+# points for choices sit at normalised values while the parameters carry their plain ones: put them there.
+add_custom_command(TARGET Velto_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DVELTO_LV2_TTL=$<TARGET_FILE_DIR:Velto_LV2>/dsp.ttl"
+        -P ${PROJECT_SOURCE_DIR}/cmake/VeltoLv2ScalePoints.cmake
+    VERBATIM)
+
 # scripts/build runs this after building: the bundles into the user's plug-in folders.
 if(APPLE)
     set(velto_plugin_root "$ENV{HOME}/Library/Audio/Plug-Ins")
