@@ -139,6 +139,32 @@ TEST_P(HostedProcessing, EverySampleRateRunsFinite)
     }
 }
 
+// A change the host makes while audio plays reaches the sound in the next blocks: the mix turned fully
+// dry during playback leaves exactly the input once its short ramp has run. (jalv's console cannot make
+// such a change at all: it sets control ports only, and these parameters are LV2 properties.)
+TEST_P(HostedProcessing, AChangeDuringPlaybackReachesTheSound)
+{
+    Hosted hosted(loader(), kRate, 512);
+    const auto input = stereoNoise(40 * 512, 0.5f, 43);
+    auto audio = input;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 20) hosted.parameters.byId("DryWet").setValue(0.0f);
+        juce::AudioBuffer<float> view(audio.getArrayOfWritePointers(), 2, block * 512, 512);
+        hosted.instance->processBlock(view, midi);
+    }
+    auto part = [](const juce::AudioBuffer<float>& buffer, int firstBlock, int blocks)
+    {
+        juce::AudioBuffer<float> copy(2, blocks * 512);
+        for (int c = 0; c < 2; ++c)
+            copy.copyFrom(c, 0, buffer, c, firstBlock * 512, blocks * 512);
+        return copy;
+    };
+    EXPECT_GT(largestDifference(part(audio, 10, 10), part(input, 10, 10)), 0.1f) << "60 % wet before";
+    EXPECT_EQ(largestDifference(part(audio, 30, 10), part(input, 30, 10)), 0.0f) << "all dry after";
+}
+
 // Every parameter of the product moved at random between small blocks while noise at full scale plays
 // through a full feedback chain: the output stays finite, and since the wet path never exceeds the
 // limiter's ceiling of 1, |output| <= |input| + 1.
