@@ -356,6 +356,7 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    const juce::ScopedValueSetter<bool> restoring(restoringHostState, true);
     PluginState::load(data, static_cast<std::size_t>(std::max(0, sizeInBytes)), *dspCore->getPresetManager());
 }
 
@@ -445,12 +446,17 @@ void PluginProcessor::onStateLoaded()
 {
     const bool wasSyncing = hostSync.exchange(false);
     auto& list = *dspCore->getParameterList();
-    auto bring = [](Parameter* model, juce::RangedAudioParameter* host)
+    // Compared in the host's normalised terms: a host may hold a value between two steps (a switch at
+    // 0.3) that means the model's value, and afterwards it must hold the step itself. A host's restore
+    // tells the host every value, changed or not: an LV2 host keeps its own copy of each value (it may
+    // hold a step's neighbour that our parameter took as the step) and learns ours only when told.
+    const bool tellEveryValue = restoringHostState;
+    auto bring = [tellEveryValue](Parameter* model, juce::RangedAudioParameter* host)
     {
         if (model == nullptr || host == nullptr) return;
-        const float raw = model->getRawValue();
-        if (!approximatelyEqual(raw, host->convertFrom0to1(host->getValue())))
-            host->setValueNotifyingHost(host->convertTo0to1(raw));
+        const float restored = host->convertTo0to1(model->getRawValue());
+        if (tellEveryValue || !approximatelyEqual(restored, host->getValue()))
+            host->setValueNotifyingHost(restored);
     };
     auto hostOf =
         [](std::vector<AudioParameterData>& table, Parameter* model, juce::AudioProcessorValueTreeState* tree)

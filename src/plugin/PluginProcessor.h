@@ -110,7 +110,8 @@ public:
 
     // Message thread, no processor lock. The state is the preset JSON with the current preset and the page
     // selectors, as UTF-16LE text. Reading it sets every parameter, finds the preset again, empties the
-    // undo history and brings the host along; data that does not parse changes nothing.
+    // undo history and tells the host every parameter's restored value, changed or not (a stepped one on
+    // its step); data that does not parse changes nothing.
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
@@ -190,6 +191,8 @@ private:
     std::vector<std::pair<const juce::String*, Parameter*>> modelByHostId;
 
     bool firstPrepareDone = false;
+    // Message thread: set while the host's setStateInformation runs.
+    bool restoringHostState = false;
     std::atomic<bool> hostSync{true};
     MusicalContext musicalContext;
     TransportState transportState;

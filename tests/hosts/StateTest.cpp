@@ -4,6 +4,7 @@
 #include "hosts/HostState.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,41 @@ float legalValue(const juce::AudioProcessorParameter& parameter, float normalise
     const int steps = parameter.getNumSteps();
     if (!parameter.isDiscrete() || steps < 2 || steps > 0x10000) return normalised;
     return std::round(normalised * static_cast<float>(steps - 1)) / static_cast<float>(steps - 1);
+}
+
+// Every product parameter's normalised value as the host reads it, by ID.
+std::map<std::string, float> valuesOf(const Hosted& hosted)
+{
+    std::map<std::string, float> values;
+    for (auto* parameter : hosted.parameters.products())
+        values[hosted.parameters.idOf(*parameter)] = parameter->getValue();
+    return values;
+}
+
+// The IDs whose host values differ from `expected` by more than a rounding step, with both values.
+std::string differingValues(const std::map<std::string, float>& actual,
+                            const std::map<std::string, float>& expected)
+{
+    std::string result;
+    int count = 0;
+    for (const auto& [id, value] : expected)
+    {
+        const auto found = actual.find(id);
+        if (found != actual.end() && std::abs(found->second - value) <= 1.0e-5f) continue;
+        if (++count <= 8)
+            result += id + ": " + (found != actual.end() ? std::to_string(found->second) : "missing") + " / " +
+                      std::to_string(value) + "; ";
+    }
+    return count == 0 ? "" : std::to_string(count) + " differ: " + result;
+}
+
+void setAtRandom(Hosted& hosted, juce::Random& random, bool onSteps)
+{
+    for (auto* parameter : hosted.parameters.products())
+    {
+        const float value = random.nextFloat();
+        parameter->setValue(onSteps ? legalValue(*parameter, value) : value);
+    }
 }
 } // namespace
 
@@ -144,6 +180,57 @@ TEST_P(HostedState, RestoresIntoAnotherInstance)
     }
     EXPECT_GT(moved, 200)
         << "the state holds changed values"; // switches and choices keep theirs now and then
+}
+
+// A host sets values of its own on both sides of each step: after saving, on the saving instance, and
+// before restoring, on the restoring one (a switch between its steps, at 0.3, as often as not). After the
+// restore every host parameter holds exactly the saved value, in the host's normalised terms, and keeps
+// it over the following blocks; restored back into the saving instance as well. Several seeds, as a
+// validator that draws its values at random would.
+//
+// JUCE 7.0.5's LV2 host keeps a parameter change until its next block and sends it then, after a restore
+// made in between: the plug-in rightly takes a change that arrives after the restore, so the LV2 instance
+// here gets one block between the host's last change and the restore. Its host values follow the plug-in
+// only through blocks (the plug-in's LV2 parameters are patch properties, which it reports in its output
+// during a block), so the LV2's values are compared after the blocks only.
+TEST_P(HostedState, ARestoreWinsOverValuesTheHostSetOnEitherSide)
+{
+    const bool isLv2 = GetParam() == PluginFormat::Lv2;
+    for (const juce::int64 seed : {1, 3, 4, 0x1234})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        juce::Random random(seed);
+        Hosted saving(loader());
+        setAtRandom(saving, random, true);
+        saving.run();
+        const auto saved = saving.state();
+        // The restored values as a fresh instance reports them: a host keeps a value it sent between two
+        // of the plug-in's own steps (a sync time), while a restored instance reports the step.
+        Hosted clean(loader());
+        clean.instance->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        clean.run();
+        const auto expected = valuesOf(clean);
+
+        setAtRandom(saving, random, false);
+        saving.run(1);
+        Hosted restoring(loader());
+        setAtRandom(restoring, random, false);
+        restoring.run(1);
+        setAtRandom(restoring, random, false);
+        if (isLv2) restoring.run(1);
+
+        for (Hosted* into : {&restoring, &saving})
+        {
+            SCOPED_TRACE(into == &saving ? "back into the saving instance" : "into another instance");
+            into->instance->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+            if (!isLv2)
+            {
+                EXPECT_EQ(differingValues(valuesOf(*into), expected), "") << "right after the restore";
+            }
+            into->run(2);
+            EXPECT_EQ(differingValues(valuesOf(*into), expected), "") << "two blocks after the restore";
+        }
+    }
 }
 
 // What only the state carries, restored through the host: the effect order, the editor's pages and the

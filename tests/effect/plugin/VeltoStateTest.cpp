@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,21 @@ struct Snapshot
 
     bool operator==(const Snapshot&) const = default;
 };
+
+// Runs `count` host blocks of noise through the processor.
+void processBlocks(juce::AudioProcessor& p, int count)
+{
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random(3);
+    for (int block = 0; block < count; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+        p.processBlock(buffer, midi);
+    }
+}
 
 class VeltoStateTest : public ::testing::Test
 {
@@ -162,6 +179,97 @@ TEST_F(VeltoStateTest, ARoundTripRestoresEverythingIntoAFreshInstance)
     json["Preset"]["Modified"] = false;
     const Bytes again = state(*b);
     EXPECT_EQ(DSP::StateCodec::decode(again.data(), again.size()), json.dump());
+}
+
+namespace
+{
+// Sets every host parameter of the three trees to a normalised value drawn at random, as a host may:
+// switches and stepped parameters land between their steps as often as not.
+void setHostValuesAtRandom(VeltoProcessor& p, juce::Random& random)
+{
+    auto& trees = p.getParameterTrees();
+    for (const auto* table : {&trees.audioParameters, &trees.systemAudioParameters})
+        for (const auto& record : *table)
+            if (auto* host = record.audioParameter) host->setValueNotifyingHost(random.nextFloat());
+}
+
+// Every host parameter's normalised value, by parameter ID.
+std::map<std::string, float> hostValues(VeltoProcessor& p)
+{
+    std::map<std::string, float> values;
+    auto& trees = p.getParameterTrees();
+    for (const auto* table : {&trees.audioParameters, &trees.systemAudioParameters})
+        for (const auto& record : *table)
+            if (auto* host = record.audioParameter) values[host->paramID.toStdString()] = host->getValue();
+    return values;
+}
+
+// What a host reads after restoring what `p` holds now: each model value in the host's normalised terms,
+// a stepped one on its step.
+std::map<std::string, float> restoredHostValues(VeltoProcessor& p)
+{
+    std::map<std::string, float> values;
+    auto& trees = p.getParameterTrees();
+    for (const auto* table : {&trees.audioParameters, &trees.systemAudioParameters})
+        for (const auto& record : *table)
+        {
+            auto* host = record.audioParameter;
+            auto* model = dynamic_cast<DSP::Parameter*>(record.parameter);
+            if (host != nullptr && model != nullptr)
+                values[host->paramID.toStdString()] = host->convertTo0to1(model->getRawValue());
+        }
+    return values;
+}
+
+void expectSameHostValues(const std::map<std::string, float>& actual,
+                          const std::map<std::string, float>& expected, const std::string& when)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << when;
+    int differing = 0;
+    for (const auto& [id, value] : expected)
+        if (std::abs(actual.at(id) - value) > 1.0e-6f)
+        {
+            ADD_FAILURE() << id << " " << when << ": host " << actual.at(id) << ", restored " << value;
+            if (++differing == 10) return;
+        }
+}
+} // namespace
+
+// A host sets values of its own on both sides of each step (after saving, before restoring, after
+// restoring): a restore puts every host parameter on exactly the restored normalised value, whatever the
+// host held, and the model and the host keep it over the following blocks.
+TEST_F(VeltoStateTest, ARestoreSetsEveryHostValueWhateverTheHostHeldBefore)
+{
+    juce::Random random(0x1234);
+    auto a = make();
+    setHostValuesAtRandom(*a, random);
+    processBlocks(*a, 2);
+    const Bytes saved = state(*a);
+    const auto expected = restoredHostValues(*a);
+    const Snapshot savedModel = snapshot(*a);
+
+    setHostValuesAtRandom(*a, random); // the saving side moves on
+    auto b = make();
+    setHostValuesAtRandom(*b, random); // the restoring side held values of its own
+    processBlocks(*b, 1);
+    setHostValuesAtRandom(*b, random); // and set more just before the restore, with no block between
+
+    for (auto* restored : {b.get(), a.get()})
+    {
+        const std::string which = restored == a.get() ? "back into the saving instance" : "into another";
+        load(*restored, saved);
+        expectSameHostValues(hostValues(*restored), expected, "right after the restore " + which);
+        processBlocks(*restored, 2);
+        expectSameHostValues(hostValues(*restored), expected, "two blocks after the restore " + which);
+        EXPECT_EQ(snapshot(*restored).values, savedModel.values) << which;
+    }
+
+    // A change after the restore is the host's again.
+    auto& feedback = *b->getParameterTrees().audioParameters.at(Feedback).audioParameter;
+    feedback.setValueNotifyingHost(0.125f);
+    processBlocks(*b, 1);
+    EXPECT_FLOAT_EQ(dynamic_cast<DSP::Parameter&>(*list(*b).ownedParameters.at(Feedback)).getRawValue(),
+                    feedback.convertFrom0to1(0.125f));
 }
 
 TEST_F(VeltoStateTest, TheBytesAreTheHostWritersForTextInTheBasicPlane)
