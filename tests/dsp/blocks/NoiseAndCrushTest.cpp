@@ -107,10 +107,10 @@ TEST(Dust, DensityZeroGivesNoImpulseAndFourOrMoreGivesOneEverySample)
             data.bus.buffer = y.data();
             TestParameter::constant(density).bind(data.density);
             TestParameter::constant(0.0f).bind(data.gain);
-            std::srand(5);
+            block->state = 5;
             kit.runBlock(y.size(), [&] { block->processBlock(data, y.size(), {0, 0}); });
 
-            std::srand(5);
+            std::uint64_t draws = 5;
             for (unsigned long i = 0; i < x.size(); ++i)
             {
                 if (density == 0.0f)
@@ -118,7 +118,7 @@ TEST(Dust, DensityZeroGivesNoImpulseAndFourOrMoreGivesOneEverySample)
                     ASSERT_EQ(y[i], mode == Dust::kIntoSilence ? 0.0f : x[i]) << i;
                     continue;
                 }
-                const double r = std::rand() * static_cast<double>(4.656613e-10f);
+                const double r = Dust::nextRandom(draws) * static_cast<double>(4.656613e-10f);
                 const auto t = static_cast<float>(2.0 * (0.5 - r / (density * 0.25)));
                 ASSERT_GT(t, -1.0f);
                 ASSERT_LE(t, 1.0f);
@@ -152,6 +152,29 @@ TEST(Dust, ImpulseRateIsDensityOverFourAndUnsetDensityIsSilence)
     kit.runBlock(4096, [&] { block->processBlock(unset, 4096, {0, 1}); });
     for (float v : audio.data[0])
         ASSERT_EQ(v, 0.0f);
+}
+
+// The C library's generator is one per process behind a lock: three other threads calling rand() made a
+// 64-sample block take up to 207 us. Dust leaves it alone, and two instances are not in step.
+TEST(Dust, DrawsFromAGeneratorOfItsOwn)
+{
+    auto run = [](const std::shared_ptr<Dust>& block)
+    {
+        BlockTestKit kit(block, 1);
+        std::vector<float> y(4096, 0.0f);
+        DustData data;
+        data.bus.buffer = y.data();
+        TestParameter::constant(2.0f).bind(data.density);
+        EXPECT_EQ(kit.runBlockCountingAllocations(y.size(), [&] { block->processBlock(data, y.size(), {0, 0}); }),
+                  0u);
+        return y;
+    };
+    std::srand(77);
+    const int expected = std::rand();
+    std::srand(77);
+    const auto first = run(std::make_shared<Dust>());
+    EXPECT_EQ(std::rand(), expected);
+    EXPECT_NE(run(std::make_shared<Dust>()), first);
 }
 
 TEST(WhiteNoise, DeterministicFromItsSeedAndNeverPlusOne)
