@@ -4,6 +4,7 @@
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/RandomManager.h"
+#include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/MidiHandlerData.h"
 #include "plugin/model/ApproximatelyEqual.h"
@@ -187,6 +188,8 @@ void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSample
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Hosts leave the mode as they like: set for our call, theirs again on return.
+    const ScopedFlushToZero flushToZero;
     {
         const juce::ScopedLock lock(pendingMidiLock);
         for (const auto& message : pendingMidi)

@@ -105,6 +105,7 @@ public:
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
 
     // Audio thread. Blocks longer than the core's limit run in sub-blocks of at most that many samples.
+    // Subnormals are flushed to zero for the call.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 

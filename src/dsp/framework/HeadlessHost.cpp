@@ -5,6 +5,7 @@
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/RandomManager.h"
+#include "dsp/framework/ScopedFlushToZero.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ void HeadlessHost::prepare(float sampleRate)
 
 void HeadlessHost::process(float* const* channels, unsigned long n)
 {
+    const ScopedFlushToZero flushToZero;
     for (unsigned long start = 0; start < n; start += kPoolBufferSize)
     {
         const unsigned long length = std::min<unsigned long>(kPoolBufferSize, n - start);

@@ -29,7 +29,8 @@ public:
     // hands every host parameter's value through the parameter road and empties the undo history.
     void prepare(float sampleRate);
     // Audio thread: n samples of `channels` (one pointer per channel) in place, as a host buffer that
-    // is both input and output. Longer blocks run as several sub-blocks of at most kPoolBufferSize.
+    // is both input and output, with subnormals flushed to zero for the call. Longer blocks run as
+    // several sub-blocks of at most kPoolBufferSize.
     // While the transport plays, its position moves on by n samples afterwards.
     void process(float* const* channels, unsigned long n);
 

@@ -6,6 +6,7 @@
 #include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/ParameterList.h"
+#include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/framework/UIParameter.h"
 #include "dsp/framework/WorkArrayBuf.h"
 #include "dsp/modulation/MacroModulator.h"
@@ -123,6 +124,7 @@ public:
     void process(unsigned long n, unsigned long outputBus) override
     {
         ++processCalls;
+        flushedToZero = ScopedFlushToZero::isOn();
         samplesProcessed += n;
         largestSubBlock = std::max(largestSubBlock, n);
         const ValueContainer g = gain->parameterValue->getValue(0);
@@ -145,6 +147,7 @@ public:
     Parameter* gain = nullptr;
     std::map<unsigned long, std::vector<float>> heard;
     unsigned long processCalls = 0;
+    bool flushedToZero = false;
     unsigned long samplesProcessed = 0;
     unsigned long largestSubBlock = 0;
 };
@@ -337,6 +340,23 @@ TEST(HeadlessHost, StateLoadsBringTheHostInStepAndTheCoreHearsThem)
     rig.host.redo();
     for (auto* p : rig.list->hostParameters)
         EXPECT_EQ(rig.host.getHostValue(*p->index), p->getRawValue()) << p->ID;
+}
+
+// Subnormals are flushed to zero while the host processes, whatever mode the caller runs in, and the
+// caller's mode is back when it returns.
+TEST(HeadlessHost, ProcessingFlushesSubnormalsAndRestoresTheCallersMode)
+{
+    Rig rig;
+    auto audio = ramps(2, 64);
+    for (bool callerFlushes : {false, true})
+    {
+        ScopedFlushToZero::setOn(callerFlushes);
+        rig.core.flushedToZero = false;
+        rig.host.process(pointers(audio).data(), 64);
+        EXPECT_TRUE(rig.core.flushedToZero);
+        EXPECT_EQ(ScopedFlushToZero::isOn(), callerFlushes);
+    }
+    ScopedFlushToZero::setOn(false);
 }
 
 TEST(HeadlessHost, PlayingTransportMovesOnWithEveryBlock)

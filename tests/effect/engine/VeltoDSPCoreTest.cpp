@@ -675,3 +675,23 @@ TEST(VeltoDSPCoreSignal, FirstBlockAfterALoadIsEchoedAlikeAtEveryBlockSize)
         }
     }
 }
+
+// The echoes of a second of noise at the default settings die away through the smallest floats about half
+// a minute later: they reach the host as silence, not as half a million subnormal samples (slow to
+// compute on most processors, and handed to everything after the plug-in).
+TEST(VeltoDSPCoreSignal, ADecayingTailEndsInSilenceNotSubnormals)
+{
+    VeltoEngine engine;
+    auto audio = StereoAudio::noise(48000, 0.5f, 7);
+    audio.run(engine.host, 512);
+    unsigned long subnormal = 0;
+    for (int second = 0; second < 40; ++second)
+    {
+        StereoAudio silence(48000);
+        silence.run(engine.host, 512);
+        for (const auto& channel : silence.data)
+            for (float x : channel)
+                subnormal += std::fpclassify(x) == FP_SUBNORMAL ? 1 : 0;
+    }
+    EXPECT_EQ(subnormal, 0u);
+}

@@ -4,6 +4,7 @@
 
 #include "dsp/framework/HeadlessHost.h"
 #include "dsp/framework/MusicalContext.h"
+#include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "plugin/model/TemporaryFolder.h"
 
@@ -216,6 +217,22 @@ TEST_F(AudioRoadTest, KeyboardMidiArrivesAtTheStartOfTheNextBlock)
     p->processBlock(buffer, next);
     EXPECT_TRUE(next.isEmpty());
     p->detachEditor();
+}
+
+// Subnormals are flushed to zero while the processor runs, whatever mode the host's thread is in, and the
+// host's mode is back when it returns.
+TEST_F(AudioRoadTest, ProcessingFlushesSubnormalsAndRestoresTheHostsMode)
+{
+    auto p = make(64);
+    for (bool hostFlushes : {false, true})
+    {
+        DSP::ScopedFlushToZero::setOn(hostFlushes);
+        p->core().flushedToZero = false;
+        processOne(*p);
+        EXPECT_TRUE(p->core().flushedToZero);
+        EXPECT_EQ(DSP::ScopedFlushToZero::isOn(), hostFlushes);
+    }
+    DSP::ScopedFlushToZero::setOn(false);
 }
 
 TEST_F(AudioRoadTest, LatencyIsReportedWhenItChanges)

@@ -1,5 +1,6 @@
 #include "plugin/support/ProcessorFixture.h"
 
+#include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"
 #include "dsp/framework/FloatParameter.h"
@@ -73,6 +74,7 @@ void FixtureCore::process(unsigned long n, unsigned long outputBus)
     }
     ++processCalls;
     lastBpm = musicalContext->bpm;
+    flushedToZero = DSP::ScopedFlushToZero::isOn();
 
     // A loan of a whole pool buffer: a sub-block longer than the pool would run past it.
     DSP::WorkBuf<float> input(this);

@@ -58,6 +58,7 @@ public:
     std::array<unsigned long, kRecorded> lengths{};
     std::array<const float*, kRecorded> inputStarts{}; // channel 0 of the input bus at each call
     double lastBpm = 0.0;
+    bool flushedToZero = false; // whether subnormals were flushed during the last call
 
 private:
     DSP::Parameter* gain = nullptr;
