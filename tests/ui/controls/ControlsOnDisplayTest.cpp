@@ -1,6 +1,9 @@
 #include "ControlTestKit.h"
+#include "EditingTestKit.h"
 
 #include "dsp/framework/FloatParameter.h"
+#include "ui/controls/ToggleButtonControl.h"
+#include "ui/controls/TriggerButtonControl.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MouseEvents.h"
 #include "ui/support/Screenshot.h"
@@ -113,4 +116,58 @@ TEST_F(ControlsOnDisplay, OnlyControlsOfExposedModelParametersTellTheControlEdit
         window.removeChildComponent(&control);
         mouseAt({300, 90});
     }
+}
+
+TEST_F(ControlsOnDisplay, HoveringAButtonLightsItUpOnTheDisplayRefresh)
+{
+    UI::ToggleButtonControl toggle;
+    add(toggle, 20);
+    mouseAt({300, 90});
+
+    // Over the inner button, which fills the control.
+    mouseAt({40, 30});
+    EXPECT_TRUE(kit::runMessageLoopUntil([&] { return toggle.getSkinData().hover == 1.0f; }));
+
+    mouseAt({300, 90});
+    EXPECT_TRUE(kit::runMessageLoopUntil([&] { return toggle.getSkinData().hover == 0.0f; }));
+    EXPECT_EQ(toggle.getSkinData().click, 0.0f);
+}
+
+TEST_F(ControlsOnDisplay, ButtonsWorkTheirParameterThroughTheWindowsMouse)
+{
+    UI::Testing::ProcessorWithHistory fixture;
+    fixture.setPlain(kit::Enabled, 0.0f);
+    fixture.history().clear();
+    UI::Container container;
+    DSP::ParametersData data(fixture.entry(kit::Enabled));
+
+    UI::ToggleButtonControl toggle;
+    toggle.setHistoryManager(&fixture.history());
+    toggle.initControl(nullptr, container, data);
+    add(toggle, 20);
+    UI::Testing::HostEar ear(fixture.host(kit::Enabled));
+
+    clickAt({40, 30}, kit::rightButton);
+    EXPECT_EQ(fixture.plain(kit::Enabled), 0.0f);
+    clickAt({40, 30}, kit::leftButton);
+    EXPECT_EQ(fixture.plain(kit::Enabled), 1.0f);
+    EXPECT_EQ(fixture.history().getStepCount(), 1);
+    EXPECT_EQ(ear.begins, 1);
+    EXPECT_EQ(ear.ends, 1);
+    window.removeChildComponent(&toggle);
+
+    // A trigger held, dragged off and let go outside.
+    UI::TriggerButtonControl trigger;
+    trigger.setHistoryManager(&fixture.history());
+    trigger.initControl(nullptr, container, data);
+    add(trigger, 100);
+    fixture.setPlain(kit::Enabled, 0.0f);
+    mouseAt({120, 30});
+    mouseAt({120, 30}, kit::leftButton);
+    EXPECT_EQ(fixture.plain(kit::Enabled), 1.0f);
+    mouseAt({300, 90}, kit::leftButton);
+    EXPECT_EQ(fixture.plain(kit::Enabled), 1.0f);
+    mouseAt({300, 90});
+    EXPECT_EQ(fixture.plain(kit::Enabled), 0.0f);
+    EXPECT_FALSE(trigger.getState());
 }
