@@ -24,13 +24,21 @@ if(TARGET velto_editor)
 endif()
 velto_add_editor_library(velto_product_editor "${VELTO_PRODUCT_EDITOR_SOURCES}" "${velto_product_editor_links}" effect/ui)
 
-# What the editor embeds (resources/), compiled into Korvel::UI::BinarizedData: the Oswald faces. Images
-# join the same target.
-file(GLOB VELTO_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/fonts/*.ttf)
+# What the editor embeds (resources/), compiled into Korvel::UI::BinarizedData: the Oswald faces and the
+# header's artwork (AppIcon_svg, KorvelLogo_svg).
+file(GLOB VELTO_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/fonts/*.ttf
+    ${PROJECT_SOURCE_DIR}/resources/images/*.svg)
 if(TARGET velto_editor AND VELTO_RESOURCE_FILES)
     juce_add_binary_data(velto_resources
         NAMESPACE Korvel::UI::BinarizedData
         HEADER_NAME BinarizedData.h
         SOURCES ${VELTO_RESOURCE_FILES})
     target_link_libraries(velto_editor PUBLIC velto_resources)
+endif()
+
+# The maker's site, opened by the header's logo; the footer's update button opens its download page.
+# Empty: neither opens anything.
+set(VELTO_WEBSITE_URL "" CACHE STRING "Address of the maker's web site (https only). Empty: no page is opened.")
+if(TARGET velto_editor)
+    target_compile_definitions(velto_editor PRIVATE VELTO_WEBSITE_URL="${VELTO_WEBSITE_URL}")
 endif()
