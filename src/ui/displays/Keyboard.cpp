@@ -42,23 +42,19 @@ bool Keyboard::isBlackNote(int note)
 
 void Keyboard::noteOnUI(int note)
 {
-    if (listener != nullptr)
-        listener->noteOnUI(note);
+    if (listener != nullptr) listener->noteOnUI(note);
 }
 
 void Keyboard::noteOffUI(int note)
 {
-    if (listener != nullptr)
-        listener->noteOffUI(note);
+    if (listener != nullptr) listener->noteOffUI(note);
 }
 
 void Keyboard::showNote(int note, bool on)
 {
-    if (note < 0 || note >= kKeyCount)
-        return;
+    if (note < 0 || note >= kKeyCount) return;
     auto& key = *keys[static_cast<std::size_t>(note)];
-    if (key.pressed == on)
-        return;
+    if (key.pressed == on) return;
     key.pressed = on;
     redraw(key);
 }
@@ -67,11 +63,9 @@ void Keyboard::releaseMouseNote()
 {
     const int note = mouseNote;
     mouseNote = -1;
-    if (note < 0)
-        return;
+    if (note < 0) return;
     auto& key = *keys[static_cast<std::size_t>(note)];
-    if (!key.pressed)
-        return;
+    if (!key.pressed) return;
     key.pressed = false;
     key.listener->noteOffUI(note);
     redraw(key);
@@ -90,8 +84,7 @@ void Keyboard::resized()
     float x = 0.0f;
     for (int note = 0; note < kKeyCount; ++note)
     {
-        if (isBlackNote(note))
-            continue;
+        if (isBlackNote(note)) continue;
         auto& key = *keys[static_cast<std::size_t>(note)];
         key.isBlack = false;
         key.setBounds(roundEven(x), 0, roundEven(e), getHeight());
@@ -103,8 +96,7 @@ void Keyboard::resized()
     const int blackHeight = roundEven(0.6f * height);
     for (int note = 0; note < kKeyCount; ++note)
     {
-        if (!isBlackNote(note))
-            continue;
+        if (!isBlackNote(note)) continue;
         // A black note always has white neighbours on both sides, except past the last key.
         const float below = whiteX[static_cast<std::size_t>(note - 1)];
         const float above = note + 1 < kKeyCount ? whiteX[static_cast<std::size_t>(note + 1)] : below + e;
@@ -113,8 +105,7 @@ void Keyboard::resized()
         key.setBounds(roundEven((below + above + e) / 2.0f - 0.3f * e), 0, blackWidth, blackHeight);
     }
     for (auto& key : keys)
-        if (key->isBlack)
-            key->toFront(true);
+        if (key->isBlack) key->toFront(true);
 }
 
 KeyboardKey* Keyboard::getKeyUnderMouse(const juce::MouseEvent& e) const
@@ -122,11 +113,9 @@ KeyboardKey* Keyboard::getKeyUnderMouse(const juce::MouseEvent& e) const
     for (const bool black : {true, false})
         for (const auto& key : keys)
         {
-            if (key->isBlack != black)
-                continue;
+            if (key->isBlack != black) continue;
             const auto p = e.getEventRelativeTo(key.get()).getPosition();
-            if (p.x >= 0 && p.x < key->getWidth() && p.y >= 0 && p.y < key->getHeight())
-                return key.get();
+            if (p.x >= 0 && p.x < key->getWidth() && p.y >= 0 && p.y < key->getHeight()) return key.get();
         }
     return nullptr;
 }
@@ -142,8 +131,7 @@ void Keyboard::setHover(const KeyboardKey* hovered)
     for (auto& key : keys)
     {
         const bool hover = key.get() == hovered;
-        if (key->hover == hover)
-            continue;
+        if (key->hover == hover) continue;
         key->hover = hover;
         redraw(*key);
     }
@@ -155,8 +143,7 @@ void Keyboard::pressOnly(KeyboardKey* pressedKey)
     for (auto& key : keys)
     {
         const bool pressed = key.get() == pressedKey;
-        if (key->pressed == pressed)
-            continue;
+        if (key->pressed == pressed) continue;
         key->pressed = pressed;
         if (pressed)
             key->listener->noteOnUI(key->note);
@@ -199,7 +186,6 @@ void Keyboard::mouseUp(const juce::MouseEvent&)
 
 void Keyboard::visibilityChanged()
 {
-    if (!isVisible())
-        releaseMouseNote();
+    if (!isVisible()) releaseMouseNote();
 }
 } // namespace Korvel::UI

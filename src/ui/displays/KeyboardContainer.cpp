@@ -17,26 +17,22 @@ KeyboardContainer::KeyboardContainer(Listener* containerListener) : listener(con
 
 void KeyboardContainer::noteOnUI(int note)
 {
-    if (listener != nullptr)
-        listener->noteOnUI(note);
+    if (listener != nullptr) listener->noteOnUI(note);
 }
 
 void KeyboardContainer::noteOffUI(int note)
 {
-    if (listener != nullptr)
-        listener->noteOffUI(note);
+    if (listener != nullptr) listener->noteOffUI(note);
 }
 
 void KeyboardContainer::pitchWheelUI(int value)
 {
-    if (listener != nullptr)
-        listener->pitchWheelUI(static_cast<float>(value));
+    if (listener != nullptr) listener->pitchWheelUI(static_cast<float>(value));
 }
 
 void KeyboardContainer::modWheelUI(int value)
 {
-    if (listener != nullptr)
-        listener->modWheelUI(static_cast<float>(value));
+    if (listener != nullptr) listener->modWheelUI(static_cast<float>(value));
 }
 
 void KeyboardContainer::resized()
@@ -51,7 +47,6 @@ void KeyboardContainer::resized()
 void KeyboardContainer::visibilityChanged()
 {
     // Hiding the strip hides the keys without telling the keyboard.
-    if (!isVisible())
-        keyboard->releaseMouseNote();
+    if (!isVisible()) keyboard->releaseMouseNote();
 }
 } // namespace Korvel::UI

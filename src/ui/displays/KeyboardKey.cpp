@@ -12,8 +12,7 @@ KeyboardKey::KeyboardKey(int noteNumber, Listener* keyListener) : listener(keyLi
 
 void KeyboardKey::drawInCache(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    if (skin == nullptr)
-        return;
+    if (skin == nullptr) return;
     skinData.bounds = area;
     skinData.isBlack = isBlack;
     skinData.hover = hover ? 1.0f : 0.0f;

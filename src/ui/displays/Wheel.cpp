@@ -19,8 +19,7 @@ Wheel::~Wheel()
 
 void Wheel::showValue(float value)
 {
-    if (!(value >= 0.0f))
-        value = 0.0f;
+    if (!(value >= 0.0f)) value = 0.0f;
     slider.setValue(std::min(value, 1.0f), juce::dontSendNotification);
     skinData.value = static_cast<float>(slider.getValue());
     clearCache(false);
@@ -30,8 +29,7 @@ void Wheel::showValue(float value)
 void Wheel::sliderValueChanged(juce::Slider* changed)
 {
     skinData.value = static_cast<float>(changed->getValue());
-    if (listener != nullptr)
-        listener->wheelValueChanged(this, skinData.value);
+    if (listener != nullptr) listener->wheelValueChanged(this, skinData.value);
     clearCache(false);
     repaint();
 }
@@ -43,8 +41,7 @@ void Wheel::resized()
 
 void Wheel::drawInCache(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    if (skin == nullptr)
-        return;
+    if (skin == nullptr) return;
     skinData.bounds = area;
     skinData.value = static_cast<float>(slider.getValue());
     skinData.activity = 1.0f;

@@ -25,8 +25,7 @@ WheelsContainer::WheelsContainer(Listener* wheelsListener) : listener(wheelsList
 
 void WheelsContainer::wheelValueChanged(Wheel* wheel, float value)
 {
-    if (listener == nullptr)
-        return;
+    if (listener == nullptr) return;
     // Halves go to the even neighbour (the default rounding mode), so the centre 0.5 gives 8192.
     if (wheel == pitchWheel.get())
         listener->pitchWheelUI(static_cast<int>(std::nearbyint(value * 16383.0f)));
@@ -45,8 +44,7 @@ void WheelsContainer::resized()
 
 void WheelsContainer::drawInCache(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    if (skin == nullptr)
-        return;
+    if (skin == nullptr) return;
     ContainerSkinData record;
     record.bounds = area;
     record.colour = toJuceColour(Colors::background);

@@ -105,7 +105,8 @@ TEST_F(KeyboardContainerTest, DraggingPlaysAGlissandoInNoteOrderWithinAnEvent)
         int from, to;
         Events expected;
     };
-    for (const Case& c : {Case{60, 61, {"on 60", "off 60", "on 61"}}, Case{61, 60, {"on 61", "on 60", "off 61"}}})
+    for (const Case& c :
+         {Case{60, 61, {"on 60", "off 60", "on 61"}}, Case{61, 60, {"on 61", "on 60", "off 61"}}})
     {
         ear.events.clear();
         keyboard().mouseDown(onKey(c.from, 30.0f));
@@ -124,8 +125,8 @@ TEST_F(KeyboardContainerTest, ASlowDragPlaysEveryKeyInTurn)
     keyboard().mouseDown(onKey(60, 30.0f));
     for (int x = from; x <= to; ++x)
         keyboard().mouseDrag(at(static_cast<float>(x), 30.0f));
-    EXPECT_EQ(ear.events, (Events{"on 60", "off 60", "on 61", "off 61", "on 62", "off 62", "on 63", "off 63",
-                                  "on 64"}));
+    EXPECT_EQ(ear.events,
+              (Events{"on 60", "off 60", "on 61", "off 61", "on 62", "off 62", "on 63", "off 63", "on 64"}));
 }
 
 TEST_F(KeyboardContainerTest, LeavingTheKeysReleasesEverything)
@@ -155,7 +156,9 @@ TEST_F(KeyboardContainerTest, TheHeldNoteIsReleasedOnceWhateverHappensUnderIt)
         std::function<void(KeyboardContainerTest&)> letGo;
     };
     const Case cases[] = {
-        {"layout moved", [](KeyboardContainerTest& t) {
+        {"layout moved",
+         [](KeyboardContainerTest& t)
+         {
              t.strip.setSize(700, 100);
              t.keyboard().mouseUp(t.at(300.0f, 90.0f));
          }},
@@ -225,8 +228,9 @@ TEST_F(KeyboardContainerTest, WheelValuesBecomeFourteenAndSevenBitsWithHalvesToE
         float value;
         const char* expected;
     };
-    for (const Case& c : {Case{true, 0.5f, "pitch 8192"}, Case{false, 0.5f, "mod 64"}, Case{true, 1.0f, "pitch 16383"},
-                          Case{true, 0.0f, "pitch 0"}, Case{false, 1.0f, "mod 127"}})
+    for (const Case& c :
+         {Case{true, 0.5f, "pitch 8192"}, Case{false, 0.5f, "mod 64"}, Case{true, 1.0f, "pitch 16383"},
+          Case{true, 0.0f, "pitch 0"}, Case{false, 1.0f, "mod 127"}})
     {
         ear.events.clear();
         auto& wheel = c.pitch ? *strip.wheels->pitchWheel : *strip.wheels->modWheel;
