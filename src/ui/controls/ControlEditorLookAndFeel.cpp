@@ -10,8 +10,7 @@ namespace Korvel::UI
 void ControlEditorLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g,
                                                         const juce::Path& path, juce::Image&)
 {
-    if (skin == nullptr)
-        return;
+    if (skin == nullptr) return;
 
     ContainerSkinData record;
     record.bounds = box.getLocalBounds().toFloat();

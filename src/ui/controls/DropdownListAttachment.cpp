@@ -7,7 +7,8 @@
 namespace Korvel::UI
 {
 DropdownListAttachment::DropdownListAttachment(juce::RangedAudioParameter& p, juce::ComboBox& box)
-    : comboBox(box), parameter(p), parameterAttachment(p, [this](float value) { setSelection(value); }, nullptr)
+    : comboBox(box), parameter(p), parameterAttachment(
+                                       p, [this](float value) { setSelection(value); }, nullptr)
 {
     parameterAttachment.sendInitialUpdate();
     // Only now: the initial selection must not be written back to the parameter.
@@ -24,8 +25,7 @@ void DropdownListAttachment::setSelection(float value)
 {
     // Ties to even, the default rounding mode.
     const int id = static_cast<int>(std::nearbyint(value)) + 1;
-    if (id == comboBox.getSelectedId())
-        return;
+    if (id == comboBox.getSelectedId()) return;
 
     const juce::ScopedValueSetter<bool> ignoring(ignoreCallbacks, true);
     comboBox.setSelectedId(id, juce::sendNotificationSync);
@@ -34,16 +34,13 @@ void DropdownListAttachment::setSelection(float value)
 // message thread
 void DropdownListAttachment::comboBoxChanged(juce::ComboBox* box)
 {
-    if (ignoreCallbacks)
-        return;
+    if (ignoreCallbacks) return;
 
     // An emptied box is no choice: writing -1 would land on the first value.
     const int id = box->getSelectedId();
-    if (id == 0)
-        return;
+    if (id == 0) return;
 
-    if (historyManager != nullptr)
-        historyManager->beginNewStep();
+    if (historyManager != nullptr) historyManager->beginNewStep();
     parameterAttachment.setValueAsCompleteGesture(static_cast<float>(id - 1));
 }
 } // namespace Korvel::UI

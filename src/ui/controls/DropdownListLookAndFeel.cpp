@@ -23,8 +23,7 @@ float DropdownListLookAndFeel::scaledBorder() const
 // message thread, under the message-manager lock
 void DropdownListLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
-    if (skin == nullptr)
-        return;
+    if (skin == nullptr) return;
 
     const float m = std::max(1.0f, 0.5f * std::max(1.0f, scaledBorder()));
     ContainerSkinData record;
@@ -70,12 +69,13 @@ PopupMenuItemSkinData DropdownListLookAndFeel::makeItemRecord(juce::Rectangle<in
 }
 
 // message thread, under the message-manager lock
-void DropdownListLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                           bool isHighlighted, const juce::PopupMenu::Item& item,
+void DropdownListLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics& g,
+                                                           const juce::Rectangle<int>& area,
+                                                           bool isHighlighted,
+                                                           const juce::PopupMenu::Item& item,
                                                            const juce::PopupMenu::Options&)
 {
-    if (skin == nullptr)
-        return;
+    if (skin == nullptr) return;
 
     auto record = makeItemRecord(area, isHighlighted, item);
     skin->drawPopupMenuItem(g, record);
@@ -88,7 +88,10 @@ juce::Font DropdownListLookAndFeel::getPopupMenuFont()
 }
 
 // The control draws the box through the skin.
-void DropdownListLookAndFeel::drawComboBox(juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) {}
+void DropdownListLookAndFeel::drawComboBox(juce::Graphics&, int, int, bool, int, int, int, int,
+                                           juce::ComboBox&)
+{
+}
 
 // Never placed: the skin draws the selected text.
 void DropdownListLookAndFeel::positionComboBoxText(juce::ComboBox&, juce::Label&) {}

@@ -53,8 +53,7 @@ void NestedParameterMenu::addValue(const std::string& valueText, const Paths& pa
 NestedParameterMenu::Menu& NestedParameterMenu::childOf(Menu& menu, const juce::String& name)
 {
     auto& child = menu.subMenus[name];
-    if (child == nullptr)
-        child = std::make_unique<Menu>();
+    if (child == nullptr) child = std::make_unique<Menu>();
     return *child;
 }
 
@@ -66,8 +65,7 @@ juce::PopupMenu NestedParameterMenu::build()
         for (const auto& entry : entries)
         {
             const auto length = entry.path.size();
-            if (length < depth + 1)
-                continue;
+            if (length < depth + 1) continue;
 
             Menu* node = &root;
             for (std::size_t stage = 0; stage < depth; ++stage)
@@ -107,7 +105,8 @@ void NestedParameterMenu::populateMenu(Menu* menu, int& subMenuNumber)
         auto& child = childOf(*menu, fromUtf8(stage.name));
         // Deeper sub-menus first: their numbers come before their parent's.
         populateMenu(&child, subMenuNumber);
-        menu->popupMenu.addSubMenu(juce::String(subMenuNumber) + "|" + displayName(stage.name), child.popupMenu);
+        menu->popupMenu.addSubMenu(juce::String(subMenuNumber) + "|" + displayName(stage.name),
+                                   child.popupMenu);
         subMenuColours[subMenuNumber] = colourOf(stage);
         ++subMenuNumber;
     }

@@ -10,7 +10,8 @@ namespace Korvel::UI
 class TextEditorLookAndFeel : public juce::LookAndFeel_V4, public SkinUser
 {
 public:
-    void fillTextEditorBackground(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void fillTextEditorBackground(juce::Graphics& g, int width, int height,
+                                  juce::TextEditor& editor) override;
     void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
 };
 } // namespace Korvel::UI

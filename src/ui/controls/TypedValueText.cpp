@@ -13,10 +13,8 @@ bool isDigit(juce::juce_wchar c)
 bool startsWithNumber(const juce::String& text)
 {
     auto at = text.getCharPointer();
-    if (*at == '-' || *at == '+')
-        ++at;
-    if (*at == '.')
-        ++at;
+    if (*at == '-' || *at == '+') ++at;
+    if (*at == '.') ++at;
     return isDigit(*at);
 }
 } // namespace
@@ -25,12 +23,10 @@ std::optional<juce::String> typedValueText(const juce::String& typed, const juce
 {
     const auto trimmed = typed.trim();
     for (const auto& valueText : valueTexts)
-        if (valueText.isNotEmpty() && valueText.equalsIgnoreCase(trimmed))
-            return valueText;
+        if (valueText.isNotEmpty() && valueText.equalsIgnoreCase(trimmed)) return valueText;
 
     const auto compact = typed.removeCharacters(" ");
-    if (startsWithNumber(compact))
-        return compact;
+    if (startsWithNumber(compact)) return compact;
     return std::nullopt;
 }
 } // namespace Korvel::UI

@@ -19,8 +19,7 @@ juce::PopupMenu::Item item(const juce::String& text, bool hasSubMenu = false,
     juce::PopupMenu::Item result(text);
     result.itemID = hasSubMenu ? 0 : 1;
     result.colour = colour;
-    if (hasSubMenu)
-        result.subMenu = std::make_unique<juce::PopupMenu>();
+    if (hasSubMenu) result.subMenu = std::make_unique<juce::PopupMenu>();
     return result;
 }
 } // namespace

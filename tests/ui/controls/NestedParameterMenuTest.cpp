@@ -1,5 +1,5 @@
-#include "ui/controls/DropdownSteps.h"
 #include "ui/controls/NestedParameterMenu.h"
+#include "ui/controls/DropdownSteps.h"
 #include "ui/layout/Colors.h"
 #include "ui/skin/JuceColour.h"
 
@@ -54,8 +54,9 @@ TEST(NestedParameterMenu, WorkedExampleNestsValuesAndNumbersSubMenusInPostOrder)
     NestedParameterMenu menu{juce::PopupMenu()};
     menu.addValue("None", {});
     menu.addValue("DelayTime", {Path{{"Delay", Colors::blue}, {"Time", Colors::blue}}});
-    menu.addValue("FilterCutoff",
-                  {Path{{"Effects", Colors::orange}, {"Filter", Colors::yellow}, {"Cutoff", Colors::yellow}}});
+    menu.addValue(
+        "FilterCutoff",
+        {Path{{"Effects", Colors::orange}, {"Filter", Colors::yellow}, {"Cutoff", Colors::yellow}}});
     const auto built = menu.build();
 
     EXPECT_EQ(describe(built), (std::vector<std::string>{
@@ -67,8 +68,8 @@ TEST(NestedParameterMenu, WorkedExampleNestsValuesAndNumbersSubMenusInPostOrder)
                                    "    3 Filter Cutoff #" + hex(Colors::yellow),
                                }));
     EXPECT_EQ(menu.getSubMenuColours(), (std::map<int, juce::Colour>{{0, toJuceColour(Colors::blue)},
-                                                                      {1, toJuceColour(Colors::yellow)},
-                                                                      {2, toJuceColour(Colors::orange)}}));
+                                                                     {1, toJuceColour(Colors::yellow)},
+                                                                     {2, toJuceColour(Colors::orange)}}));
     EXPECT_EQ(distinctItemIds(built), (std::vector<int>{1, 2, 3}));
 }
 
