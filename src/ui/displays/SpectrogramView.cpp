@@ -143,6 +143,8 @@ void SpectrogramView::drawLine(juce::Graphics& g, int width, float height) const
     g.strokePath(path, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     path.lineTo(static_cast<float>(width), height);
     path.lineTo(0.0f, height);
+    // JUCE fills an open sub-path without its closing edge.
+    path.closeSubPath();
     g.setColour(colour.withAlpha(static_cast<std::uint8_t>(0x33)));
     g.fillPath(path);
 }

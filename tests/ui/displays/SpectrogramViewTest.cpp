@@ -232,9 +232,10 @@ TEST_F(SpectrogramViewTest, BarsOnlyRiseFromColumnsAboveTheBottom)
 
 TEST_F(SpectrogramViewTest, TheLineIsDrawnWithAFaintFillUnderIt)
 {
-    for (int i = 1; i < 100; ++i)
+    // Bin 0 too: a curve that starts inside the area.
+    for (int i = 0; i < 100; ++i)
     {
-        frequencies[static_cast<std::size_t>(i)] = frequencyAt(static_cast<float>(i), 100.0f);
+        frequencies[static_cast<std::size_t>(i)] = i == 0 ? 0.0f : frequencyAt(static_cast<float>(i), 100.0f);
         // About level 0.5 (y 25), never equal neighbours: an equal column adds no point.
         magnitudes[static_cast<std::size_t>(i)] = -39.0f + 0.01f * static_cast<float>(i % 2);
     }
@@ -243,6 +244,7 @@ TEST_F(SpectrogramViewTest, TheLineIsDrawnWithAFaintFillUnderIt)
     const auto image = paint();
     EXPECT_GT(image.getPixelAt(50, 25).getAlpha(), 0xCC) << "the line";
     EXPECT_EQ(image.getPixelAt(50, 40).getAlpha(), 0x33) << "the fill";
+    EXPECT_EQ(image.getPixelAt(50, 40).getRed(), 0xFF) << "in the control's colour";
     EXPECT_EQ(image.getPixelAt(50, 10).getAlpha(), 0) << "above the line";
 }
 
