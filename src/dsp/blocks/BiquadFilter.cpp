@@ -108,11 +108,23 @@ BiquadFilterType BiquadFilter::getType(unsigned long) const
 
 void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels)
 {
-    // Constant settings give one coefficient set per block; the gain never splits the block.
-    const bool modulated = !data.frequency.isConstant() && !data.resonance.isConstant();
-    const unsigned long length = modulated ? updateInterval : kMaxSubBlock;
+    // Frequency and resonance given as buffers are read every update interval. Otherwise one coefficient
+    // set serves the block (the gain never splits it), unless constant settings find a channel still
+    // gliding to its frequency: each update moves it by at most a tenth, every update interval.
     const float highest = sampleRate / 2.0999999f;
     const BiquadFilterType filterType = type.load(std::memory_order_relaxed);
+    bool varying = !data.frequency.isConstant() && !data.resonance.isConstant();
+    if (data.frequency.isConstant() && data.resonance.isConstant() && enabled.load(std::memory_order_relaxed))
+        for (unsigned long c : channels)
+        {
+            const float f = data.frequency.value;
+            const float target = std::isnan(f) ? highest : std::min(std::max(f, 10.0f), highest);
+            const float current = channelData.at(c)->frequency;
+            if (current > 0.0f &&
+                (target < current / 1.1f || std::min(current * 1.1f, target) != target))
+                varying = true;
+        }
+    const unsigned long length = varying ? updateInterval : kMaxSubBlock;
     double coefficients[5];
 
     for (unsigned long o = 0; o < n; o += length)

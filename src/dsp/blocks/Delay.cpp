@@ -132,7 +132,8 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         else if (freeze != nullptr)
             Vec::clip(freeze, data.feedback.value, kLargest, loopGain.data(), n);
         else
-            Vec::fill(loopGain.data(), std::max(data.feedback.value, data.freeze.value), n);
+            Vec::fill(loopGain.data(),
+                      data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value, n);
 
         if (freezeSet)
         {

@@ -4,13 +4,16 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <cmath>
+
 namespace Korvel::DSP
 {
 void Gain::processBlock(GainData& data, unsigned long n, Range<unsigned long> channels)
 {
     if (data.gain.isConstant())
     {
-        const float factor = BlockValues::decibelsToGain(data.gain.value);
+        // The buffer path's arithmetic, so that a settled gain plays what its ramp buffer played.
+        const float factor = std::exp(data.gain.value * BlockValues::kDecibelsToExponent);
         for (unsigned long c : channels)
             if (float* x = data.bus.channelData(c)) Vec::scale(x, factor, x, n);
         return;

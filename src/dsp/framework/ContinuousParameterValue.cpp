@@ -94,13 +94,20 @@ void ContinuousParameterValue::process(unsigned long n)
     }
 }
 
+ValueContainer ContinuousParameterValue::getValueAsBuffer(unsigned long voiceIndex)
+{
+    ValueContainer result = getValue(voiceIndex);
+    if (result.isConstant()) result.buffer = rampBuffer.data;
+    return result;
+}
+
 ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
 {
     ValueContainer result;
     if (modulationBuffers == nullptr)
     {
         result.value = rampBuffer.data[0];
-        result.buffer = rampBuffer.data;
+        if (!settledValuesAreConstants || !ramper.blockIsConstant) result.buffer = rampBuffer.data;
         return result;
     }
 

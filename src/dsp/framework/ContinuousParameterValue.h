@@ -33,6 +33,7 @@ public:
     // Audio thread, any number of times per block after process(): the ramp buffer, or the modulation
     // buffers filled from it once per block and voice.
     ValueContainer getValue(unsigned long voiceIndex) override;
+    ValueContainer getValueAsBuffer(unsigned long voiceIndex) override;
     ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
     VisualizableValue* getModulatedValue() override { return &value; }
 
@@ -49,6 +50,11 @@ public:
     void bufferPoolHasReset() override;
 
     bool isModulationActive() const { return modulationBuffers != nullptr; }
+
+    // Whether a value that neither ramps nor is modulated in a block is handed out as a constant, so
+    // that blocks take their constant paths. Those paths compute what the buffer paths compute; the
+    // engine's tests switch this off to compare the two. Not for use while anything processes.
+    static inline bool settledValuesAreConstants = true;
     const ValueRamper& getRamper() const { return ramper; }
 
 private:

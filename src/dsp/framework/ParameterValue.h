@@ -19,6 +19,10 @@ public:
     virtual float getRawValue() = 0;
     // Audio thread: the value for the current block.
     virtual ValueContainer getValue(unsigned long voiceIndex) = 0;
+    // Audio thread: the same, but a value that settled is still handed out as a buffer of itself. For
+    // blocks whose constant path computes differently from their buffer path (a phasor sums a buffer
+    // of frequencies but ramps by a constant one), so that a settled value plays as it did while ramping.
+    virtual ValueContainer getValueAsBuffer(unsigned long voiceIndex) { return getValue(voiceIndex); }
     virtual ValueContainer getExternalModulationValue(unsigned long voiceIndex) = 0;
     virtual VisualizableValue* getModulatedValue() { return nullptr; }
     virtual float getRampDuration() = 0;

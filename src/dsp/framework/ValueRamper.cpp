@@ -26,8 +26,9 @@ void ValueRamper::processBlock(ValueRamperData& data, unsigned long n, Range<uns
 {
     float* out = data.output;
     // The flag is taken before the target is read: a target set in between raises it again and is
-    // picked up by the next block.
-    if (targetPending.exchange(false))
+    // picked up by the next block. Read first: most blocks of most parameters have nothing pending, and
+    // an exchange on each of them every block is not free.
+    if (targetPending.load(std::memory_order_acquire) && targetPending.exchange(false))
     {
         const float target = targetValue.load();
         const float last = lastOutput.load(std::memory_order_relaxed);
@@ -43,6 +44,7 @@ void ValueRamper::processBlock(ValueRamperData& data, unsigned long n, Range<uns
 
     if (data.changedFlag != nullptr) *data.changedFlag = false;
 
+    blockIsConstant = remaining == 0;
     if (remaining > 0)
     {
         const unsigned long m = static_cast<unsigned long>(std::min<std::uint64_t>(n, remaining));

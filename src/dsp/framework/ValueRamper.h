@@ -31,6 +31,8 @@ public:
     std::atomic<std::uint64_t> rampLength{1};
     std::uint64_t remaining = 0;
     bool isFilled = false;
+    // Whether the last block written holds one value throughout (no ramp ran in it).
+    bool blockIsConstant = false;
     float increment = 1.0f;
     float currentValue = 0.0f;
     // Written by setTargetValue for a jump, and by the audio thread after every block.

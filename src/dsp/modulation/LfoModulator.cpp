@@ -43,9 +43,11 @@ void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsi
     l.bus = data.output;
     BlockParameterBase* targets[kInputs] = {&l.freeRate, &l.syncRate, &l.phase,  &l.timeOffset,
                                             &l.offset,   &l.curve,    &l.smooth, &l.reset};
+    // The free rate drives a phasor, which sums a buffer of rates but ramps by a constant one.
     for (std::size_t i = 0; i < kInputs; ++i)
         if (inputs[i] != nullptr)
-            ParameterBinding::bind(*targets[i], *inputs[i], voiceIndex, parameterBufferOffset);
+            ParameterBinding::bind(*targets[i], *inputs[i], voiceIndex, parameterBufferOffset,
+                                   targets[i] == &l.freeRate);
 
     Lfo& lfo = *lfos.at(perVoiceEnabled.load() ? voiceIndex : 0);
     const Range<unsigned long> run = outputRange(data, channels);

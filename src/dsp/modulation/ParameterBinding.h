@@ -20,9 +20,12 @@ namespace ParameterBinding
 Parameter* resolve(const ParameterList& list, const Nullable<unsigned long>& id);
 
 // Audio thread: points `input` at the parameter's value of the current block for this voice.
-inline void bind(BlockParameterBase& input, Parameter& parameter, unsigned long voice, unsigned long offset)
+// With `asBuffer`, a settled value comes as a buffer of itself (see ParameterValue::getValueAsBuffer).
+inline void bind(BlockParameterBase& input, Parameter& parameter, unsigned long voice, unsigned long offset,
+                 bool asBuffer = false)
 {
-    const ValueContainer v = parameter.parameterValue->getValue(voice);
+    const ValueContainer v = asBuffer ? parameter.parameterValue->getValueAsBuffer(voice)
+                                      : parameter.parameterValue->getValue(voice);
     input.value = v.value;
     input.buffer = v.buffer;
     input.channelBuffers = v.channelBuffers;

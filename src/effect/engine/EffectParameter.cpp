@@ -13,11 +13,22 @@ using Korvel::DSP::ParameterListUser;
 
 void EffectParameter::read(const ParameterListUser& user, BlockParameterBase& p)
 {
+    readValue(user, p, false);
+}
+
+void EffectParameter::readAsBuffer(const ParameterListUser& user, BlockParameterBase& p)
+{
+    readValue(user, p, true);
+}
+
+void EffectParameter::readValue(const ParameterListUser& user, BlockParameterBase& p, bool asBuffer)
+{
     if (!index.has_value()) return;
     const ParameterList* list = user.getParameterList().get();
     if (list != resolvedFor) resolve(list);
 
-    const Korvel::DSP::ValueContainer v = value->getValue(user.getVoiceIndex());
+    const unsigned long voice = user.getVoiceIndex();
+    const Korvel::DSP::ValueContainer v = asBuffer ? value->getValueAsBuffer(voice) : value->getValue(voice);
     p.value = v.value;
     p.buffer = v.buffer;
     p.channelBuffers = v.channelBuffers;

@@ -23,12 +23,15 @@ public:
     // slot without a numeric parameter throws std::logic_error (programming errors both). Unset index:
     // p is left as it is.
     void read(const Korvel::DSP::ParameterListUser& user, Korvel::DSP::BlockParameterBase& p);
+    // The same with a settled value as a buffer of itself (see ParameterValue::getValueAsBuffer).
+    void readAsBuffer(const Korvel::DSP::ParameterListUser& user, Korvel::DSP::BlockParameterBase& p);
 
     bool isSet() const { return index.has_value(); }
     const Korvel::Nullable<unsigned long>& getIndex() const { return index; }
 
 private:
     void resolve(const Korvel::DSP::ParameterList* list);
+    void readValue(const Korvel::DSP::ParameterListUser& user, Korvel::DSP::BlockParameterBase& p, bool asBuffer);
 
     Korvel::Nullable<unsigned long> index;
     const Korvel::DSP::ParameterList* resolvedFor = nullptr;

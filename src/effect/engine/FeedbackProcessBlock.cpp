@@ -113,7 +113,8 @@ void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range
 
     DSP::FrequencyShifterData shift;
     shift.bus.channelBuffers = shifted.channels();
-    cascadeShift.read(*this, shift.frequency);
+    // The carrier's phasor ramps by a constant frequency differently from a buffer of it.
+    cascadeShift.readAsBuffer(*this, shift.frequency);
     cascadeShifter->processBlock(shift, n, channels);
 
     // bus = bus * (1 - m) + shifted * m, m being the switch's (ramped) value.

@@ -23,5 +23,13 @@ void FilterBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> ch
     frequency.read(*this, data.frequency);
     resonance.read(*this, data.resonance);
     gain.read(*this, data.gain);
+    // The filter follows buffers every update interval but takes one set per block when frequency or
+    // resonance is constant: while any setting ramps, all of them come as buffers, as they always did.
+    if (!data.frequency.isConstant() || !data.resonance.isConstant() || !data.gain.isConstant())
+    {
+        frequency.readAsBuffer(*this, data.frequency);
+        resonance.readAsBuffer(*this, data.resonance);
+        gain.readAsBuffer(*this, data.gain);
+    }
     filter->processBlock(data, n, channels);
 }

@@ -16,6 +16,7 @@ void FrequencyShifterBlock::process(BlockBus bus, unsigned long n, Range<unsigne
     if (!isEnabled()) return;
     FrequencyShifterData data;
     data.bus = bus;
-    frequency.read(*this, data.frequency);
+    // The carrier's phasor ramps by a constant frequency differently from a buffer of it.
+    frequency.readAsBuffer(*this, data.frequency);
     shifter->processBlock(data, n, channels);
 }

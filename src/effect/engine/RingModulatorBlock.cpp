@@ -32,7 +32,8 @@ void RingModulatorBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsig
 
     DSP::RingModulatorData ring;
     ring.bus.channelBuffers = wet.channels();
-    frequency.read(*this, ring.frequency);
+    // The carrier's phasor ramps by a constant frequency differently from a buffer of it.
+    frequency.readAsBuffer(*this, ring.frequency);
     ringModulator->processBlock(ring, n, channels);
 
     DSP::DryWetData mix;

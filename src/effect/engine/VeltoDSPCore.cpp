@@ -212,14 +212,27 @@ ParameterValue* VeltoDSPCore::valueOf(unsigned long index) const
     return p->parameterValue.get();
 }
 
-void VeltoDSPCore::connect(ParameterValue* value, BlockParameterBase& input) const
+void VeltoDSPCore::connect(ParameterValue* value, BlockParameterBase& input, bool asBuffer) const
 {
-    const ValueContainer v = value->getValue(voiceIndex);
+    const ValueContainer v = asBuffer ? value->getValueAsBuffer(voiceIndex) : value->getValue(voiceIndex);
     input.value = v.value;
     input.buffer = v.buffer;
     input.channelBuffers = v.channelBuffers;
     input.offset = v.offset + parameterBufferOffset;
     input.isSet = true;
+}
+
+void VeltoDSPCore::connectFilter(ParameterValue* frequency, ParameterValue* resonance,
+                                 BlockParameterBase& frequencyInput, BlockParameterBase& resonanceInput) const
+{
+    // A filter follows buffers every update interval only when both are buffers.
+    connect(frequency, frequencyInput);
+    connect(resonance, resonanceInput);
+    if (frequencyInput.isConstant() != resonanceInput.isConstant())
+    {
+        connect(frequency, frequencyInput, true);
+        connect(resonance, resonanceInput, true);
+    }
 }
 
 void VeltoDSPCore::preProcess(unsigned long n)
@@ -255,10 +268,10 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     inputGain->processBlock(gain, n, inputGain->getDefaultChannelRange(gain));
 
     inputFilterData.bus = wetBus;
-    connect(values.highPassFrequency, inputFilterData.filterData[0].frequency);
-    connect(values.highPassResonance, inputFilterData.filterData[0].resonance);
-    connect(values.lowPassFrequency, inputFilterData.filterData[1].frequency);
-    connect(values.lowPassResonance, inputFilterData.filterData[1].resonance);
+    connectFilter(values.highPassFrequency, values.highPassResonance, inputFilterData.filterData[0].frequency,
+                  inputFilterData.filterData[0].resonance);
+    connectFilter(values.lowPassFrequency, values.lowPassResonance, inputFilterData.filterData[1].frequency,
+                  inputFilterData.filterData[1].resonance);
     inputFilters->processBlock(inputFilterData, n, inputFilters->getDefaultChannelRange(inputFilterData));
 
     // The chain runs inside the delay, chunk by chunk, on what goes back into the loop.

@@ -86,7 +86,12 @@ public:
 private:
     void wireModulation();
     // Points a block input at a parameter's value for the current voice.
-    void connect(Korvel::DSP::ParameterValue* value, Korvel::DSP::BlockParameterBase& input) const;
+    void connect(Korvel::DSP::ParameterValue* value, Korvel::DSP::BlockParameterBase& input,
+                 bool asBuffer = false) const;
+    // A filter's frequency and resonance: both constants once both settled, otherwise both buffers.
+    void connectFilter(Korvel::DSP::ParameterValue* frequency, Korvel::DSP::ParameterValue* resonance,
+                       Korvel::DSP::BlockParameterBase& frequencyInput,
+                       Korvel::DSP::BlockParameterBase& resonanceInput) const;
     Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
 
     // The values process reads, found once here so that the audio thread never searches the list.

@@ -72,7 +72,10 @@ TEST(ContinuousParameterValue, AFreshValueHoldsItsDefaultWithoutARampFromZero)
     ContinuousParameterValue value(Nullable<unsigned long>(3), 0.7f, 0.02f);
     value.init(2, 48000.0);
     value.process(64);
-    const ValueContainer c = value.getValue(0);
+    // Settled from the start: blocks get the constant, or on request a buffer of it.
+    EXPECT_TRUE(value.getValue(0).isConstant());
+    EXPECT_EQ(value.getValue(0).value, 0.7f);
+    const ValueContainer c = value.getValueAsBuffer(0);
     ASSERT_NE(c.buffer, nullptr);
     EXPECT_EQ(c.channelBuffers, nullptr);
     EXPECT_EQ(c.value, 0.7f);
@@ -210,10 +213,37 @@ TEST(DiscreteParameterValue, HandsBlocksAConstant)
     EXPECT_TRUE(value.getExternalModulationValue(0).isConstant());
 }
 
+// A block that a ramp runs through comes as the ramp's buffer; the first block that holds the target
+// throughout comes as a constant, with the same value the buffer would have held.
+TEST(ContinuousParameterValue, RampsAsABufferAndSettlesIntoAConstant)
+{
+    ContinuousParameterValue value(Nullable<unsigned long>(3), 0.0f, 0.02f); // 960 samples at 48 kHz
+    value.init(1, 48000.0);
+    value.process(64);
+    value.setValue(1.0f);
+    unsigned long ramped = 0;
+    float last = 0.0f;
+    for (int block = 0; block < 20; ++block)
+    {
+        value.process(64);
+        const ValueContainer c = value.getValue(0);
+        if (c.isConstant())
+        {
+            EXPECT_EQ(c.value, 1.0f);
+            EXPECT_NEAR(last, 1.0f, 1.01f / 960.0f) << "the ramp ended one step short of the target";
+            continue;
+        }
+        ++ramped;
+        EXPECT_EQ(c.value, c.buffer[0]);
+        last = c.buffer[63];
+    }
+    EXPECT_EQ(ramped, 15u); // 960 / 64
+}
+
 TEST_F(ModulatedValue, LifeCycleTakesAndReturnsOnePoolArray)
 {
     value.process(64);
-    EXPECT_NE(value.getValue(0).buffer, nullptr);
+    EXPECT_TRUE(value.getValue(0).isConstant());
     EXPECT_EQ(freeArrays(), 1);
 
     value.startModulation(true);

@@ -1,0 +1,174 @@
+// The engine's output against a stored reference: the settings that bench/EngineBench.cpp measures, run
+// on seeded noise, must play what the reference recorded. Speed work on the engine must not change what
+// it plays; where a change of arithmetic may move a result, the bound of its case says by how much.
+//
+// The reference files are raw little-endian float32, channel 0 then channel 1. They are rewritten (and
+// the cases skipped) with VELTO_WRITE_ENGINE_REFERENCE=1: only ever from a build whose output is the one
+// to keep.
+#include "EngineSettings.h"
+#include "dsp/framework/ContinuousParameterValue.h"
+#include "effect/engine/VeltoEngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Case
+{
+    const char* name;
+    bool loaded;
+    unsigned long blockSize;
+    double seconds;
+    float bound; // largest |difference| allowed per sample
+};
+
+std::string referencePath(const Case& c)
+{
+    return std::string(VELTO_ENGINE_REFERENCE_DIR) + "/" + c.name + ".f32";
+}
+
+std::vector<float> render(const Case& c)
+{
+    VeltoEngine engine;
+    if (c.loaded) VeltoEngineSettings::loadFully(engine.core, engine.host);
+    engine.host.setEditorShown(c.loaded);
+    const auto n = static_cast<unsigned long>(c.seconds * VeltoEngine::kRate);
+    auto audio = StereoAudio::noise(n, 0.5f, 7);
+    audio.run(engine.host, c.blockSize);
+    std::vector<float> out;
+    for (const auto& channel : audio.data)
+        out.insert(out.end(), channel.begin(), channel.end());
+    return out;
+}
+
+class EngineOutput : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(EngineOutput, PlaysTheReference)
+{
+    const Case& c = GetParam();
+    const auto output = render(c);
+    const std::string path = referencePath(c);
+    if (const char* write = std::getenv("VELTO_WRITE_ENGINE_REFERENCE"); write != nullptr && *write == '1')
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(output.data()),
+                   static_cast<std::streamsize>(output.size() * sizeof(float)));
+        ASSERT_TRUE(file.good()) << path;
+        GTEST_SKIP() << "wrote " << path;
+    }
+
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good()) << "no reference " << path;
+    std::vector<float> reference(output.size());
+    file.read(reinterpret_cast<char*>(reference.data()),
+              static_cast<std::streamsize>(reference.size() * sizeof(float)));
+    ASSERT_EQ(file.gcount(), static_cast<std::streamsize>(reference.size() * sizeof(float))) << path;
+    ASSERT_EQ(file.peek(), std::char_traits<char>::eof()) << path << " is longer than the output";
+
+    float largest = 0.0f;
+    std::size_t differing = 0, first = output.size();
+    for (std::size_t i = 0; i < output.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(output[i])) << "sample " << i;
+        const float d = std::fabs(output[i] - reference[i]);
+        if (output[i] != reference[i])
+        {
+            ++differing;
+            if (first == output.size()) first = i;
+        }
+        largest = std::max(largest, d);
+    }
+    EXPECT_LE(largest, c.bound) << differing << " samples differ, the first at " << first;
+    if (c.bound == 0.0f)
+    {
+        EXPECT_EQ(differing, 0u) << "the first at " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EngineOutput,
+                         testing::Values(Case{"default-512", false, 512, 2.0, 0.0f},
+                                         Case{"default-64", false, 64, 1.0, 0.0f},
+                                         Case{"loaded-512", true, 512, 2.0, 0.0f},
+                                         Case{"loaded-64", true, 64, 1.0, 0.0f}),
+                         [](const testing::TestParamInfo<Case>& info)
+                         {
+                             std::string name = info.param.name;
+                             for (auto& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+// Settled values reach the blocks as constants, and every block's constant path must play what its
+// buffer path played on a buffer of that value. Random settings (effects, modes, modulation routes) with
+// a few settings moved while playing, so that ramps start and settle, each run once with settled values
+// handed out as buffers and once as constants: the output is the same to the bit.
+std::vector<float> randomSettingsRun(unsigned seed, bool constants)
+{
+    const bool before = Korvel::DSP::ContinuousParameterValue::settledValuesAreConstants;
+    Korvel::DSP::ContinuousParameterValue::settledValuesAreConstants = constants;
+    std::vector<float> out;
+    {
+        VeltoEngine engine;
+        std::srand(seed);
+        engine.host.randomize();
+        engine.host.setEditorShown(seed % 2 == 0);
+        // Randomising leaves the cascade, the input filters and the modulation routes alone.
+        if (seed % 3 == 2)
+        {
+            engine.set(CascadeShifterOnOff, 1.0f);
+            engine.set(InputFilterState, 1.0f);
+        }
+        if (seed % 4 == 3) VeltoEngineSettings::loadFully(engine.core, engine.host);
+        // Dust draws its impulses from a generator of its own: two runs of it never play alike.
+        engine.set(DustState, 0.0f);
+        auto audio = StereoAudio::noise(static_cast<unsigned long>(0.75 * VeltoEngine::kRate), 0.5f, seed);
+        const unsigned long blockSize = seed % 3 == 0 ? 64 : 512;
+        const unsigned long n = audio.data[0].size();
+        std::vector<float*> at(2);
+        for (unsigned long start = 0, block = 0; start < n; start += blockSize, ++block)
+        {
+            if (block % 20 == 10)
+            {
+                engine.set(Feedback, static_cast<float>(block % 7) / 8.0f);
+                engine.set(DryWet, static_cast<float>(block % 5) / 5.0f);
+                engine.set(FreeTime, 40.0f + static_cast<float>(block));
+                engine.set(InputHighPassFrequency, 20.0f + 10.0f * static_cast<float>(block % 9));
+            }
+            for (std::size_t c = 0; c < 2; ++c)
+                at[c] = audio.ptrs[c] + start;
+            engine.host.process(at.data(), std::min(blockSize, n - start));
+        }
+        for (const auto& channel : audio.data)
+            out.insert(out.end(), channel.begin(), channel.end());
+    }
+    Korvel::DSP::ContinuousParameterValue::settledValuesAreConstants = before;
+    return out;
+}
+
+TEST(EngineSettledValues, PlayAsConstantsWhatTheyPlayedAsBuffers)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        const auto buffers = randomSettingsRun(seed, false);
+        const auto constants = randomSettingsRun(seed, true);
+        ASSERT_EQ(buffers.size(), constants.size());
+        std::size_t differing = 0, first = buffers.size();
+        for (std::size_t i = 0; i < buffers.size(); ++i)
+            if (!(buffers[i] == constants[i]) && !(std::isnan(buffers[i]) && std::isnan(constants[i])))
+            {
+                if (differing++ == 0) first = i;
+            }
+        EXPECT_EQ(differing, 0u) << "seed " << seed << ", first at sample " << first % (buffers.size() / 2)
+                                 << " of channel " << first / (buffers.size() / 2);
+    }
+}
+} // namespace
