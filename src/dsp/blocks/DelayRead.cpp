@@ -15,6 +15,50 @@ namespace
 {
 constexpr float kDelaySpare = 64.0f;
 
+// One neighbour of the store, as a table lookup at a whole-number position reads it (the interpolation
+// term is kept: it is what the lookup computes, down to the sign of a zero).
+inline float tap(const float* table, std::size_t lastIndex, float last, float p)
+{
+    if (!(p > 0.0f)) return table[0]; // also catches NaN
+    if (p >= last) return table[lastIndex];
+    const auto q = static_cast<std::size_t>(p);
+    const float f = p - static_cast<float>(q);
+    return table[q] + f * (table[q + 1] - table[q]);
+}
+
+// out = b + f ((c - b) - (1 - f)/6 ((d - a - 3(c - b)) f + (d + 2a - 3b))), one operation at a time in
+// the order of the vector passes it replaces, so every sample rounds as it did.
+inline float cubic(float a, float b, float c, float d, float f, float oneMinusFOver6)
+{
+    float out = d - a;
+    const float g = c - b;
+    out = g * -3.0f + out;
+    out = out * f;
+    float e = a * 2.0f + d;
+    e = b * -3.0f + e;
+    out = out + e;
+    out = out * oneMinusFOver6;
+    out = g - out;
+    return out * f + b;
+}
+
+// Four-point reads of a delay that holds still over the block: the taps of consecutive samples are
+// consecutive samples of the store, so the loop runs on plain pointers (and vectorises). Exact where
+// the float index arithmetic it replaces is exact: whole numbers below 2^24.
+void readCubicRun(const float* newest, float f, float oneMinusFOver6, float* out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float* t = newest + i;
+        // What a table lookup at a whole position reads: t[0] + 0 (t[1] - t[0]).
+        const float a = t[0] + 0.0f * (t[1] - t[0]);
+        const float b = t[-1] + 0.0f * (t[0] - t[-1]);
+        const float c = t[-2] + 0.0f * (t[-1] - t[-2]);
+        const float d = t[-3] + 0.0f * (t[-2] - t[-3]);
+        out[i] = cubic(a, b, c, d, f, oneMinusFOver6);
+    }
+}
+
 // A float time or delay made a whole number of samples no smaller than `low`, without the undefined
 // conversion of NaN, negative or endless values.
 std::uint64_t wholeSamples(float v, float low, float high)
@@ -61,7 +105,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     const std::int32_t capacity = store->control.capacity;
     const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
 
-    WorkBuf<float> a(this), b(this), x(this), y(this);
+    WorkBuf<float> a(this), b(this), x(this);
     const float limit = static_cast<float>(capacity) - static_cast<float>(n);
 
     // Delay in samples.
@@ -93,17 +137,13 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
         return;
     }
 
-    Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
     if (mode == kCubic)
     {
-        Vec::truncate(a.data(), x.data(), n);
-        Vec::fractionalPart(a.data(), a.data(), n);
-        Vec::scaleOffset(a.data(), -0.1666667f, 0.1666667f, y.data(), n);
-        indexStep(x.data(), x.data(), capacity, n);
-        readCubic(*store, x.data(), a.data(), y.data(), out, n);
+        readCubic(*store, b.data(), limit, out, n);
     }
     else
     {
+        Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
         indexStep(a.data(), x.data(), capacity, n);
         Vec::tableLookupInterpolated(x.data(), 1.0f, 0.0f, store->control.storage.data,
                                      static_cast<Vec::Size>(store->storageLength), out, n);
@@ -111,32 +151,80 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
 }
 
-void DelayRead::readCubic(const DelayWrite& store, float* index, const float* f, const float* oneMinusFOver6,
-                          float* out, unsigned long n)
+void DelayRead::readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n)
 {
-    WorkBuf<float> a(this), b(this), c(this), d(this), g(this), e(this);
     const float* table = store.control.storage.data;
-    const auto length = static_cast<Vec::Size>(store.storageLength);
-    // Four neighbours, newest first; index holds whole numbers, so these are plain samples.
-    Vec::tableLookupInterpolated(index, 1.0f, 0.0f, table, length, a.data(), n);
-    Vec::offset(index, -1.0f, index, n);
-    Vec::tableLookupInterpolated(index, 1.0f, 0.0f, table, length, b.data(), n);
-    Vec::offset(index, -1.0f, index, n);
-    Vec::tableLookupInterpolated(index, 1.0f, 0.0f, table, length, c.data(), n);
-    Vec::offset(index, -1.0f, index, n);
-    Vec::tableLookupInterpolated(index, 1.0f, 0.0f, table, length, d.data(), n);
+    const auto length = static_cast<std::size_t>(store.storageLength);
+    if (length == 0)
+    {
+        Vec::clear(out, n);
+        return;
+    }
+    const float last = static_cast<float>(length - 1);
+    const std::int32_t capacity = store.control.capacity;
+    const auto wrap = static_cast<float>(capacity);
+    const auto position = static_cast<float>(readPosition);
+    const auto guard = static_cast<float>(DelayWrite::kGuard);
+    const float low = minDelaySamples;
 
-    // out = b + f ((c - b) - (1 - f)/6 ((d - a - 3(c - b)) f + (d + 2a - 3b)))
-    Vec::subtract(d.data(), a.data(), out, n);
-    Vec::subtract(c.data(), b.data(), g.data(), n);
-    Vec::scaleAdd(g.data(), -3.0f, out, out, n);
-    Vec::multiply(out, f, out, n);
-    Vec::scaleAdd(a.data(), 2.0f, d.data(), e.data(), n);
-    Vec::scaleAdd(b.data(), -3.0f, e.data(), e.data(), n);
-    Vec::add(out, e.data(), out, n);
-    Vec::multiply(out, oneMinusFOver6, out, n);
-    Vec::subtract(g.data(), out, out, n);
-    Vec::multiplyAdd(out, f, b.data(), out, n);
+    // A delay that holds still: whole part, fraction and weights once, taps on consecutive samples.
+    bool still = n > 0 && capacity < (1 << 24);
+    for (unsigned long i = 1; still && i < n; ++i)
+        still = delay[i] == delay[0];
+    if (still)
+    {
+        float x = delay[0] > low ? delay[0] : low; // NaN becomes low
+        x = x < limit ? x : limit;
+        if (x >= 0.0f)
+        {
+            const auto whole = static_cast<std::int64_t>(x); // x < capacity: the truncation is exact
+            const float f = x - static_cast<float>(whole);
+            const float oneMinusFOver6 = f * -0.1666667f + 0.1666667f;
+            // Index of sample i: position - (whole + 64 - i), plus the capacity while below the guard.
+            const std::int64_t base = static_cast<std::int64_t>(readPosition) - whole - 64;
+            const auto wrapped = static_cast<unsigned long>(
+                std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
+            const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
+            const unsigned long counts[2] = {wrapped, n - wrapped};
+            bool inside = true;
+            for (int r = 0; r < 2; ++r)
+                if (counts[r] > 0)
+                    inside = inside && starts[r] - 3 >= 1 &&
+                             starts[r] + static_cast<std::int64_t>(counts[r]) - 1 <
+                                 static_cast<std::int64_t>(length) - 1;
+            if (inside)
+            {
+                readCubicRun(table + starts[0], f, oneMinusFOver6, out, counts[0]);
+                readCubicRun(table + starts[1], f, oneMinusFOver6, out + wrapped, counts[1]);
+                return;
+            }
+        }
+    }
+
+    // One pass: the clip, truncation, weights, index and four taps of each sample, rounded as the
+    // vector passes they replace rounded them.
+    const float* offsets = offsetTable.data;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        float x = delay[i] > low ? delay[i] : low;
+        x = x < limit ? x : limit;
+        // Truncation by conversion where it is exact: truncf is a call per sample here.
+        const float whole = x >= 0.0f && x < 2147483648.0f ? static_cast<float>(static_cast<std::int32_t>(x))
+                                                           : std::trunc(x);
+        const float f = x - whole;
+        const float oneMinusFOver6 = f * -0.1666667f + 0.1666667f;
+        float index = whole + offsets[i];
+        index = index * -1.0f + position;
+        if (index < guard) index += wrap;
+        const float a = tap(table, length - 1, last, index);
+        index = index + -1.0f;
+        const float b = tap(table, length - 1, last, index);
+        index = index + -1.0f;
+        const float c = tap(table, length - 1, last, index);
+        index = index + -1.0f;
+        const float d = tap(table, length - 1, last, index);
+        out[i] = cubic(a, b, c, d, f, oneMinusFOver6);
+    }
 }
 
 void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out,

@@ -51,8 +51,8 @@ public:
 private:
     // index[i] = readPosition - (delay[i] + 64 - i), wrapped into the store.
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
-    void readCubic(const DelayWrite& store, float* index, const float* fraction, const float* oneMinusFOver6,
-                   float* out, unsigned long n);
+    // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).
+    void readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n);
     void readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out,
                        float limit, unsigned long c, unsigned long n);
 };
