@@ -5,6 +5,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Korvel::DSP
@@ -34,8 +35,36 @@ void Limiter::init(unsigned long channels, float rate)
     firFilter->init(1, rate);
 }
 
+bool Limiter::isIdle(LimiterData& data, unsigned long n) const
+{
+    // Nothing to recover from, nothing to look ahead through, and every sample clearly below the
+    // ceiling: every reduction clips to 0 dB, the gain is exp(0) = 1 and the ceiling clips nothing, so
+    // the block would come out as it went in. The margin (about 0.009 dB) keeps the decision clear of
+    // the rounding of log10 and of the ceiling itself.
+    if (gainState != 0.0f || std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant())
+        return false;
+    const float t = data.threshold.value;
+    if (t == kLowest) return false;
+    const float bound = Vec::exp10(t / 20.0f) * (1.0f - 1.0f / 1024.0f);
+    for (unsigned long c : getDefaultChannelRange(data))
+    {
+        const float* x = data.bus.channelData(c);
+        if (x == nullptr) continue;
+        bool below = true;
+        for (unsigned long i = 0; i < n; ++i)
+            below &= std::fabs(x[i]) <= bound; // NaN is not below
+        if (!below) return false;
+    }
+    return true;
+}
+
 void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned long>)
 {
+    if (isIdle(data, n))
+    {
+        gainState = 0.0f;
+        return;
+    }
     const unsigned long lookahead = std::min(data.lookahead, kMaxLookahead);
 
     // Level: the loudest channel's peak in dB; silence reads as the lowest float.

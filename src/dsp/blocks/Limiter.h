@@ -36,6 +36,8 @@ public:
     float getGainState() const { return gainState; }
 
 private:
+    // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
+    bool isIdle(LimiterData& data, unsigned long n) const;
     void applyCeiling(LimiterData& data, unsigned long n);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;

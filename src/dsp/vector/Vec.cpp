@@ -387,16 +387,18 @@ void exp(const float* a, float* out, Size n)
         out[i] = std::exp(a[i]);
 }
 
+// The log of zero is -inf, as libm says, without libm's error path (errno and the pole exception), which
+// costs tens of times a plain log: silence is full of zeros.
 void log(const float* a, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)
-        out[i] = std::log(a[i]);
+        out[i] = a[i] == 0.0f ? -std::numeric_limits<float>::infinity() : std::log(a[i]);
 }
 
 void log10(const float* a, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)
-        out[i] = std::log10(a[i]);
+        out[i] = a[i] == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(a[i]);
 }
 
 void pow(const float* base, const float* exponent, float* out, Size n)
