@@ -74,13 +74,25 @@ void ContinuousParameterValue::returnModulationArray()
 
 void ContinuousParameterValue::process(unsigned long n)
 {
-    ramper.preProcess(n);
     buffersFilled = false;
     blockSize = n;
+    // Most values, most blocks: settled, not modulated, nothing pending, the whole ramp buffer already
+    // holding the value. Nothing to do (the ramper has no children to pre-process).
+    if (wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
+        !ramper.targetPending.load(std::memory_order_acquire) && !isModulated.load(std::memory_order_relaxed))
+        return;
+    wholeBufferFilled = false;
 
     ValueRamperData data;
     data.output = rampBuffer.data;
     ramper.processBlock(data, n, {0, 0, false});
+
+    // Settled: the rest of the buffer holds the value too, so that blocks of any length find it there.
+    if (ramper.blockIsConstant && ramper.remaining == 0)
+    {
+        Vec::fill(rampBuffer.data + n, rampBuffer.data[0], rampBuffer.size - n);
+        wholeBufferFilled = true;
+    }
 
     const bool modulated = isModulated.load();
     if (!modulated && modulationBuffers != nullptr)
@@ -177,7 +189,6 @@ void ContinuousParameterValue::postProcess(unsigned long n)
         if (listener != nullptr) listener->onVisualizationEnded(this);
         value.state.exchange(VisualizableValue::kNotShown);
     }
-    ramper.postProcess(n);
 }
 
 void ContinuousParameterValue::bufferPoolWillReset()

@@ -72,5 +72,7 @@ private:
     std::atomic<bool> perChannelModulation{false};
     unsigned long channelCount = 0;
     bool retakeAfterReset = false;
+    // The ramp buffer holds the settled value from 0 to its end.
+    bool wholeBufferFilled = false;
 };
 } // namespace Korvel::DSP

@@ -8,6 +8,7 @@
 #include "EngineSettings.h"
 #include "dsp/framework/ContinuousParameterValue.h"
 #include "effect/engine/VeltoEngineFixture.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,40 @@ TEST(EngineSettledValues, PlayAsConstantsWhatTheyPlayedAsBuffers)
             }
         EXPECT_EQ(differing, 0u) << "seed " << seed << ", first at sample " << first % (buffers.size() / 2)
                                  << " of channel " << first / (buffers.size() / 2);
+    }
+}
+
+// The paths the default setting now takes (settled values as constants, a delay read that holds still,
+// a limiter with nothing to do, silence) allocate nothing once running, nor does a ramp into them.
+TEST(EngineFastPaths, AllocateNothing)
+{
+    for (const unsigned long blockSize : {64ul, 512ul})
+    {
+        VeltoEngine engine;
+        auto audio = StereoAudio::noise(2 * static_cast<unsigned long>(VeltoEngine::kRate), 0.1f, 3);
+        const unsigned long n = audio.data[0].size();
+        std::fill(audio.data[0].begin() + n / 2, audio.data[0].end(), 0.0f);
+        std::fill(audio.data[1].begin() + n / 2, audio.data[1].end(), 0.0f);
+        std::vector<float*> at(2);
+        std::size_t allocations = 0;
+        for (unsigned long start = 0, block = 0; start < n; start += blockSize, ++block)
+        {
+            for (std::size_t c = 0; c < 2; ++c)
+                at[c] = audio.ptrs[c] + start;
+            if (block == 0)
+            {
+                engine.host.process(at.data(), blockSize);
+                continue;
+            }
+            if (block == 100) engine.set(Feedback, 0.3f); // a ramp, then settled again
+            Korvel::Test::AllocationGuard guard;
+            engine.host.process(at.data(), std::min(blockSize, n - start));
+            allocations += guard.count();
+        }
+        EXPECT_EQ(allocations, 0u) << "block size " << blockSize;
+        EXPECT_TRUE(audio.allFinite());
+        EXPECT_GT(audio.peak(), 0.01f);
+        EXPECT_EQ(engine.overBorrows(), 0u);
     }
 }
 } // namespace
