@@ -42,8 +42,9 @@ public:
     void initContext(MusicalContext* context, TransportState* transport);
     // Message thread. Children hear their hook before their parent, whether or not the flag changed.
     void setHasUI(bool shown);
-    // Audio thread. Stops at the first block whose offset is unchanged.
-    void setBlockBufferOffset(unsigned long offset);
+    // Audio thread. Stops at the first block whose offset is unchanged. A block that runs only some of
+    // its children may keep the offset to itself and hand it on to each child it runs.
+    virtual void setBlockBufferOffset(unsigned long offset);
     // Deepest blocks first.
     void clear();
     void clear(unsigned long channel);

@@ -80,6 +80,8 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
 
     runCascade(data.bus, n, channels);
 
+    bandLimitHighPass->setBlockBufferOffset(blockBufferOffset);
+    bandLimitLowPass->setBlockBufferOffset(blockBufferOffset);
     DSP::BiquadFilterData band;
     band.bus = data.bus;
     band.frequency.value = kBandLowHz;
@@ -111,6 +113,7 @@ void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range
     for (unsigned long c : channels)
         if (const float* x = bus.channelData(c)) Vec::copy(x, shifted.channel(c), n);
 
+    cascadeShifter->setBlockBufferOffset(blockBufferOffset);
     DSP::FrequencyShifterData shift;
     shift.bus.channelBuffers = shifted.channels();
     // The carrier's phasor ramps by a constant frequency differently from a buffer of it.

@@ -65,6 +65,9 @@ public:
 
     Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {1, 1}; }
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Audio thread, for every chunk of the loop: this block's own offset only. The effects in the slots,
+    // the cascade and the band limit take it just before they run; the other effects do not run.
+    void setBlockBufferOffset(unsigned long offset) override { blockBufferOffset = offset; }
     // A clear reaches the effects and filters through the tree.
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}
