@@ -30,6 +30,7 @@ ControlEditor::~ControlEditor()
     listBox->setModel(nullptr);
 }
 
+// any thread
 juce::Point<int> ControlEditor::getPreferredSize(const SizeReference& reference, std::size_t rows)
 {
     const float fontSize = reference.scaled(reference.fontSize);

@@ -11,6 +11,7 @@ ControlEditorListBoxModel::ControlEditorListBoxModel(const DSP::ParametersData& 
 {
 }
 
+// message thread
 int ControlEditorListBoxModel::getNumRows()
 {
     return static_cast<int>(parametersData.parameters.size());
@@ -38,6 +39,7 @@ juce::Component* ControlEditorListBoxModel::refreshComponentForRow(int row, bool
     return item.release();
 }
 
+// message thread (accessibility clients)
 juce::String ControlEditorListBoxModel::getNameForRow(int row)
 {
     if (row < 0 || row >= getNumRows()) return {};

@@ -235,6 +235,37 @@ TEST_F(ControlEditorCommitTest, BlanksGoValueTextsAreReadAndJunkChangesNothing)
     }
 }
 
+TEST_F(ControlEditorCommitTest, ReadsThousandsAndValueTextsInAnyCase)
+{
+    juce::AudioParameterFloat frequency(juce::ParameterID("Frequency", 1), "Frequency",
+                                        juce::NormalisableRange<float>(20.0f, 20000.0f), 440.0f);
+    juce::AudioParameterChoice type(juce::ParameterID("Type", 1), "Type", {"Low Pass", "High Pass"}, 1);
+    struct Case
+    {
+        juce::RangedAudioParameter& parameter;
+        const char* typed;
+        float expected;
+    };
+    const Case cases[] = {
+        {frequency, "1 000", 1000.0f},
+        {type, "Low Pass", 0.0f},
+        // JUCE's own choice parser is exact; the value text found for the typing is what it reads.
+        {type, "high pass", 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        DSP::AudioParameterData entry;
+        entry.audioParameter = &c.parameter;
+        ControlEditorListBoxItem row(toJuceColour(Colors::blue), &at.skin);
+        row.setParameterEntry(0, entry, false);
+        row.getTextEditor().setText(c.typed);
+        type = c.expected == 0.0f ? 1 : 0; // starts at the other choice
+        EXPECT_TRUE(row.commit());
+        EXPECT_FLOAT_EQ(c.parameter.convertFrom0to1(c.parameter.getValue()), c.expected);
+    }
+}
+
 TEST_F(ControlEditorCommitTest, ReturnDoesWhatOkDoes)
 {
     auto& row = rowFor(Mode);
