@@ -87,6 +87,10 @@ OpenGLContextHolder::OpenGLContextHolder(juce::Component& top) : topComponent(to
     juce::OpenGLPixelFormat pixelFormat(8, 8, 16, 0);
     pixelFormat.multisamplingLevel = 4;
 
+    // Every cached renderer's image becomes a texture of the context's image cache. Its default, 8 M (JUCE
+    // counts pixels there, whatever the parameter's name), is overflowed by an editor's images at twice
+    // 1200 x 640, and an overflowing cache uploads images again on every repaint.
+    context.setImageCacheSize(kImageCachePixels);
     context.setMultisamplingEnabled(true);
     context.setPixelFormat(pixelFormat);
     context.setRenderer(this);

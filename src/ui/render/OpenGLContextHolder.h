@@ -4,6 +4,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,10 @@ public:
     // The viewport of a rectangle in the top component's coordinates, at a rendering scale, in a top
     // component `topHeight` logical units high: OpenGL's bottom-up physical pixels. Saturates, never overflows.
     static juce::Rectangle<int> getViewport(juce::Rectangle<int> bounds, float scale, int topHeight);
+
+    // Textures the context keeps for the painted images: about twice what a synthetic editor of 40 sections and
+    // 320 knobs caches at pixel scale 2 (8.7 M, bench/RenderBench.cpp).
+    static constexpr std::size_t kImageCachePixels = 16 * 1024 * 1024;
 
     // Opaque black: what each frame and each client's rectangle starts from.
     static const juce::Colour backgroundColour;
