@@ -30,6 +30,7 @@ public:
     void addCachedRenderer(CachedRenderer* child);
     // Message thread. A component takes its holder once; an OpenGL component becomes one of its clients.
     void setOpenGlContextHolder(OpenGLContextHolder* holder);
+    // Message thread.
     OpenGLContextHolder* getOpenGlContextHolder() const { return openGLContextHolder; }
 
     // Message thread. Marks this component and every cached descendant for redrawing; drops the image when
@@ -44,10 +45,12 @@ public:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
+    // Any thread; fixed for the component's life.
     virtual bool useCache() const { return true; }
     virtual bool useOpenGL() const { return false; }
 
-    // Whether a paint may skip this component. A seam: tests without a window override it.
+    // Under the message-manager lock. Whether a paint may skip this component (and, for an OpenGL client,
+    // whether a frame draws it). A seam: tests without a window override it.
     virtual bool isDisplayed() const { return isShowing(); }
 
     // Under the message-manager lock.

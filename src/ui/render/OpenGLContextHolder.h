@@ -31,6 +31,7 @@ public:
     OpenGLContextHolder(const OpenGLContextHolder&) = delete;
     OpenGLContextHolder& operator=(const OpenGLContextHolder&) = delete;
 
+    // Any thread.
     juce::OpenGLContext& getContext() { return context; }
     juce::Component& getTopComponent() const { return topComponent; }
 
@@ -39,9 +40,10 @@ public:
     // Message thread, from the client's most-derived destructor: closes it on the render thread while the
     // context runs, and forgets it.
     void removeClient(CachedRenderer& client);
+    // Any thread.
     bool hasClient(const juce::Component& component) const;
     int getNumClients() const;
-    // Whether the context has been set up and not closed since.
+    // Any thread. Whether the context has been set up and not closed since.
     bool isContextLive() const { return contextLive.load(); }
 
     // Message thread.
