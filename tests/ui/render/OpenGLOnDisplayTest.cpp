@@ -19,7 +19,7 @@ namespace
 {
 const juce::Colour kBackground(0xFF404040), kCacheTop(0xFFFF0000), kCacheBottom(0xFF0000FF),
     kOpenGL(0xFF00FF00);
-const juce::Rectangle<int> kWindow(0, 0, 320, 240), kClient(40, 30, 120, 90);
+const juce::Rectangle<int> kWindow(0, 0, 320, 240), kClient(40, 30, 120, 90), kMetronome(280, 190, 20, 20);
 
 // Outlives the client, so a test can see its last calls.
 struct ClientCalls
@@ -40,6 +40,8 @@ public:
 
     // Render thread reads it.
     std::atomic<bool> fillInOpenGL{false};
+    // Read under the message-manager lock by the paint on the render thread.
+    juce::Colour top = kCacheTop;
 
 protected:
     void initOpenGL() override
@@ -65,7 +67,7 @@ protected:
 
     void drawInCache(juce::Graphics& g, juce::Rectangle<float> area) override
     {
-        g.setColour(kCacheTop);
+        g.setColour(top);
         g.fillRect(area.removeFromTop(area.getHeight() / 2));
         g.setColour(kCacheBottom);
         g.fillRect(area);
@@ -81,37 +83,31 @@ protected:
     void drawInCache(juce::Graphics& g, juce::Rectangle<float>) override { g.fillAll(kBackground); }
 };
 
-class CountingHolder : public UI::OpenGLContextHolder
-{
-public:
-    using OpenGLContextHolder::OpenGLContextHolder;
-
-    void renderOpenGL() override
-    {
-        OpenGLContextHolder::renderOpenGL();
-        ++frames;
-    }
-
-    std::atomic<int> frames{0};
-};
-
-// An editor in miniature: a background on the desktop with the context attached, one OpenGL client in it.
+// An editor in miniature: a background on the desktop with the context attached, the OpenGL client under
+// test in it, and a second one that stays shown, so its draws count the frames. (The holder is not
+// subclassed: the render thread calls it from the moment its constructor attaches the context.)
 struct Window
 {
     std::shared_ptr<ClientCalls> calls = std::make_shared<ClientCalls>();
+    std::shared_ptr<ClientCalls> frames = std::make_shared<ClientCalls>();
     std::unique_ptr<Background> background = std::make_unique<Background>();
     std::unique_ptr<Client> client = std::make_unique<Client>(calls);
-    std::unique_ptr<CountingHolder> holder;
+    std::unique_ptr<Client> metronome = std::make_unique<Client>(frames);
+    std::unique_ptr<UI::OpenGLContextHolder> holder;
 
     Window()
     {
         background->setBounds(kWindow);
+        for (auto* c : {client.get(), metronome.get()})
+        {
+            background->addAndMakeVisible(*c);
+            background->addCachedRenderer(c);
+        }
         client->setBounds(kClient);
-        background->addAndMakeVisible(*client);
-        background->addCachedRenderer(client.get());
+        metronome->setBounds(kMetronome);
         background->addToDesktop(0);
         background->setVisible(true);
-        holder = std::make_unique<CountingHolder>(*background);
+        holder = std::make_unique<UI::OpenGLContextHolder>(*background);
         background->setOpenGlContextHolder(holder.get());
     }
 
@@ -123,19 +119,21 @@ struct Window
         if (holder != nullptr)
         {
             holder->getContext().setContinuousRepainting(false);
-            if (client != nullptr)
-                client->removeComponentListener(holder.get());
+            for (auto* c : {client.get(), metronome.get()})
+                if (c != nullptr)
+                    c->removeComponentListener(holder.get());
             holder->getContext().detach();
             holder.reset();
         }
         client.reset();
+        metronome.reset();
         background.reset();
     }
 
     bool waitForFrames(int count)
     {
-        const int target = holder->frames.load() + count;
-        return runMessageLoopUntil([&] { return holder->frames.load() >= target; });
+        const int target = frames->drawn.load() + count;
+        return runMessageLoopUntil([&] { return frames->drawn.load() >= target; });
     }
 };
 
@@ -219,6 +217,20 @@ TEST_F(OpenGLOnDisplay, TheCachedImageShowsThroughTheTexture)
         {kClient.getX() - 2, kClient.getCentreY(), kBackground},
         {kClient.getCentreX(), kClient.getBottom() + 1, kBackground},
     }));
+
+    // New looks while it renders (as a skin change drops the image on the message thread): the last one
+    // reaches the screen.
+    for (int i = 0; i < 20; ++i)
+    {
+        window.client->top = juce::Colour::fromHSV(static_cast<float>(i) / 20.0f, 1.0f, 1.0f, 1.0f);
+        window.client->clearCache(true);
+        window.client->repaint();
+        runMessageLoopFor(i % 4);
+    }
+    EXPECT_TRUE(screenShows({
+        {kClient.getCentreX(), kClient.getY() + 10, window.client->top},
+        {kClient.getCentreX(), kClient.getBottom() - 10, kCacheBottom},
+    }));
 }
 
 TEST_F(OpenGLOnDisplay, AHiddenClientClosesWithinAFewFramesAndRestartsWhenShown)
@@ -226,10 +238,10 @@ TEST_F(OpenGLOnDisplay, AHiddenClientClosesWithinAFewFramesAndRestartsWhenShown)
     Window window;
     ASSERT_TRUE(runMessageLoopUntil([&] { return window.calls->drawn.load() >= 3; }));
 
-    const int framesBefore = window.holder->frames.load();
+    const int framesBefore = window.frames->drawn.load();
     window.client->setVisible(false);
     ASSERT_TRUE(runMessageLoopUntil([&] { return window.calls->released.load() == 1; }));
-    EXPECT_LE(window.holder->frames.load() - framesBefore, 3);
+    EXPECT_LE(window.frames->drawn.load() - framesBefore, 3);
 
     const int drawnWhileHidden = window.calls->drawn.load();
     ASSERT_TRUE(window.waitForFrames(5));
@@ -249,7 +261,7 @@ TEST_F(OpenGLOnDisplay, DeletingALiveClientClosesItWhileItIsWhole)
     window.client.reset();
     // Closed on the render thread before the destructor went on.
     EXPECT_EQ(window.calls->released.load(), 1);
-    EXPECT_EQ(window.holder->getNumClients(), 0);
+    EXPECT_EQ(window.holder->getNumClients(), 1);
 
     const int drawn = window.calls->drawn.load();
     ASSERT_TRUE(window.waitForFrames(5));
