@@ -78,7 +78,6 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
 
     midiEvents.reserve(kReservedMidiEvents);
     subBlockEvents.reserve(kReservedMidiEvents);
-    eventBlocks.reserve(kReservedEventBlocks);
 
     presets->directoryManager = presetScanner.get();
     presetScanner->scanPresets(Preset::Type::Factory);
@@ -172,11 +171,11 @@ int PluginProcessor::coreChannelCount() const
     return getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
 }
 
-void PluginProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+// The block size is not needed: sub-blocks are counted as they run and MIDI beyond the reserve is dropped,
+// so neither a block longer than the host announced nor a crowded one allocates.
+void PluginProcessor::prepareToPlay(double sampleRate, int)
 {
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), static_cast<float>(sampleRate));
-    if (maximumExpectedSamplesPerBlock > 0)
-        eventBlocks.reserve(subBlockCount(static_cast<unsigned long>(maximumExpectedSamplesPerBlock)));
 
     if (firstPrepareDone) return;
     for (const auto& record : trees.audioParameters)
@@ -202,7 +201,11 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
     midiEvents.clear();
     for (const auto event : midi)
+    {
+        // Past the reserve, events are dropped rather than allocated for on the audio thread.
+        if (midiEvents.size() == midiEvents.capacity()) break;
         midiEvents.emplace_back(event.data, static_cast<std::uint64_t>(std::max(0, event.samplePosition)));
+    }
 
     if (listener.load() != nullptr)
     {
@@ -240,11 +243,6 @@ void PluginProcessor::echoMidiEvent(const std::uint8_t* data, int size)
     }
 }
 
-std::size_t PluginProcessor::subBlockCount(unsigned long n)
-{
-    return static_cast<std::size_t>((n + kMaxSubBlockSize - 1) / kMaxSubBlockSize);
-}
-
 void PluginProcessor::process(juce::AudioBuffer<float>& buffer, std::vector<MidiData>& events,
                               unsigned long numSamples)
 {
@@ -254,18 +252,13 @@ void PluginProcessor::process(juce::AudioBuffer<float>& buffer, std::vector<Midi
 
     // A block longer than the core's scratch buffers runs as several, each seeing the host's buffer from
     // its own first sample, as a host block of that length would.
-    eventBlocks.clear();
     for (unsigned long start = 0; start < numSamples; start += kMaxSubBlockSize)
-        eventBlocks.emplace_back(start, start + std::min(kMaxSubBlockSize, numSamples - start));
-    for (const auto& block : eventBlocks)
     {
-        const auto start = static_cast<unsigned long>(block.start);
-        const auto length = static_cast<unsigned long>(block.end - block.start);
+        const unsigned long length = std::min(kMaxSubBlockSize, numSamples - start);
         if (start > 0) pointCoreBuses(buffer, static_cast<int>(start));
         if (dspCore->getMidiHandler() != nullptr) runMidiHandler(events, start, length);
         dspCore->processSubBlock(0, length);
     }
-    eventBlocks.clear();
 }
 
 void PluginProcessor::copyTransport()

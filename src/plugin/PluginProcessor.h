@@ -7,7 +7,6 @@
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/framework/Nullable.h"
 #include "dsp/framework/TransportState.h"
-#include "dsp/modulation/EventBlock.h"
 #include "dsp/modulation/MidiData.h"
 #include "plugin/HostParameterTrees.h"
 #include "plugin/PluginWebServices.h"
@@ -71,9 +70,8 @@ public:
     static constexpr const char* productName = VELTO_PRODUCT_NAME;
     // The core's scratch buffers are this long: no sub-block may be longer.
     static constexpr unsigned long kMaxSubBlockSize = kPoolBufferSize;
-    // Host MIDI events and event blocks held without allocating on the audio thread.
+    // Host MIDI events of one block held without allocating on the audio thread; more are dropped.
     static constexpr std::size_t kReservedMidiEvents = 1024;
-    static constexpr std::size_t kReservedEventBlocks = 16;
 
     // Message thread. Takes both. The preset folders default to the platform's; tests point them elsewhere.
     PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design,
@@ -177,7 +175,6 @@ private:
     void copyTransport();
     // The core's bus arrays onto the buffer's channels from `startSample` on.
     void pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample);
-    static std::size_t subBlockCount(unsigned long n);
     void runMidiHandler(const std::vector<MidiData>& events, unsigned long start, unsigned long length);
     void echoMidiEvent(const std::uint8_t* data, int size);
     Parameter* modelParameterFor(const juce::String& id) const;
@@ -205,7 +202,6 @@ private:
 
     std::vector<MidiData> midiEvents;
     std::vector<MidiData> subBlockEvents;
-    std::vector<EventBlock<MidiData>> eventBlocks;
 
     std::atomic<Listener*> listener{nullptr};
     // Last: destroyed first, which cancels the running request and joins the worker.

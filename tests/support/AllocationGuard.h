@@ -4,8 +4,9 @@
 
 namespace Korvel::Test
 {
-// Counts calls of operator new (and malloc-family calls made through it) on the current thread
-// while the guard lives. Use it to prove that a path does not allocate:
+// Counts allocations on the current thread while the guard lives: operator new, and malloc, calloc,
+// realloc and the aligned kinds called directly (except under a sanitizer, which owns those). Use it to
+// prove that a path does not allocate:
 //     AllocationGuard guard;  run();  EXPECT_EQ(guard.count(), 0u);
 class AllocationGuard
 {
@@ -16,6 +17,8 @@ public:
     AllocationGuard& operator=(const AllocationGuard&) = delete;
 
     std::size_t count() const;
+    // False under a sanitizer: then only operator new is counted.
+    static bool countsTheMallocFamily();
 
 private:
     std::size_t startCount;

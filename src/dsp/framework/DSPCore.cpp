@@ -169,6 +169,9 @@ void DSPCore::init(unsigned long numChannels, float rate)
     // A modulated value holds its array outside any processing call.
     arrays += parameterList->modulatableParameters.size();
     bufferPool->request(singles, arrays, numChannels);
+    // Built here, while nothing processes: at the first block the rebuild was some 770 allocations on the
+    // audio thread (15 to 18 ms where a block has 10.7).
+    bufferPool->preProcess();
 
     for (auto* p : parameterList->parameters)
         p->parameterValue->init(numChannels, static_cast<double>(rate));

@@ -61,11 +61,11 @@ public:
     DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& properties);
     ~DSPCore() override;
 
-    // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, requests
-    // the pool (the core's needs plus one array per modulatable parameter) and initialises every value.
+    // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, builds the
+    // pool (the core's needs plus one array per modulatable parameter) and initialises every value.
     void init(unsigned long numChannels, float sampleRate) override;
-    // Audio thread: applies a pending pool rebuild, does a requested clear, runs the children, then advances
-    // every ramp.
+    // Audio thread: applies a pool rebuild requested since init (none from the core itself), does a
+    // requested clear, runs the children, then advances every ramp.
     void preProcess(unsigned long n) override;
     // Audio thread: sends the shown values, runs the children and the values.
     void postProcess(unsigned long n) override;

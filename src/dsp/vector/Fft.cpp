@@ -23,8 +23,9 @@ Fft::Fft(std::size_t n) : size(n)
     std::lock_guard<std::mutex> lock(plannerMutex());
     planReal = fftwf_alloc_real(size);
     planImag = fftwf_alloc_real(size);
-    plan =
-        fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, planReal, planImag, planReal, planImag, FFTW_ESTIMATE);
+    outReal = fftwf_alloc_real(size);
+    outImag = fftwf_alloc_real(size);
+    plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, planReal, planImag, outReal, outImag, FFTW_ESTIMATE);
 }
 
 Fft::~Fft()
@@ -36,6 +37,8 @@ Fft::~Fft()
     }
     fftwf_free(planReal);
     fftwf_free(planImag);
+    fftwf_free(outReal);
+    fftwf_free(outImag);
 }
 
 void Fft::forward(float* real, float* imag) const
@@ -44,7 +47,7 @@ void Fft::forward(float* real, float* imag) const
     std::copy_n(real, size, planReal);
     std::copy_n(imag, size, planImag);
     fftwf_execute(static_cast<fftwf_plan>(plan));
-    std::copy_n(planReal, size, real);
-    std::copy_n(planImag, size, imag);
+    std::copy_n(outReal, size, real);
+    std::copy_n(outImag, size, imag);
 }
 } // namespace Korvel::DSP

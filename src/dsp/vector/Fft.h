@@ -24,8 +24,11 @@ private:
     std::size_t size;
     void* plan = nullptr;
     // The plan's own SIMD-aligned arrays: FFTW's codelets assume the alignment they were planned
-    // with, so running the plan on a caller's arrays of another alignment corrupts memory.
+    // with, so running the plan on a caller's arrays of another alignment corrupts memory. Input and
+    // output apart: an in-place plan of this size allocates a scratch buffer at every execution.
     float* planReal = nullptr;
     float* planImag = nullptr;
+    float* outReal = nullptr;
+    float* outImag = nullptr;
 };
 } // namespace Korvel::DSP

@@ -248,11 +248,12 @@ TEST(DSPCoreConstruction, LeavesEveryParameterAtItsDefaultWithAnEmptyHistory)
     callLog = nullptr;
 }
 
-TEST_F(Core, InitSizesThePoolForTheTreeAndTheModulatableParameters)
+// Built by init itself, while nothing processes: the first block has nothing left to allocate.
+TEST_F(Core, InitBuildsThePoolForTheTreeAndTheModulatableParameters)
 {
     core.init(2, 48000.0f);
-    core.preProcess(64);
     const auto pool = core.getBufferPool();
+    EXPECT_FALSE(pool->isRebuildRequested());
     // Own {1, 2} plus the largest subtree (the child {1, 1}, the list's values {0, 1}), plus one array for
     // each modulatable parameter.
     EXPECT_EQ(pool->singles.all.size(), 2u);
@@ -263,7 +264,6 @@ TEST_F(Core, InitSizesThePoolForTheTreeAndTheModulatableParameters)
 
     const auto* firstArray = pool->arrays.all[0].get();
     const auto* firstSingle = pool->singles.all[0].get();
-    core.postProcess(64);
     core.init(2, 48000.0f);
     block();
     EXPECT_EQ(pool->arrays.all[0].get(), firstArray);
@@ -275,7 +275,6 @@ TEST_F(Core, InitSizesThePoolForTheTreeAndTheModulatableParameters)
     core.init(3, 44100.0f);
     EXPECT_EQ(core.inputBuses[0].count, 3u);
     EXPECT_EQ(core.outputBuses[1].count, 3u);
-    core.preProcess(64);
     EXPECT_EQ(pool->builtChannels, 3u);
 }
 
@@ -298,12 +297,13 @@ TEST_F(Core, SubBlockOrder)
 
     log.clear();
     core.init(2, 48000.0f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "pool rebuild"), 1); // by init, not by the block
     core.onStateLoaded(true, false);
     log.clear();
     core.preProcess(64);
     core.postProcess(64);
-    EXPECT_EQ(log, (std::vector<std::string>{"pool rebuild", "clear", "child pre", "ramp", "snapshot 9",
-                                             "child post", "value post"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"clear", "child pre", "ramp", "snapshot 9", "child post",
+                                             "value post"}));
     core.setListener(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "effect/plugin/VeltoProcessor.h"
 #include "plugin/shell/HangCheck.h"
+#include "plugin/support/ProcessorFixture.h"
 #include "dsp/framework/HeadlessHost.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
@@ -249,4 +250,54 @@ TEST(VeltoProcessor, SteadyProcessingAllocatesNothing)
         EXPECT_EQ(guard.count(), 0u) << blockSize;
         processor.setPlayHead(nullptr);
     }
+}
+
+// The guard over the very first block after each thing that sets the engine up again, with no block to
+// warm up in between: the first prepare, a new rate, a new block size, a state load (whose clear of the
+// whole tree runs at the start of the next block) and a randomise; then a host block longer than it
+// prepared for, and one with more MIDI events than the processor keeps room for.
+TEST(VeltoProcessor, NoBlockAllocatesFromTheFirstOn)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoProcessor processor(foldersBelow(folder.path()));
+    juce::Random random(9);
+    juce::MidiBuffer noMidi;
+    auto firstBlock = [&](int size, const juce::MidiBuffer& midi, const char* after)
+    {
+        juce::AudioBuffer<float> buffer(2, size);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                buffer.setSample(c, i, random.nextFloat() - 0.5f);
+        juce::MidiBuffer events(midi);
+        {
+            AllocationGuard guard;
+            processor.processBlock(buffer, events);
+            EXPECT_EQ(guard.count(), 0u) << "the first block after " << after;
+        }
+    };
+
+    processor.prepareToPlay(48000.0, 512);
+    firstBlock(512, noMidi, "the first prepare");
+    processor.prepareToPlay(96000.0, 512);
+    firstBlock(512, noMidi, "a new rate");
+    processor.prepareToPlay(96000.0, 2048);
+    firstBlock(2048, noMidi, "a new block size");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    firstBlock(2048, noMidi, "a state load");
+    processor.randomize();
+    firstBlock(2048, noMidi, "a randomise");
+
+    firstBlock(17 * 4096, noMidi, "a block longer than prepared for");
+    juce::MidiBuffer crowded;
+    for (int i = 0; i < 3 * static_cast<int>(DSP::PluginProcessor::kReservedMidiEvents); ++i)
+        crowded.addEvent(juce::MidiMessage::controllerEvent(1, 7, i % 128), i % 2048);
+    firstBlock(2048, crowded, "more MIDI events than reserved");
+    RecordingEditor editor;
+    processor.attachEditor(&editor);
+    firstBlock(2048, noMidi, "an editor attached");
+    processor.detachEditor();
 }
