@@ -125,6 +125,14 @@ HostParameterTrees::HostParameterTrees(juce::AudioProcessor& owner) : processor(
 
 HostParameterTrees::~HostParameterTrees() = default;
 
+void HostParameterTrees::tearDown()
+{
+    valueTreeStates.clear();
+    systemParameters.reset();
+    hiddenParameters.reset();
+    exposedParameters.reset();
+}
+
 ParameterList::SystemParametersData HostParameterTrees::numberPageContainers(UI::Design& design)
 {
     ParameterList::SystemParametersData records;

@@ -39,6 +39,11 @@ public:
     // throws std::out_of_range.
     void build(ParameterList& list, UI::Design& design, Tree::Listener* listener);
 
+    // Message thread, or any thread holding the message manager's lock: destroys the three trees, whose
+    // timers flush the host values into their state on the message thread. The tables keep pointing at
+    // the host parameters, which their processors own.
+    void tearDown();
+
     // The design's page records, its paged containers numbered from 0 in walk order.
     static ParameterList::SystemParametersData numberPageContainers(UI::Design& design);
     // One "PageSelector<number>" choice over the page titles per record with two or more pages, in slot

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace Korvel::DSP
 {
@@ -117,6 +118,14 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
 PluginProcessor::~PluginProcessor()
 {
     webServices.reset();
+    // Hosts may delete an instance on a thread of their own while the message thread runs the trees'
+    // timers (a plug-in's own message thread on Linux): the trees go while that thread is held, so
+    // no timer callback is reading them as they are freed.
+    std::optional<juce::MessageManagerLock> messageThreadHeld;
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && !messages->currentThreadHasLockedMessageManager())
+        messageThreadHeld.emplace();
+    trees.tearDown();
 }
 
 juce::AudioChannelSet PluginProcessor::getChannelSet(ChannelLayout layout)

@@ -76,8 +76,9 @@ public:
     // Message thread. Takes both. The preset folders default to the platform's; tests point them elsewhere.
     PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design,
                     ResourcesManager presetFolders = ResourcesManager());
-    // Stops the worker first: no late callback reaches a half-destroyed processor. Does not detach an
-    // attached editor.
+    // Any thread. Stops the worker first: no late callback reaches a half-destroyed processor. Then the
+    // host trees go while the message thread is held (waiting for it when it is busy). Does not detach
+    // an attached editor.
     ~PluginProcessor() override;
 
     // Fixed answers (any thread, no lock, no state).

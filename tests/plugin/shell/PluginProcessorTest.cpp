@@ -1,6 +1,7 @@
 #include "plugin/support/ProcessorFixture.h"
 
 #include "HangCheck.h"
+#include "SeparateMessageThread.h"
 #include "LoopbackHttpServer.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
@@ -12,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace Korvel;
 using namespace Korvel::Test;
@@ -300,4 +303,39 @@ TEST_F(PluginProcessorTest, DestroyingWhileTheUpdateCheckWaitsReturnsPromptly)
     p.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, kBeforeTheRequestTimesOut);
     EXPECT_TRUE(editor.calls.empty());
+}
+
+// Hosts delete instances on a thread of their own while the plug-in's message thread runs timers, the
+// host trees' flush among them: a tree freed under that callback crashed one LV2 session in four in
+// the host tests. Deleting waits for a busy message thread; instances made and deleted while the
+// timers fire come and go cleanly.
+TEST(PluginProcessorLifetime, DeletingOffTheMessageThreadWaitsUntilNoCallbackRuns)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    SeparateMessageThread messageThread;
+    for (int round = 0; round < 3; ++round)
+    {
+        auto processor = std::make_unique<FixtureProcessor>(foldersBelow(folder.path().string()));
+        processor->prepareToPlay(48000.0, 512);
+        std::atomic<bool> callbackEnded{false};
+        messageThread.startBusy(
+            [&callbackEnded]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                callbackEnded = true;
+            });
+        processor.reset();
+        EXPECT_TRUE(callbackEnded.load()) << "round " << round;
+    }
+
+    juce::Random random(11);
+    for (int i = 0; i < 40; ++i)
+    {
+        FixtureProcessor processor(foldersBelow(folder.path().string()));
+        processor.prepareToPlay(48000.0, 512);
+        auto* gain = processor.getParameterTrees().audioParameters.at(Gain).audioParameter;
+        gain->setValueNotifyingHost(random.nextFloat());
+        std::this_thread::sleep_for(std::chrono::milliseconds(random.nextInt(120)));
+    }
 }
