@@ -44,8 +44,11 @@ kill -0 "$jack" 2> /dev/null || fail "jackd did not start"
 
 # jalv runs until its input ends; meanwhile its ports are looked at and wired to the dummy sound card, so
 # audio flows through the plug-in.
+# No display: JUCE falls back to :0 when DISPLAY is unset, which may be another test's Xvfb, and the
+# plug-in dies with it when it quits.
 mkfifo "$work/commands"
-env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home" VELTO_UPDATE_ENDPOINT= LV2_PATH="$(dirname "$bundle")" \
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home" VELTO_UPDATE_ENDPOINT= DISPLAY=:4242 \
+    LV2_PATH="$(dirname "$bundle")" \
     timeout 30 jalv -n velto "$uri" < "$work/commands" > "$work/jalv.log" 2>&1 &
 host=$!
 exec 4<> "$work/commands"
