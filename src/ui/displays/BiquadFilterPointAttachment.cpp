@@ -15,6 +15,7 @@ float valueOf(const juce::AudioParameterFloat* parameter, float absent)
 }
 } // namespace
 
+// message thread
 BiquadFilterPointAttachment::BiquadFilterPointAttachment(Listener& l, const FilterParameterData& p,
                                                          juce::UndoManager* undoManager)
     : listener(l), parameters(p)
@@ -24,14 +25,14 @@ BiquadFilterPointAttachment::BiquadFilterPointAttachment(Listener& l, const Filt
     gainAttachment = attach(parameters.gain, Gain, undoManager);
 }
 
+// message thread
 BiquadFilterPointAttachment::~BiquadFilterPointAttachment() = default;
 
 std::unique_ptr<juce::ParameterAttachment>
 BiquadFilterPointAttachment::attach(juce::AudioParameterFloat* parameter, ParameterType type,
                                     juce::UndoManager* undoManager)
 {
-    if (parameter == nullptr)
-        return nullptr;
+    if (parameter == nullptr) return nullptr;
     auto attachment = std::make_unique<juce::ParameterAttachment>(
         *parameter, [this, type](float value) { parameterChanged(type, value); }, undoManager);
     attachment->sendInitialUpdate();
@@ -60,8 +61,7 @@ void BiquadFilterPointAttachment::parameterChanged(ParameterType type, float val
 
 void BiquadFilterPointAttachment::write(juce::ParameterAttachment* attachment, float value)
 {
-    if (attachment != nullptr && !ignoreCallbacks)
-        attachment->setValueAsCompleteGesture(value);
+    if (attachment != nullptr && !ignoreCallbacks) attachment->setValueAsCompleteGesture(value);
 }
 
 // message thread

@@ -42,8 +42,8 @@ public:
 
 private:
     void parameterChanged(ParameterType type, float value);
-    std::unique_ptr<juce::ParameterAttachment> attach(juce::AudioParameterFloat* parameter, ParameterType type,
-                                                      juce::UndoManager* undoManager);
+    std::unique_ptr<juce::ParameterAttachment> attach(juce::AudioParameterFloat* parameter,
+                                                      ParameterType type, juce::UndoManager* undoManager);
     void write(juce::ParameterAttachment* attachment, float value);
 
     Listener& listener;

@@ -5,6 +5,7 @@
 
 namespace Korvel::UI::DisplayMath
 {
+// any thread
 std::uint8_t alphaByte(float alpha)
 {
     if (!(alpha > 0.0f)) return 0;
@@ -12,21 +13,25 @@ std::uint8_t alphaByte(float alpha)
     return static_cast<std::uint8_t>(std::lround(255.0f * alpha));
 }
 
+// any thread
 float decibels(float magnitude)
 {
     return 20.0f * std::log10(std::max(magnitude, kMagnitudeFloor));
 }
 
+// any thread
 float heightOf(float value, float bottom, float top, float height)
 {
     return (1.0f - (value - bottom) / (top - bottom)) * height;
 }
 
+// any thread
 bool isUsableRange(float bottom, float top)
 {
     return std::isfinite(bottom) && std::isfinite(top) && bottom != top;
 }
 
+// any thread
 juce::Colour channelCurveColour(juce::Colour control, int channel)
 {
     float hue = 0.0f, saturation = 0.0f, lightness = 0.0f;
@@ -35,6 +40,7 @@ juce::Colour channelCurveColour(juce::Colour control, int channel)
     return juce::Colour::fromHSL(hue, saturation, lightness + 0.1f * static_cast<float>(channel), alpha);
 }
 
+// any thread
 juce::Path insetFrame(const SizeReference& sizes, float width, float height, juce::Point<float> offset)
 {
     const float m = sizes.scaledAtLeastOne(sizes.border);
@@ -44,6 +50,7 @@ juce::Path insetFrame(const SizeReference& sizes, float width, float height, juc
     return frame;
 }
 
+// any thread
 juce::String shortestText(float value)
 {
     char text[32];

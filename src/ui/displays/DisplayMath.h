@@ -30,8 +30,7 @@ juce::Colour channelCurveColour(juce::Colour control, int channel);
 
 // The frame a display clips to: a rounded rectangle inset by half a border (at least one pixel) on each
 // side of a width × height area, moved by `offset`, with the skin's corner radius.
-juce::Path insetFrame(const SizeReference& sizes, float width, float height,
-                      juce::Point<float> offset = {});
+juce::Path insetFrame(const SizeReference& sizes, float width, float height, juce::Point<float> offset = {});
 
 // The shortest general form with at most six significant digits: -90, 12, 0.5, 100.
 juce::String shortestText(float value);

@@ -22,6 +22,7 @@ float noteOf(float frequency)
 }
 } // namespace
 
+// any thread
 void FrequencyAxis::setRange(float minimum, float maximum)
 {
     minFrequency = minimum;
@@ -30,12 +31,14 @@ void FrequencyAxis::setRange(float minimum, float maximum)
     logMaxFrequency = std::log10(maximum);
 }
 
+// any thread
 float FrequencyAxis::position(float frequency, float width) const
 {
     if (!(frequency > 0.0f)) return 0.0f;
     return width * (std::log10(frequency) - logMinFrequency) / (logMaxFrequency - logMinFrequency);
 }
 
+// any thread
 void FrequencyAxis::fillRamp(float* out, unsigned long n) const
 {
     if (n == 0) return;

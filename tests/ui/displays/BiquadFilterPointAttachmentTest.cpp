@@ -1,5 +1,5 @@
-#include "BandParameters.h"
 #include "ui/displays/BiquadFilterPointAttachment.h"
+#include "FilterBands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 using namespace Korvel;
+using Korvel::Test::FilterBands;
 using UI::BiquadFilterPointAttachment;
-using Korvel::Test::BandParameters;
 
 namespace
 {
@@ -29,10 +29,8 @@ struct RecordingListener : BiquadFilterPointAttachment::Listener
     void onFilterParameterChanged(float f, float r, float g) override
     {
         calls.push_back({f, r, g});
-        if (attachment != nullptr)
-            ignoringDuringCall.push_back(attachment->isDeliveringChange());
-        if (react)
-            react();
+        if (attachment != nullptr) ignoringDuringCall.push_back(attachment->isDeliveringChange());
+        if (react) react();
     }
 
     std::vector<Values> calls;
@@ -44,9 +42,10 @@ struct RecordingListener : BiquadFilterPointAttachment::Listener
 
 TEST(BiquadFilterPointAttachment, SendsTheBandAtOnceAndEveryHostChangeWithoutWritingBack)
 {
-    BandParameters band;
+    FilterBands bands;
+    auto& band = bands.bands[0];
     band.gain->setValueNotifyingHost(band.gain->convertTo0to1(6.0f));
-    band.valuesSet = 0;
+    bands.valuesSet = 0;
     RecordingListener listener;
     BiquadFilterPointAttachment attachment(listener, {band.frequency, band.resonance, band.gain});
     listener.attachment = &attachment;
@@ -61,26 +60,27 @@ TEST(BiquadFilterPointAttachment, SendsTheBandAtOnceAndEveryHostChangeWithoutWri
     EXPECT_EQ(listener.calls[0].gain, 6.0f);
     EXPECT_EQ(listener.ignoringDuringCall.back(), true);
     EXPECT_FALSE(attachment.isDeliveringChange());
-    EXPECT_EQ(band.gesturesBegun, 0);
+    EXPECT_EQ(bands.gesturesBegun, 0);
 
     // The point's reaction inside a delivery writes nothing.
     listener.react = [&] { attachment.setGain(12.0f); };
     band.resonance->setValueNotifyingHost(band.resonance->convertTo0to1(3.0f));
     EXPECT_EQ(band.gain->get(), 6.0f);
-    EXPECT_EQ(band.gesturesBegun, 0);
+    EXPECT_EQ(bands.gesturesBegun, 0);
 }
 
 TEST(BiquadFilterPointAttachment, AWriteIsOneCompleteGestureThatComesBackAsTheParameterHoldsIt)
 {
-    BandParameters band;
+    FilterBands bands;
+    auto& band = bands.bands[0];
     RecordingListener listener;
     BiquadFilterPointAttachment attachment(listener, {band.frequency, band.resonance, band.gain});
     listener.calls.clear();
 
     attachment.setFrequency(3557.0f);
-    EXPECT_EQ(band.gesturesBegun, 1);
-    EXPECT_EQ(band.gesturesEnded, 1);
-    EXPECT_TRUE(band.everyValueInsideAGesture);
+    EXPECT_EQ(bands.gesturesBegun, 1);
+    EXPECT_EQ(bands.gesturesEnded, 1);
+    EXPECT_TRUE(bands.everyValueInsideAGesture);
     ASSERT_EQ(listener.calls.size(), 1u);
     EXPECT_NEAR(listener.calls[0].frequency, 3557.0f, 0.1f);
 
@@ -88,15 +88,16 @@ TEST(BiquadFilterPointAttachment, AWriteIsOneCompleteGestureThatComesBackAsThePa
     attachment.setGain(40.0f);
     EXPECT_EQ(listener.calls.back().gain, 24.0f);
     // The value it already has: JUCE sends nothing, no gesture.
-    const int gestures = band.gesturesBegun;
+    const int gestures = bands.gesturesBegun;
     attachment.setGain(40.0f);
     attachment.setResonance(0.0f);
-    EXPECT_EQ(band.gesturesBegun, gestures);
+    EXPECT_EQ(bands.gesturesBegun, gestures);
 }
 
 TEST(BiquadFilterPointAttachment, AbsentParametersReadTheirDefaultsAndAreNeverWritten)
 {
-    BandParameters band;
+    FilterBands bands;
+    auto& band = bands.bands[0];
     RecordingListener listener;
     BiquadFilterPointAttachment attachment(listener, {nullptr, nullptr, band.gain});
     ASSERT_EQ(listener.calls.size(), 1u);
@@ -104,7 +105,7 @@ TEST(BiquadFilterPointAttachment, AbsentParametersReadTheirDefaultsAndAreNeverWr
 
     attachment.setFrequency(50.0f);
     attachment.setResonance(5.0f);
-    EXPECT_EQ(band.gesturesBegun, 0);
+    EXPECT_EQ(bands.gesturesBegun, 0);
     EXPECT_EQ(band.frequency->get(), 1000.0f);
 
     BiquadFilterPointAttachment none(listener, {});
@@ -113,7 +114,8 @@ TEST(BiquadFilterPointAttachment, AbsentParametersReadTheirDefaultsAndAreNeverWr
 
 TEST(BiquadFilterPointAttachment, AThrowingListenerLeavesTheAttachmentWriting)
 {
-    BandParameters band;
+    FilterBands bands;
+    auto& band = bands.bands[0];
     RecordingListener listener;
     BiquadFilterPointAttachment attachment(listener, {band.frequency, nullptr, nullptr});
     listener.react = [] { throw std::runtime_error("listener"); };

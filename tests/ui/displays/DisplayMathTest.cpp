@@ -14,7 +14,7 @@ TEST(DisplayMath, AlphaBytesRoundAndClampAtTheEnds)
         float alpha;
         int byte;
     };
-    const Case cases[] = {{-1.0f, 0},  {0.0f, 0},    {std::nanf(""), 0}, {1.0f, 255}, {7.0f, 255},
+    const Case cases[] = {{-1.0f, 0},   {0.0f, 0},   {std::nanf(""), 0}, {1.0f, 255},   {7.0f, 255},
                           {0.41f, 105}, {0.4f, 102}, {0.1f, 26},         {0.1375f, 35}, {0.3625f, 92}};
     for (const auto& c : cases)
         EXPECT_EQ(DisplayMath::alphaByte(c.alpha), c.byte) << c.alpha;
@@ -51,14 +51,20 @@ TEST(DisplayMath, EachFurtherChannelCurveIsATenthLighter)
     EXPECT_NEAR(second.getLightness(), blue.getLightness() + 0.1f, 0.01f);
     EXPECT_NEAR(second.getHue(), blue.getHue(), 0.01f);
 
-    EXPECT_EQ(DisplayMath::channelCurveColour(blue.withAlpha(0.3f), 0).getAlpha(), 255) << "curves are opaque";
+    EXPECT_EQ(DisplayMath::channelCurveColour(blue.withAlpha(0.3f), 0).getAlpha(), 255)
+        << "curves are opaque";
     EXPECT_EQ(DisplayMath::channelCurveColour(blue.withAlpha(0.0f), 1).getAlpha(), 0);
 }
 
 TEST(DisplayMath, NumbersAreWrittenInTheShortestForm)
 {
-    const std::pair<float, const char*> cases[] = {{-90.0f, "-90"}, {12.0f, "12"}, {24.0f, "24"}, {0.5f, "0.5"},
-                                                   {100.0f, "100"}, {0.0f, "0"},   {1234567.0f, "1.23457e+06"}};
+    const std::pair<float, const char*> cases[] = {{-90.0f, "-90"},
+                                                   {12.0f, "12"},
+                                                   {24.0f, "24"},
+                                                   {0.5f, "0.5"},
+                                                   {100.0f, "100"},
+                                                   {0.0f, "0"},
+                                                   {1234567.0f, "1.23457e+06"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(DisplayMath::shortestText(value), juce::String(text)) << value;
 }
