@@ -110,6 +110,10 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     dspCore->initContext(&musicalContext, &transportState);
     dspCore->setListener(this);
 
+    hostValueCount = trees.audioParameters.size();
+    hostValuePending = std::make_unique<std::atomic<bool>[]>(hostValueCount);
+    startTimer(kDeferredWorkIntervalMs);
+
     webServices = std::make_unique<PluginWebServices>(this);
     webServices->getQueue().addAction(
         std::make_unique<LatestVersionRequester>(webServices.get(), dspCore->getProperties()));
@@ -125,6 +129,7 @@ PluginProcessor::~PluginProcessor()
     if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
         messages != nullptr && !messages->currentThreadHasLockedMessageManager())
         messageThreadHeld.emplace();
+    stopTimer();
     trees.tearDown();
 }
 
@@ -198,6 +203,16 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     // Hosts leave the mode as they like: set for our call, theirs again on return.
     const ScopedFlushToZero flushToZero;
+    // A parameter change made from inside the block takes the real-time road whatever the thread.
+    struct ProcessingScope
+    {
+        explicit ProcessingScope(std::atomic<std::thread::id>& t) : thread(t)
+        {
+            thread.store(std::this_thread::get_id());
+        }
+        ~ProcessingScope() { thread.store(std::thread::id()); }
+        std::atomic<std::thread::id>& thread;
+    } processingScope(processingThread);
     {
         const juce::ScopedLock lock(pendingMidiLock);
         for (const auto& message : pendingMidi)
@@ -400,11 +415,12 @@ void PluginProcessor::attachEditor(Listener* editor)
 void PluginProcessor::detachEditor()
 {
     listener.store(nullptr);
-    // Whoever read the old pointer holds one of these while calling it: once each has been free, no
-    // callback into the editor is running or can start.
-    {
-        const juce::ScopedLock lock(parameterLock);
-    }
+    // A parameter-road call reads the pointer inside a counted stretch: once the count has been seen at
+    // zero after the store, none is running and none can start with the old pointer. The callers, the
+    // audio thread among them, never wait for this.
+    while (editorCallsInFlight.load() != 0)
+        std::this_thread::yield();
+    // The block's calls read it under one of these: once each has been free, none is running.
     {
         const juce::ScopedLock lock(processLock);
     }
@@ -424,18 +440,76 @@ Parameter* PluginProcessor::modelParameterFor(const juce::String& id) const
     return dynamic_cast<Parameter*>(dspCore->getParameterList()->getParameter(id.toStdString()));
 }
 
+bool PluginProcessor::isRealTimeCall() const
+{
+    // The message thread is the one thread allowed to allocate, wait and make undo steps: JUCE knows it.
+    // Host automation arrives on the audio thread before processBlock (VST3) or in run (LV2), and other
+    // host threads may be real-time ones as well, so everything else is treated as real-time.
+    if (processingThread.load() == std::this_thread::get_id()) return true;
+    return !juce::MessageManager::existsAndIsCurrentThread();
+}
+
 void PluginProcessor::parameterChanged(const juce::String& id, float value)
 {
-    const juce::ScopedLock lock(parameterLock);
     Parameter* parameter = modelParameterFor(id);
     if (parameter == nullptr) return;
 
-    // Model, relationships, modulation routing and the product's switches: the core's road, which the
+    // Model, relationships, modulation routing and the product's switches: the core's roads, which the
     // headless host runs too.
-    dspCore->handleParameterChange(*parameter, value);
-    const bool noHistory = parameter->isUIOnly.load();
-    parameterChanged(parameter->index, value, noHistory);
-    if (auto* editor = listener.load()) editor->updateParameter(parameter->index, value, noHistory);
+    if (isRealTimeCall())
+        dspCore->handleParameterChangeInRealTime(*parameter, value);
+    else if (sendingDeferredHostValues)
+        return; // the host's echo of a value the real-time road already gave the model and the editor
+    else
+        dspCore->handleParameterChange(*parameter, value);
+    finishParameterChange(*parameter, value);
+}
+
+void PluginProcessor::finishParameterChange(Parameter& parameter, float value)
+{
+    const bool noHistory = parameter.isUIOnly.load();
+    parameterChanged(parameter.index, value, noHistory);
+    callEditor([&](Listener& editor) { editor.updateParameter(parameter.index, value, noHistory); });
+}
+
+template <typename Call>
+void PluginProcessor::callEditor(Call&& call)
+{
+    editorCallsInFlight.fetch_add(1);
+    if (auto* editor = listener.load()) call(*editor);
+    editorCallsInFlight.fetch_sub(1);
+}
+
+void PluginProcessor::relatedParameterChanged(Nullable<unsigned long> index, float value)
+{
+    if (!index.has_value() || *index >= hostValueCount) return;
+    // The flag first: the message thread clears the summary before it looks at the flags.
+    hostValuePending[*index].store(true);
+    anyHostValuePending.store(true);
+    if (Parameter* parameter = dspCore->getParameterAt(*index)) finishParameterChange(*parameter, value);
+}
+
+void PluginProcessor::applyDeferredChanges()
+{
+    dspCore->applyDeferredChanges();
+    if (!anyHostValuePending.exchange(false)) return;
+    const juce::ScopedValueSetter<bool> sending(sendingDeferredHostValues, true);
+    for (std::size_t i = 0; i < hostValueCount; ++i)
+    {
+        if (!hostValuePending[i].exchange(false)) continue;
+        auto* host = trees.audioParameters[i].audioParameter;
+        auto* model = dynamic_cast<Parameter*>(trees.audioParameters[i].parameter);
+        if (host == nullptr || model == nullptr) continue;
+        // The model's value now, which a later change on any road may have moved on.
+        const float value = model->getRawValue();
+        if (!approximatelyEqual(host->convertFrom0to1(host->getValue()), value))
+            host->setValueNotifyingHost(host->convertTo0to1(value));
+    }
+}
+
+void PluginProcessor::timerCallback()
+{
+    applyDeferredChanges();
 }
 
 void PluginProcessor::setParameterValue(Nullable<unsigned long> index, float value)
@@ -482,12 +556,12 @@ void PluginProcessor::onStateLoaded()
 
 void PluginProcessor::stringParameterChanged(Nullable<unsigned long> index, std::string value)
 {
-    if (auto* editor = listener.load()) editor->updateStringParameter(index, std::move(value));
+    callEditor([&](Listener& editor) { editor.updateStringParameter(index, std::move(value)); });
 }
 
 void PluginProcessor::stringArrayParameterChanged(Nullable<unsigned long> index, StringArrayValues values)
 {
-    if (auto* editor = listener.load()) editor->updateStringArrayParameter(index, std::move(values));
+    callEditor([&](Listener& editor) { editor.updateStringArrayParameter(index, std::move(values)); });
 }
 
 void PluginProcessor::visualizableValueChanged(Nullable<unsigned long> index, float* values,

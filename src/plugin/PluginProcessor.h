@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,8 @@ class Parameter;
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public DSPCore::Listener,
-                        public PluginWebServices::Listener
+                        public PluginWebServices::Listener,
+                        private juce::Timer
 {
 public:
     using StringArrayValues = DSPCore::StringArrayValues;
@@ -55,7 +57,8 @@ public:
         virtual void noteOffMIDI(int note) = 0;
         virtual void pitchWheelMIDI(float value) = 0; // 0..1
         virtual void modWheelMIDI(float value) = 0;   // 0..1
-        // The thread that changed the host parameter, under the parameter lock.
+        // The thread that changed the host parameter: the audio thread for host automation, which must
+        // not wait or allocate here either.
         virtual void updateParameter(Nullable<unsigned long> index, float value, bool noHistory) = 0;
         // The thread that set the text or the list (the message thread).
         virtual void updateStringParameter(Nullable<unsigned long> index, std::string value) = 0;
@@ -72,6 +75,8 @@ public:
     static constexpr unsigned long kMaxSubBlockSize = kPoolBufferSize;
     // Host MIDI events of one block held without allocating on the audio thread; more are dropped.
     static constexpr std::size_t kReservedMidiEvents = 1024;
+    // How often the message thread carries out what host automation on the audio thread left for it.
+    static constexpr int kDeferredWorkIntervalMs = 30;
 
     // Message thread. Takes both. The preset folders default to the platform's; tests point them elsewhere.
     PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design,
@@ -127,16 +132,23 @@ public:
 
     // Message thread, by the editor. Attach: the editor becomes the listener, receives a newer-version
     // notice already known and the core learns that an editor is shown. Detach: no callback is in flight
-    // when it returns, so the editor may be destroyed.
+    // when it returns, so the editor may be destroyed (it waits for calls in flight; callers never wait).
     void attachEditor(Listener* editor);
     void detachEditor();
 
-    // The tree listener's call: the road of every host parameter change, on the thread that made it
-    // (host automation or the message thread), under the parameter lock.
+    // The tree listener's call: the road of every host parameter change, on the thread that made it.
+    // On the message thread (controls, presets, state reports) the core's road with the undo history.
+    // Anywhere else, host automation above all, the real-time road: nothing allocates or waits and no
+    // undo step is made; related parameters' host values and new modulation routes follow from the
+    // message thread (applyDeferredChanges).
     void parameterChanged(const juce::String& id, float value) override;
+    // Message thread (a timer every kDeferredWorkIntervalMs; tests call it directly): re-routes the
+    // modulation the real-time road changed and sends related parameters' values to the host.
+    void applyDeferredChanges();
     // Message thread: whether the editor draws through OpenGL.
     virtual bool useOpenGLRendering() { return true; }
-    // Hook at the end of every host parameter change, same thread and lock.
+    // Hook at the end of every host parameter change, same thread (on the audio thread: no allocation,
+    // no waiting).
     virtual void parameterChanged(Nullable<unsigned long> index, float value, bool noHistory) {}
     // DSPCore::Listener, on the thread that set the text or list: copied to an attached editor.
     void stringParameterChanged(Nullable<unsigned long> index, std::string value) override;
@@ -147,6 +159,8 @@ public:
                          unsigned long numSamples);
     // DSPCore::Listener (the parameter path): the model changed a value the host must follow.
     void setParameterValue(Nullable<unsigned long> index, float value) override;
+    // DSPCore::Listener (the real-time road): the host follows from the message thread.
+    void relatedParameterChanged(Nullable<unsigned long> index, float value) override;
     // DSPCore::Listener (audio thread, in the core's post-processing): forwarded to an attached editor.
     void visualizableValueChanged(Nullable<unsigned long> index, float* values, unsigned long count,
                                   float displayMin, float displayMax, float displayCentre) override;
@@ -179,6 +193,14 @@ private:
     void runMidiHandler(const std::vector<MidiData>& events, unsigned long start, unsigned long length);
     void echoMidiEvent(const std::uint8_t* data, int size);
     Parameter* modelParameterFor(const juce::String& id) const;
+    // Any thread: whether a parameter change takes the real-time road (see parameterChanged).
+    bool isRealTimeCall() const;
+    // The end of either road: the hook and the editor.
+    void finishParameterChange(Parameter& parameter, float value);
+    // Calls `call` with the attached editor, if any, counted for detachEditor.
+    template <typename Call>
+    void callEditor(Call&& call);
+    void timerCallback() override;
 
     std::unique_ptr<DSPCore> dspCore;
     std::unique_ptr<UI::Design> design;
@@ -196,7 +218,16 @@ private:
     MusicalContext musicalContext;
     TransportState transportState;
 
-    juce::CriticalSection parameterLock;
+    // The thread inside processBlock, if any: changes made from there take the real-time road.
+    std::atomic<std::thread::id> processingThread{};
+    // Parameter-road calls into the editor under way.
+    std::atomic<int> editorCallsInFlight{0};
+    // By parameter index: host values the real-time road left for the message thread to send.
+    std::unique_ptr<std::atomic<bool>[]> hostValuePending;
+    std::size_t hostValueCount = 0;
+    std::atomic<bool> anyHostValuePending{false};
+    // Message thread: set while applyDeferredChanges sends host values, whose echo is then not a change.
+    bool sendingDeferredHostValues = false;
     juce::CriticalSection pendingMidiLock;
     std::vector<juce::MidiMessage> pendingMidi;
     std::function<void(Listener*)> newVersionNotice;

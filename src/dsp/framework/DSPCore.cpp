@@ -9,6 +9,7 @@
 #include "dsp/framework/SynthVoice.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/ModulationManager.h"
+#include "plugin/model/ApproximatelyEqual.h"
 #include "plugin/model/PresetManager.h"
 
 #include <algorithm>
@@ -88,6 +89,48 @@ void DSPCore::handleParameterChange(Parameter& parameter, float hostValue)
     // The manager takes the settings of its modulators and nodes; the product still hears every change.
     if (modulationManager != nullptr) modulationManager->routeParameterChange(parameter.index, value);
     parameterChanged(parameter.index, value);
+}
+
+void DSPCore::handleParameterChangeInRealTime(Parameter& parameter, float hostValue)
+{
+    realTimeRoad(parameter, hostValue, 0);
+}
+
+void DSPCore::realTimeRoad(Parameter& parameter, float hostValue, int depth)
+{
+    const float value = parameter.clamp(hostValue);
+    if (!isLoadingState()) parameter.setValueWithoutHistory(value);
+    if (parameter.isUIOnly.load()) return;
+    // During a state report the host's echoes run the reactions, not the relationships, as on the message
+    // thread, where host sync is off meanwhile.
+    if (!isLoadingState()) applyRelationshipsInRealTime(parameter.index, value, depth);
+    if (modulationManager != nullptr) modulationManager->routeParameterChangeInRealTime(parameter.index, value);
+    parameterChanged(parameter.index, value);
+}
+
+void DSPCore::applyRelationshipsInRealTime(Nullable<unsigned long> parameter, float value, int depth)
+{
+    // Nesting is counted along the calls, not per thread: the audio thread's first use of a thread-local
+    // in a plug-in's library allocates. Without relationships (this product) nothing is looked at.
+    if (parameterList->relationships.empty() || depth >= kMaxRelationshipDepth) return;
+    applyRelationships(
+        parameter, value,
+        [this, depth](Nullable<unsigned long> p, float current) { applyRelationshipsInRealTime(p, current, depth + 1); },
+        [this, depth](Nullable<unsigned long> related, float relatedValue)
+        {
+            Parameter* p = related.has_value() ? getParameterAt(*related) : nullptr;
+            if (p == nullptr) return;
+            // The model moves at once; what it already holds needs no road (nor an endless one).
+            const float taken = p->clamp(relatedValue);
+            if (approximatelyEqual(p->getRawValue(), taken)) return;
+            realTimeRoad(*p, taken, depth + 1);
+            if (listener != nullptr) listener->relatedParameterChanged(related, taken);
+        });
+}
+
+void DSPCore::applyDeferredChanges()
+{
+    if (modulationManager != nullptr) modulationManager->applyPendingRoutes();
 }
 
 void DSPCore::processSubBlock(unsigned long start, unsigned long n)
@@ -307,13 +350,25 @@ void DSPCore::updateParameterRelationships(Nullable<unsigned long> parameter, fl
         int& d;
     } nesting(depth);
 
+    applyRelationships(
+        parameter, value, [this](Nullable<unsigned long> p, float current) { updateParameterRelationships(p, current); },
+        [this](Nullable<unsigned long> related, float relatedValue)
+        {
+            if (listener != nullptr) listener->setParameterValue(related, relatedValue);
+        });
+}
+
+template <typename Reapply, typename SetRelated>
+void DSPCore::applyRelationships(Nullable<unsigned long> parameter, float value, Reapply&& reapply,
+                                 SetRelated&& setRelated)
+{
     const float rounded = std::round(value);
     for (const auto& relationship : parameterList->relationships)
     {
         if (!isConditionMet(relationship->conditionSet)) continue;
         if (conditionSetContainsParameter(relationship->conditionSet, parameter))
             for (const auto& p : relationship->parameters)
-                updateParameterRelationships(p, rawValueOf(p));
+                reapply(p, rawValueOf(p));
 
         const auto& related = relationship->parameters;
         const auto at = std::find(related.begin(), related.end(), parameter);
@@ -323,10 +378,7 @@ void DSPCore::updateParameterRelationships(Nullable<unsigned long> parameter, fl
         {
             const auto& e = related[i];
             if (e == parameter) continue;
-            auto set = [&](float v)
-            {
-                if (listener != nullptr) listener->setParameterValue(e, v);
-            };
+            auto set = [&](float v) { setRelated(e, v); };
             switch (relationship->type)
             {
             case ParameterRelationship::Ordered:

@@ -48,6 +48,10 @@ public:
         virtual void onStateLoaded() = 0;
         // A relationship changed a parameter from inside: set the host parameter when it differs.
         virtual void setParameterValue(Nullable<unsigned long> id, float value) = 0;
+        // The real-time road (host automation on the audio thread): a relationship gave parameter `id`
+        // this value in the model, and its own reactions ran. The host is to follow from the message
+        // thread; the call itself must neither allocate nor wait.
+        virtual void relatedParameterChanged(Nullable<unsigned long> id, float value) {}
         virtual void stringParameterChanged(Nullable<unsigned long> id, std::string value) = 0;
         virtual void stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values) = 0;
         // Audio thread. `values` is valid only during the call.
@@ -81,7 +85,8 @@ public:
     // The thread that loaded a preset or state, or ran undo, redo or randomisation.
     void onStateLoaded(bool clearDsp, bool clearHistory) override;
 
-    // The parameter path (host automation or message thread, under the processor's parameter lock).
+    // Either road: the message thread, or host automation on the audio thread, where a product's reaction
+    // must neither allocate nor wait (atomic settings only). The two may run at the same time.
     virtual void parameterChanged(Nullable<unsigned long> id, float value) {}
     virtual void stringParameterChanged(Nullable<unsigned long> id, std::string value) {}
     virtual void stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values) {}
@@ -107,6 +112,14 @@ public:
     // relationships, the modulation routing and the product's parameterChanged, all with the value
     // clamped to the parameter's range (NaN gives the maximum).
     void handleParameterChange(Parameter& parameter, float value);
+    // Real-time road: the same for a change arriving on the audio thread (host automation), without
+    // allocating or waiting: the value is set without entering the undo history (the audio thread never
+    // touches it); a relationship sets the related parameter's model value and runs its reactions at once
+    // and tells the listener (relatedParameterChanged), the host follows later; a node's new source or
+    // destination waits for applyDeferredChanges, the routing in force running until then.
+    void handleParameterChangeInRealTime(Parameter& parameter, float value);
+    // Message thread: carries out what the real-time road left (the re-routing of modulation nodes).
+    void applyDeferredChanges();
     // Audio thread: one sub-block of n samples (1 to kPoolBufferSize) from sample `start` of the buses,
     // once their channel pointers point at the host's buffers: offset, preProcess, voice index, the
     // modulation manager, process for every output bus, postProcess.
@@ -161,6 +174,13 @@ protected:
 private:
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);
+    void realTimeRoad(Parameter& parameter, float value, int depth);
+    void applyRelationshipsInRealTime(Nullable<unsigned long> parameter, float value, int depth);
+    // What updateParameterRelationships does: `reapply` applies the relationships again for a parameter
+    // and its current value, `setRelated` carries out one change of a related parameter.
+    template <typename Reapply, typename SetRelated>
+    void applyRelationships(Nullable<unsigned long> parameter, float value, Reapply&& reapply,
+                            SetRelated&& setRelated);
     bool conditionHolds(const ParameterCondition& condition);
     float rawValueOf(Nullable<unsigned long> parameter);
 };

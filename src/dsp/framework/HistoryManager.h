@@ -23,7 +23,8 @@ public:
     HistoryManager(const HistoryManager&) = delete;
     HistoryManager& operator=(const HistoryManager&) = delete;
 
-    // Any thread that changes a parameter. Takes ownership; performs the event and records it.
+    // A thread that may allocate and wait (the message thread). Takes ownership; performs the event and
+    // records it. Host automation on the audio thread sets values without it.
     void perform(UndoableEvent* event);
     // Message thread: the next change opens a new step.
     void beginNewStep();

@@ -38,11 +38,11 @@ VisualizableValue* IntParameter::getModulatedValue()
     return shown;
 }
 
-void IntParameter::setValue(float value)
+float IntParameter::storedValue(float value) const
 {
     float converted = clamp(value);
     if (ratioToValueFunction) ratioToValueFunction(minValue, maxValue, &converted, 1);
-    routeValue(converted);
+    return converted;
 }
 
 float IntParameter::getRawValue()

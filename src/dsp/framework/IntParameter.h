@@ -15,8 +15,8 @@ public:
 
     // Audio thread: the published values, converted back to indices for display.
     VisualizableValue* getModulatedValue() override;
-    // Clamps, converts with `ratioToValueFunction`, then sets or records.
-    void setValue(float value) override;
+    // Clamped, then converted with `ratioToValueFunction`.
+    float storedValue(float value) const override;
     // The value converted back with `valueToRatioFunction`.
     float getRawValue() override;
 

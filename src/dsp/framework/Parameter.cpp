@@ -36,9 +36,19 @@ float Parameter::clamp(float value) const
     return std::max(minValue, std::min(maxValue, value));
 }
 
+float Parameter::storedValue(float value) const
+{
+    return clamp(value);
+}
+
 void Parameter::setValue(float value)
 {
-    routeValue(clamp(value));
+    routeValue(storedValue(value));
+}
+
+void Parameter::setValueWithoutHistory(float value)
+{
+    parameterValue->setValue(storedValue(value));
 }
 
 void Parameter::routeValue(float value)

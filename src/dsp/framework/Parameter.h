@@ -24,13 +24,20 @@ public:
 
     // Audio thread (the core's snapshots): the value's published display values, if it has any.
     virtual VisualizableValue* getModulatedValue();
-    // The parameter path or the message thread. Clamps to the range (NaN gives the maximum).
+    // Message thread (a control, a preset, the parameter path of a change made there). Clamps to the
+    // range (NaN gives the maximum), then sets or records in the undo history.
     virtual void setValue(float value);
+    // Any thread, the audio thread included (host automation): the same value as setValue, set at once
+    // and never recorded, so it neither allocates nor waits.
+    void setValueWithoutHistory(float value);
     // Any thread: the last value set.
     virtual float getRawValue();
     virtual float getNormalizedRawValue();
 
     float clamp(float value) const;
+    // What the value holder stores for `value`: the clamped value; a kind that stores something else
+    // converts here.
+    virtual float storedValue(float value) const;
 
     float defaultValue;
     float minValue;

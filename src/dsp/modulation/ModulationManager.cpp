@@ -180,6 +180,16 @@ std::vector<Modulator*> ModulationManager::getProcessingOrder() const
 
 bool ModulationManager::routeParameterChange(Nullable<unsigned long> changed, float value)
 {
+    return route(changed, value, false);
+}
+
+bool ModulationManager::routeParameterChangeInRealTime(Nullable<unsigned long> changed, float value)
+{
+    return route(changed, value, true);
+}
+
+bool ModulationManager::route(Nullable<unsigned long> changed, float value, bool realTime)
+{
     for (Modulator* m : modulators)
         if (m != nullptr && m->parameterChanged(changed, value)) return true;
     if (!changed.has_value()) return false;
@@ -191,7 +201,13 @@ bool ModulationManager::routeParameterChange(Nullable<unsigned long> changed, fl
     {
         const ModulationNodeParameters& p = node->getParameters();
         Modulation& modulation = node->getModulation();
-        if (changed == p.destination)
+        if (realTime && (changed == p.destination || changed == p.source))
+        {
+            // The node is marked before the manager, so applyPendingRoutes finds it.
+            (changed == p.destination ? node->destinationPending : node->sourcePending).store(true);
+            routesPending.store(true);
+        }
+        else if (changed == p.destination)
         {
             if (auto* l = node->getNodeListener()) l->destinationParameterChangedForNode(index, node);
         }
@@ -210,6 +226,35 @@ bool ModulationManager::routeParameterChange(Nullable<unsigned long> changed, fl
         return true;
     }
     return false;
+}
+
+long ModulationManager::currentChoice(const Nullable<unsigned long>& parameter) const
+{
+    if (!parameter.has_value()) return -1;
+    Parameter* p = getParameterAt(*parameter);
+    if (p == nullptr) return -1;
+    return ParameterBinding::choiceIndex(p->getRawValue());
+}
+
+void ModulationManager::applyPendingRoutes()
+{
+    if (!routesPending.exchange(false)) return;
+    for (ModulationNode* node : nodes)
+    {
+        const ModulationNodeParameters& p = node->getParameters();
+        if (node->sourcePending.exchange(false))
+        {
+            const long k = currentChoice(p.source);
+            if (k >= 0 && static_cast<std::size_t>(k) < modulators.size())
+                setModulatorForNode(static_cast<unsigned long>(k), node);
+        }
+        if (node->destinationPending.exchange(false))
+        {
+            const long k = currentChoice(p.destination);
+            if (k >= 0 && static_cast<std::size_t>(k) < destinations.size())
+                destinationParameterChangedForNode(static_cast<unsigned long>(k), node);
+        }
+    }
 }
 
 void ModulationManager::onUIAppeared()

@@ -8,6 +8,7 @@
 #include "dsp/modulation/ModulationNode.h"
 #include "dsp/modulation/Modulator.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,14 @@ public:
     // order, then to the first node that uses the parameter as destination, source, polarity, stereo
     // or multiplier. Returns whether someone took it; the core's own reaction is the caller's.
     bool routeParameterChange(Nullable<unsigned long> id, float value);
+    // Real-time road (host automation on the audio thread): the same, except that a node's new source or
+    // destination, whose routing allocates and re-sorts, is only marked for applyPendingRoutes; the
+    // routing and order in force run until then. Neither allocates nor waits.
+    bool routeParameterChangeInRealTime(Nullable<unsigned long> id, float value);
+    // Message thread: routes every node the real-time road marked to the source and destination its
+    // parameters hold now, and hands the new order over.
+    void applyPendingRoutes();
+    bool hasPendingRoutes() const { return routesPending.load(); }
 
     // Entry 0 of the modulators and of the destinations is none.
     const std::vector<Modulator*>& getModulators() const { return modulators; }
@@ -69,6 +78,9 @@ public:
     std::vector<Modulator*> getProcessingOrder() const;
 
 private:
+    bool route(Nullable<unsigned long> changed, float value, bool realTime);
+    // The choice a node's source or destination parameter holds now; -1 for none.
+    long currentChoice(const Nullable<unsigned long>& parameter) const;
     void runModulator(Modulator& modulator, ModulationManagerData& data, unsigned long n);
     void runNodes(Modulator& modulator, unsigned long n, const BlockBus& output);
 
@@ -81,5 +93,6 @@ private:
     unsigned long voiceCount = 1;
     unsigned long nextModulatorIndex = 1;
     mutable std::mutex sortMutex;
+    std::atomic<bool> routesPending{false};
 };
 } // namespace Korvel::DSP

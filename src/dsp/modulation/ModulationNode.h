@@ -63,6 +63,11 @@ public:
     void setNodeListener(Listener* l) { nodeListener = l; }
     Listener* getNodeListener() const { return nodeListener; }
 
+    // Set on the real-time road when the source or destination parameter moved: the manager re-routes the
+    // node on the message thread (ModulationManager::applyPendingRoutes).
+    std::atomic<bool> sourcePending{false};
+    std::atomic<bool> destinationPending{false};
+
 private:
     Listener* nodeListener = nullptr;
     std::vector<Nullable<unsigned long>> modulableParameters;

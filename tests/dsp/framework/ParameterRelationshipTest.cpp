@@ -2,9 +2,12 @@
 #include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/UIParameter.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -94,9 +97,16 @@ struct HostEcho : DSPCore::Listener
     {
     }
     void visualisationEnded(Nullable<unsigned long>) override {}
+    // The real-time road: kept in room of its own, so that recording allocates nothing.
+    void relatedParameterChanged(Nullable<unsigned long> id, float value) override
+    {
+        if (relatedCount < related.size()) related[relatedCount++] = {*id, value};
+    }
     Core* core = nullptr;
     bool echo = false;
     std::vector<std::pair<unsigned long, float>> sets;
+    std::array<std::pair<unsigned long, float>, 32> related{};
+    std::size_t relatedCount = 0;
 };
 
 struct Relationships : ::testing::Test
@@ -258,4 +268,34 @@ TEST_F(Relationships, RelationshipsThatTriggerEachOtherTerminate)
     core.updateParameterRelationships(at(D), 2.0f);
     EXPECT_FALSE(host.sets.empty());
     EXPECT_EQ(core.getParameterAt(A)->getRawValue(), 2.0f);
+}
+
+// A change arriving on the audio thread (host automation) applies the relationships at once to the model,
+// the related parameters' own relationships included, and tells the listener, whose host follows later:
+// nothing goes through setParameterValue, nothing allocates, and triggering each other still ends.
+TEST_F(Relationships, OnTheRealTimeRoadTheyMoveTheModelAtOnceWithoutAllocating)
+{
+    relate(ParameterRelationship::Ordered, {A, B, C});
+    relate(ParameterRelationship::Linked, {C, D});
+    set(A, 7.0f);
+    set(C, 3.0f);
+    {
+        Korvel::Test::AllocationGuard guard;
+        core.handleParameterChangeInRealTime(*core.getParameterAt(B), 5.0f);
+        EXPECT_EQ(guard.count(), 0u);
+    }
+    for (unsigned long p : {A, B, C, D})
+        EXPECT_EQ(core.getParameterAt(p)->getRawValue(), 5.0f) << p;
+    EXPECT_TRUE(host.sets.empty());
+    std::vector<std::pair<unsigned long, float>> heard(host.related.begin(), host.related.begin() + host.relatedCount);
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::pair<unsigned long, float>>{{A, 5.0f}, {C, 5.0f}, {D, 5.0f}}));
+
+    using PC = ParameterCondition;
+    using PS = ParameterConditionSet;
+    list->relationships.clear();
+    relate(ParameterRelationship::Linked, {A, B}, setOf(PS::And, {condition(C, PC::Less, 50.0f)}));
+    relate(ParameterRelationship::Linked, {C, D}, setOf(PS::And, {condition(A, PC::Less, 50.0f)}));
+    core.handleParameterChangeInRealTime(*core.getParameterAt(A), 1.0f);
+    EXPECT_EQ(core.getParameterAt(B)->getRawValue(), 1.0f);
 }

@@ -272,6 +272,37 @@ TEST(ModulationManager, DestinationAndSourceChangesRewireTheNode)
     EXPECT_THROW(manager.destinationParameterChangedForNode(9999, &node), std::out_of_range);
 }
 
+// Host automation of a node's destination arrives on the audio thread: the change is only marked there,
+// and the routing and order in force keep running until the message thread routes it.
+TEST(ModulationManager, OnTheRealTimeRoadANewDestinationWaitsForTheMessageThread)
+{
+    ModulationRig rig;
+    auto& manager = rig.core.manager();
+    ModulationNode& node = rig.core.node(F::Macro1, 1);
+    rig.route(F::Macro1, 1, rig.fixture.level);
+    rig.settle();
+    const auto& destination = rig.fixture.slots[F::Macro1][1].destination;
+    const auto frequency = static_cast<float>(rig.fixture.choiceOf(rig.fixture.frequency));
+    {
+        AllocationGuard guard;
+        rig.fixture.parameter(destination).setValueWithoutHistory(frequency);
+        EXPECT_TRUE(manager.routeParameterChangeInRealTime(destination, frequency));
+        rig.runBlock(64);
+        EXPECT_EQ(guard.count(), 0u);
+    }
+    EXPECT_TRUE(manager.hasPendingRoutes());
+    EXPECT_EQ(node.getDestination(), &rig.fixture.parameter(rig.fixture.level));
+    EXPECT_EQ(orderNames(rig), (std::vector<std::string>{"Macro1"}));
+
+    manager.applyPendingRoutes();
+    EXPECT_FALSE(manager.hasPendingRoutes());
+    EXPECT_EQ(node.getDestination(), &rig.fixture.parameter(rig.fixture.frequency));
+    // Nothing marked: nothing moves, though the parameter says otherwise meanwhile.
+    rig.fixture.parameter(destination).setValueWithoutHistory(0.0f);
+    manager.applyPendingRoutes();
+    EXPECT_EQ(node.getDestination(), &rig.fixture.parameter(rig.fixture.frequency));
+}
+
 TEST(ModulationManager, ModulationStaysOnWhileAnotherNodeStillWritesTheDestination)
 {
     ModulationRig rig;

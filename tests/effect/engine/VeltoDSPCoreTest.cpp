@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Korvel;
@@ -694,4 +697,47 @@ TEST(VeltoDSPCoreSignal, ADecayingTailEndsInSilenceNotSubnormals)
                 subnormal += std::fpclassify(x) == FP_SUBNORMAL ? 1 : 0;
     }
     EXPECT_EQ(subnormal, 0u);
+}
+
+// What the message thread does to a playing engine, done while it plays: effects switched on and off, the
+// chain reordered, presets loaded and randomised, the editor opening and closing. The audio stays finite
+// and bounded; under ThreadSanitizer (scripts/test-tsan) every cross-thread access is checked.
+TEST(VeltoDSPCoreConcurrent, TogglesReordersAndLoadsWhileProcessing)
+{
+    VeltoEngine engine;
+    engine.loadFully();
+    std::atomic<bool> running{true};
+    std::atomic<bool> healthy{true};
+    std::thread audio(
+        [&]
+        {
+            auto noise = StereoAudio::noise(512, 0.5f, 3);
+            while (running.load())
+            {
+                auto block = noise;
+                block.run(engine.host, 512);
+                if (!block.allFinite() || block.peak() > 16.0f) healthy = false;
+            }
+        });
+
+    const std::vector<std::vector<std::string>> orders = {
+        {"FeedbackDistortion", "FeedbackDelay", "FeedbackGate"},
+        {"FeedbackLowPass", "- None -", "FeedbackDistortion", "FeedbackPitchShifter", "FeedbackDelay"},
+        {}};
+    const VeltoParamEnum switches[] = {DistortionState, FeedbackDelayState, PitchShifterState,
+                                       FeedbackGateState, LowPassState, CascadeShifterOnOff, InputFilterState};
+    auto* presets = engine.core.getPresetManager();
+    for (int round = 0; round < 60; ++round)
+    {
+        for (std::size_t i = 0; i < std::size(switches); ++i)
+            engine.set(switches[i], static_cast<float>((round + i) % 2));
+        engine.setEffects(orders[static_cast<std::size_t>(round) % orders.size()]);
+        if (round % 10 == 3) presets->loadDefaultPreset();
+        if (round % 10 == 7) engine.host.randomize();
+        if (round % 10 == 5) engine.host.setEditorShown(round % 20 == 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    running = false;
+    audio.join();
+    EXPECT_TRUE(healthy.load());
 }

@@ -2,12 +2,15 @@
 #include "plugin/shell/HangCheck.h"
 #include "plugin/support/ProcessorFixture.h"
 #include "dsp/framework/HeadlessHost.h"
+#include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/StringArrayParameter.h"
+#include "dsp/modulation/ModulationNode.h"
 #include "effect/engine/VeltoDSPCore.h"
 #include "effect/engine/VeltoParamEnum.h"
 #include "plugin/LatestVersionRequester.h"
+#include "plugin/model/ModulatableParameter.h"
 #include "plugin/model/PresetManager.h"
 #include "plugin/model/TemporaryFolder.h"
 #include "support/AllocationGuard.h"
@@ -19,7 +22,10 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -300,4 +306,57 @@ TEST(VeltoProcessor, NoBlockAllocatesFromTheFirstOn)
     processor.attachEditor(&editor);
     firstBlock(2048, noMidi, "an editor attached");
     processor.detachEditor();
+}
+
+// Host automation of every exposed parameter, of every kind, on the audio thread between blocks as a host
+// delivers it: nothing allocates and no undo step is made (at 100 Feedback changes the history used to
+// make 201 allocations, a destination 252 for ten). A modulation node's new destination takes over once
+// the message thread has routed it; the routing in force runs until then.
+TEST(VeltoProcessor, AutomationOfEveryParameterKindOnTheAudioThreadAllocatesNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoProcessor processor(foldersBelow(folder.path()));
+    processor.prepareToPlay(48000.0, 512);
+    auto& core = static_cast<VeltoDSPCore&>(processor.getCore());
+    const int steps = core.getHistoryManager()->getStepCount();
+    auto& destination = *processor.getParameterTrees().audioParameters.at(Lfo1Destination1).audioParameter;
+    const float toDryWet = dynamic_cast<DSP::Parameter&>(*core.getParameterList()->ownedParameters.at(Lfo1Destination1))
+                               .valueFromStringFunction("DryWet");
+
+    std::set<std::string> kinds;
+    for (auto* host : processor.getParameters())
+        if (auto* linked = dynamic_cast<DSP::ModulatableParameter*>(host); linked && linked->modelParameter)
+            kinds.insert(typeid(*linked->modelParameter).name());
+    EXPECT_GE(kinds.size(), 5u); // float, bool, choice, whole number, destination, source
+
+    std::size_t allocations = 0;
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            juce::Random random(5);
+            AllocationGuard guard;
+            for (int round = 0; round < 2; ++round)
+                for (auto* host : processor.getParameters())
+                {
+                    host->setValueNotifyingHost(random.nextFloat());
+                    processor.processBlock(buffer, midi);
+                }
+            destination.setValueNotifyingHost(destination.convertTo0to1(toDryWet));
+            processor.processBlock(buffer, midi);
+            allocations = guard.count();
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(core.getHistoryManager()->getStepCount(), steps);
+
+    auto* node = core.lfo1Nodes[0].get();
+    EXPECT_EQ(core.getParameterAt(Lfo1Destination1)->getRawValue(), toDryWet);
+    EXPECT_TRUE(node->getDestination() == nullptr || node->getDestination()->ID != "DryWet");
+    processor.applyDeferredChanges();
+    ASSERT_NE(node->getDestination(), nullptr);
+    EXPECT_EQ(node->getDestination()->ID, "DryWet");
 }

@@ -1,10 +1,10 @@
 #include "plugin/support/ProcessorFixture.h"
 
-#include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/framework/BoolParameter.h"
 #include "dsp/framework/ChoiceParameter.h"
 #include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/ParameterList.h"
+#include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/framework/WorkBuf.h"
 #include "ui/layout/Page.h"
 #include "ui/layout/Section.h"
