@@ -14,6 +14,8 @@ VELTO_PACKAGES=(
     lilv-utils jalv jackd2 xvfb
     # OpenGL under Xvfb (Mesa's software renderer), screenshots and real X input for the editor's display tests.
     libgl1-mesa-dri imagemagick xdotool
+    # scripts/run asks whether a display answers.
+    x11-utils
 )
 
 velto_install_packages() {
