@@ -170,6 +170,11 @@ public:
     // PluginWebServices::Listener (worker thread).
     void onNewVersionAvailable(juce::String current, juce::String latest) override;
 
+    // Message thread, by the editor: the bounds of the last editor of this instance, so that the next one
+    // opens at its size. All 0 until an editor was laid out; not part of the saved state.
+    juce::Rectangle<int> getEditorBounds() const { return editorBounds; }
+    void setEditorBounds(juce::Rectangle<int> bounds) { editorBounds = bounds; }
+
     DSPCore& getCore() { return *dspCore; }
     UI::Design& getDesign() { return *design; }
     HostParameterTrees& getParameterTrees() { return trees; }
@@ -211,6 +216,7 @@ private:
     // parameter's own ID, so the audio thread finds the model parameter without comparing text.
     std::vector<std::pair<const juce::String*, Parameter*>> modelByHostId;
 
+    juce::Rectangle<int> editorBounds;
     bool firstPrepareDone = false;
     // Message thread: set while the host's setStateInformation runs.
     bool restoringHostState = false;

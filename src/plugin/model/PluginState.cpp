@@ -65,7 +65,7 @@ Json PluginState::toJson(PresetManager& presets)
     record["Name"] = presets.currentRecord.name;
     record["Path"] = presets.currentRecord.path;
     record["Type"] = static_cast<std::uint32_t>(presets.currentRecord.type);
-    record["Modified"] = presets.modified || presets.historyModified;
+    record["Modified"] = presets.modified.load() || presets.historyModified.load();
 
     const auto& list = *presets.getParameterList();
     for (auto* p : list.extraParameters)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class DirectoryManager;
 class StateListener;
 
 // The presets, banks and current preset of an instance, the browser's filters and the preset JSON of the
-// parameter values. Message thread only; no locks. Built inside the core's constructor.
+// parameter values. Message thread only and without locks, apart from the three atomic flags. Built inside
+// the core's constructor.
 class PresetManager : public ParameterListUser, public PresetScanDelegate
 {
 public:
@@ -73,7 +75,9 @@ public:
     static std::string cleanPresetName(const std::string& typedName);
     static constexpr std::size_t kMaxPresetNameLength = 100;
 
-    bool stateLoaded = true;
+    // The three flags are written on the message thread and read by the state writer on host threads.
+    // Set whenever the current preset or a modified flag changes; the editor's timer clears it.
+    std::atomic<bool> stateLoaded{true};
     StateListener* stateListener = nullptr;
     DirectoryManager* directoryManager = nullptr;
     std::string extension;
@@ -88,7 +92,9 @@ public:
     std::vector<std::string> selectedCategories;
     std::string searchText;
     Preset currentRecord; // a copy, so that it survives rescans
-    bool modified = false;
-    bool historyModified = false;
+    // Restored from the state, set by the browser, cleared when a preset is selected or loaded.
+    std::atomic<bool> modified{false};
+    // Whether the undo history holds a step; the editor's timer alone writes it.
+    std::atomic<bool> historyModified{false};
 };
 } // namespace Korvel::DSP
