@@ -1,8 +1,6 @@
 #include "effect/design/CascadeVisualizer.h"
 #include "effect/design/VeltoDesign.h"
-#include "effect/engine/VeltoDSPCore.h"
 #include "effect/engine/VeltoParamEnum.h"
-#include "plugin/model/ResourcesManager.h"
 #include "ui/controls/DropdownListControl.h"
 #include "ui/controls/HorizontalRadioButtonControl.h"
 #include "ui/controls/HorizontalSliderControl.h"
@@ -24,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -157,31 +154,11 @@ TEST(ControlFactoryTags, UnknownMissingAndNullTagsBuildNothing)
     }
 }
 
-// The product's processor with its real design, the worker of the update check included.
-struct VeltoTestProcessor : DSP::PluginProcessor
-{
-    VeltoTestProcessor()
-        : PluginProcessor(std::make_unique<VeltoDSPCore>(), std::make_unique<VeltoDesign>(), folders())
-    {
-    }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-    static DSP::ResourcesManager folders()
-    {
-        const auto root = std::filesystem::temp_directory_path() / "velto-editor-tests";
-        DSP::ResourcesManager::Bases bases;
-        bases.documents = root / "documents";
-        bases.factory = root / "factory";
-        bases.userData = root / "userData";
-        return DSP::ResourcesManager(bases);
-    }
-};
-
 struct VeltoTree : ::testing::Test
 {
     VeltoTree() { kit.build(processor); }
 
-    VeltoTestProcessor processor;
+    Korvel::Test::VeltoTestProcessor processor;
     FactoryKit<CascadeFactory> kit;
 };
 

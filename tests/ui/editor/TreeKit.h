@@ -44,6 +44,21 @@ template <typename F = UI::ControlFactory> struct FactoryKit
     std::unique_ptr<UI::UIContainer> root;
 };
 
+// The product's processor with its real design (the update check's worker included), presets in a folder
+// of the system's temporary folder.
+struct VeltoTestProcessor : DSP::PluginProcessor
+{
+    VeltoTestProcessor();
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+};
+
+// The order a string-array parameter holds now, one entry per slot.
+std::vector<Nullable<unsigned long>> orderOf(DSP::PluginProcessor& processor, unsigned long parameter);
+
+// A left-button mouse event for a drag of `block` inside `parent`, positions in the parent's coordinates.
+juce::MouseEvent dragEvent(juce::Component& parent, juce::Component& block, juce::Point<float> position,
+                           juce::Point<float> pressedAt, bool dragged);
+
 // The first node below `node` (depth first, pages and children, `node` included) with this title.
 UI::UIContainer* findNode(UI::UIContainer& node, const std::string& title);
 } // namespace Korvel::Test
