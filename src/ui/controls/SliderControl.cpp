@@ -88,4 +88,12 @@ void SliderControl::prepareOverlay()
     skinData.colour = colour;
     skinData.activity = activity;
 }
+
+// message thread
+void SliderControl::setIcon(std::shared_ptr<Icon> icon)
+{
+    skinData.icon = std::move(icon);
+    clearCache(false);
+    repaint();
+}
 } // namespace Korvel::UI

@@ -35,6 +35,8 @@ public:
 
     juce::Slider& getSlider() { return *slider; }
     const SliderSkinData& getSkinData() const { return skinData; }
+    // The icon the skin draws on the slider (shared with whoever changes it); the body is drawn again.
+    void setIcon(std::shared_ptr<Icon> icon);
 
 protected:
     // Binds the slider to group 0, key 0 of `data`. Without an entry or a host parameter nothing changes;
