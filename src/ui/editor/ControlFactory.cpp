@@ -272,8 +272,13 @@ void ControlFactory::initConditionSet(ParameterConditionSet set, UIContainer* co
 std::set<std::vector<Design::ParameterPathStage>> ControlFactory::getUiPathsForParameter(std::string parameterId)
 {
     if (processor == nullptr) return {};
-    const auto* parameter = processor->getCore().getParameterList()->getParameter(parameterId);
-    if (parameter == nullptr || !parameter->index) return {};
+    const auto& list = *processor->getCore().getParameterList();
+    const auto* parameter = list.getParameter(parameterId);
+    // The processor's page selectors are found by ID too, but their index numbers a page container, not
+    // a slot of the list: they have no paths.
+    if (parameter == nullptr || !parameter->index || *parameter->index >= list.ownedParameters.size() ||
+        list.ownedParameters[*parameter->index].get() != parameter)
+        return {};
     return entryAt(parameterPaths, parameter->index);
 }
 } // namespace Korvel::UI

@@ -254,6 +254,9 @@ TEST_F(VeltoTree, UiPathsFollowTheTitledContainers)
 {
     auto& f = kit.factory;
     EXPECT_TRUE(f.getUiPathsForParameter("NoSuchParameter").empty());
+    // A page selector is found by its ID, and its number is that of another parameter's index.
+    ASSERT_FALSE(f.getUiPathsForParameter("InputGain").empty());
+    EXPECT_TRUE(f.getUiPathsForParameter("PageSelector0").empty());
 
     // Only the block's switch drives it: its path ends in the block's own stage.
     const auto distortion = f.getUiPathsForParameter("DistortionState");

@@ -27,11 +27,11 @@ template <typename F = UI::ControlFactory> struct FactoryKit
         factory.setSkin(&skin);
     }
 
-    // The processor's design, built from its root.
-    void build(DSP::PluginProcessor& processor)
+    // The processor's design, built from its root; `controlEditor` hears the controls' mice.
+    void build(DSP::PluginProcessor& processor, juce::MouseListener* controlEditor = nullptr)
     {
         factory.setHistoryManager(processor.getCore().getHistoryManager());
-        factory.prepare(nullptr, &processor, &processor.getDesign());
+        factory.prepare(controlEditor, &processor, &processor.getDesign());
         root = factory.makeContainer(processor.getDesign().getStack(), nullptr);
     }
 
