@@ -8,7 +8,7 @@ VELTO_BUILD_DIR="${VELTO_BUILD_DIR:-$VELTO_ROOT/build}"
 VELTO_PACKAGES=(
     g++ cmake make ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    libfftw3-dev nlohmann-json3-dev
+    libfftw3-dev nlohmann-json3-dev libhwy-dev
     juce-modules-source
     # The host tests: lilv's lv2info, a real LV2 host on a dummy JACK server, a virtual display.
     lilv-utils jalv jackd2 xvfb

@@ -1,461 +1,817 @@
+// The vector layer on Google Highway. This file is compiled once per instruction set that Highway
+// targets (foreach_target re-includes it); the routines at the end pick the best one the machine runs.
 #include "dsp/vector/Vec.h"
+#include "dsp/vector/VecReference.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
-#include <numbers>
 
-// Plain loops written so that g++ -O3 vectorises them (see bench/VectorBench.cpp).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/vector/Vec.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace Korvel::DSP::Vec::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+using Size = std::size_t;
+
+// Room for the lanes of the widest vector, for the lanes that go through libm.
+constexpr Size kMaxLanes = 64 / sizeof(float);
+static_assert(HWY_MAX_BYTES <= 64);
+
+// Whole vectors, then the rest one lane at a time, so the last lanes compute exactly as the others.
+// `out` may be `a` (or `b`, `c`): each vector is loaded before it is stored.
+template <class Op>
+HWY_INLINE void map1(const float* a, float* out, Size n, const Op& op)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(op(d, hn::LoadU(d, a + i)), d, out + i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        hn::StoreU(op(d1, hn::LoadU(d1, a + i)), d1, out + i);
+}
+
+template <class Op>
+HWY_INLINE void map2(const float* a, const float* b, float* out, Size n, const Op& op)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(op(d, hn::LoadU(d, a + i), hn::LoadU(d, b + i)), d, out + i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        hn::StoreU(op(d1, hn::LoadU(d1, a + i), hn::LoadU(d1, b + i)), d1, out + i);
+}
+
+template <class Op>
+HWY_INLINE void map3(const float* a, const float* b, const float* c, float* out, Size n, const Op& op)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(op(d, hn::LoadU(d, a + i), hn::LoadU(d, b + i), hn::LoadU(d, c + i)), d, out + i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        hn::StoreU(op(d1, hn::LoadU(d1, a + i), hn::LoadU(d1, b + i), hn::LoadU(d1, c + i)), d1, out + i);
+}
+
+// A function with a vector form valid where `valid` holds for every lane; a vector with another lane
+// goes through libm's `scalar`, lane by lane.
+template <class Valid, class Fast, class Scalar>
+HWY_INLINE void mapGuarded(const float* a, float* out, Size n, const Valid& valid, const Fast& fast,
+                           const Scalar& scalar)
+{
+    auto one = [&](auto d, Size i)
+    {
+        const auto x = hn::LoadU(d, a + i);
+        if (hn::AllTrue(d, valid(d, x)))
+        {
+            hn::StoreU(fast(d, x), d, out + i);
+            return;
+        }
+        float lanes[kMaxLanes];
+        hn::StoreU(x, d, lanes);
+        for (Size k = 0; k < hn::Lanes(d); ++k)
+            out[i + k] = scalar(lanes[k]);
+    };
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        one(d, i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        one(d1, i);
+}
+
+void ClearKernel(float* out, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto zero = hn::Zero(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(zero, d, out + i);
+    for (; i < n; ++i)
+        out[i] = 0.0f;
+}
+
+void FillKernel(float* out, float value, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto v = hn::Set(d, value);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(v, d, out + i);
+    for (; i < n; ++i)
+        out[i] = value;
+}
+
+void RampKernel(float* out, float start, float step, Size n)
+{
+    // start + i * step with i converted exactly, as the scalar loop does (for i below 2^24).
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const Size lanes = hn::Lanes(d);
+    const auto s = hn::Set(d, start);
+    const auto k = hn::Set(d, step);
+    Size i = 0;
+    if (n < (Size{1} << 24))
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto index = hn::ConvertTo(d, hn::Iota(di, static_cast<std::int32_t>(i)));
+            hn::StoreU(hn::Add(s, hn::Mul(index, k)), d, out + i);
+        }
+    for (; i < n; ++i)
+        out[i] = start + static_cast<float>(i) * step;
+}
+
+void AddKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto y) { return hn::Add(x, y); });
+}
+
+void SubtractKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto y) { return hn::Sub(x, y); });
+}
+
+void MultiplyKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto y) { return hn::Mul(x, y); });
+}
+
+void DivideKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto y) { return hn::Div(x, y); });
+}
+
+// Multiply, then add: a fused multiply-add rounds once and would differ from the reference.
+void MultiplyAddKernel(const float* a, const float* b, const float* c, float* out, Size n)
+{
+    map3(a, b, c, out, n, [](auto, auto x, auto y, auto z) { return hn::Add(hn::Mul(x, y), z); });
+}
+
+// The reference's comparisons spelled out: NaN and the sign of equal zeros come out as there.
+void MaximumKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto y) { return hn::IfThenElse(hn::Gt(x, y), x, y); });
+}
+
+void MinimumKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto y) { return hn::IfThenElse(hn::Lt(x, y), x, y); });
+}
+
+void ScaleKernel(const float* a, float s, float* out, Size n)
+{
+    map1(a, out, n, [s](auto d, auto x) { return hn::Mul(x, hn::Set(d, s)); });
+}
+
+void OffsetKernel(const float* a, float s, float* out, Size n)
+{
+    map1(a, out, n, [s](auto d, auto x) { return hn::Add(x, hn::Set(d, s)); });
+}
+
+void ScaleAddKernel(const float* a, float s, const float* c, float* out, Size n)
+{
+    map2(a, c, out, n, [s](auto d, auto x, auto z) { return hn::Add(hn::Mul(x, hn::Set(d, s)), z); });
+}
+
+void ScaleOffsetKernel(const float* a, float s, float o, float* out, Size n)
+{
+    map1(a, out, n, [s, o](auto d, auto x) { return hn::Add(hn::Mul(x, hn::Set(d, s)), hn::Set(d, o)); });
+}
+
+void DivideByScalarKernel(const float* a, float s, float* out, Size n)
+{
+    map1(a, out, n, [s](auto d, auto x) { return hn::Div(x, hn::Set(d, s)); });
+}
+
+void ScalarDivideByKernel(float s, const float* a, float* out, Size n)
+{
+    map1(a, out, n, [s](auto d, auto x) { return hn::Div(hn::Set(d, s), x); });
+}
+
+void AbsKernel(const float* a, float* out, Size n)
+{
+    map1(a, out, n, [](auto, auto x) { return hn::Abs(x); });
+}
+
+void FractionalPartKernel(const float* a, float* out, Size n)
+{
+    map1(a, out, n, [](auto, auto x) { return hn::Sub(x, hn::Trunc(x)); });
+}
+
+void TruncateKernel(const float* a, float* out, Size n)
+{
+    map1(a, out, n, [](auto, auto x) { return hn::Trunc(x); });
+}
+
+// Halves away from zero (Highway's Round takes halves to even). a - trunc(a) is exact, so the test of
+// the half is too; the sign of a zero result is the input's, as with std::round.
+void RoundToNearestKernel(const float* a, float* out, Size n)
+{
+    map1(a, out, n,
+         [](auto d, auto x)
+         {
+             const auto t = hn::Trunc(x);
+             const auto up = hn::Ge(hn::Abs(hn::Sub(x, t)), hn::Set(d, 0.5f));
+             return hn::IfThenElse(up, hn::Add(t, hn::CopySign(hn::Set(d, 1.0f), x)), t);
+         });
+}
+
+void ClipKernel(const float* a, float low, float high, float* out, Size n)
+{
+    map1(a, out, n,
+         [low, high](auto d, auto x)
+         {
+             const auto lo = hn::Set(d, low);
+             const auto hi = hn::Set(d, high);
+             const auto y = hn::IfThenElse(hn::Gt(x, lo), x, lo); // NaN becomes low
+             return hn::IfThenElse(hn::Lt(y, hi), y, hi);
+         });
+}
+
+void ZeroNonFiniteKernel(const float* a, float* out, Size n)
+{
+    map1(a, out, n, [](auto, auto x) { return hn::IfThenElseZero(hn::IsFinite(x), x); });
+}
+
+void ThresholdSignKernel(const float* a, float threshold, float value, float* out, Size n)
+{
+    map1(a, out, n,
+         [threshold, value](auto d, auto x)
+         { return hn::IfThenElse(hn::Ge(x, hn::Set(d, threshold)), hn::Set(d, value), hn::Set(d, -value)); });
+}
+
+void SquaredMagnitudesKernel(const float* re, const float* im, float* out, Size n)
+{
+    map2(re, im, out, n, [](auto, auto x, auto y) { return hn::Add(hn::Mul(x, x), hn::Mul(y, y)); });
+}
+
+// The largest (or smallest) element by the reference's rule: a later element replaces the kept one only
+// when strictly greater, so NaN never wins. Lanes keep their own, then meet. Equal zeros of either sign
+// are one value to the comparison: the reference returns the first of them, so does this.
+template <bool Largest>
+HWY_INLINE float extreme(const float* a, Size n)
+{
+    const float start = Largest ? std::numeric_limits<float>::lowest() : std::numeric_limits<float>::max();
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    auto better = [](auto x, auto m) { return Largest ? hn::Gt(x, m) : hn::Lt(x, m); };
+    auto m = hn::Set(d, start);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        const auto x = hn::LoadU(d, a + i);
+        m = hn::IfThenElse(better(x, m), x, m);
+    }
+    float result = hn::GetLane(Largest ? hn::MaxOfLanes(d, m) : hn::MinOfLanes(d, m));
+    for (; i < n; ++i)
+        result = (Largest ? a[i] > result : a[i] < result) ? a[i] : result;
+    if (result == 0.0f)
+    {
+        const auto zero = hn::Zero(d);
+        for (Size k = 0; k + lanes <= n; k += lanes)
+        {
+            const intptr_t first = hn::FindFirstTrue(d, hn::Eq(hn::LoadU(d, a + k), zero));
+            if (first >= 0) return a[k + static_cast<Size>(first)];
+        }
+        for (Size k = n - n % lanes; k < n; ++k)
+            if (a[k] == 0.0f) return a[k];
+    }
+    return result;
+}
+
+float MaxValueKernel(const float* a, Size n)
+{
+    return extreme<true>(a, n);
+}
+
+float MinValueKernel(const float* a, Size n)
+{
+    return extreme<false>(a, n);
+}
+
+// The first element equal to the largest one: that is the one the reference keeps.
+void MaxValueAndIndexKernel(const float* a, Size n, float& value, Size& index)
+{
+    const float m = extreme<true>(a, n);
+    value = std::numeric_limits<float>::lowest();
+    index = 0;
+    if (!(m > std::numeric_limits<float>::lowest())) return;
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto target = hn::Set(d, m);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        const intptr_t first = hn::FindFirstTrue(d, hn::Eq(hn::LoadU(d, a + i), target));
+        if (first >= 0)
+        {
+            index = i + static_cast<Size>(first);
+            value = a[index];
+            return;
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] == m)
+        {
+            index = i;
+            value = a[i];
+            return;
+        }
+}
+
+// p = a * scale + offset, then the reference's three cases per lane. The index is taken only from lanes
+// strictly inside the table (0 elsewhere), so every gathered index is valid.
+void TableLookupInterpolatedKernel(const float* a, float scale, float offset, const float* table,
+                                   Size tableSize, float* out, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    // Indices travel as 32-bit integers.
+    if (tableSize < (Size{1} << 24))
+    {
+        const auto s = hn::Set(d, scale);
+        const auto o = hn::Set(d, offset);
+        const auto zero = hn::Zero(d);
+        const auto last = hn::Set(d, static_cast<float>(tableSize - 1));
+        const auto first = hn::Set(d, table[0]);
+        const auto final = hn::Set(d, table[tableSize - 1]);
+        const auto one = hn::Set(di, 1);
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto p = hn::Add(hn::Mul(hn::LoadU(d, a + i), s), o);
+            const auto above = hn::Gt(p, zero); // false for NaN
+            const auto below = hn::Lt(p, last);
+            const auto inside = hn::And(above, below);
+            const auto q = hn::ConvertTo(di, hn::IfThenElseZero(inside, p)); // truncates
+            const auto f = hn::Sub(p, hn::ConvertTo(d, q));
+            const auto t0 = hn::GatherIndex(d, table, q);
+            const auto t1 = hn::GatherIndex(d, table, hn::Add(q, one));
+            const auto y = hn::Add(t0, hn::Mul(f, hn::Sub(t1, t0)));
+            hn::StoreU(hn::IfThenElse(inside, y, hn::IfThenElse(above, final, first)), d, out + i);
+        }
+    }
+    if (i < n) VecReference::tableLookupInterpolated(a + i, scale, offset, table, tableSize, out + i, n - i);
+}
+
+// ---- functions ----
+
+template <class D>
+HWY_INLINE auto isNormalPositive(D d, hn::Vec<D> x)
+{
+    return hn::And(hn::Ge(x, hn::Set(d, std::numeric_limits<float>::min())),
+                   hn::Le(x, hn::Set(d, std::numeric_limits<float>::max())));
+}
+
+void CosKernel(const float* a, float* out, Size n)
+{
+    mapGuarded(
+        a, out, n, [](auto d, auto x) { return hn::Le(hn::Abs(x), hn::Set(d, 39000.0f)); },
+        [](auto d, auto x) { return hn::Cos(d, x); }, [](float x) { return std::cos(x); });
+}
+
+void SinKernel(const float* a, float* out, Size n)
+{
+    mapGuarded(
+        a, out, n, [](auto d, auto x) { return hn::Le(hn::Abs(x), hn::Set(d, 39000.0f)); },
+        [](auto d, auto x) { return hn::Sin(d, x); }, [](float x) { return std::sin(x); });
+}
+
+// Results that are normal floats: e^x for x from about -87.3 to 88.7.
+void ExpKernel(const float* a, float* out, Size n)
+{
+    mapGuarded(
+        a, out, n,
+        [](auto d, auto x) { return hn::And(hn::Ge(x, hn::Set(d, -87.3f)), hn::Le(x, hn::Set(d, 88.7f))); },
+        [](auto d, auto x) { return hn::Exp(d, x); }, [](float x) { return std::exp(x); });
+}
+
+// Zero (-inf, without libm's error path), negatives, subnormals, inf and NaN go the reference's way.
+void LogKernel(const float* a, float* out, Size n)
+{
+    mapGuarded(
+        a, out, n, [](auto d, auto x) { return isNormalPositive(d, x); },
+        [](auto d, auto x) { return hn::Log(d, x); },
+        [](float x) { return x == 0.0f ? -std::numeric_limits<float>::infinity() : std::log(x); });
+}
+
+void Log10Kernel(const float* a, float* out, Size n)
+{
+    mapGuarded(
+        a, out, n, [](auto d, auto x) { return isNormalPositive(d, x); },
+        [](auto d, auto x) { return hn::Log10(d, x); },
+        [](float x) { return x == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(x); });
+}
+
+void TanhKernel(const float* a, float* out, Size n)
+{
+    mapGuarded(
+        a, out, n, [](auto, auto x) { return hn::Eq(x, x); }, [](auto d, auto x) { return hn::Tanh(d, x); },
+        [](float x) { return std::tanh(x); });
+}
+
+// x^y as e^(y ln x) in double lanes: the double functions' few ULP are far below float's, so the result
+// rounds to within about one float ULP of libm's powf. Bases that are not normal positive floats, exponents
+// that are not finite and results that are not normal floats take libm's powf.
+template <class DF, class DD>
+HWY_INLINE void powLanes(DF df, DD dd, const float* base, const float* exponent, float scalarExponent,
+                         float* out)
+{
+    const auto x = hn::LoadU(df, base);
+    const auto yf = exponent != nullptr ? hn::LoadU(df, exponent) : hn::Set(df, scalarExponent);
+    const auto finite = hn::IsFinite(yf);
+    if (hn::AllTrue(df, hn::And(isNormalPositive(df, x), finite)))
+    {
+        const auto t = hn::Mul(hn::PromoteTo(dd, yf), hn::Log(dd, hn::PromoteTo(dd, x)));
+        // Normal float results only: the conversion to float saturates instead of overflowing.
+        if (hn::AllTrue(dd, hn::And(hn::Ge(t, hn::Set(dd, -87.3)), hn::Le(t, hn::Set(dd, 88.7)))))
+        {
+            hn::StoreU(hn::DemoteTo(df, hn::Exp(dd, t)), df, out);
+            return;
+        }
+    }
+    float xs[kMaxLanes], ys[kMaxLanes];
+    hn::StoreU(x, df, xs);
+    hn::StoreU(yf, df, ys);
+    for (Size k = 0; k < hn::Lanes(df); ++k)
+        out[k] = std::pow(xs[k], ys[k]);
+}
+
+HWY_INLINE void powImpl(const float* base, const float* exponent, float scalarExponent, float* out, Size n)
+{
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const Size lanes = hn::Lanes(dd);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        powLanes(df, dd, base + i, exponent != nullptr ? exponent + i : nullptr, scalarExponent, out + i);
+    const hn::CappedTag<double, 1> dd1;
+    const hn::Rebind<float, decltype(dd1)> df1;
+    for (; i < n; ++i)
+        powLanes(df1, dd1, base + i, exponent != nullptr ? exponent + i : nullptr, scalarExponent, out + i);
+}
+
+void PowKernel(const float* base, const float* exponent, float* out, Size n)
+{
+    powImpl(base, exponent, 0.0f, out, n);
+}
+
+void PowScalarExponentKernel(const float* base, float exponent, float* out, Size n)
+{
+    powImpl(base, nullptr, exponent, out, n);
+}
+} // namespace Korvel::DSP::Vec::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace Korvel::DSP::Vec
 {
+HWY_EXPORT(ClearKernel);
+HWY_EXPORT(FillKernel);
+HWY_EXPORT(RampKernel);
+HWY_EXPORT(AddKernel);
+HWY_EXPORT(SubtractKernel);
+HWY_EXPORT(MultiplyKernel);
+HWY_EXPORT(DivideKernel);
+HWY_EXPORT(MultiplyAddKernel);
+HWY_EXPORT(MaximumKernel);
+HWY_EXPORT(MinimumKernel);
+HWY_EXPORT(ScaleKernel);
+HWY_EXPORT(OffsetKernel);
+HWY_EXPORT(ScaleAddKernel);
+HWY_EXPORT(ScaleOffsetKernel);
+HWY_EXPORT(DivideByScalarKernel);
+HWY_EXPORT(ScalarDivideByKernel);
+HWY_EXPORT(AbsKernel);
+HWY_EXPORT(FractionalPartKernel);
+HWY_EXPORT(TruncateKernel);
+HWY_EXPORT(RoundToNearestKernel);
+HWY_EXPORT(ClipKernel);
+HWY_EXPORT(ZeroNonFiniteKernel);
+HWY_EXPORT(ThresholdSignKernel);
+HWY_EXPORT(SquaredMagnitudesKernel);
+HWY_EXPORT(MaxValueKernel);
+HWY_EXPORT(MinValueKernel);
+HWY_EXPORT(MaxValueAndIndexKernel);
+HWY_EXPORT(TableLookupInterpolatedKernel);
+HWY_EXPORT(CosKernel);
+HWY_EXPORT(SinKernel);
+HWY_EXPORT(ExpKernel);
+HWY_EXPORT(LogKernel);
+HWY_EXPORT(Log10Kernel);
+HWY_EXPORT(TanhKernel);
+HWY_EXPORT(PowKernel);
+HWY_EXPORT(PowScalarExponentKernel);
+
 void clear(float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = 0.0f;
+    HWY_DYNAMIC_DISPATCH(ClearKernel)(out, n);
 }
 
 void clear(double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = 0.0;
+    VecReference::clear(out, n);
 }
 
 void fill(float* out, float value, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = value;
+    HWY_DYNAMIC_DISPATCH(FillKernel)(out, value, n);
 }
 
 void fill(double* out, double value, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = value;
+    VecReference::fill(out, value, n);
 }
 
 void ramp(float* out, float start, float step, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = start + static_cast<float>(i) * step;
+    HWY_DYNAMIC_DISPATCH(RampKernel)(out, start, step, n);
 }
 
 void copy(const float* in, float* out, Size n)
 {
-    if (n > 0 && in != out)
-        std::memmove(out, in, n * sizeof(float));
+    VecReference::copy(in, out, n);
 }
 
 void floatToDouble(const float* in, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = static_cast<double>(in[i]);
+    VecReference::floatToDouble(in, out, n);
 }
 
 void doubleToFloat(const double* in, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = static_cast<float>(in[i]);
+    VecReference::doubleToFloat(in, out, n);
 }
 
 void add(const float* a, const float* b, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] + b[i];
+    HWY_DYNAMIC_DISPATCH(AddKernel)(a, b, out, n);
 }
 
 void add(const double* a, const double* b, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] + b[i];
+    VecReference::add(a, b, out, n);
 }
 
 void subtract(const float* a, const float* b, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] - b[i];
+    HWY_DYNAMIC_DISPATCH(SubtractKernel)(a, b, out, n);
 }
 
 void multiply(const float* a, const float* b, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * b[i];
+    HWY_DYNAMIC_DISPATCH(MultiplyKernel)(a, b, out, n);
 }
 
 void multiply(const double* a, const double* b, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * b[i];
+    VecReference::multiply(a, b, out, n);
 }
 
 void divide(const float* a, const float* b, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] / b[i];
+    HWY_DYNAMIC_DISPATCH(DivideKernel)(a, b, out, n);
 }
 
 void divide(const double* a, const double* b, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] / b[i];
+    VecReference::divide(a, b, out, n);
 }
 
 void multiplyAdd(const float* a, const float* b, const float* c, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * b[i] + c[i];
+    HWY_DYNAMIC_DISPATCH(MultiplyAddKernel)(a, b, c, out, n);
 }
 
 void maximum(const float* a, const float* b, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] > b[i] ? a[i] : b[i];
+    HWY_DYNAMIC_DISPATCH(MaximumKernel)(a, b, out, n);
 }
 
 void minimum(const float* a, const float* b, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] < b[i] ? a[i] : b[i];
+    HWY_DYNAMIC_DISPATCH(MinimumKernel)(a, b, out, n);
 }
 
 void scale(const float* a, float s, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * s;
+    HWY_DYNAMIC_DISPATCH(ScaleKernel)(a, s, out, n);
 }
 
 void scale(const double* a, double s, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * s;
+    VecReference::scale(a, s, out, n);
 }
 
 void offset(const float* a, float s, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] + s;
+    HWY_DYNAMIC_DISPATCH(OffsetKernel)(a, s, out, n);
 }
 
 void offset(const double* a, double s, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] + s;
+    VecReference::offset(a, s, out, n);
 }
 
 void scaleAdd(const float* a, float s, const float* c, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * s + c[i];
+    HWY_DYNAMIC_DISPATCH(ScaleAddKernel)(a, s, c, out, n);
 }
 
 void scaleOffset(const float* a, float s, float o, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] * s + o;
+    HWY_DYNAMIC_DISPATCH(ScaleOffsetKernel)(a, s, o, out, n);
 }
 
 void divideByScalar(const float* a, float s, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] / s;
+    HWY_DYNAMIC_DISPATCH(DivideByScalarKernel)(a, s, out, n);
 }
 
 void scalarDivideBy(float s, const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = s / a[i];
+    HWY_DYNAMIC_DISPATCH(ScalarDivideByKernel)(s, a, out, n);
 }
 
 void abs(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::fabs(a[i]);
+    HWY_DYNAMIC_DISPATCH(AbsKernel)(a, out, n);
 }
 
 void fractionalPart(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] - std::trunc(a[i]);
+    HWY_DYNAMIC_DISPATCH(FractionalPartKernel)(a, out, n);
 }
 
 void clip(const float* a, float low, float high, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-    {
-        const float x = a[i] > low ? a[i] : low; // NaN becomes low
-        out[i] = x < high ? x : high;
-    }
+    HWY_DYNAMIC_DISPATCH(ClipKernel)(a, low, high, out, n);
 }
 
 void zeroNonFinite(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::isfinite(a[i]) ? a[i] : 0.0f;
+    HWY_DYNAMIC_DISPATCH(ZeroNonFiniteKernel)(a, out, n);
 }
 
 void thresholdSign(const float* a, float threshold, float value, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] >= threshold ? value : -value;
+    HWY_DYNAMIC_DISPATCH(ThresholdSignKernel)(a, threshold, value, out, n);
 }
 
 float maxValue(const float* a, Size n)
 {
-    float m = std::numeric_limits<float>::lowest();
-    for (Size i = 0; i < n; ++i)
-        m = a[i] > m ? a[i] : m;
-    return m;
+    return HWY_DYNAMIC_DISPATCH(MaxValueKernel)(a, n);
 }
 
 float minValue(const float* a, Size n)
 {
-    float m = std::numeric_limits<float>::max();
-    for (Size i = 0; i < n; ++i)
-        m = a[i] < m ? a[i] : m;
-    return m;
+    return HWY_DYNAMIC_DISPATCH(MinValueKernel)(a, n);
 }
 
 void maxValueAndIndex(const float* a, Size n, float& value, Size& index)
 {
-    value = std::numeric_limits<float>::lowest();
-    index = 0;
-    for (Size i = 0; i < n; ++i)
-    {
-        if (a[i] > value)
-        {
-            value = a[i];
-            index = i;
-        }
-    }
+    HWY_DYNAMIC_DISPATCH(MaxValueAndIndexKernel)(a, n, value, index);
 }
 
 void zeroCrossings(const float* a, Size n, Size maxCount, Size& lastIndex, Size& count)
 {
-    count = 0;
-    lastIndex = 0;
-    for (Size i = 1; i < n && count < maxCount; ++i)
-    {
-        if (std::signbit(a[i]) != std::signbit(a[i - 1]))
-        {
-            ++count;
-            lastIndex = i;
-        }
-    }
+    VecReference::zeroCrossings(a, n, maxCount, lastIndex, count);
 }
 
 void runningSum(const float* a, float s, float* out, Size n)
 {
-    if (n == 0)
-        return;
-    float sum = 0.0f;
-    out[0] = 0.0f;
-    for (Size m = 1; m < n; ++m)
-    {
-        sum += s * a[m];
-        out[m] = sum;
-    }
+    VecReference::runningSum(a, s, out, n);
 }
 
 void tableLookupInterpolated(const float* a, float scale, float offset, const float* table, Size tableSize,
                              float* out, Size n)
 {
     if (tableSize == 0)
-    {
-        clear(out, n);
-        return;
-    }
-    const float last = static_cast<float>(tableSize - 1);
-    for (Size i = 0; i < n; ++i)
-    {
-        const float p = a[i] * scale + offset;
-        if (!(p > 0.0f)) // also catches NaN
-        {
-            out[i] = table[0];
-        }
-        else if (p >= last)
-        {
-            out[i] = table[tableSize - 1];
-        }
-        else
-        {
-            const Size q = static_cast<Size>(p);
-            const float f = p - static_cast<float>(q);
-            out[i] = table[q] + f * (table[q + 1] - table[q]);
-        }
-    }
-}
-
-template <typename T>
-static void biquadImpl(const T* in, T* out, const T* c, Size n)
-{
-    const T b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    T y1 = out[1], y2 = out[0];
-    for (Size k = 2; k < n + 2; ++k)
-    {
-        const T y = b0 * in[k] + b1 * in[k - 1] + b2 * in[k - 2] - a1 * y1 - a2 * y2;
-        out[k] = y;
-        y2 = y1;
-        y1 = y;
-    }
+        VecReference::tableLookupInterpolated(a, scale, offset, table, tableSize, out, n);
+    else
+        HWY_DYNAMIC_DISPATCH(TableLookupInterpolatedKernel)(a, scale, offset, table, tableSize, out, n);
 }
 
 void biquad(const float* in, float* out, const float coefficients[5], Size n)
 {
-    biquadImpl(in, out, coefficients, n);
+    VecReference::biquad(in, out, coefficients, n);
 }
 
 void biquad(const double* in, double* out, const double coefficients[5], Size n)
 {
-    biquadImpl(in, out, coefficients, n);
+    VecReference::biquad(in, out, coefficients, n);
 }
 
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n)
 {
-    for (Size k = 0; k < n; ++k)
-    {
-        const float* x = in + k * decimation;
-        float sum = 0.0f;
-        for (Size p = 0; p < taps; ++p)
-            sum += x[p] * filter[p];
-        out[k] = sum;
-    }
+    VecReference::firDecimate(in, decimation, filter, taps, out, n);
 }
 
 void slidingWindowMaximum(const float* in, float* out, Size n, Size window)
 {
-    if (window == 0)
-    {
-        fill(out, std::numeric_limits<float>::lowest(), n);
-        return;
-    }
-    // van Herk / Gil-Werman: O(n) whatever the window. Split the input into blocks of `window`;
-    // each window is a suffix of one block plus a prefix of the next.
-    const Size total = n + window - 1;
-    for (Size blockStart = 0; blockStart < n; blockStart += window)
-    {
-        const Size blockEnd = std::min(blockStart + window - 1, total - 1);
-        float m = std::numeric_limits<float>::lowest();
-        for (Size k = blockEnd + 1; k-- > blockStart;)
-        {
-            m = in[k] > m ? in[k] : m;
-            if (k < n)
-                out[k] = m;
-        }
-    }
-    float m = std::numeric_limits<float>::lowest();
-    for (Size j = 0; j < total; ++j)
-    {
-        if (j % window == 0)
-            m = std::numeric_limits<float>::lowest();
-        m = in[j] > m ? in[j] : m;
-        if (j + 1 >= window)
-        {
-            const Size k = j + 1 - window;
-            out[k] = out[k] > m ? out[k] : m;
-        }
-    }
+    VecReference::slidingWindowMaximum(in, out, n, window);
 }
 
 void hannWindow(float* out, Size n, bool normalised)
 {
-    const double amplitude = normalised ? 0.8165 : 0.5;
-    for (Size k = 0; k < n; ++k)
-        out[k] = static_cast<float>(
-            amplitude * (1.0 - std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n))));
+    VecReference::hannWindow(out, n, normalised);
 }
 
 void squaredMagnitudes(const float* re, const float* im, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = re[i] * re[i] + im[i] * im[i];
+    HWY_DYNAMIC_DISPATCH(SquaredMagnitudesKernel)(re, im, out, n);
 }
 
 void cos(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::cos(a[i]);
+    HWY_DYNAMIC_DISPATCH(CosKernel)(a, out, n);
 }
 
 void sin(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::sin(a[i]);
+    HWY_DYNAMIC_DISPATCH(SinKernel)(a, out, n);
 }
 
 void exp(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::exp(a[i]);
+    HWY_DYNAMIC_DISPATCH(ExpKernel)(a, out, n);
 }
 
-// The log of zero is -inf, as libm says, without libm's error path (errno and the pole exception), which
-// costs tens of times a plain log: silence is full of zeros.
 void log(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] == 0.0f ? -std::numeric_limits<float>::infinity() : std::log(a[i]);
+    HWY_DYNAMIC_DISPATCH(LogKernel)(a, out, n);
 }
 
 void log10(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = a[i] == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(a[i]);
+    HWY_DYNAMIC_DISPATCH(Log10Kernel)(a, out, n);
 }
 
 void pow(const float* base, const float* exponent, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::pow(base[i], exponent[i]);
+    HWY_DYNAMIC_DISPATCH(PowKernel)(base, exponent, out, n);
 }
 
 void powScalarExponent(const float* base, float exponent, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::pow(base[i], exponent);
+    HWY_DYNAMIC_DISPATCH(PowScalarExponentKernel)(base, exponent, out, n);
 }
 
 void tanh(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::tanh(a[i]);
+    HWY_DYNAMIC_DISPATCH(TanhKernel)(a, out, n);
 }
 
 void truncate(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::trunc(a[i]);
+    HWY_DYNAMIC_DISPATCH(TruncateKernel)(a, out, n);
 }
 
 void roundToNearest(const float* a, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::round(a[i]);
+    HWY_DYNAMIC_DISPATCH(RoundToNearestKernel)(a, out, n);
 }
 
 void cos(const double* a, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::cos(a[i]);
+    VecReference::cos(a, out, n);
 }
 
 void sin(const double* a, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::sin(a[i]);
+    VecReference::sin(a, out, n);
 }
 
 void sqrt(const double* a, double* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
-        out[i] = std::sqrt(a[i]);
+    VecReference::sqrt(a, out, n);
 }
 
 float exp10(float x)
 {
-    return std::pow(10.0f, x);
+    return VecReference::exp10(x);
 }
 
 double exp10(double x)
 {
-    return std::pow(10.0, x);
+    return VecReference::exp10(x);
 }
 } // namespace Korvel::DSP::Vec
+#endif // HWY_ONCE

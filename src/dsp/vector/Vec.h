@@ -6,6 +6,14 @@
 // Each routine is defined by the result it documents. All arrays are contiguous with unit stride;
 // `out` may alias an input (in-place use is common) unless a routine says otherwise.
 // None of them allocates, so all of them may run on the audio thread.
+//
+// Built on Google Highway with runtime dispatch: one binary, the widest instruction set the machine has
+// (SSE4, AVX2, AVX-512). dsp/vector/VecReference.h holds the same routines as scalar loops over libm.
+// Arithmetic, comparisons, rounding and table reads give the reference's results to the bit on every
+// instruction set (no fused multiply-adds). The functions (cos, sin, exp, log, log10, pow, tanh) are
+// polynomial approximations within a few ULP of libm (tests/dsp/vector/VecMathTest.cpp states the bound
+// of each); inputs outside their ranges (cos and sin beyond +-39000, results that are not normal floats,
+// NaN) take libm's path and give libm's result.
 namespace Korvel::DSP::Vec
 {
 using Size = std::size_t;

@@ -1,0 +1,462 @@
+#include "dsp/vector/VecReference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+// The scalar layer: plain loops with libm. It is what the vector layer is checked against, and it serves
+// the routines that have no vector form (recurrences, sums whose order of rounding matters, doubles).
+namespace Korvel::DSP::VecReference
+{
+void clear(float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = 0.0f;
+}
+
+void clear(double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = 0.0;
+}
+
+void fill(float* out, float value, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = value;
+}
+
+void fill(double* out, double value, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = value;
+}
+
+void ramp(float* out, float start, float step, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = start + static_cast<float>(i) * step;
+}
+
+void copy(const float* in, float* out, Size n)
+{
+    if (n > 0 && in != out)
+        std::memmove(out, in, n * sizeof(float));
+}
+
+void floatToDouble(const float* in, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = static_cast<double>(in[i]);
+}
+
+void doubleToFloat(const double* in, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = static_cast<float>(in[i]);
+}
+
+void add(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] + b[i];
+}
+
+void add(const double* a, const double* b, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] + b[i];
+}
+
+void subtract(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] - b[i];
+}
+
+void multiply(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * b[i];
+}
+
+void multiply(const double* a, const double* b, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * b[i];
+}
+
+void divide(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] / b[i];
+}
+
+void divide(const double* a, const double* b, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] / b[i];
+}
+
+void multiplyAdd(const float* a, const float* b, const float* c, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * b[i] + c[i];
+}
+
+void maximum(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] > b[i] ? a[i] : b[i];
+}
+
+void minimum(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] < b[i] ? a[i] : b[i];
+}
+
+void scale(const float* a, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s;
+}
+
+void scale(const double* a, double s, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s;
+}
+
+void offset(const float* a, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] + s;
+}
+
+void offset(const double* a, double s, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] + s;
+}
+
+void scaleAdd(const float* a, float s, const float* c, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s + c[i];
+}
+
+void scaleOffset(const float* a, float s, float o, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s + o;
+}
+
+void divideByScalar(const float* a, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] / s;
+}
+
+void scalarDivideBy(float s, const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = s / a[i];
+}
+
+void abs(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::fabs(a[i]);
+}
+
+void fractionalPart(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] - std::trunc(a[i]);
+}
+
+void clip(const float* a, float low, float high, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = a[i] > low ? a[i] : low; // NaN becomes low
+        out[i] = x < high ? x : high;
+    }
+}
+
+void zeroNonFinite(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::isfinite(a[i]) ? a[i] : 0.0f;
+}
+
+void thresholdSign(const float* a, float threshold, float value, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] >= threshold ? value : -value;
+}
+
+float maxValue(const float* a, Size n)
+{
+    float m = std::numeric_limits<float>::lowest();
+    for (Size i = 0; i < n; ++i)
+        m = a[i] > m ? a[i] : m;
+    return m;
+}
+
+float minValue(const float* a, Size n)
+{
+    float m = std::numeric_limits<float>::max();
+    for (Size i = 0; i < n; ++i)
+        m = a[i] < m ? a[i] : m;
+    return m;
+}
+
+void maxValueAndIndex(const float* a, Size n, float& value, Size& index)
+{
+    value = std::numeric_limits<float>::lowest();
+    index = 0;
+    for (Size i = 0; i < n; ++i)
+    {
+        if (a[i] > value)
+        {
+            value = a[i];
+            index = i;
+        }
+    }
+}
+
+void zeroCrossings(const float* a, Size n, Size maxCount, Size& lastIndex, Size& count)
+{
+    count = 0;
+    lastIndex = 0;
+    for (Size i = 1; i < n && count < maxCount; ++i)
+    {
+        if (std::signbit(a[i]) != std::signbit(a[i - 1]))
+        {
+            ++count;
+            lastIndex = i;
+        }
+    }
+}
+
+void runningSum(const float* a, float s, float* out, Size n)
+{
+    if (n == 0)
+        return;
+    float sum = 0.0f;
+    out[0] = 0.0f;
+    for (Size m = 1; m < n; ++m)
+    {
+        sum += s * a[m];
+        out[m] = sum;
+    }
+}
+
+void tableLookupInterpolated(const float* a, float scale, float offset, const float* table, Size tableSize,
+                             float* out, Size n)
+{
+    if (tableSize == 0)
+    {
+        clear(out, n);
+        return;
+    }
+    const float last = static_cast<float>(tableSize - 1);
+    for (Size i = 0; i < n; ++i)
+    {
+        const float p = a[i] * scale + offset;
+        if (!(p > 0.0f)) // also catches NaN
+        {
+            out[i] = table[0];
+        }
+        else if (p >= last)
+        {
+            out[i] = table[tableSize - 1];
+        }
+        else
+        {
+            const Size q = static_cast<Size>(p);
+            const float f = p - static_cast<float>(q);
+            out[i] = table[q] + f * (table[q + 1] - table[q]);
+        }
+    }
+}
+
+template <typename T>
+static void biquadImpl(const T* in, T* out, const T* c, Size n)
+{
+    const T b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    T y1 = out[1], y2 = out[0];
+    for (Size k = 2; k < n + 2; ++k)
+    {
+        const T y = b0 * in[k] + b1 * in[k - 1] + b2 * in[k - 2] - a1 * y1 - a2 * y2;
+        out[k] = y;
+        y2 = y1;
+        y1 = y;
+    }
+}
+
+void biquad(const float* in, float* out, const float coefficients[5], Size n)
+{
+    biquadImpl(in, out, coefficients, n);
+}
+
+void biquad(const double* in, double* out, const double coefficients[5], Size n)
+{
+    biquadImpl(in, out, coefficients, n);
+}
+
+void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n)
+{
+    for (Size k = 0; k < n; ++k)
+    {
+        const float* x = in + k * decimation;
+        float sum = 0.0f;
+        for (Size p = 0; p < taps; ++p)
+            sum += x[p] * filter[p];
+        out[k] = sum;
+    }
+}
+
+void slidingWindowMaximum(const float* in, float* out, Size n, Size window)
+{
+    if (window == 0)
+    {
+        fill(out, std::numeric_limits<float>::lowest(), n);
+        return;
+    }
+    // van Herk / Gil-Werman: O(n) whatever the window. Split the input into blocks of `window`;
+    // each window is a suffix of one block plus a prefix of the next.
+    const Size total = n + window - 1;
+    for (Size blockStart = 0; blockStart < n; blockStart += window)
+    {
+        const Size blockEnd = std::min(blockStart + window - 1, total - 1);
+        float m = std::numeric_limits<float>::lowest();
+        for (Size k = blockEnd + 1; k-- > blockStart;)
+        {
+            m = in[k] > m ? in[k] : m;
+            if (k < n)
+                out[k] = m;
+        }
+    }
+    float m = std::numeric_limits<float>::lowest();
+    for (Size j = 0; j < total; ++j)
+    {
+        if (j % window == 0)
+            m = std::numeric_limits<float>::lowest();
+        m = in[j] > m ? in[j] : m;
+        if (j + 1 >= window)
+        {
+            const Size k = j + 1 - window;
+            out[k] = out[k] > m ? out[k] : m;
+        }
+    }
+}
+
+void hannWindow(float* out, Size n, bool normalised)
+{
+    const double amplitude = normalised ? 0.8165 : 0.5;
+    for (Size k = 0; k < n; ++k)
+        out[k] = static_cast<float>(
+            amplitude * (1.0 - std::cos(2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n))));
+}
+
+void squaredMagnitudes(const float* re, const float* im, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = re[i] * re[i] + im[i] * im[i];
+}
+
+void cos(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::cos(a[i]);
+}
+
+void sin(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::sin(a[i]);
+}
+
+void exp(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::exp(a[i]);
+}
+
+// The log of zero is -inf, as libm says, without libm's error path (errno and the pole exception), which
+// costs tens of times a plain log: silence is full of zeros.
+void log(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] == 0.0f ? -std::numeric_limits<float>::infinity() : std::log(a[i]);
+}
+
+void log10(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(a[i]);
+}
+
+void pow(const float* base, const float* exponent, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::pow(base[i], exponent[i]);
+}
+
+void powScalarExponent(const float* base, float exponent, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::pow(base[i], exponent);
+}
+
+void tanh(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::tanh(a[i]);
+}
+
+void truncate(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::trunc(a[i]);
+}
+
+void roundToNearest(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::round(a[i]);
+}
+
+void cos(const double* a, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::cos(a[i]);
+}
+
+void sin(const double* a, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::sin(a[i]);
+}
+
+void sqrt(const double* a, double* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::sqrt(a[i]);
+}
+
+float exp10(float x)
+{
+    return std::pow(10.0f, x);
+}
+
+double exp10(double x)
+{
+    return std::pow(10.0, x);
+}
+} // namespace Korvel::DSP::VecReference

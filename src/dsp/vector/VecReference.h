@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+
+// The vector layer's scalar reference: every routine of dsp/vector/Vec.h as a plain loop over libm, with
+// the same contract. Vec runs these for the routines it has no vector form of; the tests and
+// bench/VectorBench.cpp hold the vector forms against them.
+namespace Korvel::DSP::VecReference
+{
+using Size = std::size_t;
+
+// ---- fill, clear, ramp, convert ----
+void clear(float* out, Size n);                          // out[i] = 0
+void clear(double* out, Size n);                         // out[i] = 0
+void fill(float* out, float value, Size n);              // out[i] = value
+void fill(double* out, double value, Size n);            // out[i] = value
+void ramp(float* out, float start, float step, Size n);  // out[i] = start + i * step
+void copy(const float* in, float* out, Size n);          // out[i] = in[i] (in and out may overlap)
+void floatToDouble(const float* in, double* out, Size n);
+void doubleToFloat(const double* in, float* out, Size n);
+
+// ---- element-wise, two vectors ----
+void add(const float* a, const float* b, float* out, Size n);          // a + b
+void add(const double* a, const double* b, double* out, Size n);       // a + b
+void subtract(const float* a, const float* b, float* out, Size n);     // a - b
+void multiply(const float* a, const float* b, float* out, Size n);     // a * b
+void multiply(const double* a, const double* b, double* out, Size n);  // a * b
+void divide(const float* a, const float* b, float* out, Size n);       // a / b
+void divide(const double* a, const double* b, double* out, Size n);    // a / b
+void multiplyAdd(const float* a, const float* b, const float* c, float* out, Size n);  // a * b + c
+void maximum(const float* a, const float* b, float* out, Size n);                      // max(a, b)
+void minimum(const float* a, const float* b, float* out, Size n);                      // min(a, b)
+
+// ---- element-wise with scalars ----
+void scale(const float* a, float s, float* out, Size n);                          // a * s
+void scale(const double* a, double s, double* out, Size n);                       // a * s
+void offset(const float* a, float s, float* out, Size n);                         // a + s
+void offset(const double* a, double s, double* out, Size n);                      // a + s
+void scaleAdd(const float* a, float s, const float* c, float* out, Size n);       // a * s + c
+void scaleOffset(const float* a, float s, float o, float* out, Size n);           // a * s + o
+void divideByScalar(const float* a, float s, float* out, Size n);                 // a / s
+void scalarDivideBy(float s, const float* a, float* out, Size n);                 // s / a
+void abs(const float* a, float* out, Size n);                                     // |a|
+void fractionalPart(const float* a, float* out, Size n);  // a - trunc(a): keeps the sign of a
+void clip(const float* a, float low, float high, float* out, Size n);  // low <= out <= high; NaN -> low
+void zeroNonFinite(const float* a, float* out, Size n);  // a, or 0 where a is NaN or infinite
+// out = value when a >= threshold, else -value (a sign-of-threshold test, not a clip).
+void thresholdSign(const float* a, float threshold, float value, float* out, Size n);
+
+// ---- reductions and searches ----
+float maxValue(const float* a, Size n);  // largest element; lowest float for n = 0
+float minValue(const float* a, Size n);  // smallest element; largest float for n = 0
+// Largest element and the index of its first occurrence; {lowest float, 0} for n = 0.
+void maxValueAndIndex(const float* a, Size n, float& value, Size& index);
+// Finds the first `maxCount` zero crossings (a change of sign bit between a[i - 1] and a[i]).
+// `count` is how many were found, `lastIndex` the index i of the last one found (0 when none).
+void zeroCrossings(const float* a, Size n, Size maxCount, Size& lastIndex, Size& count);
+// Running sum as vDSP_vrsum: out[0] = 0, out[m] = out[m - 1] + s * a[m]; a[0] is not used.
+void runningSum(const float* a, float s, float* out, Size n);
+
+// ---- table lookup ----
+// p = a[i] * scale + offset; out[i] = table[0] for p <= 0 or NaN, table[size - 1] for p >= size - 1,
+// else linear interpolation between table[trunc(p)] and the next entry.
+void tableLookupInterpolated(const float* a, float scale, float offset, const float* table, Size tableSize,
+                             float* out, Size n);
+
+// ---- filters and windows ----
+// Two-pole two-zero section over n new samples. `in` and `out` hold n + 2 elements; the first two of
+// each are the history (x[-2], x[-1]) and (y[-2], y[-1]). coefficients = {b0, b1, b2, a1, a2}:
+// out[k] = b0 in[k] + b1 in[k-1] + b2 in[k-2] - a1 out[k-1] - a2 out[k-2], for k = 2 .. n + 1.
+void biquad(const float* in, float* out, const float coefficients[5], Size n);
+void biquad(const double* in, double* out, const double coefficients[5], Size n);
+// FIR filter with decimation: out[k] = sum_{p < taps} in[k * decimation + p] * filter[p], k < n.
+// `in` must hold (n - 1) * decimation + taps elements. `out` must not alias `in`.
+void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n);
+// Sliding-window maximum: out[k] = max(in[k .. k + window - 1]), k < n. `in` holds n + window - 1.
+void slidingWindowMaximum(const float* in, float* out, Size n, Size window);
+// Hann window of n taps: 0.5 (1 - cos(2 pi k / n)), or 0.8165 (1 - cos(2 pi k / n)) when normalised.
+void hannWindow(float* out, Size n, bool normalised);
+
+// ---- spectrum ----
+// out[k] = re[k]^2 + im[k]^2
+void squaredMagnitudes(const float* re, const float* im, float* out, Size n);
+
+// ---- element-wise functions ----
+void cos(const float* a, float* out, Size n);
+void sin(const float* a, float* out, Size n);
+void exp(const float* a, float* out, Size n);
+void log(const float* a, float* out, Size n);
+void log10(const float* a, float* out, Size n);
+void pow(const float* base, const float* exponent, float* out, Size n);  // base ^ exponent
+void powScalarExponent(const float* base, float exponent, float* out, Size n);
+void tanh(const float* a, float* out, Size n);
+void truncate(const float* a, float* out, Size n);         // toward zero
+void roundToNearest(const float* a, float* out, Size n);   // halves away from zero
+void cos(const double* a, double* out, Size n);
+void sin(const double* a, double* out, Size n);
+void sqrt(const double* a, double* out, Size n);
+
+// ---- scalars ----
+float exp10(float x);
+double exp10(double x);
+} // namespace Korvel::DSP::VecReference

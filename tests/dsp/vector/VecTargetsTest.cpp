@@ -1,0 +1,387 @@
+// The vector layer on every instruction set Highway built it for and this machine runs (SSE4, AVX2,
+// AVX-512, and the portable baseline), each forced in turn: what a user's machine picks must hold too.
+// Arithmetic, rounding, comparisons, reductions and table reads give the scalar reference's result to the
+// bit; the functions stay within a stated number of ULP of libm (computed in double and rounded to float)
+// over the range Highway documents for them and the ranges the engine feeds them, and inputs outside
+// those ranges give the reference's result exactly.
+#include "dsp/vector/Vec.h"
+#include "dsp/vector/VecReference.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Vec = Korvel::DSP::Vec;
+namespace Ref = Korvel::DSP::VecReference;
+using Size = std::size_t;
+
+namespace
+{
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Runs `body` once per instruction set, with the dispatch forced to it; restores the machine's choice.
+void forEachTarget(const std::function<void(const std::string&)>& body)
+{
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets())
+    {
+        hwy::SetSupportedTargetsForTest(target);
+        body(hwy::TargetName(target));
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+// Random values with the awkward ones mixed in: NaN, infinities, signed zeros, halves, the float limits,
+// integers beyond 2^23 and subnormals.
+std::vector<float> awkward(Size n, float lo, float hi, unsigned seed)
+{
+    static const float specials[] = {kNaN, kInf, -kInf, 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -2.5f, 8388609.0f,
+                                     -1e30f, 3.4e38f, -3.4e38f, 1e-40f, -1e-40f, 2.0f};
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(lo, hi);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<float> v(n + 1);
+    for (Size i = 0; i < v.size(); ++i)
+        v[i] = pick(rng) == 0 ? specials[(i * 7 + seed) % std::size(specials)] : d(rng);
+    return v;
+}
+
+const Size kSizes[] = {0, 1, 3, 8, 9, 17, 64, 515};
+
+struct ExactCase
+{
+    const char* name;
+    // Runs the routine on (a, b) into out, either Vec's or the reference's.
+    std::function<void(bool vector, const float* a, const float* b, float* out, Size n)> run;
+    bool inPlace = true; // reductions write their result elsewhere
+};
+
+// Vec's or the reference's routine; the type picks the float overload.
+template <class F>
+F pick(bool vector, F vec, F ref)
+{
+    return vector ? vec : ref;
+}
+
+const std::vector<ExactCase>& exactCases()
+{
+    using V = const float*;
+    using Binary = void (*)(V, V, float*, Size);
+    using WithScalar = void (*)(V, float, float*, Size);
+    static const std::vector<ExactCase> cases = {
+        {"add", [](bool v, V a, V b, float* o, Size n) { pick<Binary>(v, Vec::add, Ref::add)(a, b, o, n); }},
+        {"subtract", [](bool v, V a, V b, float* o, Size n) { (v ? Vec::subtract : Ref::subtract)(a, b, o, n); }},
+        {"multiply", [](bool v, V a, V b, float* o, Size n) { pick<Binary>(v, Vec::multiply, Ref::multiply)(a, b, o, n); }},
+        {"divide", [](bool v, V a, V b, float* o, Size n) { pick<Binary>(v, Vec::divide, Ref::divide)(a, b, o, n); }},
+        {"multiplyAdd",
+         [](bool v, V a, V b, float* o, Size n) { (v ? Vec::multiplyAdd : Ref::multiplyAdd)(a, b, a, o, n); }},
+        {"maximum", [](bool v, V a, V b, float* o, Size n) { (v ? Vec::maximum : Ref::maximum)(a, b, o, n); }},
+        {"minimum", [](bool v, V a, V b, float* o, Size n) { (v ? Vec::minimum : Ref::minimum)(a, b, o, n); }},
+        {"squaredMagnitudes", [](bool v, V a, V b, float* o, Size n)
+         { (v ? Vec::squaredMagnitudes : Ref::squaredMagnitudes)(a, b, o, n); }},
+        {"scale", [](bool v, V a, V, float* o, Size n) { pick<WithScalar>(v, Vec::scale, Ref::scale)(a, 0.3f, o, n); }},
+        {"offset", [](bool v, V a, V, float* o, Size n) { pick<WithScalar>(v, Vec::offset, Ref::offset)(a, -0.7f, o, n); }},
+        {"scaleAdd", [](bool v, V a, V b, float* o, Size n) { (v ? Vec::scaleAdd : Ref::scaleAdd)(a, 1.1f, b, o, n); }},
+        {"scaleOffset",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::scaleOffset : Ref::scaleOffset)(a, 0.9f, 0.1f, o, n); }},
+        {"divideByScalar",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::divideByScalar : Ref::divideByScalar)(a, 3.0f, o, n); }},
+        {"scalarDivideBy",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::scalarDivideBy : Ref::scalarDivideBy)(2.0f, a, o, n); }},
+        {"abs", [](bool v, V a, V, float* o, Size n) { (v ? Vec::abs : Ref::abs)(a, o, n); }},
+        {"fractionalPart",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::fractionalPart : Ref::fractionalPart)(a, o, n); }},
+        {"truncate", [](bool v, V a, V, float* o, Size n) { (v ? Vec::truncate : Ref::truncate)(a, o, n); }},
+        {"roundToNearest",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::roundToNearest : Ref::roundToNearest)(a, o, n); }},
+        {"clip", [](bool v, V a, V, float* o, Size n) { (v ? Vec::clip : Ref::clip)(a, -1.0f, 1.0f, o, n); }},
+        {"zeroNonFinite",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::zeroNonFinite : Ref::zeroNonFinite)(a, o, n); }},
+        {"thresholdSign", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::thresholdSign : Ref::thresholdSign)(a, 0.25f, 0.8f, o, n); }},
+        {"fill", [](bool v, V, V, float* o, Size n) { pick<void (*)(float*, float, Size)>(v, Vec::fill, Ref::fill)(o, -0.0f, n); }},
+        {"clear", [](bool v, V, V, float* o, Size n) { pick<void (*)(float*, Size)>(v, Vec::clear, Ref::clear)(o, n); }},
+        {"ramp", [](bool v, V, V, float* o, Size n) { (v ? Vec::ramp : Ref::ramp)(o, 0.1f, 0.013f, n); }},
+        {"tableLookupInterpolated",
+         [](bool v, V a, V b, float* o, Size n)
+         { (v ? Vec::tableLookupInterpolated : Ref::tableLookupInterpolated)(a, 4.0f, 20.0f, b, 41, o, n); }},
+        {"maxValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::maxValue : Ref::maxValue)(a, n); }, false},
+        {"minValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::minValue : Ref::minValue)(a, n); }, false},
+        {"maxValueAndIndex",
+         [](bool v, V a, V, float* o, Size n)
+         {
+             Size index = 99;
+             (v ? Vec::maxValueAndIndex : Ref::maxValueAndIndex)(a, n, o[0], index);
+             o[1] = static_cast<float>(index);
+         },
+         false},
+    };
+    return cases;
+}
+
+void expectSame(const std::vector<float>& got, const std::vector<float>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (Size i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(sameBits(got[i], want[i])) << what << " at " << i << ": " << got[i] << " against " << want[i];
+}
+} // namespace
+
+TEST(VecTargets, ExactRoutinesGiveTheReferenceToTheBit)
+{
+    forEachTarget(
+        [](const std::string& target)
+        {
+            for (const auto& c : exactCases())
+                for (Size n : kSizes)
+                    for (unsigned seed : {1u, 2u, 3u})
+                    {
+                        const std::string what = target + " " + c.name + " n=" + std::to_string(n);
+                        // Wide values (specials included) and values around the table and rounding steps.
+                        const auto a = seed == 3 ? awkward(n, -8.0f, 8.0f, seed) : awkward(n, -1e3f, 1e3f, seed);
+                        const auto b = awkward(std::max<Size>(n, 41), -2.0f, 2.0f, seed + 10);
+                        std::vector<float> want(n + 2, 7.0f), got(n + 2, 7.0f);
+                        c.run(false, a.data(), b.data(), want.data(), n);
+                        c.run(true, a.data(), b.data(), got.data(), n);
+                        expectSame(got, want, what);
+                        if (!c.inPlace) continue;
+                        // In place, into the first operand.
+                        auto inPlace = a;
+                        inPlace.push_back(7.0f);
+                        std::vector<float> wantInPlace = a;
+                        wantInPlace.push_back(7.0f);
+                        c.run(false, wantInPlace.data(), b.data(), wantInPlace.data(), n);
+                        c.run(true, inPlace.data(), b.data(), inPlace.data(), n);
+                        expectSame(inPlace, wantInPlace, what + " in place");
+                    }
+        });
+}
+
+TEST(VecTargets, ReductionsKeepTheFirstOfEqualZerosAndIgnoreNaN)
+{
+    forEachTarget(
+        [](const std::string& target)
+        {
+            SCOPED_TRACE(target);
+            // Zeros of both signs, the first of them in another lane than the rest.
+            std::vector<float> v(40, 0.0f);
+            v[13] = -0.0f;
+            v[3] = -1.0f;
+            v[5] = kNaN;
+            EXPECT_TRUE(sameBits(Vec::maxValue(v.data(), v.size()), Ref::maxValue(v.data(), v.size())));
+            v[0] = -0.0f;
+            EXPECT_TRUE(std::signbit(Vec::maxValue(v.data(), v.size())));
+            EXPECT_TRUE(sameBits(Vec::minValue(v.data() + 4, v.size() - 4), Ref::minValue(v.data() + 4, v.size() - 4)));
+            float value = 1.0f;
+            Size index = 99;
+            Vec::maxValueAndIndex(v.data(), v.size(), value, index);
+            EXPECT_EQ(index, 0u);
+            EXPECT_TRUE(std::signbit(value));
+            std::vector<float> nans(33, kNaN);
+            EXPECT_EQ(Vec::maxValue(nans.data(), nans.size()), std::numeric_limits<float>::lowest());
+            EXPECT_EQ(Vec::minValue(nans.data(), nans.size()), std::numeric_limits<float>::max());
+            nans[31] = -kInf;
+            EXPECT_EQ(Vec::minValue(nans.data(), nans.size()), -kInf);
+        });
+}
+
+namespace
+{
+// Distance in representable floats, across zero too.
+double ulpDistance(float a, float b)
+{
+    auto ordered = [](float x)
+    {
+        const auto bits = static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(x));
+        return bits & 0x80000000 ? -(bits & 0x7fffffff) : bits;
+    };
+    return static_cast<double>(std::llabs(ordered(a) - ordered(b)));
+}
+
+struct MathCase
+{
+    const char* name;
+    std::function<void(const float*, const float*, float*, Size)> vector; // (x, y, out, n)
+    std::function<double(double, double)> exact;                          // libm in double
+    struct Range
+    {
+        const char* what;
+        float lo, hi;
+        bool logarithmic;        // spread evenly over the exponent rather than the value
+        float yLo = 0, yHi = 0;  // pow's exponents
+    };
+    std::vector<Range> ranges;
+    double bound; // ULP
+    bool scalarExponent = false; // pow with one exponent for the whole array
+};
+
+// Points spread over [lo, hi], evenly in value or (for a positive range) in exponent, with both ends.
+std::vector<float> sweep(const MathCase::Range& r, Size n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<float> v(n);
+    std::uniform_real_distribution<double> d(r.logarithmic ? std::log(r.lo) : r.lo, r.logarithmic ? std::log(r.hi) : r.hi);
+    for (auto& x : v)
+        x = static_cast<float>(r.logarithmic ? std::exp(d(rng)) : d(rng));
+    v[0] = r.lo;
+    v[1] = r.hi;
+    return v;
+}
+
+const std::vector<MathCase>& mathCases()
+{
+    static const std::vector<MathCase> cases = {
+        {"cos", [](const float* x, const float*, float* o, Size n) { Vec::cos(x, o, n); },
+         [](double x, double) { return std::cos(x); },
+         {{"Highway's range", -39000.0f, 39000.0f, false},
+          {"phases of oscillators, grains and cross-fades", -7.0f, 7.0f, false}},
+         3},
+        {"sin", [](const float* x, const float*, float* o, Size n) { Vec::sin(x, o, n); },
+         [](double x, double) { return std::sin(x); },
+         {{"Highway's range", -39000.0f, 39000.0f, false}, {"cross-fade angles", -7.0f, 7.0f, false}},
+         3},
+        {"exp", [](const float* x, const float*, float* o, Size n) { Vec::exp(x, o, n); },
+         [](double x, double) { return std::exp(x); },
+         {{"normal results", -87.3f, 88.7f, false}, {"gains, curves and parameter scales", -30.0f, 30.0f, false}},
+         1},
+        {"log", [](const float* x, const float*, float* o, Size n) { Vec::log(x, o, n); },
+         [](double x, double) { return std::log(x); },
+         {{"normal floats", 1.2e-38f, 3.4e38f, true}, {"parameter values", 1e-3f, 1e5f, true}},
+         4},
+        {"log10", [](const float* x, const float*, float* o, Size n) { Vec::log10(x, o, n); },
+         [](double x, double) { return std::log10(x); },
+         {{"normal floats", 1.2e-38f, 3.4e38f, true}, {"peaks and levels", 1e-12f, 100.0f, true}},
+         2},
+        {"tanh", [](const float* x, const float*, float* o, Size n) { Vec::tanh(x, o, n); },
+         [](double x, double) { return std::tanh(x); },
+         {{"every float", -3.4e38f, 3.4e38f, false}, {"driven signals", -60.0f, 60.0f, false}},
+         4},
+        {"pow", [](const float* x, const float* y, float* o, Size n) { Vec::pow(x, y, o, n); },
+         [](double x, double y) { return std::pow(x, y); },
+         {{"normal bases", 1.2e-38f, 3.4e38f, true, -4.0f, 4.0f},
+          {"ratios and curves", 1e-4f, 1.0f, true, 0.05f, 8.0f},
+          {"parameter ranges", 1e-3f, 1e4f, true, -3.0f, 3.0f}},
+         1},
+        {"powScalarExponent",
+         [](const float* x, const float* y, float* o, Size n) { Vec::powScalarExponent(x, y[0], o, n); },
+         [](double x, double y) { return std::pow(x, y); },
+         {{"dry/wet weights", 0.0f, 1.0f, false, 0.5f, 0.5f}, {"curves", 1e-5f, 1.0f, true, 3.0f, 3.0f},
+          {"parameter ranges", 1e-3f, 1e4f, true, 1.0f / 3.0f, 1.0f / 3.0f}},
+         1,
+         true},
+    };
+    return cases;
+}
+} // namespace
+
+// Each function's largest error in ULP against libm's result (in double, rounded to float), per range.
+TEST(VecTargets, FunctionsStayWithinTheirBoundOfLibm)
+{
+    forEachTarget(
+        [](const std::string& target)
+        {
+            for (const auto& c : mathCases())
+                for (const auto& r : c.ranges)
+                {
+                    const Size n = 200003;
+                    const auto x = sweep(r, n, 5);
+                    std::vector<float> y(n);
+                    std::mt19937 rng(9);
+                    std::uniform_real_distribution<float> dy(r.yLo, r.yHi);
+                    for (auto& e : y)
+                        e = dy(rng);
+                    std::vector<float> out(n);
+                    c.vector(x.data(), y.data(), out.data(), n);
+                    double worst = 0.0;
+                    Size at = 0;
+                    for (Size i = 0; i < n; ++i)
+                    {
+                        const float want = static_cast<float>(c.exact(x[i], c.scalarExponent ? y[0] : y[i]));
+                        const double e = ulpDistance(out[i], want);
+                        if (e > worst)
+                        {
+                            worst = e;
+                            at = i;
+                        }
+                    }
+                    EXPECT_LE(worst, c.bound) << target << " " << c.name << " over " << r.what << ": at x = " << x[at]
+                                              << ", y = " << y[at] << " got " << out[at];
+                    RecordProperty(std::string(target) + "_" + c.name + "_" + r.what, std::to_string(worst));
+                }
+        });
+}
+
+// Where the vector forms do not apply, the reference's (libm's) result comes out exactly, for the odd lane
+// in a vector of ordinary ones too; pow's results beyond the float range as well.
+TEST(VecTargets, FunctionsOutsideTheirRangesGiveLibmsResult)
+{
+    const std::vector<float> specials = {kNaN,   kInf,   -kInf,   0.0f,    -0.0f,   -1.0f,   1e-40f,   -1e-40f,
+                                         40000.f, -5e5f, 1e30f,   -100.0f, 90.0f,   -88.0f,  3.4e38f,  -3.4e38f,
+                                         1e-45f, 1.0f,   2.0f,    0.5f};
+    auto normalPositive = [](float x)
+    { return x >= std::numeric_limits<float>::min() && x <= std::numeric_limits<float>::max(); };
+    using Unary = void (*)(const float*, float*, Size);
+    const struct
+    {
+        const char* name;
+        Unary vec, ref;
+        std::function<bool(float)> vectorForm; // the inputs the vector form takes
+    } unary[] = {
+        {"cos", Vec::cos, Ref::cos, [](float x) { return std::fabs(x) <= 39000.0f; }},
+        {"sin", Vec::sin, Ref::sin, [](float x) { return std::fabs(x) <= 39000.0f; }},
+        {"exp", Vec::exp, Ref::exp, [](float x) { return x >= -87.3f && x <= 88.7f; }},
+        {"log", Vec::log, Ref::log, normalPositive},
+        {"log10", Vec::log10, Ref::log10, normalPositive},
+        {"tanh", Vec::tanh, Ref::tanh, [](float x) { return !std::isnan(x); }},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& f : unary)
+                for (Size k = 0; k < specials.size(); ++k)
+                {
+                    if (f.vectorForm(specials[k])) continue;
+                    // The odd value among ordinary ones, at every lane position of a vector.
+                    std::vector<float> x(19, 0.75f);
+                    const Size i = k % x.size();
+                    x[i] = specials[k];
+                    std::vector<float> got(x.size()), want(x.size());
+                    f.vec(x.data(), got.data(), x.size());
+                    f.ref(x.data(), want.data(), x.size());
+                    EXPECT_TRUE(sameBits(got[i], want[i]))
+                        << target << " " << f.name << "(" << specials[k] << ") = " << got[i] << ", libm " << want[i];
+                }
+            for (float base : specials)
+                for (float exponent : {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, 3.0f, kInf, -kInf, kNaN, 1e30f, -200.0f})
+                {
+                    std::vector<float> x(11, 1.25f), y(11, 0.5f), got(11), want(11);
+                    x[4] = base;
+                    y[4] = exponent;
+                    // Ordinary bases and exponents go the vector way, within the bound; the rest exactly as libm.
+                    const double bound = normalPositive(base) && std::isfinite(exponent) ? 1.0 : 0.0;
+                    Vec::pow(x.data(), y.data(), got.data(), x.size());
+                    Ref::pow(x.data(), y.data(), want.data(), x.size());
+                    EXPECT_TRUE(sameBits(got[4], want[4]) || ulpDistance(got[4], want[4]) <= bound)
+                        << target << " pow(" << base << ", " << exponent << ") = " << got[4] << ", libm " << want[4];
+                    Vec::powScalarExponent(x.data(), exponent, got.data(), x.size());
+                    Ref::powScalarExponent(x.data(), exponent, want.data(), x.size());
+                    EXPECT_TRUE(sameBits(got[4], want[4]) || ulpDistance(got[4], want[4]) <= bound)
+                        << target << " pow(" << base << ", " << exponent << ") = " << got[4] << ", libm " << want[4];
+                }
+        });
+}
