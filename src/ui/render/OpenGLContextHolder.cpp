@@ -179,6 +179,14 @@ void OpenGLContextHolder::removeClient(CachedRenderer& client)
         clients.remove(index);
 }
 
+void OpenGLContextHolder::stopListeningToClients()
+{
+    const juce::ScopedLock listLock(clients.getLock());
+    for (auto& client : clients)
+        if (client.component != nullptr)
+            client.component->removeComponentListener(this);
+}
+
 bool OpenGLContextHolder::hasClient(const juce::Component& component) const
 {
     return findClientIndex(&component) >= 0;

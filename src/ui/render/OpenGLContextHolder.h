@@ -40,6 +40,9 @@ public:
     // Message thread, from the client's most-derived destructor: closes it on the render thread while the
     // context runs, and forgets it.
     void removeClient(CachedRenderer& client);
+    // Message thread, from the editor's teardown before the detach: stops hearing the clients (reading the
+    // list under its lock), so nothing they do while the tree goes calls into the holder.
+    void stopListeningToClients();
     // Any thread.
     bool hasClient(const juce::Component& component) const;
     int getNumClients() const;
