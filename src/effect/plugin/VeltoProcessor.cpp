@@ -2,6 +2,8 @@
 
 #include "effect/engine/VeltoDSPCore.h"
 #include "effect/design/VeltoDesign.h"
+#include "ui/editor/ControlFactory.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <memory>
 
@@ -12,8 +14,8 @@ VeltoProcessor::VeltoProcessor(Korvel::DSP::ResourcesManager presetFolders)
 
 juce::AudioProcessorEditor* VeltoProcessor::createEditor()
 {
-    // Until the product's editor exists.
-    return new juce::GenericAudioProcessorEditor(*this);
+    // The generic editor over the library's controls, until the product's own editor decorates it.
+    return new Korvel::UI::PluginEditor(*this, std::make_unique<Korvel::UI::ControlFactory>());
 }
 
 // The plug-in's entry point: the host wrapper's instance constructor calls it.
