@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dsp/framework/HeadlessHost.h"
+#include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "effect/engine/VeltoDSPCore.h"
@@ -14,7 +15,8 @@
 namespace VeltoEngineSettings
 {
 // All five slots filled and on, the cascade and the input filters on, every node of every modulator on
-// its own destination (32 destinations spread over the whole list), Macro 1 at 0.7.
+// its own destination (32 destinations spread over the whole list, the freeze and kill switches left
+// out), Macro 1 at 0.7.
 inline void loadFully(VeltoDSPCore& core, Korvel::DSP::HeadlessHost& host)
 {
     using Korvel::DSP::StringArrayParameter;
@@ -29,7 +31,8 @@ inline void loadFully(VeltoDSPCore& core, Korvel::DSP::HeadlessHost& host)
         host.setParameter(state, 1.0f);
     host.setParameter(DistortionAmount, 0.5f);
 
-    const unsigned long count = core.getParameterList()->modulatableParameters.size();
+    const auto& targets = core.getParameterList()->modulatableParameters;
+    const unsigned long count = targets.size();
     unsigned long slot = 0;
     for (const auto* nodes :
          {&core.macro1Nodes, &core.macro2Nodes, &core.lfo1Nodes, &core.lfo2Nodes, &core.lfo3Nodes,
@@ -38,7 +41,14 @@ inline void loadFully(VeltoDSPCore& core, Korvel::DSP::HeadlessHost& host)
         {
             const auto& p = node->getParameters();
             host.setParameter(*p.amount, slot % 2 == 0 ? 0.4f : -0.3f);
-            host.setParameter(*p.destination, static_cast<float>(1 + (slot * count) / 32));
+            // Not the freeze or kill switch: a macro turns them on from the first block, and a loop
+            // frozen before it heard anything, or killed, plays nothing: the setting would play its
+            // input unchanged.
+            unsigned long target = (slot * count) / 32;
+            while (targets.at(target)->index == static_cast<unsigned long>(Freeze) ||
+                   targets.at(target)->index == static_cast<unsigned long>(Kill))
+                ++target;
+            host.setParameter(*p.destination, static_cast<float>(1 + target));
             ++slot;
         }
     host.setParameter(Macro1, 0.7f);

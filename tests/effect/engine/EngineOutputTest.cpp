@@ -4,13 +4,23 @@
 //
 // The reference files are raw little-endian float32, channel 0 then channel 1. They are rewritten (and
 // the cases skipped) with VELTO_WRITE_ENGINE_REFERENCE=1: only ever from a build whose output is the one
-// to keep.
+// to keep. They were recorded with the vector layer's scalar reference (libm's functions); the vector
+// layer runs on every instruction set this machine has, each forced in turn.
+//
+// Bounds: the default setting plays the reference to the bit (its vector work is arithmetic, rounding and
+// table reads, which give the reference's results exactly). The fully loaded one moves by a little: its
+// oscillators, curves, drive and parameter scales use the vector cos, exp, tanh and pow, a few ULP from
+// libm's, and those changes reach the modulated delay times and grain positions. A read position of some
+// 24000 samples off by a relative 1e-7 reads 0.0024 samples away, which on noise of amplitude 0.5 (a
+// change of up to 1 per sample) is up to about 2.4e-3; measured: 2.0e-4 at 512 samples, 6.0e-4 at 64. The
+// bound, 2.5e-3 (-52 dBFS), is that reasoning, four times the worst measured difference.
 #include "EngineSettings.h"
 #include "dsp/framework/ContinuousParameterValue.h"
 #include "effect/engine/VeltoEngineFixture.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstdint>
@@ -56,10 +66,10 @@ class EngineOutput : public testing::TestWithParam<Case>
 TEST_P(EngineOutput, PlaysTheReference)
 {
     const Case& c = GetParam();
-    const auto output = render(c);
     const std::string path = referencePath(c);
     if (const char* write = std::getenv("VELTO_WRITE_ENGINE_REFERENCE"); write != nullptr && *write == '1')
     {
+        const auto output = render(c);
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(output.data()),
                    static_cast<std::streamsize>(output.size() * sizeof(float)));
@@ -69,37 +79,46 @@ TEST_P(EngineOutput, PlaysTheReference)
 
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good()) << "no reference " << path;
-    std::vector<float> reference(output.size());
+    std::vector<float> reference(static_cast<std::size_t>(2 * c.seconds * VeltoEngine::kRate));
     file.read(reinterpret_cast<char*>(reference.data()),
               static_cast<std::streamsize>(reference.size() * sizeof(float)));
     ASSERT_EQ(file.gcount(), static_cast<std::streamsize>(reference.size() * sizeof(float))) << path;
     ASSERT_EQ(file.peek(), std::char_traits<char>::eof()) << path << " is longer than the output";
 
-    float largest = 0.0f;
-    std::size_t differing = 0, first = output.size();
-    for (std::size_t i = 0; i < output.size(); ++i)
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets())
     {
-        ASSERT_TRUE(std::isfinite(output[i])) << "sample " << i;
-        const float d = std::fabs(output[i] - reference[i]);
-        if (output[i] != reference[i])
+        hwy::SetSupportedTargetsForTest(target);
+        const auto output = render(c);
+        hwy::SetSupportedTargetsForTest(0);
+        SCOPED_TRACE(hwy::TargetName(target));
+        ASSERT_EQ(output.size(), reference.size());
+        float largest = 0.0f;
+        std::size_t differing = 0, first = output.size();
+        for (std::size_t i = 0; i < output.size(); ++i)
         {
-            ++differing;
-            if (first == output.size()) first = i;
+            ASSERT_TRUE(std::isfinite(output[i])) << "sample " << i;
+            const float d = std::fabs(output[i] - reference[i]);
+            if (output[i] != reference[i])
+            {
+                ++differing;
+                if (first == output.size()) first = i;
+            }
+            largest = std::max(largest, d);
         }
-        largest = std::max(largest, d);
-    }
-    EXPECT_LE(largest, c.bound) << differing << " samples differ, the first at " << first;
-    if (c.bound == 0.0f)
-    {
-        EXPECT_EQ(differing, 0u) << "the first at " << first;
+        EXPECT_LE(largest, c.bound) << differing << " samples differ, the first at " << first;
+        if (c.bound == 0.0f)
+        {
+            EXPECT_EQ(differing, 0u) << "the first at " << first;
+        }
+        RecordProperty(std::string("largest_difference_") + hwy::TargetName(target), std::to_string(largest));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EngineOutput,
                          testing::Values(Case{"default-512", false, 512, 2.0, 0.0f},
                                          Case{"default-64", false, 64, 1.0, 0.0f},
-                                         Case{"loaded-512", true, 512, 2.0, 0.0f},
-                                         Case{"loaded-64", true, 64, 1.0, 0.0f}),
+                                         Case{"loaded-512", true, 512, 2.0, 2.5e-3f},
+                                         Case{"loaded-64", true, 64, 1.0, 2.5e-3f}),
                          [](const testing::TestParamInfo<Case>& info)
                          {
                              std::string name = info.param.name;
