@@ -78,20 +78,24 @@ void ContinuousParameterValue::process(unsigned long n)
     blockSize = n;
     // Most values, most blocks: settled, not modulated, nothing pending, the whole ramp buffer already
     // holding the value. Nothing to do (the ramper has no children to pre-process).
-    if (wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
-        !ramper.targetPending.load(std::memory_order_acquire) && !isModulated.load(std::memory_order_relaxed))
-        return;
-    wholeBufferFilled = false;
+    const bool settled =
+        wholeBufferFilled && ramper.remaining == 0 && !ramper.targetPending.load(std::memory_order_acquire);
+    if (settled && modulationBuffers == nullptr && !isModulated.load(std::memory_order_relaxed)) return;
 
-    ValueRamperData data;
-    data.output = rampBuffer.data;
-    ramper.processBlock(data, n, {0, 0, false});
-
-    // Settled: the rest of the buffer holds the value too, so that blocks of any length find it there.
-    if (ramper.blockIsConstant && ramper.remaining == 0)
+    // A modulated value that has settled keeps its ramp buffer as it is: the routes start from it.
+    if (!settled)
     {
-        Vec::fill(rampBuffer.data + n, rampBuffer.data[0], rampBuffer.size - n);
-        wholeBufferFilled = true;
+        wholeBufferFilled = false;
+        ValueRamperData data;
+        data.output = rampBuffer.data;
+        ramper.processBlock(data, n, {0, 0, false});
+
+        // Settled: the rest of the buffer holds the value too, so that blocks of any length find it there.
+        if (ramper.blockIsConstant && ramper.remaining == 0)
+        {
+            Vec::fill(rampBuffer.data + n, rampBuffer.data[0], rampBuffer.size - n);
+            wholeBufferFilled = true;
+        }
     }
 
     const bool modulated = isModulated.load();
