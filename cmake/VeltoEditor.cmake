@@ -24,10 +24,11 @@ if(TARGET velto_editor)
 endif()
 velto_add_editor_library(velto_product_editor "${VELTO_PRODUCT_EDITOR_SOURCES}" "${velto_product_editor_links}" effect/ui)
 
-# What the editor embeds (resources/), compiled into Korvel::UI::BinarizedData: the Oswald faces and the
-# header's artwork (AppIcon_svg, KorvelLogo_svg).
+# What the editor embeds (resources/), compiled into Korvel::UI::BinarizedData: the Oswald faces, the
+# header's artwork (AppIcon_svg, KorvelLogo_svg) and the browser's "User" bank icon (UserBankIcon_png,
+# drawn by scripts/draw-user-bank-icon).
 file(GLOB VELTO_RESOURCE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/fonts/*.ttf
-    ${PROJECT_SOURCE_DIR}/resources/images/*.svg)
+    ${PROJECT_SOURCE_DIR}/resources/images/*.svg ${PROJECT_SOURCE_DIR}/resources/images/*.png)
 if(TARGET velto_editor AND VELTO_RESOURCE_FILES)
     juce_add_binary_data(velto_resources
         NAMESPACE Korvel::UI::BinarizedData

@@ -85,13 +85,23 @@ void PresetScanner::deleteUserPresetFile(const std::string& relativePath)
     // Only a regular preset file that really lies in the user folder: not a link, not a folder, and not
     // reached through a linked folder that leads elsewhere.
     if (file.empty() || !hasPresetExtension(file) ||
-        !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)))
+        !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) ||
+        !resolvesInsideUserFolder(relativePath))
         return;
-    const auto realFolder = std::filesystem::canonical(folder, error);
-    if (error) return;
-    const auto realParent = std::filesystem::canonical(file.parent_path(), error);
-    if (error || (realParent != realFolder && !isInside(realParent, realFolder))) return;
     std::filesystem::remove(file, error);
+}
+
+bool PresetScanner::resolvesInsideUserFolder(const std::string& relativePath)
+{
+    const auto folder = resources.getUserPresetDirectory();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) return false;
+    const auto file = childInFolder(folder, relativePath);
+    if (file.empty()) return false;
+    const auto realFolder = std::filesystem::canonical(folder, error);
+    if (error) return false;
+    const auto realParent = std::filesystem::canonical(file.parent_path(), error);
+    return !error && (realParent == realFolder || isInside(realParent, realFolder));
 }
 
 void PresetScanner::scanPresets(Preset::Type type)

@@ -23,6 +23,7 @@ public:
 
     std::string getUserPersistentFilePath() override;
     std::string getPresetAbsolutePath(const std::string& relativePath, Preset::Type type) override;
+    bool resolvesInsideUserFolder(const std::string& relativePath) override;
     void deleteUserPresetFile(const std::string& relativePath) override;
     void scanPresets(Preset::Type type) override;
 

@@ -229,6 +229,28 @@ TEST(PresetScanner, DeletesOnlyRegularPresetFilesInsideTheUserFolder)
     EXPECT_TRUE(fs::exists(outside));
 }
 
+TEST(PresetScanner, OnlyPlacesWhoseRealFolderIsTheUserFolderCountAsInside)
+{
+    Folders folders;
+    PresetScanner scanner(nullptr, folders.resources);
+    const auto user = scanner.getDirectoryForPresetType(Preset::User);
+    auto& t = folders.temp;
+    const auto outside = t.write("outside/Out.krvlvlt");
+    t.write(user / "Pads/Keys.krvlvlt");
+    fs::create_directory_symlink(outside.parent_path(), user / "Linked");
+    fs::create_directory_symlink(user / "Pads", user / "Alias");
+
+    const std::pair<const char*, bool> rows[] = {
+        {"Keys.krvlvlt", true},                                        // need not exist yet
+        {"Pads/Keys.krvlvlt", true},     {"Alias/Keys.krvlvlt", true}, // a link that stays inside
+        {"Linked/Out.krvlvlt", false},                                 // a link that leads out
+        {"Missing/Keys.krvlvlt", false},                               // no such folder to resolve
+        {"../x.krvlvlt", false},         {"", false},
+    };
+    for (const auto& [relative, inside] : rows)
+        EXPECT_EQ(scanner.resolvesInsideUserFolder(relative), inside) << relative;
+}
+
 TEST(PresetScanner, FoldersAreMadeUnderTheirBases)
 {
     {
