@@ -323,7 +323,7 @@ void PresetBrowser::save()
     // preset, or a file that lies elsewhere) is saved under a new name instead.
     if (presetManager->currentRecord.type == DSP::Preset::User && !canOverwriteCurrent())
     {
-        openSaveAs(presetManager->currentRecord.name);
+        openSaveAs(presetManager->currentRecord.name, presetManager->currentRecord.categories);
         return;
     }
     const auto* current = presetManager->currentPreset;
@@ -348,19 +348,21 @@ void PresetBrowser::deletePreset()
 // message thread
 void PresetBrowser::saveAs()
 {
-    const auto* current = presetManager->currentPreset;
-    openSaveAs(current != nullptr ? std::optional<std::string>(current->name) : std::nullopt);
+    // Without a current preset the field keeps its last text.
+    if (const auto* current = presetManager->currentPreset)
+        openSaveAs(current->name, current->categories);
+    else
+        openSaveAs(std::nullopt, {});
 }
 
-void PresetBrowser::openSaveAs(const std::optional<std::string>& name)
+void PresetBrowser::openSaveAs(const std::optional<std::string>& name,
+                               const std::vector<std::string>& categories)
 {
     if (name.has_value())
     {
         // With notification: Save follows the text.
         saveAsDialog->nameField.setText(juce::String::fromUTF8(name->c_str()), true);
-        if (auto* selector = saveAsDialog->getCategorySelector();
-            selector != nullptr && presetManager->currentPreset)
-            selector->selectCategories(presetManager->currentPreset->categories);
+        if (auto* selector = saveAsDialog->getCategorySelector()) selector->selectCategories(categories);
     }
     dialogBackground->setVisible(true);
     saveAsDialog->setVisible(true);

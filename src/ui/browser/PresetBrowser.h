@@ -105,7 +105,8 @@ private:
     bool canOverwriteCurrent() const;
     // The current preset is still the one the confirmation was opened for.
     bool isCurrentTarget() const;
-    void openSaveAs(const std::optional<std::string>& name);
+    // With a name, the dialog starts from it and its categories.
+    void openSaveAs(const std::optional<std::string>& name, const std::vector<std::string>& categories);
     void rescanUserPresets();
     void overwriteCurrent();
     void deleteCurrent();

@@ -204,6 +204,9 @@ TEST_F(Browser, LaysOutAt1200By566)
     const auto image = paintOnce(*browser);
     EXPECT_EQ(image.getPixelAt(1, 283).getAlpha(), 0);
     EXPECT_EQ(image.getPixelAt(5, 283), kLightGrey);
+    // The lists' dark plates lie on it (below the last preset row).
+    EXPECT_EQ(image.getPixelAt(7 + 700, 7 + 35 + 400), juce::Colour(0xFF2E2E2E));
+    EXPECT_EQ(image.getPixelAt(7 + 300, 7 + 35 + 400), juce::Colour(0xFF2E2E2E));
 
     // Too small for its margins: nothing negative, nothing thrown.
     for (const auto& size : {juce::Rectangle<int>(0, 0, 10, 10), juce::Rectangle<int>()})
