@@ -166,6 +166,23 @@ TEST_F(Browser, BuildsItsButtonsFieldListsAndDialogsHidden)
               (std::vector<std::string>{"All", "User", "Favorites", "Factory", "Mine", "Pads"}));
 }
 
+TEST_F(Browser, AnEmptySearchFieldShowsItsPromptInStandardGrey)
+{
+    const auto image = paintOnce(browser->getSearchField());
+    int grey = 0;
+    int text = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            grey += image.getPixelAt(x, y) == juce::Colour(0xFF808080) ? 1 : 0;
+            text += image.getPixelAt(x, y) == juce::Colour(0xFFF8F8F8) ? 1 : 0;
+        }
+    EXPECT_GT(grey, 20);
+    EXPECT_EQ(text, 0);
+    // On the field's dark plate.
+    EXPECT_EQ(image.getPixelAt(image.getWidth() - 20, image.getHeight() / 2), juce::Colour(0xFF2E2E2E));
+}
+
 TEST(PresetBrowserAlone, StartsHidden)
 {
     TemporaryFolder temp;
