@@ -50,10 +50,19 @@ public:
     void bufferPoolHasReset() override;
 
     bool isModulationActive() const { return modulationBuffers != nullptr; }
+    // Audio thread, while modulated, after getValue() this block: whether the modulation buffer of channel
+    // c (0 when not per channel) holds one value over the block, the settled value or what routes of one
+    // value made of it. A route that writes anything else says so.
+    bool modulationHoldsOneValue(unsigned long c) const { return c < 32 && (oneValueChannels >> c & 1u) != 0; }
+    void modulationVaries(unsigned long c)
+    {
+        if (c < 32) oneValueChannels &= ~(1u << c);
+    }
 
     // Whether a value that neither ramps nor is modulated in a block is handed out as a constant, so
-    // that blocks take their constant paths. Those paths compute what the buffer paths compute; the
-    // engine's tests switch this off to compare the two. Not for use while anything processes.
+    // that blocks take their constant paths, and whether modulation routes of one value work out one
+    // value (Modulation). Those paths compute what the buffer paths compute; the engine's tests switch
+    // this off to compare the two. Not for use while anything processes.
     static inline bool settledValuesAreConstants = true;
     const ValueRamper& getRamper() const { return ramper; }
 
@@ -74,5 +83,6 @@ private:
     bool retakeAfterReset = false;
     // The ramp buffer holds the settled value from 0 to its end.
     bool wholeBufferFilled = false;
+    std::uint32_t oneValueChannels = 0; // per modulation channel, see modulationHoldsOneValue()
 };
 } // namespace Korvel::DSP

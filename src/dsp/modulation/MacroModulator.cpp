@@ -22,5 +22,6 @@ void MacroModulator::processBlock(ModulatorData& data, unsigned long n, Range<un
     m.output = data.output;
     ParameterBinding::bind(m.value, *macroValue, voiceIndex, parameterBufferOffset);
     macro->processBlock(m, n, outputRange(data, channels));
+    outputHoldsOneValue = m.value.isConstant();
 }
 } // namespace Korvel::DSP

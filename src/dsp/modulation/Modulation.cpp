@@ -1,6 +1,7 @@
 #include "dsp/modulation/Modulation.h"
 
 #include "dsp/blocks/BlockValues.h"
+#include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
@@ -94,6 +95,22 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     float* dst = data.output.channelData(c);
     if (dst == nullptr) return;
 
+    // A route whose inputs each hold one value over the block, onto a destination that holds one value,
+    // gives one value: worked out on the first two samples and filled. Two, not one: the conversions'
+    // one-value branches take libm's functions, the vector layer's may differ by an ULP. Steps and their
+    // ramps keep the whole block.
+    const unsigned long channel = data.output.channelBuffers != nullptr ? c : 0;
+    const bool oneValue = ContinuousParameterValue::settledValuesAreConstants && d.value != nullptr &&
+                          d.value->modulationHoldsOneValue(channel) && data.input.channelData(c) == nullptr &&
+                          (!data.amount.isSet || data.amount.channelData(c) == nullptr) &&
+                          (!data.curve.isSet || data.curve.channelData(c) == nullptr) && !d.valueToIndexFunction &&
+                          !d.indexToValueFunction && !d.snapFunction;
+    const unsigned long total = n;
+    if (oneValue)
+        n = std::min(n, 2ul);
+    else if (d.value != nullptr)
+        d.value->modulationVaries(channel);
+
     if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
     if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
 
@@ -160,5 +177,6 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         ramper->processBlock(ramped, n, {c, c, false});
     }
     if (!d.indexToValueFunction) Vec::clip(dst, min, max, dst, n);
+    if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
 }
 } // namespace Korvel::DSP

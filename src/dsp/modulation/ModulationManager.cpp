@@ -316,6 +316,7 @@ void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, 
     {
         const Range<unsigned long> range = perChannel ? Range<unsigned long>{0, o.getNumChannels() - 1, false}
                                                       : Range<unsigned long>{0, 0, false};
+        o.outputHoldsOneValue = false;
         o.processBlock(d, n, range);
         for (unsigned long i = 0; i < c && i < o.outputCache.count; ++i)
             Vec::copy(d.output.channelData(i), o.outputCache.channels[i], n);
@@ -349,8 +350,15 @@ void ModulationManager::runNodes(Modulator& o, unsigned long n, const BlockBus& 
     {
         if (node->getSourceIndex() == 0 || node->getDestination() == nullptr) continue;
         ModulationNodeData nd;
-        nd.input.buffer = output.buffer;
-        nd.input.channelBuffers = output.channelBuffers;
+        // One value for the whole block reaches the nodes as that value, so their routes take their
+        // one-value paths.
+        if (o.outputHoldsOneValue)
+            nd.input.value = output.channelData(0)[0];
+        else
+        {
+            nd.input.buffer = output.buffer;
+            nd.input.channelBuffers = output.channelBuffers;
+        }
         nd.input.isSet = true;
         node->processBlock(nd, n, {0, node->getNumChannels() - 1, false});
     }

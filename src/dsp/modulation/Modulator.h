@@ -76,6 +76,10 @@ public:
     unsigned long getVoicesCount() const { return voiceCount; }
 
 protected:
+    // Audio thread: set by a kind whose output of this block is one value in every sample and channel
+    // (a settled macro); the manager clears it before each run and hands the nodes that value.
+    bool outputHoldsOneValue = false;
+
     // The channels a kind runs its signal block over: the given range for per-channel output,
     // channel 0 alone for one shared buffer.
     static Range<unsigned long> outputRange(const ModulatorData& data, Range<unsigned long> channels);

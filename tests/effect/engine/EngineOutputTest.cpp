@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -148,6 +149,26 @@ std::vector<float> randomSettingsRun(unsigned seed, bool constants)
             engine.set(InputFilterState, 1.0f);
         }
         if (seed % 4 == 3) VeltoEngineSettings::loadFully(engine.core, engine.host);
+        if (seed % 4 == 1)
+        {
+            // A settled macro on continuous destinations: routes of one value, worked out once per block.
+            const auto& targets = engine.core.getParameterList()->modulatableParameters;
+            const VeltoParamEnum destinations[] = {Feedback, DryWet, InputGain, DistortionAmount};
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                const auto at = std::find_if(targets.begin(), targets.end(), [&](const auto* p)
+                                             { return p->index == static_cast<unsigned long>(destinations[k]); });
+                if (at == targets.end())
+                {
+                    ADD_FAILURE() << "parameter " << destinations[k] << " is not modulatable";
+                    continue;
+                }
+                const auto& p = engine.core.macro1Nodes.at(k)->getParameters();
+                engine.host.setParameter(*p.amount, k % 2 == 0 ? 0.35f : -0.25f);
+                engine.host.setParameter(*p.destination, static_cast<float>(1 + (at - targets.begin())));
+            }
+            engine.set(Macro1, 0.6f);
+        }
         // Dust draws its impulses from a generator of its own: two runs of it never play alike.
         engine.set(DustState, 0.0f);
         auto audio = StereoAudio::noise(static_cast<unsigned long>(0.75 * VeltoEngine::kRate), 0.5f, seed);
