@@ -2,8 +2,8 @@
 
 #include "effect/engine/VeltoDSPCore.h"
 #include "effect/design/VeltoDesign.h"
-#include "ui/editor/ControlFactory.h"
-#include "ui/editor/PluginEditor.h"
+#include "effect/ui/VeltoControlFactory.h"
+#include "effect/ui/VeltoEditor.h"
 
 #include <memory>
 
@@ -14,8 +14,8 @@ VeltoProcessor::VeltoProcessor(Korvel::DSP::ResourcesManager presetFolders)
 
 juce::AudioProcessorEditor* VeltoProcessor::createEditor()
 {
-    // The generic editor over the library's controls, until the product's own editor decorates it.
-    return new Korvel::UI::PluginEditor(*this, std::make_unique<Korvel::UI::ControlFactory>());
+    // message
+    return new VeltoEditor(*this, std::make_unique<VeltoControlFactory>());
 }
 
 // The plug-in's entry point: the host wrapper's instance constructor calls it.
