@@ -5,9 +5,16 @@
 namespace Korvel::UI
 {
 // message thread
-EditorQueues::EditorQueues(std::size_t parameterCount, bool queueMidi)
-    : visualizations(parameterCount), midiQueued(queueMidi)
+EditorQueues::EditorQueues(std::size_t parameterCount, bool queueMidi, NewVersionHandler onNewVersion)
+    : visualizations(parameterCount), midiQueued(queueMidi), newVersionHandler(std::move(onNewVersion))
 {
+}
+
+// worker thread under the process lock, or the message thread on attach
+void EditorQueues::onNewVersionAvailable(juce::String current, juce::String latest)
+{
+    if (newVersionHandler)
+        addUiAction([this, current, latest] { newVersionHandler(current, latest); });
 }
 
 // any thread
@@ -42,7 +49,7 @@ void EditorQueues::updateStringArrayParameter(Nullable<unsigned long> index, Str
 }
 
 // audio
-void EditorQueues::visualizableValueChanged(Nullable<unsigned long> index, const float* values,
+void EditorQueues::visualizableValueChanged(Nullable<unsigned long> index, float* values,
                                             unsigned long count, float displayMin, float displayMax,
                                             float displayCentre)
 {

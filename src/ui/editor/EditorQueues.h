@@ -2,6 +2,7 @@
 
 #include "dsp/framework/ArrayParameter.h"
 #include "dsp/framework/Nullable.h"
+#include "plugin/PluginProcessor.h"
 #include "ui/editor/EditorMidiEvent.h"
 #include "ui/editor/ParameterChangeData.h"
 #include "ui/editor/ReportQueue.h"
@@ -20,10 +21,16 @@ namespace Korvel::UI
 // per parameter, MIDI display events (fixed capacity) and actions for the message thread. Reports never
 // touch a component, and the ones the audio thread makes never allocate or wait for the message thread's
 // work: every queue is swapped out under its short lock and applied with no lock held.
-class EditorQueues
+//
+// The queues are what the processor holds as the editor's listener: a final object complete before it is
+// attached, so no other thread ever calls into an editor whose derived part is still being built or torn
+// down.
+class EditorQueues final : public DSP::PluginProcessor::Listener
 {
 public:
     using StringArrayValues = std::vector<DSP::ArrayParameter<std::string>::Value>;
+    // Run on the message thread by runUiActions for a version notice.
+    using NewVersionHandler = std::function<void(juce::String current, juce::String latest)>;
 
     // Records between two refresh passes before a resync: a host automating every parameter each block
     // at small block sizes stays well below.
@@ -31,22 +38,24 @@ public:
     static constexpr std::size_t kMidiEventCapacity = 1024;
 
     // Message thread. `queueMidi`: whether MIDI display events are kept (only an editor with a keyboard).
-    EditorQueues(std::size_t parameterCount, bool queueMidi);
+    EditorQueues(std::size_t parameterCount, bool queueMidi, NewVersionHandler onNewVersion = {});
 
+    // Worker thread under the process lock, or the message thread on attach: queues the handler's call.
+    void onNewVersionAvailable(juce::String current, juce::String latest) override;
     // Any thread; on the audio thread nothing allocates.
-    void updateParameter(Nullable<unsigned long> index, float value, bool isPageSelector);
+    void updateParameter(Nullable<unsigned long> index, float value, bool isPageSelector) override;
     // Any thread but the audio thread (the text is copied).
-    void updateStringParameter(Nullable<unsigned long> index, std::string value);
-    void updateStringArrayParameter(Nullable<unsigned long> index, StringArrayValues values);
+    void updateStringParameter(Nullable<unsigned long> index, std::string value) override;
+    void updateStringArrayParameter(Nullable<unsigned long> index, StringArrayValues values) override;
     // Audio thread: the values are copied, the pointer is not kept.
-    void visualizableValueChanged(Nullable<unsigned long> index, const float* values, unsigned long count,
-                                  float displayMin, float displayMax, float displayCentre);
-    void visualizationEnded(Nullable<unsigned long> index);
+    void visualizableValueChanged(Nullable<unsigned long> index, float* values, unsigned long count,
+                                  float displayMin, float displayMax, float displayCentre) override;
+    void visualizationEnded(Nullable<unsigned long> index) override;
     // Audio thread.
-    void noteOnMIDI(int note);
-    void noteOffMIDI(int note);
-    void pitchWheelMIDI(float value);
-    void modWheelMIDI(float value);
+    void noteOnMIDI(int note) override;
+    void noteOffMIDI(int note) override;
+    void pitchWheelMIDI(float value) override;
+    void modWheelMIDI(float value) override;
     // Any thread but the audio thread.
     void addUiAction(std::function<void()> action);
 
@@ -79,6 +88,7 @@ private:
     ReportQueue<EditorMidiEvent> midiEvents{kMidiEventCapacity};
     VisualizationSlots visualizations;
     const bool midiQueued;
+    const NewVersionHandler newVersionHandler;
 
     std::mutex uiActionsLock;
     std::vector<std::function<void()>> uiActions; // under uiActionsLock

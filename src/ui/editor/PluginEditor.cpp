@@ -56,7 +56,8 @@ double nowInSeconds()
 PluginEditor::PluginEditor(DSP::PluginProcessor& p, std::unique_ptr<ControlFactory> factory,
                            Footer::Clock footerClock)
     : juce::AudioProcessorEditor(p), processor(p),
-      queues(parameterCountOf(p), p.getCore().getProperties().hasMidiInput)
+      queues(parameterCountOf(p), p.getCore().getProperties().hasMidiInput,
+             [this](juce::String, juce::String latest) { showNewVersion(latest); })
 {
     auto& core = processor.getCore();
     sizeReferenceComponent = std::make_unique<SizeReferenceComponent>();
@@ -119,10 +120,10 @@ PluginEditor::PluginEditor(DSP::PluginProcessor& p, std::unique_ptr<ControlFacto
     startTimer(kTimerIntervalMs);
     EditorSizeRules::apply(*this, processor.getEditorBounds(), processor.getDesign().getPluginSize());
 
-    // Attached first (listener, the stored notice replayed under the process lock, the core told that an
-    // editor shows), then the current state queued: a change made meanwhile is queued before the state
-    // read after it, so the last value wins.
-    processor.attachEditor(this);
+    // Attached first (the queues as listener, the stored notice replayed under the process lock, the core
+    // told that an editor shows), then the current state queued: a change made meanwhile is queued before
+    // the state read after it, so the last value wins. Not `this`: a derived editor is still being built.
+    processor.attachEditor(&queues);
     queueCurrentState();
 }
 
@@ -174,18 +175,20 @@ void PluginEditor::queueCurrentState()
 // Listener side: only queue. -------------------------------------------------------------------------------
 
 // worker thread under the process lock, or the message thread on attach
-void PluginEditor::onNewVersionAvailable(juce::String, juce::String latest)
+void PluginEditor::onNewVersionAvailable(juce::String current, juce::String latest)
 {
-    queues.addUiAction(
-        [this, latest]
-        {
-            const auto caption = "Update available: " + latest;
-            footer->updateButton.setControlTitle(caption, {});
-            footer->updateButton.setText(caption);
-            footer->updateButton.setVisible(true);
-            footer->displayNotification("Version " + latest + " is available", Footer::timed, Footer::plain);
-            footer->resized();
-        });
+    queues.onNewVersionAvailable(current, latest);
+}
+
+// message thread
+void PluginEditor::showNewVersion(const juce::String& latest)
+{
+    const auto caption = "Update available: " + latest;
+    footer->updateButton.setControlTitle(caption, {});
+    footer->updateButton.setText(caption);
+    footer->updateButton.setVisible(true);
+    footer->displayNotification("Version " + latest + " is available", Footer::timed, Footer::plain);
+    footer->resized();
 }
 
 // audio

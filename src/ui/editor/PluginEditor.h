@@ -58,7 +58,8 @@ public:
     virtual void stringParameterChanged(Nullable<unsigned long> index, std::string value) {}
     virtual void stringArrayParameterChanged(Nullable<unsigned long> index, StringArrayValues values) {}
 
-    // PluginProcessor::Listener: queue only (threads as the processor names them).
+    // PluginProcessor::Listener: queue only (threads as the processor names them). The processor itself calls
+    // `queues`, which is complete before it is attached; these forward to it.
     void onNewVersionAvailable(juce::String current, juce::String latest) override;
     void noteOnMIDI(int note) override;
     void noteOffMIDI(int note) override;
@@ -98,6 +99,8 @@ public:
     void checkPresetStatus(bool force);
     // Message thread: applies the queued parameter changes and visualisations with no lock held.
     void checkParametersToUpdate();
+    // Message thread: a newer version in the footer (its update button and a timed notice).
+    void showNewVersion(const juce::String& latest);
     // Message thread: lays the frame out now.
     void layOutFrame();
 

@@ -32,7 +32,7 @@ TEST(VeltoEditor, OpensAtTheStoredOrTheDesignSizeWithinTheLimits)
         EXPECT_NE(plugin.mainContainer, nullptr);
         EXPECT_NE(plugin.openGLContextHolder, nullptr);
         EXPECT_EQ(plugin.keyboard, nullptr); // the product has no keyboard
-        EXPECT_EQ(processor.getListener(), &plugin);
+        EXPECT_EQ(processor.getListener(), &plugin.queues);
         EXPECT_TRUE(processor.getCore().getHasUI());
         editor->setSize(900, 480);
     }

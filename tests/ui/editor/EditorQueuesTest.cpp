@@ -160,7 +160,7 @@ TEST(EditorQueues, VisualisationEndsAndOddReports)
     for (const auto& c : cases)
     {
         EditorQueues queues(4, false);
-        const float value = 1.0f;
+        float value = 1.0f;
         for (int r : c.reports)
         {
             if (r >= 0)
@@ -224,6 +224,14 @@ TEST(EditorQueues, MidiIsQueuedOnlyForAKeyboardAndAFullQueueAsksForAResync)
 
 TEST(EditorQueues, ActionsRunInOrderAndOnesQueuedByAnActionRunNextTime)
 {
+    std::vector<std::string> notices;
+    EditorQueues withHandler(1, false, [&](juce::String current, juce::String latest)
+                             { notices.push_back((current + " " + latest).toStdString()); });
+    withHandler.onNewVersionAvailable("1.0", "2.0");
+    EXPECT_TRUE(notices.empty()); // only queued
+    withHandler.runUiActions();
+    EXPECT_EQ(notices, std::vector<std::string>{"1.0 2.0"});
+
     EditorQueues queues(1, false);
     std::vector<int> ran;
     queues.addUiAction([&] { ran.push_back(1); });
@@ -239,38 +247,6 @@ TEST(EditorQueues, ActionsRunInOrderAndOnesQueuedByAnActionRunNextTime)
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
-// A listener over the queues, as the editor is one.
-class QueueingListener : public DSP::PluginProcessor::Listener
-{
-public:
-    explicit QueueingListener(EditorQueues& q) : queues(q) {}
-    void onNewVersionAvailable(juce::String, juce::String) override {}
-    void noteOnMIDI(int note) override { queues.noteOnMIDI(note); }
-    void noteOffMIDI(int note) override { queues.noteOffMIDI(note); }
-    void pitchWheelMIDI(float value) override { queues.pitchWheelMIDI(value); }
-    void modWheelMIDI(float value) override { queues.modWheelMIDI(value); }
-    void updateParameter(Nullable<unsigned long> index, float value, bool isPageSelector) override
-    {
-        queues.updateParameter(index, value, isPageSelector);
-    }
-    void updateStringParameter(Nullable<unsigned long> index, std::string value) override
-    {
-        queues.updateStringParameter(index, std::move(value));
-    }
-    void updateStringArrayParameter(Nullable<unsigned long> index, DSP::PluginProcessor::StringArrayValues values) override
-    {
-        queues.updateStringArrayParameter(index, std::move(values));
-    }
-    void visualizableValueChanged(Nullable<unsigned long> index, float* values, unsigned long count, float a,
-                                  float b, float c) override
-    {
-        queues.visualizableValueChanged(index, values, count, a, b, c);
-    }
-    void visualizationEnded(Nullable<unsigned long> index) override { queues.visualizationEnded(index); }
-
-    EditorQueues& queues;
-};
-
 // The audio thread's reports through the processor, the first ones and those into a full queue included:
 // host automation, the block's MIDI echo and visualised values allocate nothing.
 TEST(EditorQueues, AudioThreadReportsThroughTheProcessorAllocateNothing)
@@ -279,8 +255,7 @@ TEST(EditorQueues, AudioThreadReportsThroughTheProcessorAllocateNothing)
     Korvel::Test::FixtureProcessor processor(Korvel::Test::foldersBelow(folder.path().string()), Korvel::Test::fixtureProperties(true));
     processor.prepareToPlay(48000.0, 64);
     EditorQueues queues(Korvel::Test::FixtureParameterCount, true);
-    QueueingListener listener(queues);
-    processor.attachEditor(&listener);
+    processor.attachEditor(&queues);
 
     auto& gain = *processor.getParameterTrees().audioParameters.at(Korvel::Test::Gain).audioParameter;
     juce::AudioBuffer<float> buffer(2, 64);

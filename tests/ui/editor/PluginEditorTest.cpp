@@ -92,7 +92,7 @@ struct EditorFixture : ::testing::Test
 TEST_F(EditorFixture, OpensWithItsTreeAttachedAndInOrder)
 {
     auto editor = open();
-    EXPECT_EQ(processor.getListener(), editor.get());
+    EXPECT_EQ(processor.getListener(), &editor->queues);
     EXPECT_TRUE(processor.getCore().getHasUI());
     EXPECT_EQ(editor->keyboard, nullptr);
     EXPECT_EQ(editor->openGLContextHolder, nullptr); // the fixture draws without OpenGL
