@@ -6,9 +6,11 @@
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/StringParameter.h"
 #include "plugin/model/PresetManager.h"
+#include "ui/browser/PresetBrowser.h"
 #include "ui/controls/ControlEditorManager.h"
 #include "ui/editor/ControlFactory.h"
 #include "ui/editor/EditorSizeRules.h"
+#include "ui/editor/PresetStep.h"
 #include "ui/editor/UIContainer.h"
 #include "ui/render/BackgroundComponent.h"
 #include "ui/render/OpenGLContextHolder.h"
@@ -67,6 +69,7 @@ PluginEditor::PluginEditor(DSP::PluginProcessor& p, std::unique_ptr<ControlFacto
     header = std::make_unique<Header>(this, DSP::PluginProcessor::productName);
     footer = std::make_unique<Footer>(fromModelText(core.getProperties().productId), WebsiteLinks(),
                                       std::move(footerClock));
+    presetBrowser = std::make_unique<PresetBrowser>(core.getPresetManager());
     controlEditorManager = std::make_unique<ControlEditorManager>();
 
     if (processor.useOpenGLRendering())
@@ -105,11 +108,19 @@ PluginEditor::PluginEditor(DSP::PluginProcessor& p, std::unique_ptr<ControlFacto
     addSkinUser(footer.get());
     background->addAndMakeVisible(*controlEditorManager);
     addSkinUser(controlEditorManager.get());
+    // Topmost, hidden until the header's preset button opens it.
+    background->addAndMakeVisible(*presetBrowser);
+    addSkinUser(presetBrowser.get());
+    presetBrowser->setVisible(false);
+    presetBrowser->onVisibilityChange = [this] { onBrowserVisibilityChanged(); };
+    presetBrowser->onNotice = [this](const juce::String& text)
+    { footer->displayNotification(text, Footer::timed, Footer::red); };
 
     setSkin(skin.get());
     setHistoryManager(core.getHistoryManager());
     checkPresetStatus(true);
 
+    presetBrowser->setExplicitFocusOrder(kPresetBrowserFocus);
     controlEditorManager->setExplicitFocusOrder(kControlEditorFocus);
     footer->setExplicitFocusOrder(kFooterFocus);
     header->setExplicitFocusOrder(kHeaderFocus);
@@ -269,16 +280,44 @@ void PluginEditor::onParametersRandomize()
 // message thread
 void PluginEditor::onNextPreset()
 {
+    stepPreset(&PresetStep::next);
 }
 
 // message thread
 void PluginEditor::onPreviousPreset()
 {
+    stepPreset(&PresetStep::previous);
+}
+
+// message thread
+void PluginEditor::stepPreset(int (*step)(int selected, int rows))
+{
+    auto& list = *presetBrowser->presetsList;
+    auto* model = list.getModel();
+    const int rows = model != nullptr ? model->getNumRows() : 0;
+    const int last = list.getLastRowSelected();
+    const int target = step(last >= 0 && list.isRowSelected(last) ? last : -1, rows);
+    if (target < 0)
+    {
+        list.deselectAllRows();
+        return;
+    }
+    // As a program selects: the browser loads what its list reports, a row already selected changes nothing.
+    list.selectRow(target, false, true);
 }
 
 // message thread
 void PluginEditor::onPresetButtonClicked()
 {
+    presetBrowser->setVisible(!presetBrowser->isVisible());
+}
+
+// message thread
+void PluginEditor::onBrowserVisibilityChanged()
+{
+    mainContainer->setEnabled(!presetBrowser->isVisible());
+    header->setEnabled(true);
+    if (header->isEnabled()) header->toFront(true);
 }
 
 // message thread
@@ -415,6 +454,7 @@ void PluginEditor::layOutFrame()
     footer->setBounds(frame.footer);
     if (keyboard != nullptr) keyboard->setBounds(frame.keyboard);
     mainContainer->setBounds(frame.mainContainer);
+    presetBrowser->setBounds(frame.presetBrowser);
     controlEditorManager->setBounds(frame.controlEditorManager);
 }
 

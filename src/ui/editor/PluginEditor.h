@@ -23,6 +23,7 @@ class BackgroundComponent;
 class ControlEditorManager;
 class ControlFactory;
 class OpenGLContextHolder;
+class PresetBrowser;
 class Skin;
 class SizeReferenceComponent;
 class UIContainer;
@@ -117,6 +118,7 @@ public:
     std::unique_ptr<KeyboardContainer> keyboard;
     std::unique_ptr<Header> header;
     std::unique_ptr<Footer> footer;
+    std::unique_ptr<PresetBrowser> presetBrowser;
     std::unique_ptr<UIContainer> mainContainer;
     std::unique_ptr<ControlEditorManager> controlEditorManager;
     EditorQueues queues;
@@ -124,6 +126,10 @@ public:
     bool firstPaintDone = false;
 
 private:
+    // After each change of the browser's visibility: nothing under an open browser reacts, the header does.
+    void onBrowserVisibilityChanged();
+    // The header's preset arrows: the row `step` picks among the browser's presets.
+    void stepPreset(int (*step)(int selected, int rows));
     void applyParameterChange(const ParameterChangeData& change);
     void applyMidiEvent(const MidiEvent& event);
     // After reports were dropped: every parameter's current value from the model, the last one winning.

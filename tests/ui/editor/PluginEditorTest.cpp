@@ -7,6 +7,7 @@
 #include "plugin/model/PresetManager.h"
 #include "plugin/model/TemporaryFolder.h"
 #include "plugin/support/ProcessorFixture.h"
+#include "ui/browser/PresetBrowser.h"
 #include "ui/controls/ControlEditorManager.h"
 #include "ui/displays/KeyboardContainer.h"
 #include "ui/editor/ControlFactory.h"
@@ -20,6 +21,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,7 +104,8 @@ TEST_F(EditorFixture, OpensWithItsTreeAttachedAndInOrder)
     EXPECT_EQ(editor->getChildComponent(0), editor->sizeReferenceComponent.get());
     EXPECT_EQ(editor->getChildComponent(1), editor->background.get());
     const std::vector<juce::Component*> order{editor->mainContainer.get(), editor->header.get(),
-                                              editor->footer.get(), editor->controlEditorManager.get()};
+                                              editor->footer.get(), editor->controlEditorManager.get(),
+                                              editor->presetBrowser.get()};
     ASSERT_EQ(editor->background->getNumChildComponents(), static_cast<int>(order.size()));
     for (int i = 0; i < static_cast<int>(order.size()); ++i)
         EXPECT_EQ(editor->background->getChildComponent(i), order[static_cast<std::size_t>(i)]) << i;
@@ -464,5 +468,102 @@ TEST(PluginEditorKeyboard, TheStripSendsMidiAndAHeldKeyIsReleasedOnClose)
     editor.reset();
     EXPECT_EQ(blockMidi(), (std::vector<std::vector<int>>{{0x80, 60, 0}}));
 }
+TEST_F(EditorFixture, TheBrowserToggleDisablesTheMainContainerAndKeepsTheHeader)
+{
+    auto editor = open();
+    auto& browser = *editor->presetBrowser;
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_EQ(browser.getExplicitFocusOrder(), 2);
+    editor->onPresetButtonClicked();
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_FALSE(editor->mainContainer->isEnabled());
+    EXPECT_TRUE(editor->header->isEnabled());
+    auto& background = *editor->background;
+    EXPECT_EQ(background.getIndexOfChildComponent(editor->header.get()), background.getNumChildComponents() - 1);
+    editor->onPresetButtonClicked();
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_TRUE(editor->mainContainer->isEnabled());
+    EXPECT_TRUE(editor->header->isEnabled());
+}
+
+// A product with presets on disk: the header's arrows select and load rows of the browser's list.
+struct PresetFilesFixture : ::testing::Test
+{
+    PresetFilesFixture()
+    {
+        const auto presets = folder.path() / "documents" / "KORVEL" / "KORVEL Velto" / "Presets";
+        std::filesystem::create_directories(presets);
+        for (const auto& [name, gain] : std::vector<std::pair<std::string, double>>{{"A", 0.25}, {"B", 0.5}, {"C", 0.75}})
+            std::ofstream(presets / (name + ".fxt")) << "{\"Gain\": " << gain << "}";
+        processor = std::make_unique<T::FixtureProcessor>(T::foldersBelow(folder.path().string()));
+        editor = std::make_unique<PluginEditor>(*processor, nullptr);
+    }
+
+    int selectedRow() const
+    {
+        auto& list = *editor->presetBrowser->presetsList;
+        return list.getNumSelectedRows() == 1 ? list.getSelectedRow() : -1;
+    }
+    std::string current() const
+    {
+        auto* preset = processor->getCore().getPresetManager()->currentPreset;
+        return preset != nullptr ? preset->name : "(none)";
+    }
+
+    T::TemporaryFolder folder;
+    std::unique_ptr<T::FixtureProcessor> processor;
+    std::unique_ptr<PluginEditor> editor;
+};
+
+TEST_F(PresetFilesFixture, TheArrowsSelectAndLoadRowsAndWrap)
+{
+    auto& list = *editor->presetBrowser->presetsList;
+    const int rows = list.getModel()->getNumRows();
+    ASSERT_GE(rows, 3);
+    const auto listed = processor->getCore().getPresetManager()->getFilteredPresets();
+    ASSERT_EQ(static_cast<int>(listed.size()), rows);
+    auto nameAt = [&](int row) { return listed[static_cast<std::size_t>(row)]->name; };
+
+    // The browser shows the current preset selected; from none, the first row.
+    list.deselectAllRows();
+    editor->onNextPreset();
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(current(), nameAt(0));
+    editor->onPreviousPreset(); // from the first row to the last
+    EXPECT_EQ(selectedRow(), rows - 1);
+    EXPECT_EQ(current(), nameAt(rows - 1));
+    editor->onNextPreset(); // and round again
+    EXPECT_EQ(selectedRow(), 0);
+    editor->onNextPreset();
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(current(), nameAt(1));
+    list.deselectAllRows();
+    editor->onPreviousPreset(); // from none to the last
+    EXPECT_EQ(selectedRow(), rows - 1);
+
+    // An empty list: nothing selected, nothing loaded.
+    editor->presetBrowser->setPresets({}); // as a search that finds nothing lists them
+    ASSERT_EQ(list.getModel()->getNumRows(), 0);
+    const auto before = current();
+    editor->onNextPreset();
+    editor->onPreviousPreset();
+    EXPECT_EQ(selectedRow(), -1);
+    EXPECT_EQ(current(), before);
+}
+
+// A browser write that fails shows in red in the footer: here the favourites, whose folder is a file.
+TEST(PluginEditorBrowser, AFailedWriteShowsInRedInTheFooter)
+{
+    T::TemporaryFolder folder;
+    std::ofstream(folder.path() / "userData") << "not a folder";
+    T::FixtureProcessor processor(T::foldersBelow(folder.path().string()));
+    PluginEditor editor(processor, nullptr);
+    editor.presetBrowser->onPresetFav();
+    auto& footer = *editor.footer;
+    EXPECT_TRUE(footer.timedLabel.isVisible());
+    EXPECT_EQ(footer.timedLabel.getText(), "Could not save the favorites");
+    EXPECT_EQ(footer.timedLabel.findColour(juce::Label::textColourId), Footer::colourOf(Footer::red));
+}
+
 } // namespace
 } // namespace Korvel::UI
