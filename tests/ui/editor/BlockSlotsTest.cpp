@@ -381,6 +381,31 @@ TEST_F(Chain, AnEmptySlotsDropdownLoadsABlockSwitchedOn)
     EXPECT_EQ(orderOf(processor, UiOrder), (Order{0ul, none}));
 }
 
+TEST_F(Chain, MenusOpenFromStripsAndSlotsDrawWithTheirBlocksColourAndHover)
+{
+    // The recording skin's section title is 18 pixels high and the margin 2: the label ends at y 18.
+    auto& alpha = block(0);
+    EXPECT_EQ(alpha.titleLabel->getBounds(), Rect(2, 2, 96, 16));
+    EXPECT_EQ(alpha.blockSelector->getBounds(), Rect(0, 18, 100, 2));
+    EXPECT_EQ(chain->slots[1]->getDropdown().getBounds(), Rect(0, 0, 100, 1));
+
+    auto& slot = *chain->slots[0];
+    slot.mouseEnter(mouseEvent(slot, {}));
+    kit.skin.reset();
+    slot.createComponentSnapshot(slot.getLocalBounds());
+    ASSERT_EQ(kit.skin.slot.count, 1);
+    EXPECT_EQ(kit.skin.slot.last.bounds, juce::Rectangle<float>(0, 0, 100, 100));
+    EXPECT_EQ(kit.skin.slot.last.colour, alpha.colour);
+    EXPECT_EQ(kit.skin.slot.last.hover, 1.0f);
+
+    slot.mouseExit(mouseEvent(slot, {}));
+    chain->applySlotOrder({none, 1ul});
+    kit.skin.reset();
+    slot.createComponentSnapshot(slot.getLocalBounds());
+    EXPECT_EQ(kit.skin.slot.last.colour, juce::Colours::transparentBlack);
+    EXPECT_EQ(kit.skin.slot.last.hover, 0.0f);
+}
+
 TEST_F(Chain, ASlotMenuOpensOnALeftRelease)
 {
     auto& slot = *chain->slots[1];
