@@ -16,6 +16,8 @@ VELTO_PACKAGES=(
     libgl1-mesa-dri imagemagick xdotool
     # scripts/run asks whether a display answers.
     x11-utils
+    # bench/count-instructions: the engine's instructions per sample, under callgrind.
+    valgrind
 )
 
 velto_install_packages() {

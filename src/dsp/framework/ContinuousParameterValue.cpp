@@ -23,6 +23,7 @@ ContinuousParameterValue::~ContinuousParameterValue()
 void ContinuousParameterValue::setValue(float newValue)
 {
     ramper.setTargetValue(newValue, true);
+    wake();
 }
 
 void ContinuousParameterValue::setMonophonicModulation(float)
@@ -44,11 +45,13 @@ void ContinuousParameterValue::startModulation(bool perChannel)
 {
     perChannelModulation.store(perChannel);
     isModulated.exchange(true);
+    wake();
 }
 
 void ContinuousParameterValue::endModulation()
 {
     isModulated.exchange(false);
+    wake();
 }
 
 void ContinuousParameterValue::init(unsigned long channels, double sampleRate)
@@ -185,6 +188,18 @@ void ContinuousParameterValue::publish(unsigned long count)
         if (listener != nullptr) listener->onVisualizationStarted(this);
         value.state.exchange(VisualizableValue::kShown);
     }
+}
+
+bool ContinuousParameterValue::holdsStill() const
+{
+    return wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
+           !ramper.targetPending.load(std::memory_order_acquire) && !isModulated.load(std::memory_order_relaxed);
+}
+
+bool ContinuousParameterValue::isSettled() const
+{
+    // An ended visualisation still has its end to report.
+    return holdsStill() && value.state.load() != VisualizableValue::kEnded;
 }
 
 void ContinuousParameterValue::postProcess(unsigned long n)

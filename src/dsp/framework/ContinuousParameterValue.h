@@ -43,6 +43,7 @@ public:
     void process(unsigned long n) override;
     // Audio thread, after the core sent this block's snapshots: retires an ended visualisation.
     void postProcess(unsigned long n) override;
+    bool isSettled() const override;
 
     WorkBufCount requiredWorkBufCount() const override { return {0, 1}; }
     // Audio thread, around a pool rebuild: a held array goes back and a fresh one is taken.
@@ -70,6 +71,7 @@ private:
     void takeModulationArray();
     void returnModulationArray();
     void publish(unsigned long count);
+    bool holdsStill() const;
 
     Buffer<float> rampBuffer;
     SharedBufferArray<float>* modulationBuffers = nullptr;

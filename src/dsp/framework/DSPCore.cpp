@@ -22,6 +22,7 @@ namespace Korvel::DSP
 DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& productProperties)
     : properties(productProperties), bufferPool(std::make_shared<BufferPool<float>>())
 {
+    takesBlockCalls();
     presetManager =
         std::make_unique<PresetManager>(list, properties.presetExtension, properties.presetCategories);
     historyManager = std::make_unique<HistoryManager>(HistoryManager::kDefaultMaxSteps);
@@ -29,6 +30,8 @@ DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& pr
 
     list->setHistoryManager(historyManager.get());
     initParameterList(list);
+    for (auto* p : list->parameters)
+        p->parameterValue->setWakeFlag(&valuesWoken);
     initSubBufferPoolUser(list.get());
     setBufferPool(bufferPool);
 
@@ -218,6 +221,9 @@ void DSPCore::init(unsigned long numChannels, float rate)
 
     for (auto* p : parameterList->parameters)
         p->parameterValue->init(numChannels, static_cast<double>(rate));
+    activeValues.clear();
+    activeValues.reserve(parameterList->parameters.size());
+    valuesWoken.store(true);
 }
 
 void DSPCore::preProcess(unsigned long n)
@@ -228,8 +234,16 @@ void DSPCore::preProcess(unsigned long n)
     // after a host restored a session, were lost).
     if (clearRequested.exchange(false)) clear();
     ProcessBlock::preProcess(n);
-    for (auto* p : parameterList->parameters)
-        p->parameterValue->process(n);
+    // Only values that ramp, are modulated or have something to report run; a new target or a start or
+    // end of modulation anywhere has every value looked at again.
+    if (valuesWoken.exchange(false, std::memory_order_acq_rel))
+    {
+        activeValues.clear(); // within the capacity reserved at init
+        for (auto* p : parameterList->parameters)
+            activeValues.push_back(p->parameterValue.get());
+    }
+    for (auto* value : activeValues)
+        value->process(n);
 }
 
 void DSPCore::postProcess(unsigned long n)
@@ -260,8 +274,9 @@ void DSPCore::postProcess(unsigned long n)
         });
 
     ProcessBlock::postProcess(n);
-    for (auto* p : parameterList->parameters)
-        p->parameterValue->postProcess(n);
+    for (auto* value : activeValues)
+        value->postProcess(n);
+    std::erase_if(activeValues, [](ParameterValue* value) { return value->isSettled(); });
 }
 
 void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)

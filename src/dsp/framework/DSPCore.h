@@ -21,6 +21,7 @@ namespace Korvel::DSP
 class HistoryManager;
 class MidiHandler;
 class Parameter;
+class ParameterValue;
 class ModulationManager;
 class PresetManager;
 class RandomManager;
@@ -172,6 +173,11 @@ protected:
     std::atomic<bool> loadingState{false};
 
 private:
+    // Raised by any value that took a new target or started or ended modulation (any thread); the values
+    // that still ramp, are modulated or have an end to report (audio thread; room reserved at init).
+    std::atomic<bool> valuesWoken{true};
+    std::vector<ParameterValue*> activeValues;
+
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);
     void realTimeRoad(Parameter& parameter, float value, int depth);

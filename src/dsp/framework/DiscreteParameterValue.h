@@ -22,6 +22,8 @@ public:
     }
     ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
     float getRampDuration() override { return 0.0f; }
+    // Nothing to do before or after a block.
+    bool isSettled() const override { return true; }
 
 private:
     std::atomic<float> value;

@@ -2,6 +2,8 @@
 
 #include "dsp/framework/ValueContainer.h"
 
+#include <atomic>
+
 namespace Korvel::DSP
 {
 class VisualizableValue;
@@ -34,5 +36,23 @@ public:
     // Audio thread, once per block before and after the blocks ran.
     virtual void process(unsigned long blockSize) {}
     virtual void postProcess(unsigned long blockSize) {}
+    // Audio thread, after postProcess: whether process and postProcess would do nothing in the coming
+    // blocks, until a new target or a start or end of modulation raises the wake flag. A value that
+    // cannot tell is called every block.
+    virtual bool isSettled() const { return false; }
+
+    // While no other thread holds the value yet (the core's construction): the flag that a new target
+    // or a modulation start or end raises, so that the core calls a settled value again.
+    void setWakeFlag(std::atomic<bool>* flag) { wakeFlag = flag; }
+
+protected:
+    // Any thread, after the change is stored.
+    void wake()
+    {
+        if (wakeFlag != nullptr) wakeFlag->store(true, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool>* wakeFlag = nullptr;
 };
 } // namespace Korvel::DSP

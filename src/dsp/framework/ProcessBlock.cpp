@@ -23,13 +23,21 @@ void ProcessBlock::init(unsigned long channels, float rate)
 void ProcessBlock::preProcess(unsigned long n)
 {
     for (auto& child : children)
-        child->preProcess(n);
+        if (child->blockCallsInBranch) child->preProcess(n);
 }
 
 void ProcessBlock::postProcess(unsigned long n)
 {
     for (auto& child : children)
-        child->postProcess(n);
+        if (child->blockCallsInBranch) child->postProcess(n);
+}
+
+void ProcessBlock::takesBlockCalls()
+{
+    // Up to the root, or to a block already known to hold one; the branch of a child added later is
+    // marked when it is added.
+    for (ProcessBlock* b = this; b != nullptr && !b->blockCallsInBranch; b = b->parent)
+        b->blockCallsInBranch = true;
 }
 
 void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
@@ -38,6 +46,8 @@ void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
     child->initContext(musicalContext, transportState);
     child->setHasUI(hasUI.load());
     initSubBufferPoolUser(child.get());
+    child->parent = this;
+    if (child->blockCallsInBranch) takesBlockCalls();
     children.push_back(std::move(child));
 }
 
@@ -47,6 +57,7 @@ bool ProcessBlock::removeProcessBlock(const ProcessBlock* child)
     if (it == children.end())
         return false;
     removeSubBufferPoolUser(it->get());
+    (*it)->parent = nullptr;
     children.erase(it);
     return true;
 }

@@ -22,7 +22,8 @@ public:
 
     // Message thread, while the tree does not process: stores the format and initialises the children.
     virtual void init(unsigned long channels, float rate);
-    // Audio thread, before and after each sub-block.
+    // Audio thread, before and after each sub-block. They reach only the branches of the tree that hold
+    // a block that takes them (see takesBlockCalls).
     virtual void preProcess(unsigned long n);
     virtual void postProcess(unsigned long n);
     virtual bool shouldOnlyProcessOncePerBlock() const = 0;
@@ -64,8 +65,15 @@ public:
     MusicalContext* getMusicalContext() const { return musicalContext; }
     TransportState* getTransportState() const { return transportState; }
     const std::vector<std::shared_ptr<ProcessBlock>>& getChildren() const { return children; }
+    // Whether this block or one below it takes preProcess and postProcess.
+    bool branchTakesBlockCalls() const { return blockCallsInBranch; }
 
 protected:
+    // In the constructor of every block that overrides preProcess or postProcess: the tree has some
+    // 300 blocks and a handful of them do anything there, so each sub-block's walk enters only the
+    // branches that hold one.
+    void takesBlockCalls();
+
     MusicalContext* musicalContext = nullptr;
     TransportState* transportState = nullptr;
     float sampleRate = 0.0f;
@@ -73,5 +81,9 @@ protected:
     unsigned long blockBufferOffset = 0;
     std::atomic<bool> hasUI{false};
     std::vector<std::shared_ptr<ProcessBlock>> children;
+
+private:
+    ProcessBlock* parent = nullptr;
+    bool blockCallsInBranch = false; // never reset: a removed block leaves its branch walked
 };
 } // namespace Korvel::DSP

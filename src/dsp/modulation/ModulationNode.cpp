@@ -13,6 +13,7 @@ ModulationNode::ModulationNode(ModulationNodeParameters nodeParameters)
     : modulableParameters{nodeParameters.amount, nodeParameters.curve},
       modulation(std::make_shared<Modulation>()), parameters(nodeParameters)
 {
+    takesBlockCalls();
     addProcessBlock(modulation);
     id = parameters.visualizer;
     value.displayMin = -1.0f;

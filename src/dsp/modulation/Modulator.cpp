@@ -7,7 +7,10 @@
 
 namespace Korvel::DSP
 {
-Modulator::Modulator(std::string modulatorName) : name(std::move(modulatorName)) {}
+Modulator::Modulator(std::string modulatorName) : name(std::move(modulatorName))
+{
+    takesBlockCalls();
+}
 
 void Modulator::init(unsigned long channels, float rate)
 {

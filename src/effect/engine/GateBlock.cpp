@@ -10,6 +10,7 @@ GateBlock::GateBlock()
     : gate(std::make_shared<Gate>(false)), threshold(FeedbackGateThreshold), attack(FeedbackGateAttack),
       release(FeedbackGateRelease)
 {
+    takesBlockCalls();
     id = static_cast<unsigned long>(FeedbackGateVisualizer);
     value.setChannelCount(1);
     value.displayMin = 0.0f;

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Korvel;
@@ -92,6 +93,7 @@ std::shared_ptr<ParameterList> makeList()
 class LogBlock : public ProcessBlockTemplate<BlockDataPlaceholder>
 {
 public:
+    LogBlock() { takesBlockCalls(); }
     WorkBufCount requiredWorkBufCount() const override { return {1, 1}; }
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
     void processBlock(BlockDataPlaceholder&, unsigned long, Range<unsigned long>) override {}
@@ -108,6 +110,7 @@ public:
     LoggingValue() : DiscreteParameterValue(2.0f) {}
     void process(unsigned long) override { logCall("ramp"); }
     void postProcess(unsigned long) override { logCall("value post"); }
+    bool isSettled() const override { return false; }
     VisualizableValue* getModulatedValue() override { return &shown; }
     VisualizableValue shown;
 };
@@ -433,6 +436,45 @@ TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
     EXPECT_EQ(guard.count(), 0u);
     EXPECT_GT(listener.snapshots, 0);
     core.setListener(nullptr);
+}
+
+// Settled values are left alone block after block; a new target or a start or end of modulation, from
+// any thread, has the value ramp or take and return its array from the next block on.
+TEST_F(Core, SettledValuesWakeForANewTargetAndForModulation)
+{
+    callLog = nullptr;
+    core.init(2, 48000.0f);
+    auto* feedback = dynamic_cast<ContinuousParameterValue*>(param(Feedback).parameterValue.get());
+    auto settle = [&]
+    {
+        for (int b = 0; b < 400; ++b) // the ramps last well under 400 blocks of 64
+            block();
+    };
+    settle();
+    EXPECT_TRUE(feedback->isSettled());
+    EXPECT_TRUE(feedback->getValue(0).isConstant());
+    EXPECT_EQ(feedback->getValue(0).value, 0.3f);
+
+    std::thread([&] { feedback->setValue(0.8f); }).join();
+    block();
+    const ValueContainer ramp = feedback->getValue(0);
+    ASSERT_FALSE(ramp.isConstant());
+    EXPECT_GT(ramp.buffer[63], 0.3f);
+    EXPECT_LT(ramp.buffer[63], 0.8f);
+    settle();
+    EXPECT_EQ(feedback->getValue(0).value, 0.8f);
+    EXPECT_TRUE(feedback->getValue(0).isConstant());
+
+    std::thread([&] { feedback->startModulation(false); }).join();
+    block();
+    EXPECT_TRUE(feedback->isModulationActive());
+    settle();
+    EXPECT_TRUE(feedback->isModulationActive());
+    std::thread([&] { feedback->endModulation(); }).join();
+    block();
+    EXPECT_FALSE(feedback->isModulationActive());
+    block();
+    EXPECT_TRUE(feedback->isSettled());
 }
 
 TEST_F(Core, ARandomManagerCanBeReplaced)

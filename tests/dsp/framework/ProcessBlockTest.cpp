@@ -44,6 +44,23 @@ public:
     std::vector<unsigned long> visited;
 };
 
+// A probe that does something before and after each sub-block.
+class HookedProbe : public Probe
+{
+public:
+    explicit HookedProbe(std::string n) : Probe(std::move(n)) { takesBlockCalls(); }
+    void preProcess(unsigned long n) override
+    {
+        calls.push_back("pre " + name);
+        Probe::preProcess(n);
+    }
+    void postProcess(unsigned long n) override
+    {
+        calls.push_back("post " + name);
+        Probe::postProcess(n);
+    }
+};
+
 struct Tree : ::testing::Test
 {
     void SetUp() override { calls.clear(); }
@@ -125,6 +142,37 @@ TEST_F(Tree, RemovedChildLeavesTheTreeAndThePool)
     EXPECT_EQ(pool->listeners.size(), 1u);
     EXPECT_EQ(child->getBufferPool(), nullptr);
     EXPECT_EQ(grandchild->getBufferPool(), nullptr);
+}
+
+TEST_F(Tree, BlockCallsReachEveryBlockThatTakesThemHoweverItJoined)
+{
+    // A branch joins the tree before its hooked block joins the branch, another one after; a branch
+    // without one is not walked.
+    auto early = std::make_shared<HookedProbe>("early");
+    auto late = std::make_shared<HookedProbe>("late");
+    auto plain = std::make_shared<Probe>("plain");
+    root->addProcessBlock(child);
+    child->addProcessBlock(early);
+    grandchild->addProcessBlock(late);
+    root->addProcessBlock(grandchild);
+    root->addProcessBlock(plain);
+
+    EXPECT_TRUE(root->branchTakesBlockCalls());
+    EXPECT_TRUE(child->branchTakesBlockCalls());
+    EXPECT_TRUE(grandchild->branchTakesBlockCalls());
+    EXPECT_FALSE(plain->branchTakesBlockCalls());
+    calls.clear();
+    root->preProcess(64);
+    root->postProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre early", "pre late", "post early", "post late"}));
+
+    // A hooked block moved to a new tree takes its calls there too.
+    EXPECT_TRUE(child->removeProcessBlock(early.get()));
+    auto other = std::make_shared<Probe>("other");
+    other->addProcessBlock(early);
+    calls.clear();
+    other->preProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre early"}));
 }
 
 TEST(GetIncrementFor, Table)

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 using namespace Korvel;
@@ -82,6 +83,42 @@ TEST(VeltoDSPCoreConstruction, ChildrenInOrder)
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(core.feedbackChain->filterBlocks[i]->getFilter()->getType(0), effectFilters[i]);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+// Each sub-block's walk enters only the branches that hold a block taking preProcess and postProcess, so
+// a block overriding either without saying so in its constructor would silently never have them run.
+// GCC can name the function a virtual call on a given object lands in: every block of the whole tree
+// whose hooks are not the base's must be on a walked branch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+TEST(VeltoDSPCoreConstruction, EveryBlockWithHooksIsWalked)
+{
+    using Hook = void (*)(ProcessBlock*, unsigned long);
+    VeltoDSPCore core;
+    core.init(2, 48000.0f);
+    ProcessBlock* plain = core.inputGain.get(); // a block without hooks of its own
+    const auto basePre = reinterpret_cast<Hook>(plain->*(&ProcessBlock::preProcess));
+    const auto basePost = reinterpret_cast<Hook>(plain->*(&ProcessBlock::postProcess));
+    unsigned long blocks = 0, hooked = 0;
+    auto visit = [&](auto&& self, ProcessBlock* b) -> void
+    {
+        ++blocks;
+        const bool hooks = reinterpret_cast<Hook>(b->*(&ProcessBlock::preProcess)) != basePre ||
+                           reinterpret_cast<Hook>(b->*(&ProcessBlock::postProcess)) != basePost;
+        if (hooks)
+        {
+            ++hooked;
+            EXPECT_TRUE(b->branchTakesBlockCalls()) << typeid(*b).name();
+        }
+        for (const auto& child : b->getChildren())
+            self(self, child.get());
+    };
+    visit(visit, &core);
+    EXPECT_GT(blocks, 200u);
+    EXPECT_GE(hooked, 42u); // the core, 8 modulators, 32 nodes, the feedback gate
+}
+#pragma GCC diagnostic pop
+#endif
 
 // Eight modulators with their names and four nodes each, wired to the slots of the wiring table.
 TEST(VeltoDSPCoreConstruction, ModulatorsAndNodes)

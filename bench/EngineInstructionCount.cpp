@@ -1,0 +1,111 @@
+// Not a benchmark: drives the engine through the settings and signals of bench/EngineBench.cpp and
+// bench/compare-peers for bench/count-instructions, which runs it under callgrind and counts only what
+// runs inside countedBlocks(). Instruction counts hold on a busy machine where times do not.
+//
+//   velto_count_engine default|loaded noise|silence|tail <block size> [seconds]
+//
+// tail: two seconds of noise then silence, the silence counted once the echoes have had six seconds to
+// die away (the part a silent input whose echoes have died costs); the counted part is `seconds` long.
+#include "EngineSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Korvel::DSP;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+// The source block and the host's buffer, which the host overwrites: each block starts from the source.
+struct Audio
+{
+    explicit Audio(unsigned long n)
+        : source(2, std::vector<float>(n)), data(source), ptrs{data[0].data(), data[1].data()}
+    {
+    }
+    void noise(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+        for (auto& channel : source)
+            for (auto& x : channel)
+                x = d(rng);
+    }
+    void silence()
+    {
+        for (auto& channel : source)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+    }
+    void refill()
+    {
+        for (std::size_t c = 0; c < data.size(); ++c)
+            std::copy(source[c].begin(), source[c].end(), data[c].begin());
+    }
+    std::vector<std::vector<float>> source;
+    std::vector<std::vector<float>> data;
+    float* ptrs[2];
+};
+
+void run(HeadlessHost& host, Audio& audio, unsigned long block, unsigned long blocks)
+{
+    for (unsigned long b = 0; b < blocks; ++b)
+    {
+        audio.refill();
+        host.process(audio.ptrs, block);
+    }
+}
+
+// Callgrind counts only this (--toggle-collect).
+__attribute__((noinline)) void countedBlocks(HeadlessHost& host, Audio& audio, unsigned long block,
+                                             unsigned long blocks)
+{
+    run(host, audio, block, blocks);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+    {
+        std::fprintf(stderr, "usage: %s default|loaded noise|silence|tail <block size> [seconds]\n", argv[0]);
+        return 2;
+    }
+    const std::string setting = argv[1], signal = argv[2];
+    const unsigned long block = std::strtoul(argv[3], nullptr, 10);
+    const double seconds = argc > 4 ? std::atof(argv[4]) : 1.0;
+    if (block == 0 || seconds <= 0.0 || (setting != "default" && setting != "loaded") ||
+        (signal != "noise" && signal != "silence" && signal != "tail"))
+    {
+        std::fprintf(stderr, "bad arguments\n");
+        return 2;
+    }
+
+    VeltoDSPCore core;
+    HeadlessHost host(core);
+    host.prepare(kRate);
+    const bool loaded = setting == "loaded";
+    if (loaded) VeltoEngineSettings::loadFully(core, host);
+    host.setEditorShown(loaded);
+
+    Audio audio(block);
+    auto blocksOf = [block](double s) { return static_cast<unsigned long>(s * kRate) / block + 1; };
+    // Past the first second, which takes over the modulation order and glides the settings in.
+    if (signal == "silence") audio.silence();
+    else audio.noise(7);
+    run(host, audio, block, blocksOf(signal == "tail" ? 2.0 : 1.0));
+    if (signal == "tail")
+    {
+        audio.silence();
+        run(host, audio, block, blocksOf(6.0));
+    }
+    // The same input block again and again, as EngineBench runs it.
+    const unsigned long blocks = blocksOf(seconds);
+    countedBlocks(host, audio, block, blocks);
+    std::printf("%s %s %lu: %lu samples counted\n", setting.c_str(), signal.c_str(), block, blocks * block);
+    return 0;
+}
