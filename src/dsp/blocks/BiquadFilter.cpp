@@ -183,6 +183,96 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
     }
 }
 
+bool BiquadFilter::isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const
+{
+    if (stageCount != 1 || !enabled.load(std::memory_order_relaxed) || !data.frequency.isConstant() ||
+        !data.resonance.isConstant() || !data.gain.isConstant())
+        return false;
+    const float highest = sampleRate / 2.0999999f;
+    const float f = data.frequency.value;
+    const float target = std::isnan(f) ? highest : std::min(std::max(f, 10.0f), highest);
+    const BiquadFilterType filterType = type.load(std::memory_order_relaxed);
+    for (unsigned long c : channels)
+    {
+        if (c >= channelData.size()) return false;
+        const ChannelData& ch = *channelData[c];
+        if (ch.dirty || ch.frequency != target || ch.resonance != data.resonance.value ||
+            ch.gain != data.gain.value || ch.type != filterType)
+            return false;
+    }
+    return true;
+}
+
+namespace
+{
+// One biquad of the pair on one channel, doing the arithmetic of Vec::biquad in its order.
+struct PairStage
+{
+    double b0, b1, b2, a1, a2;
+    double x1, x2, y1, y2; // previous inputs and outputs, most recent first
+
+    PairStage(const double (&c)[5], const AccelerateBiquadState<double>& s)
+        : b0(c[0]), b1(c[1]), b2(c[2]), a1(c[3]), a2(c[4]), x1(s.input.data[1]), x2(s.input.data[0]),
+          y1(s.output.data[1]), y2(s.output.data[0])
+    {
+    }
+
+    double step(double x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    // The histories as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
+    void store(AccelerateBiquadState<double>& s) const
+    {
+        s.input.data[0] = x2;
+        s.input.data[1] = x1;
+        s.output.data[0] = y2;
+        s.output.data[1] = y1;
+        s.clearBadStateValue();
+    }
+};
+} // namespace
+
+bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
+                                      BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels)
+{
+    if (n == 0 || n > kMaxSubBlock || !first.isSettledAt(firstData, channels) ||
+        !second.isSettledAt(secondData, channels))
+        return false;
+    for (unsigned long c : channels)
+        if (firstData.bus.channelData(c) != secondData.bus.channelData(c) || c >= first.numChannels ||
+            c >= second.numChannels)
+            return false;
+
+    for (unsigned long c : channels)
+    {
+        float* x = firstData.bus.channelData(c);
+        if (x == nullptr) continue;
+        double coefficients[2][5];
+        first.channelData[c]->coefficients.getCoefficients(coefficients[0]);
+        second.channelData[c]->coefficients.getCoefficients(coefficients[1]);
+        AccelerateBiquadState<double>& firstState = *first.states[c];
+        AccelerateBiquadState<double>& secondState = *second.states[c];
+        PairStage a(coefficients[0], firstState);
+        PairStage b(coefficients[1], secondState);
+        for (unsigned long k = 0; k < n; ++k)
+        {
+            // Between the two the bus holds single precision.
+            const float between = static_cast<float>(a.step(static_cast<double>(x[k])));
+            x[k] = static_cast<float>(b.step(static_cast<double>(between)));
+        }
+        a.store(firstState);
+        b.store(secondState);
+    }
+    return true;
+}
+
 bool BiquadFilter::testChannelChanged(unsigned long channel)
 {
     DisplayChannel& display = *displayChannels.at(channel);

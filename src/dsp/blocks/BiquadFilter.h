@@ -41,6 +41,12 @@ public:
     void clearBlock(unsigned long channel) override;
     // Audio thread.
     void processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels) override;
+    // Audio thread: `first` over the bus, then `second` over what it left, as their two processBlock
+    // calls would run them to the bit, but in one pass per channel without the conversion passes. Only
+    // when both are single-stage, enabled and settled at the constant settings given (no recomputation
+    // due) and run on the same buffers; otherwise returns false, having done nothing.
+    static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
+                                   BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels);
 
     // Message thread.
     bool magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
@@ -82,6 +88,8 @@ private:
     };
 
     void recreateStates();
+    // Whether processBlock would run these settings with the coefficients it holds, in one sub-block.
+    bool isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const;
 
     std::vector<std::unique_ptr<AccelerateBiquadState<double>>>
         states; // stage s, channel c at s * numChannels + c

@@ -104,8 +104,15 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
     // Settled on a constant input: the block is left bit-exact. Settled means arrived: a state merely
     // close to the input would jump the rest of the way (at a one-second delay a relative 1e-4 is
     // almost five samples).
-    const bool constantInput = Vec::minValue(x, n) == Vec::maxValue(x, n);
-    if (constantInput && static_cast<float>(state.smoothed) == x[0]) return;
+    if (static_cast<float>(state.smoothed) == x[0])
+    {
+        // One pass without branches, which the compiler runs several samples at a time; NaN is not equal.
+        const float first = x[0];
+        unsigned differing = 0;
+        for (unsigned long i = 1; i < n; ++i)
+            differing |= static_cast<unsigned>(!(x[i] == first));
+        if (differing == 0) return;
+    }
 
     WorkBuf<float> alpha(this);
     getIncrementFor(time, alpha.data(), c, n);

@@ -50,10 +50,11 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n) const
     {
         const float* x = data.bus.channelData(c);
         if (x == nullptr) continue;
-        bool below = true;
+        // Branch-free, so the compiler runs it several samples at a time.
+        unsigned above = 0;
         for (unsigned long i = 0; i < n; ++i)
-            below &= std::fabs(x[i]) <= bound; // NaN is not below
-        if (!below) return false;
+            above |= static_cast<unsigned>(!(std::fabs(x[i]) <= bound)); // NaN is not below
+        if (above != 0) return false;
     }
     return true;
 }

@@ -82,15 +82,22 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
 
     bandLimitHighPass->setBlockBufferOffset(blockBufferOffset);
     bandLimitLowPass->setBlockBufferOffset(blockBufferOffset);
-    DSP::BiquadFilterData band;
-    band.bus = data.bus;
-    band.frequency.value = kBandLowHz;
-    band.resonance.value = -3.0f;
-    band.gain.value = 0.0f;
-    band.frequency.isSet = band.resonance.isSet = band.gain.isSet = true;
-    bandLimitHighPass->processBlock(band, n, channels);
-    band.frequency.value = kBandHighHz;
-    bandLimitLowPass->processBlock(band, n, channels);
+    DSP::BiquadFilterData low, high;
+    for (auto* band : {&low, &high})
+    {
+        band->bus = data.bus;
+        band->resonance.value = -3.0f;
+        band->gain.value = 0.0f;
+        band->frequency.isSet = band->resonance.isSet = band->gain.isSet = true;
+    }
+    low.frequency.value = kBandLowHz;
+    high.frequency.value = kBandHighHz;
+    // Settled (every chunk but the first few), the pair runs as one pass.
+    if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels))
+    {
+        bandLimitHighPass->processBlock(low, n, channels);
+        bandLimitLowPass->processBlock(high, n, channels);
+    }
 
     for (unsigned long c : channels)
         if (float* x = data.bus.channelData(c)) Vec::clip(x, -kClipLevel, kClipLevel, x, n);
