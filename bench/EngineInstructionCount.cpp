@@ -95,8 +95,10 @@ int main(int argc, char** argv)
     Audio audio(block);
     auto blocksOf = [block](double s) { return static_cast<unsigned long>(s * kRate) / block + 1; };
     // Past the first second, which takes over the modulation order and glides the settings in.
-    if (signal == "silence") audio.silence();
-    else audio.noise(7);
+    if (signal == "silence")
+        audio.silence();
+    else
+        audio.noise(7);
     run(host, audio, block, blocksOf(signal == "tail" ? 2.0 : 1.0));
     if (signal == "tail")
     {

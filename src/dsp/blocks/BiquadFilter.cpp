@@ -185,7 +185,7 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
 
 bool BiquadFilter::isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const
 {
-    if (stageCount != 1 || !enabled.load(std::memory_order_relaxed) || !data.frequency.isConstant() ||
+    if (!enabled.load(std::memory_order_relaxed) || !data.frequency.isConstant() ||
         !data.resonance.isConstant() || !data.gain.isConstant())
         return false;
     const float highest = sampleRate / 2.0999999f;
@@ -200,6 +200,21 @@ bool BiquadFilter::isSettledAt(const BiquadFilterData& data, Range<unsigned long
             ch.gain != data.gain.value || ch.type != filterType)
             return false;
     }
+    return true;
+}
+
+bool BiquadFilter::isQuietAt(const BiquadFilterData& data, Range<unsigned long> channels) const
+{
+    if (!enabled.load(std::memory_order_relaxed)) return true;
+    if (!isSettledAt(data, channels)) return false;
+    for (unsigned long c : channels)
+        for (int s = 0; s < stageCount; ++s)
+        {
+            const auto& state = *states.at(static_cast<std::size_t>(s) * numChannels + c);
+            if (state.input.data[0] != 0.0 || state.input.data[1] != 0.0 || state.output.data[0] != 0.0 ||
+                state.output.data[1] != 0.0)
+                return false;
+        }
     return true;
 }
 
@@ -240,10 +255,11 @@ struct PairStage
 } // namespace
 
 bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
-                                      BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels)
+                                      BiquadFilterData& secondData, unsigned long n,
+                                      Range<unsigned long> channels)
 {
-    if (n == 0 || n > kMaxSubBlock || !first.isSettledAt(firstData, channels) ||
-        !second.isSettledAt(secondData, channels))
+    if (n == 0 || n > kMaxSubBlock || first.stageCount != 1 || second.stageCount != 1 ||
+        !first.isSettledAt(firstData, channels) || !second.isSettledAt(secondData, channels))
         return false;
     for (unsigned long c : channels)
         if (firstData.bus.channelData(c) != secondData.bus.channelData(c) || c >= first.numChannels ||

@@ -46,7 +46,12 @@ public:
     // when both are single-stage, enabled and settled at the constant settings given (no recomputation
     // due) and run on the same buffers; otherwise returns false, having done nothing.
     static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
-                                   BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels);
+                                   BiquadFilterData& secondData, unsigned long n,
+                                   Range<unsigned long> channels);
+
+    // Audio thread: whether a run of zeros through the filter at these settings would leave it as it is
+    // and play zeros (every history zero, no recomputation due). A disabled filter leaves a bus alone.
+    bool isQuietAt(const BiquadFilterData& data, Range<unsigned long> channels) const;
 
     // Message thread.
     bool magnitudesForFrequencies(const float* frequencies, float* magnitudes, unsigned long count,
@@ -88,7 +93,8 @@ private:
     };
 
     void recreateStates();
-    // Whether processBlock would run these settings with the coefficients it holds, in one sub-block.
+    // Whether processBlock would run these settings with the coefficients it holds, in one sub-block
+    // (enabled, constant settings, no recomputation due).
     bool isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const;
 
     std::vector<std::unique_ptr<AccelerateBiquadState<double>>>

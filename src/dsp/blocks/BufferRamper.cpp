@@ -89,13 +89,29 @@ void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParame
     }
 }
 
+namespace
+{
+// One pass without branches, which the compiler runs several samples at a time; NaN is not equal.
+bool allEqual(const float* x, unsigned long n)
+{
+    const float first = x[0];
+    unsigned differing = 0;
+    for (unsigned long i = 1; i < n; ++i)
+        differing |= static_cast<unsigned>(!(x[i] == first));
+    return differing == 0;
+}
+} // namespace
+
 void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
                                       unsigned long n)
 {
     // Bypassed: the output is the input, but the state follows it so that smoothing switched back on
     // starts from where the signal is, not from a stale value.
+    state.heldStill = false;
     if (!time.isSet || BlockValues::isZeroOverBlock(time, c, n))
     {
+        state.heldStill =
+            state.value == x[n - 1] && state.smoothed == static_cast<double>(x[n - 1]) && allEqual(x, n);
         state.value = x[n - 1];
         state.smoothed = state.value;
         return;
@@ -104,14 +120,10 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
     // Settled on a constant input: the block is left bit-exact. Settled means arrived: a state merely
     // close to the input would jump the rest of the way (at a one-second delay a relative 1e-4 is
     // almost five samples).
-    if (static_cast<float>(state.smoothed) == x[0])
+    if (static_cast<float>(state.smoothed) == x[0] && allEqual(x, n))
     {
-        // One pass without branches, which the compiler runs several samples at a time; NaN is not equal.
-        const float first = x[0];
-        unsigned differing = 0;
-        for (unsigned long i = 1; i < n; ++i)
-            differing |= static_cast<unsigned>(!(x[i] == first));
-        if (differing == 0) return;
+        state.heldStill = state.value == x[0];
+        return;
     }
 
     WorkBuf<float> alpha(this);

@@ -24,6 +24,9 @@ public:
         float lastTarget = 0.0f;       // input that started the running linear ramp
         float value = 0.0f;            // current output, both modes
         double smoothed = 0.0;         // the one-pole state; `value` is it rounded to float
+        // The last block (exponential mode) was one constant the state already held: the block and
+        // the state came out unchanged, as the next block of that constant will.
+        bool heldStill = false;
     };
 
     explicit BufferRamper(std::uint32_t mode = kLinear) : rampMode(mode) {}

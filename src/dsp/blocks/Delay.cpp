@@ -236,6 +236,8 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         }
     }
 
+    last = {true, useSync, ping, mode, bpm};
+
     if (data.mix.isSet)
     {
         DryWetData mixData;
@@ -249,5 +251,48 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     }
     for (unsigned long c : channels)
         if (float* out = data.output.channelData(c)) Vec::copy(wet.channel(c), out, n);
+}
+
+// Line k's head of channel c reads, its predecessor's store of channel c takes the loop.
+template <typename Visit> void Delay::forEachUsedHead(bool ping, Visit&& visit)
+{
+    const unsigned long lineCount = ping ? lines.size() : 1;
+    for (unsigned long c = 0; c < numChannels; ++c)
+        for (unsigned long k = 0; k < lineCount; ++k)
+        {
+            DelayLine& line = *lines[k];
+            DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
+            visit(*line.reads.at(c), *line.writes.at(c), *predecessor.writes.at(c));
+        }
+}
+
+bool Delay::isSilentAndStill()
+{
+    if (!last.ran || lines.empty()) return false;
+    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    const bool ping = pingPong.load(std::memory_order_relaxed);
+    if (sync.load(std::memory_order_relaxed) != last.sync || ping != last.pingPong ||
+        interpolationMode.load(std::memory_order_relaxed) != last.mode || (last.sync && bpm != last.bpm))
+        return false;
+    bool still = true;
+    forEachUsedHead(ping,
+                    [&still](DelayRead& head, DelayWrite& read, DelayWrite& written)
+                    {
+                        still =
+                            still && head.heldStill() && read.holdsOnlyZeros() && written.holdsOnlyZeros() &&
+                            head.interpolationMode.load(std::memory_order_relaxed) != DelayRead::kCrossfade;
+                    });
+    return still;
+}
+
+void Delay::skipSilentBlock(unsigned long n)
+{
+    // Chunk by chunk the heads and stores move on by n in all; a head reads its own line's store.
+    forEachUsedHead(last.pingPong,
+                    [n](DelayRead& head, DelayWrite& read, DelayWrite& written)
+                    {
+                        head.skipZeros(n, read.control.capacity);
+                        written.skipZeros(n);
+                    });
 }
 } // namespace Korvel::DSP

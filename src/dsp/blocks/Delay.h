@@ -36,6 +36,16 @@ public:
     // Audio thread.
     void processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels) override;
 
+    // Audio thread: whether a block of zeros, at settings that have not moved since the last block
+    // (settled parameter values, the same tempo, ping-pong and reading mode), would leave the delay as
+    // it finds it but for its positions, and play zeros: every store it reads and writes holds only
+    // zeros and every head it reads with held still. Whether the feedback chain stays quiet is the
+    // caller's to judge.
+    bool isSilentAndStill();
+    // Audio thread, when isSilentAndStill() and the chain is quiet: what a block of n zeros does to the
+    // delay's state (the positions move on); the wet output is zeros.
+    void skipSilentBlock(unsigned long n);
+
     // Any thread; the heads take it at the delay's next block.
     void setInterpolationMode(std::int32_t mode) { interpolationMode.store(mode, std::memory_order_relaxed); }
 
@@ -50,6 +60,18 @@ public:
     unsigned long chunkSize = 64;
 
 private:
+    // What the last block ran with.
+    struct LastBlock
+    {
+        bool ran = false;
+        bool sync = false;
+        bool pingPong = false;
+        std::int32_t mode = DelayRead::kCubic;
+        float bpm = 0.0f;
+    };
+    template <typename Visit> void forEachUsedHead(bool ping, Visit&& visit);
+
+    LastBlock last;
     std::vector<ChannelData> channelStates;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;

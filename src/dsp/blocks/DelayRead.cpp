@@ -104,6 +104,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     }
     const std::int32_t capacity = store->control.capacity;
     const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
+    stillLastBlock = false;
 
     WorkBuf<float> a(this), b(this), x(this);
     const float limit = static_cast<float>(capacity) - static_cast<float>(n);
@@ -130,6 +131,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
         smoothing.time.value = mode == kCrossfade ? 0.0f : 50.0f;
     }
     ramper->processBlock(smoothing, n, {c, c});
+    stillLastBlock = mode != kCrossfade && ramper->getChannelData(c).heldStill;
 
     if (mode == kCrossfade)
     {
@@ -283,5 +285,10 @@ void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, cons
         }
         p += chunk;
     }
+}
+
+void DelayRead::skipZeros(unsigned long n, std::int32_t capacity)
+{
+    if (capacity > 0) readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
 }
 } // namespace Korvel::DSP

@@ -47,8 +47,16 @@ public:
     float minDelaySamples = 64.0f;
     // Any thread; taken at the next call.
     std::atomic<std::int32_t> interpolationMode{kCubic};
+    // Audio thread: the last block read a delay that held still (a constant the smoothing had arrived
+    // at) with the cubic or linear head, so a block at the same delay leaves the head as it finds it
+    // but for its position.
+    bool heldStill() const { return stillLastBlock; }
+    // Audio thread, on a store that holds only zeros and a head that held still: moves on as a read
+    // of n samples (zeros) at the same delay would.
+    void skipZeros(unsigned long n, std::int32_t capacity);
 
 private:
+    bool stillLastBlock = false;
     // index[i] = readPosition - (delay[i] + 64 - i), wrapped into the store.
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
     // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).

@@ -23,6 +23,7 @@ void DelayWrite::resize(float rate, float maxDelay)
     Vec::clear(control.storage.data, control.storage.size);
     control.writePosition = kGuard;
     allocated = true;
+    zeroRun = control.capacity;
 }
 
 void DelayWrite::write(const float* x, unsigned long k)
@@ -30,6 +31,11 @@ void DelayWrite::write(const float* x, unsigned long k)
     const std::int32_t c = control.capacity;
     if (!allocated || c <= 0) return;
     float* storage = control.storage.data;
+    // From the end: a signal's last sample ends the search at once.
+    unsigned long zeros = 0;
+    while (zeros < k && x[k - 1 - zeros] == 0.0f)
+        ++zeros;
+    zeroRun = zeros == k ? std::min<std::int64_t>(zeroRun + static_cast<std::int64_t>(k), c) : zeros;
     // The owners write at most one capacity at a time; longer writes go in pieces that do.
     while (k > 0)
     {
@@ -56,6 +62,23 @@ void DelayWrite::write(const float* x, unsigned long k)
 
 void DelayWrite::clear()
 {
-    if (allocated) Vec::clear(control.storage.data, control.storage.size);
+    if (!allocated) return;
+    Vec::clear(control.storage.data, control.storage.size);
+    zeroRun = control.capacity;
+}
+
+void DelayWrite::skipZeros(unsigned long k)
+{
+    // The positions write() leaves, piece by piece (a position of C + 4 stays one until the next write).
+    const std::int32_t c = control.capacity;
+    if (!allocated || c <= 0) return;
+    while (k > 0)
+    {
+        const auto piece =
+            static_cast<std::int32_t>(std::min<unsigned long>(k, static_cast<unsigned long>(c)));
+        const std::int32_t p = control.writePosition;
+        control.writePosition = p + piece <= c + kGuard ? p + piece : p + piece - c;
+        k -= static_cast<unsigned long>(piece);
+    }
 }
 } // namespace Korvel::DSP

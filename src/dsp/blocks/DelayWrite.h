@@ -28,11 +28,18 @@ public:
     void write(const float* x, unsigned long k);
     // Zeroes the samples; positions stay.
     void clear();
+    // Audio thread: whether every sample of the store is zero (the last capacity of writes were).
+    bool holdsOnlyZeros() const { return allocated && zeroRun >= control.capacity; }
+    // Audio thread, on a store that holds only zeros: moves on as a write of k zeros would.
+    void skipZeros(unsigned long k);
 
     float sampleRate = 0.0f;
     float maxDelayMs = 0.0f;
     delwritectl control;
     std::int64_t storageLength = 0; // C + 4
     bool allocated = false;
+
+private:
+    std::int64_t zeroRun = 0; // zeros written since the last sample that was not
 };
 } // namespace Korvel::DSP

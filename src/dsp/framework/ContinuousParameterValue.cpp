@@ -193,7 +193,8 @@ void ContinuousParameterValue::publish(unsigned long count)
 bool ContinuousParameterValue::holdsStill() const
 {
     return wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
-           !ramper.targetPending.load(std::memory_order_acquire) && !isModulated.load(std::memory_order_relaxed);
+           !ramper.targetPending.load(std::memory_order_acquire) &&
+           !isModulated.load(std::memory_order_relaxed);
 }
 
 bool ContinuousParameterValue::isSettled() const

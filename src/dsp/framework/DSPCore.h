@@ -141,6 +141,8 @@ public:
     Listener* getListener() const { return listener; }
 
     bool isLoadingState() const { return loadingState.load(); }
+    // Audio thread, after preProcess: no value ramps, is modulated or has anything to report this block.
+    bool valuesAreSettled() const { return activeValues.empty(); }
     bool isClearRequested() const { return clearRequested.load(); }
     HistoryManager* getHistoryManager() const { return historyManager.get(); }
     PresetManager* getPresetManager() const { return presetManager.get(); }

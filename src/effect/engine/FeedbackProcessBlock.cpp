@@ -83,15 +83,7 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
     bandLimitHighPass->setBlockBufferOffset(blockBufferOffset);
     bandLimitLowPass->setBlockBufferOffset(blockBufferOffset);
     DSP::BiquadFilterData low, high;
-    for (auto* band : {&low, &high})
-    {
-        band->bus = data.bus;
-        band->resonance.value = -3.0f;
-        band->gain.value = 0.0f;
-        band->frequency.isSet = band->resonance.isSet = band->gain.isSet = true;
-    }
-    low.frequency.value = kBandLowHz;
-    high.frequency.value = kBandHighHz;
+    bandLimitSettings(low, high, data.bus);
     // Settled (every chunk but the first few), the pair runs as one pass.
     if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels))
     {
@@ -101,6 +93,38 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
 
     for (unsigned long c : channels)
         if (float* x = data.bus.channelData(c)) Vec::clip(x, -kClipLevel, kClipLevel, x, n);
+}
+
+void FeedbackProcessBlock::bandLimitSettings(DSP::BiquadFilterData& low, DSP::BiquadFilterData& high,
+                                             const DSP::BlockBus& bus)
+{
+    for (auto* band : {&low, &high})
+    {
+        band->bus = bus;
+        band->resonance.value = -3.0f;
+        band->gain.value = 0.0f;
+        band->frequency.isSet = band->resonance.isSet = band->gain.isSet = true;
+    }
+    low.frequency.value = kBandLowHz;
+    high.frequency.value = kBandHighHz;
+}
+
+bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)
+{
+    if (orderCode.load(std::memory_order_acquire) != decodedCode) return false;
+    for (const auto& item : items)
+        if (item->isClearPending()) return false;
+    for (EffectBlock* effect : slots)
+    {
+        if (effect == nullptr) break;
+        if (effect->isEnabled()) return false;
+    }
+    DSP::BlockParameter<DSP::Requirement::Optional> on;
+    cascadeOn.read(*this, on);
+    if (!on.isConstant() || on.value != 0.0f) return false;
+    DSP::BiquadFilterData low, high;
+    bandLimitSettings(low, high, DSP::BlockBus{});
+    return bandLimitHighPass->isQuietAt(low, channels) && bandLimitLowPass->isQuietAt(high, channels);
 }
 
 void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range<unsigned long> channels)

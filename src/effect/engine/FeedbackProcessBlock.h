@@ -76,6 +76,11 @@ public:
     void processBlock(Korvel::DSP::BlockDataWithInOut& data, unsigned long n,
                       Korvel::Range<unsigned long> channels) override;
 
+    // Audio thread: whether a chunk of zeros through the chain would leave every part of it as it is and
+    // come out as zeros: no effect in the slots runs, no clear is pending, the cascade is off and the
+    // band limit holds zeros at its settings.
+    bool isQuiet(Korvel::Range<unsigned long> channels);
+
     // Audio thread: the effect in slot i as last decoded, or null.
     EffectBlock* getSlot(std::size_t i) const { return slots.at(i); }
     const std::shared_ptr<Korvel::DSP::FrequencyShifter>& getCascadeShifter() const { return cascadeShifter; }
@@ -106,6 +111,9 @@ public:
 private:
     void decode(std::uint32_t code);
     void runCascade(Korvel::DSP::BlockBus& bus, unsigned long n, Korvel::Range<unsigned long> channels);
+    // The band limit's high-pass and low-pass settings over a bus.
+    static void bandLimitSettings(Korvel::DSP::BiquadFilterData& low, Korvel::DSP::BiquadFilterData& high,
+                                  const Korvel::DSP::BlockBus& bus);
 
     std::array<EffectBlock*, kSlotCount> slots{};
     std::uint32_t decodedCode = 0;

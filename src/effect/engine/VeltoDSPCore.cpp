@@ -16,7 +16,9 @@
 #include "effect/engine/VeltoProperties.h"
 #include "effect/engine/VeltoRandomManager.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -247,11 +249,40 @@ void VeltoDSPCore::preProcess(unsigned long n)
     DSPCore::preProcess(n);
 }
 
+bool VeltoDSPCore::blockIsIdle(unsigned long n)
+{
+    if (!silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
+    // Bit patterns: an input of -0 takes the whole chain, so that every zero comes out with its sign.
+    const auto& input = inputBuses[0];
+    for (unsigned long c = 0; c < numChannels; ++c)
+    {
+        const float* x = input.channels[c] + blockBufferOffset;
+        std::uint32_t bits = 0;
+        for (unsigned long i = 0; i < n; ++i)
+            bits |= std::bit_cast<std::uint32_t>(x[i]);
+        if (bits != 0) return false;
+    }
+    for (const auto& filter : inputFilters->getFilters())
+        if (filter->isEnabled()) return false;
+    return limiter->getGainState() == 0.0f && delay->isSilentAndStill() &&
+           feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
+}
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
-    WorkArrayBuf<float> dry(this), wet(this);
     const unsigned long o = blockBufferOffset;
     const auto& input = inputBuses[0];
+    // Silence in, nothing left ringing: zeros out. The gain, the mix and the limiter keep no state at
+    // rest; the delay's heads and stores move on.
+    if (blockIsIdle(n))
+    {
+        for (unsigned long c = 0; c < numChannels; ++c)
+            if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
+        delay->skipSilentBlock(n);
+        ++skippedBlocks;
+        return;
+    }
+    WorkArrayBuf<float> dry(this), wet(this);
     for (unsigned long c = 0; c < numChannels; ++c)
     {
         Vec::copy(input.channels[c] + o, dry.channel(c), n);

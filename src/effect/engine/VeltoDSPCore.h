@@ -51,6 +51,13 @@ public:
     // Audio thread.
     void process(unsigned long n, unsigned long outputBus) override;
 
+    // Whether a silent block that provably plays silence skips the signal chain (see process). It plays
+    // what the chain would play, to the bit; the engine's tests switch it off to compare the two. Not for
+    // use while anything processes.
+    static inline bool silentBlocksSkipped = true;
+    // Audio thread (or after it ran): the blocks that skipped the chain so far.
+    unsigned long getSkippedBlocks() const { return skippedBlocks; }
+
     // The slot code of an effect order: item index + 1 per set entry, six bits per slot from slot 0,
     // empty entries taking no slot, at most five.
     static std::uint32_t orderCodeFor(const StringArrayValues& values);
@@ -93,6 +100,9 @@ private:
                        Korvel::DSP::BlockParameterBase& frequencyInput,
                        Korvel::DSP::BlockParameterBase& resonanceInput) const;
     Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
+    // Audio thread: the block's input is zeros (+0) and the chain rests where zeros keep it, so the
+    // block plays zeros and changes nothing but the delay's positions.
+    bool blockIsIdle(unsigned long n);
 
     // The values process reads, found once here so that the audio thread never searches the list.
     struct Values
@@ -113,6 +123,7 @@ private:
         Korvel::DSP::ParameterValue* dryWet = nullptr;
     } values;
 
+    unsigned long skippedBlocks = 0;
     // Its vector of filter records is filled here once: filling it per call would allocate.
     Korvel::DSP::FilterGroupData inputFilterData;
 };

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,75 @@ TEST(EngineSettledValues, PlayAsConstantsWhatTheyPlayedAsBuffers)
             }
         EXPECT_EQ(differing, 0u) << "seed " << seed << ", first at sample " << first % (buffers.size() / 2)
                                  << " of channel " << first / (buffers.size() / 2);
+    }
+}
+
+// A silent block whose chain provably plays silence skips the chain: what it plays, and what the engine
+// plays after it, are what the chain would have played, to the bit. Without feedback the echoes of a
+// burst of noise die out; the delay's stores then hold only zeros and the blocks are skipped, until a
+// new delay time (whose glide runs through the chain), another tempo or the next burst. Neither
+// allocates.
+struct SilenceCase
+{
+    const char* name;
+    unsigned long blockSize;
+    bool pingPong;
+    bool sync;
+};
+
+std::vector<float> silenceRun(const SilenceCase& c, bool skip, unsigned long& skipped,
+                              std::size_t& allocations)
+{
+    const bool before = VeltoDSPCore::silentBlocksSkipped;
+    VeltoDSPCore::silentBlocksSkipped = skip;
+    VeltoEngine engine;
+    engine.set(Feedback, 0.0f);
+    engine.set(PingPongState, c.pingPong ? 1.0f : 0.0f);
+    engine.set(SyncMode, c.sync ? 1.0f : 0.0f);
+    const auto second = static_cast<unsigned long>(VeltoEngine::kRate);
+    auto audio = StereoAudio::noise(9 * second, 0.5f, 11);
+    for (auto& channel : audio.data)
+    {
+        std::fill(channel.begin() + second / 5, channel.begin() + 8 * second, 0.0f);
+        std::fill(channel.begin() + 8 * second + second / 5, channel.end(), 0.0f);
+    }
+    const unsigned long n = audio.data[0].size();
+    std::vector<float*> at(2);
+    for (unsigned long start = 0, block = 0; start < n; start += c.blockSize, ++block)
+    {
+        if (start == 6 * second) engine.set(FreeTime, 300.0f);
+        if (start == 7 * second) engine.host.context.bpm = 90.0;
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            at[ch] = audio.ptrs[ch] + start;
+        Korvel::Test::AllocationGuard guard;
+        engine.host.process(at.data(), std::min(c.blockSize, n - start));
+        if (block > 0) allocations += guard.count();
+    }
+    skipped = engine.core.getSkippedBlocks();
+    VeltoDSPCore::silentBlocksSkipped = before;
+    std::vector<float> out;
+    for (const auto& channel : audio.data)
+        out.insert(out.end(), channel.begin(), channel.end());
+    return out;
+}
+
+TEST(EngineSilentBlocks, PlayWhatTheChainWouldPlay)
+{
+    for (const SilenceCase& c :
+         {SilenceCase{"512", 512, false, false}, SilenceCase{"64", 64, false, false},
+          SilenceCase{"ping-pong", 512, true, false}, SilenceCase{"sync", 256, false, true}})
+    {
+        unsigned long skipped = 0, none = 0;
+        std::size_t allocations = 0;
+        const auto chain = silenceRun(c, false, none, allocations);
+        const auto skipping = silenceRun(c, true, skipped, allocations);
+        EXPECT_EQ(none, 0u) << c.name;
+        EXPECT_EQ(allocations, 0u) << c.name;
+        // Some two seconds of the silence, less the glide to the new time.
+        EXPECT_GT(skipped * c.blockSize, 48000u) << c.name;
+        ASSERT_EQ(chain.size(), skipping.size());
+        EXPECT_EQ(std::memcmp(chain.data(), skipping.data(), chain.size() * sizeof(float)), 0) << c.name;
+        EXPECT_GT(*std::max_element(skipping.begin(), skipping.end()), 0.01f) << c.name; // the echoes play
     }
 }
 
