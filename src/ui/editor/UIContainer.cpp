@@ -382,6 +382,8 @@ void UIContainer::mouseDrag(const juce::MouseEvent& e)
     {
         for (auto& child : parent->children)
             child->dragStartBounds = child->getBounds();
+        // An idle refresh has let go of the finished animator: hand it over again.
+        parent->animatorUpdater->addAnimator(parent->dragAnimator);
         parent->dragAnimator.start();
     }
 }
@@ -597,6 +599,8 @@ void UIContainer::setIsActive(bool active)
             child->setIsActive(active);
         if (!activeAnimator.isEmpty())
         {
+            // An idle refresh has let go of the finished animator: hand it over again.
+            animatorUpdater->addAnimator(activeAnimator);
             activeAnimator.start();
             return;
         }

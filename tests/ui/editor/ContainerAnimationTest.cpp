@@ -119,6 +119,33 @@ TEST_F(Animated, TheFirstActivityIsShownAtOnceLaterChangesFade)
     EXPECT_EQ(output.animatorUpdater->getNumRunning(), 0);
 }
 
+// A window refreshes the updater while nothing moves, which lets go of finished animators: a later change
+// must still be stepped there.
+TEST_F(Animated, ChangesAfterIdleRefreshesStillFadeAndSlide)
+{
+    auto& output = *kit.root->children[1];
+    output.setIsActive(false);
+    stepTo(output, 10.0);
+    stepTo(output, 20.0);
+    output.setIsActive(true);
+    stepTo(output, 45.0);
+    EXPECT_FLOAT_EQ(output.activity, 0.5f);
+    stepTo(output, 70.0);
+    EXPECT_EQ(output.activity, 1.0f);
+
+    auto& alpha = block(0);
+    auto& beta = block(1);
+    dragTo(alpha, 120);
+    stepTo(*chain, 80.0);
+    stepTo(*chain, 90.0);
+    alpha.mouseDrag(dragEvent(*chain, alpha, {10, 10}, {10, 10}, true));
+    stepTo(*chain, 140.0);
+    EXPECT_EQ(beta.getBounds(), Rect(50, 0, 100, 100));
+    stepTo(*chain, 190.0);
+    EXPECT_EQ(beta.getBounds(), Rect(100, 0, 100, 100));
+    releaseAt(alpha, 10);
+}
+
 TEST_F(Animated, PagesKeepTheirOwnActivity)
 {
     auto& main = *kit.root->children[0];
