@@ -14,6 +14,8 @@ VELTO_PACKAGES=(
     lilv-utils jalv jackd2 xvfb
     # OpenGL under Xvfb (Mesa's software renderer), screenshots and real X input for the editor's display tests.
     libgl1-mesa-dri imagemagick xdotool
+    # The end-to-end tests read the editor's texts off the screen.
+    tesseract-ocr
     # scripts/run asks whether a display answers.
     x11-utils
     # bench/count-instructions: the engine's instructions per sample, under callgrind.
