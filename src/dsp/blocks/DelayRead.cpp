@@ -66,6 +66,28 @@ std::uint64_t wholeSamples(float v, float low, float high)
     const float clamped = std::min(v > low ? v : low, high); // NaN becomes low
     return static_cast<std::uint64_t>(clamped);
 }
+
+// After a clear of the store: zeroes the stale samples that taps from `older` below to `newer` above each
+// index reach, before they are read. Any stale sample may be zeroed, so a short span goes in one pass.
+void zeroStaleTaps(DelayWrite& store, const float* index, unsigned long n, std::int64_t older, std::int64_t newer)
+{
+    if (n == 0) return;
+    auto whole = [](float p) { return p > 0.0f ? static_cast<std::int64_t>(p) : std::int64_t{0}; };
+    std::int64_t low = whole(index[0]), high = low;
+    for (unsigned long i = 1; i < n; ++i)
+    {
+        const std::int64_t q = whole(index[i]);
+        low = std::min(low, q);
+        high = std::max(high, q);
+    }
+    if (high - low <= static_cast<std::int64_t>(2 * n + 8))
+    {
+        store.zeroStale(low - older, high + newer);
+        return;
+    }
+    for (unsigned long i = 0; i < n; ++i)
+        store.zeroStale(whole(index[i]) - older, whole(index[i]) + newer);
+}
 } // namespace
 
 DelayRead::DelayRead()
@@ -96,7 +118,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     const unsigned long c = channels.reversed ? channels.last : channels.first;
     float* out = data.bus.channelData(c);
     if (out == nullptr) return;
-    const DelayWrite* store = data.source;
+    DelayWrite* store = data.source;
     if (store == nullptr || !store->allocated)
     {
         Vec::clear(out, n);
@@ -141,16 +163,39 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
 
     if (mode == kCubic)
     {
+        if (store->hasStaleSamples())
+        {
+            cubicIndices(b.data(), limit, capacity, x.data(), n);
+            zeroStaleTaps(*store, x.data(), n, 3, 1);
+        }
         readCubic(*store, b.data(), limit, out, n);
     }
     else
     {
         Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
         indexStep(a.data(), x.data(), capacity, n);
+        if (store->hasStaleSamples()) zeroStaleTaps(*store, x.data(), n, 0, 1);
         Vec::tableLookupInterpolated(x.data(), 1.0f, 0.0f, store->control.storage.data,
                                      static_cast<Vec::Size>(store->storageLength), out, n);
     }
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+}
+
+void DelayRead::cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index,
+                             unsigned long n) const
+{
+    const float* offsets = offsetTable.data;
+    const auto position = static_cast<float>(readPosition);
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        float x = delay[i] > minDelaySamples ? delay[i] : minDelaySamples;
+        x = x < limit ? x : limit;
+        const float whole = x >= 0.0f && x < 2147483648.0f ? static_cast<float>(static_cast<std::int32_t>(x))
+                                                           : std::trunc(x);
+        float p = (whole + offsets[i]) * -1.0f + position;
+        if (p < static_cast<float>(DelayWrite::kGuard)) p += static_cast<float>(capacity);
+        index[i] = p;
+    }
 }
 
 void DelayRead::readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n)
@@ -229,7 +274,7 @@ void DelayRead::readCubic(const DelayWrite& store, const float* delay, float lim
     }
 }
 
-void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out,
+void DelayRead::readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,
                               float limit, unsigned long c, unsigned long n)
 {
     WorkBuf<float> index(this), other(this), angle(this), weight(this);
@@ -247,12 +292,14 @@ void DelayRead::readCrossfade(DelayReadData& data, const DelayWrite& store, cons
 
         Vec::fill(index.data(), static_cast<float>(headDelays[0]), chunk);
         indexStep(index.data(), index.data(), capacity, chunk);
+        if (store.hasStaleSamples()) zeroStaleTaps(store, index.data(), chunk, 0, 1);
         Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, out + p, chunk);
 
         if (headDelays[0] != headDelays[1])
         {
             Vec::fill(index.data(), static_cast<float>(headDelays[1]), chunk);
             indexStep(index.data(), index.data(), capacity, chunk);
+            if (store.hasStaleSamples()) zeroStaleTaps(store, index.data(), chunk, 0, 1);
             Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, other.data(), chunk);
 
             const auto s =

@@ -61,7 +61,9 @@ private:
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
     // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).
     void readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n);
-    void readCrossfade(DelayReadData& data, const DelayWrite& store, const float* delay, float* out,
+    // The newest tap's index of each cubic read, as readCubic computes it.
+    void cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index, unsigned long n) const;
+    void readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,
                        float limit, unsigned long c, unsigned long n);
 };
 } // namespace Korvel::DSP

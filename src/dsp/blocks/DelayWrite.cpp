@@ -19,17 +19,25 @@ void DelayWrite::resize(float rate, float maxDelay)
     s = (s + 3) / 4 * 4;
     control.capacity = s + kSpare;
     storageLength = control.capacity + kGuard;
+    // Fresh pages are zeros: nothing to clear, and nothing stale.
     control.storage.allocate(static_cast<unsigned long>(storageLength));
-    Vec::clear(control.storage.data, control.storage.size);
     control.writePosition = kGuard;
-    allocated = true;
+    fresh = control.capacity;
     zeroRun = control.capacity;
+    allocated = control.storage.data != nullptr;
+}
+
+void DelayWrite::commit() const
+{
+    control.storage.commit();
 }
 
 void DelayWrite::write(const float* x, unsigned long k)
 {
     const std::int32_t c = control.capacity;
     if (!allocated || c <= 0) return;
+    if (fresh < c) fresh = static_cast<std::int32_t>(std::min<unsigned long>(static_cast<unsigned long>(c),
+                                                                             static_cast<unsigned long>(fresh) + k));
     float* storage = control.storage.data;
     // From the end: a signal's last sample ends the search at once.
     unsigned long zeros = 0;
@@ -62,9 +70,10 @@ void DelayWrite::write(const float* x, unsigned long k)
 
 void DelayWrite::clear()
 {
+    // Stale samples still sit in memory: the store is known silent again only after a capacity of zeros.
     if (!allocated) return;
-    Vec::clear(control.storage.data, control.storage.size);
-    zeroRun = control.capacity;
+    fresh = 0;
+    zeroRun = 0;
 }
 
 void DelayWrite::skipZeros(unsigned long k)
@@ -80,5 +89,39 @@ void DelayWrite::skipZeros(unsigned long k)
         control.writePosition = p + piece <= c + kGuard ? p + piece : p + piece - c;
         k -= static_cast<unsigned long>(piece);
     }
+}
+
+bool DelayWrite::isStale(std::int64_t i) const
+{
+    const std::int64_t c = control.capacity;
+    // A guard sample is the copy of the one C further on.
+    const std::int64_t q = i < kGuard ? i + c : i;
+    // Distance forward from the write position: the oldest sample (about to be overwritten) is at 0.
+    std::int64_t d = (q - control.writePosition) % c;
+    if (d < 0) d += c;
+    return d < c - fresh;
+}
+
+void DelayWrite::zeroStale(std::int64_t first, std::int64_t last)
+{
+    if (!allocated || fresh >= control.capacity) return;
+    const std::int64_t c = control.capacity;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, storageLength - 1);
+    float* storage = control.storage.data;
+    for (std::int64_t i = first; i <= last; ++i)
+    {
+        if (!isStale(i)) continue;
+        storage[i] = 0.0f;
+        if (i < kGuard)
+            storage[i + c] = 0.0f;
+        else if (i >= c)
+            storage[i - c] = 0.0f;
+    }
+}
+
+float DelayWrite::visibleSample(std::int64_t i) const
+{
+    return isStale(i) ? 0.0f : control.storage.data[i];
 }
 } // namespace Korvel::DSP

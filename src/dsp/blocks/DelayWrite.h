@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/framework/Buffer.h"
+#include "dsp/framework/PagedBuffer.h"
 
 #include <cstdint>
 
@@ -9,6 +9,11 @@ namespace Korvel::DSP
 // A circular sample store with four guard samples in front of it: indices 0..3 repeat the last four
 // samples of the circular area (indices C..C+3), so a four-point read at the start of the area never
 // needs to wrap. Read by DelayRead heads.
+//
+// A clear is lazy: it only forgets how much was written. Samples older than what was written since are
+// stale; a head zeroes the stale samples its taps reach before it reads them (zeroStale), and the write
+// head overwrites the rest as it moves past the clear's mark. So a clear of seconds of store costs
+// nothing on the audio thread, and the pages of a store nobody writes stay untouched.
 class DelayWrite
 {
 public:
@@ -18,20 +23,32 @@ public:
     struct delwritectl
     {
         std::int32_t capacity = 0;      // C: a multiple of 4 plus 64
-        Buffer<float> storage;          // C + 4 samples: guards, then the circular area
+        PagedBuffer<float> storage;     // C + 4 samples: guards, then the circular area
         std::int32_t writePosition = 4; // next index written, between 4 and C + 4
     };
 
-    // Message thread (the owner's init): (re)allocates a zeroed store for delays up to maxDelayMs.
+    // Message thread (the owner's init): (re)allocates a zeroed store for delays up to maxDelayMs. The
+    // zeros cost no memory until written.
     void resize(float rate, float maxDelay);
+    // Message thread, or any thread but the audio thread: backs the whole store with memory now, so the
+    // audio thread's writes never wait for the system to provide a page.
+    void commit() const;
     // Audio thread: appends k samples at the write position, wrapping and refreshing the guards.
     void write(const float* x, unsigned long k);
-    // Zeroes the samples; positions stay.
+    // Audio thread: every sample becomes stale (reads as zero); positions stay. No pass over the store.
     void clear();
     // Audio thread: whether every sample of the store is zero (the last capacity of writes were).
     bool holdsOnlyZeros() const { return allocated && zeroRun >= control.capacity; }
     // Audio thread, on a store that holds only zeros: moves on as a write of k zeros would.
     void skipZeros(unsigned long k);
+
+    // Audio thread: whether samples written before the last clear can still be reached.
+    bool hasStaleSamples() const { return fresh < control.capacity; }
+    // Audio thread: zeroes the stale samples among storage indices first .. last (clipped to the
+    // storage, guard copies included), so a read of them sees what an eager clear would have left.
+    void zeroStale(std::int64_t first, std::int64_t last);
+    // What a read of storage index i sees once the stale samples it reaches are zeroed (tests).
+    float visibleSample(std::int64_t i) const;
 
     float sampleRate = 0.0f;
     float maxDelayMs = 0.0f;
@@ -41,5 +58,8 @@ public:
 
 private:
     std::int64_t zeroRun = 0; // zeros written since the last sample that was not
+    bool isStale(std::int64_t i) const;
+
+    std::int32_t fresh = 0; // samples written since the last clear, at most C
 };
 } // namespace Korvel::DSP

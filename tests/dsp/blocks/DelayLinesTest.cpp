@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,6 +113,49 @@ TEST(DelayWrite, WriteEndingAtTheEndLeavesTheGuardsAndTheNextWrapsAndRefreshesTh
     longWrite.write(x.data(), x.size());
     EXPECT_EQ(longWrite.control.writePosition, 4 + 150 - 2 * 68);
     EXPECT_EQ(longWrite.control.storage.data[longWrite.control.writePosition - 1], 150.0f);
+}
+
+// A clear only marks the store's samples stale; what every head then reads (and the store holds for it)
+// equals what an eager clear of the whole store gives: delays inside, across and far beyond what was
+// written since, moving or still, over the store's end and for more than a whole capacity.
+TEST(DelayRead, LazyClearReadsAsAnEagerClear)
+{
+    const unsigned long total = 3000;
+    const std::vector<float> fill = uniformNoise(1500, 7), after = uniformNoise(total, 8);
+    const struct
+    {
+        const char* name;
+        std::vector<float> delayMs;
+    } delays[] = {
+        {"still, short", std::vector<float>(total, 3.0f)},
+        {"still, long", std::vector<float>(total, 18.0f)},
+        {"sweeping across the mark", ramp(total, 1.0f, 19.0f / total)},
+        {"sweeping back", ramp(total, 19.0f, -18.0f / total)},
+        {"jumping", [&] {
+             std::vector<float> v(total);
+             for (unsigned long i = 0; i < total; ++i) v[i] = (i / 97) % 2 == 0 ? 2.5f : 17.25f;
+             return v;
+         }()},
+    };
+    for (std::int32_t mode : {DelayRead::kCubic, DelayRead::kLinear, DelayRead::kCrossfade})
+        for (const auto& d : delays)
+            for (unsigned long chunk : {64ul, 37ul})
+            {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << ", " << d.name << ", chunk " << chunk);
+                HeadOverStore lazy(mode, kExactRate, 20.0f), eager(mode, kExactRate, 20.0f); // C = 1344
+                const auto smoothing = TestParameter::constant(mode == DelayRead::kCrossfade ? 1.0f : 0.0f);
+                lazy.run(fill, TestParameter::constant(5.0f), smoothing, chunk);
+                eager.run(fill, TestParameter::constant(5.0f), smoothing, chunk);
+                lazy.store.clear();
+                std::fill_n(eager.store.control.storage.data, eager.store.control.storage.size, 0.0f);
+
+                const auto delay = TestParameter::shared(d.delayMs);
+                const auto y = lazy.run(after, delay, smoothing, chunk);
+                EXPECT_EQ(y, eager.run(after, delay, smoothing, chunk));
+                EXPECT_FALSE(lazy.store.hasStaleSamples()) << "a capacity written since: nothing is stale";
+                for (std::int64_t i = 0; i < lazy.store.storageLength; ++i)
+                    ASSERT_EQ(lazy.store.visibleSample(i), eager.store.control.storage.data[i]) << i;
+            }
 }
 
 TEST(DelayRead, EchoOffsetsPerMode)
@@ -356,10 +400,10 @@ TEST(DelayLine, WritesInputPlusFedBackSignalThroughTheHook)
     EXPECT_EQ(audio.data[1][257], 1.0f);
     EXPECT_NEAR(audio.data[1][514], 0.4f, 1e-6f);
 
-    line->clear(); // zeroes the stores, keeps the positions
+    line->clear(); // empties the stores (lazily), keeps the positions
     for (const auto& store : line->writes)
         for (unsigned long i = 0; i < store->control.storage.size; ++i)
-            ASSERT_EQ(store->control.storage.data[i], 0.0f);
+            ASSERT_EQ(store->visibleSample(static_cast<std::int64_t>(i)), 0.0f);
 }
 
 TEST(DelayLine, WithoutFeedbackItWritesTheInputOrRecirculates)

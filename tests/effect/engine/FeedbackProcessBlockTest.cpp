@@ -93,7 +93,7 @@ float storedEnergy(const DSP::DelayWrite& store)
 {
     float sum = 0.0f;
     for (std::size_t i = 0; i < store.control.storage.size; ++i)
-        sum += std::fabs(store.control.storage.data[i]);
+        sum += std::fabs(store.visibleSample(static_cast<std::int64_t>(i)));
     return sum;
 }
 
