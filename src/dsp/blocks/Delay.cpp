@@ -67,6 +67,14 @@ void Delay::init(unsigned long channels, float rate)
     channelStates.resize(channels);
 }
 
+void Delay::commitStores()
+{
+    const std::size_t used = pingPong.load(std::memory_order_relaxed) ? lines.size() : std::min<std::size_t>(1, lines.size());
+    for (std::size_t l = 0; l < used; ++l)
+        for (auto& store : lines[l]->writes)
+            store->commit();
+}
+
 void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
     if (lines.empty() || n == 0) return;

@@ -49,6 +49,10 @@ public:
     // Any thread; the heads take it at the delay's next block.
     void setInterpolationMode(std::int32_t mode) { interpolationMode.store(mode, std::memory_order_relaxed); }
 
+    // Message thread (or any but the audio thread): backs the stores the delay writes with memory, the
+    // ping-pong lines' only while ping-pong is on. The rest keep costing nothing.
+    void commitStores();
+
     const std::vector<std::shared_ptr<DelayLine>>& getLines() const { return lines; }
     const std::shared_ptr<DryWet>& getDryWet() const { return dryWet; }
 

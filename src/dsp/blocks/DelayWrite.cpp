@@ -24,11 +24,13 @@ void DelayWrite::resize(float rate, float maxDelay)
     control.writePosition = kGuard;
     fresh = control.capacity;
     zeroRun = control.capacity;
+    committed.store(false);
     allocated = control.storage.data != nullptr;
 }
 
-void DelayWrite::commit() const
+void DelayWrite::commit()
 {
+    if (!allocated || committed.exchange(true)) return;
     control.storage.commit();
 }
 

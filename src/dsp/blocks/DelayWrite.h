@@ -2,6 +2,7 @@
 
 #include "dsp/framework/PagedBuffer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Korvel::DSP
@@ -32,7 +33,8 @@ public:
     void resize(float rate, float maxDelay);
     // Message thread, or any thread but the audio thread: backs the whole store with memory now, so the
     // audio thread's writes never wait for the system to provide a page.
-    void commit() const;
+    // Once per allocation.
+    void commit();
     // Audio thread: appends k samples at the write position, wrapping and refreshing the guards.
     void write(const float* x, unsigned long k);
     // Audio thread: every sample becomes stale (reads as zero); positions stay. No pass over the store.
@@ -61,5 +63,6 @@ private:
     bool isStale(std::int64_t i) const;
 
     std::int32_t fresh = 0; // samples written since the last clear, at most C
+    std::atomic<bool> committed{false};
 };
 } // namespace Korvel::DSP

@@ -61,6 +61,13 @@ void GranularPitchShifter::init(unsigned long channelCount, float rate)
     }
 }
 
+void GranularPitchShifter::commitStores()
+{
+    for (auto& channel : channels)
+        for (auto& store : channel->writes)
+            store->commit();
+}
+
 void GranularPitchShifter::clearBlock()
 {
     for (auto& channel : channels)

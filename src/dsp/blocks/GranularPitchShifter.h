@@ -43,6 +43,8 @@ public:
     static float pitchRatio(float semitones);
 
     const ChannelData& getChannel(unsigned long channel) const { return *channels.at(channel); }
+    // Message thread (or any but the audio thread): backs the stores with memory.
+    void commitStores();
 
 private:
     std::vector<std::unique_ptr<ChannelData>> channels;

@@ -92,6 +92,7 @@ void DSPCore::handleParameterChange(Parameter& parameter, float hostValue)
     // The manager takes the settings of its modulators and nodes; the product still hears every change.
     if (modulationManager != nullptr) modulationManager->routeParameterChange(parameter.index, value);
     parameterChanged(parameter.index, value);
+    commitMemoryInUse();
 }
 
 void DSPCore::handleParameterChangeInRealTime(Parameter& parameter, float hostValue)
@@ -134,6 +135,7 @@ void DSPCore::applyRelationshipsInRealTime(Nullable<unsigned long> parameter, fl
 void DSPCore::applyDeferredChanges()
 {
     if (modulationManager != nullptr) modulationManager->applyPendingRoutes();
+    commitMemoryInUse();
 }
 
 void DSPCore::processSubBlock(unsigned long start, unsigned long n)
@@ -224,6 +226,7 @@ void DSPCore::init(unsigned long numChannels, float rate)
     activeValues.clear();
     activeValues.reserve(parameterList->parameters.size());
     valuesWoken.store(true);
+    commitMemoryInUse();
 }
 
 void DSPCore::preProcess(unsigned long n)

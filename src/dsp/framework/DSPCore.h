@@ -119,7 +119,8 @@ public:
     // and tells the listener (relatedParameterChanged), the host follows later; a node's new source or
     // destination waits for applyDeferredChanges, the routing in force running until then.
     void handleParameterChangeInRealTime(Parameter& parameter, float value);
-    // Message thread: carries out what the real-time road left (the re-routing of modulation nodes).
+    // Message thread: carries out what the real-time road left (the re-routing of modulation nodes) and
+    // backs with memory what was switched on there (commitMemoryInUse).
     void applyDeferredChanges();
     // Audio thread: one sub-block of n samples (1 to kPoolBufferSize) from sample `start` of the buses,
     // once their channel pointers point at the host's buffers: offset, preProcess, voice index, the
@@ -159,6 +160,11 @@ public:
     std::vector<BufferReferenceArray<float>> outputBuses;
 
 protected:
+    // Message thread (init, the parameter path, deferred changes): a product backs the long stores of
+    // what is switched on with memory, which costs nothing until written otherwise. The audio thread then
+    // never waits for the system to provide a page.
+    virtual void commitMemoryInUse() {}
+
     // A product may install its own randomisation rules.
     void setRandomManager(std::unique_ptr<RandomManager> manager);
 

@@ -37,3 +37,8 @@ void DelayBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsigned long
     mix.read(*this, blend.mix);
     dryWet->processBlock(blend, n, channels);
 }
+
+void DelayBlock::commitMemory()
+{
+    delay->commitStores();
+}

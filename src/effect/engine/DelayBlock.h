@@ -15,6 +15,7 @@ public:
     DelayBlock();
 
     Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {0, 1}; }
+    void commitMemory() override;
     // Audio thread.
     void process(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels) override;
 

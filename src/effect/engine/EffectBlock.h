@@ -31,6 +31,9 @@ public:
         if (wasOn && !on) clearPending.store(true);
     }
     bool isEnabled() const { return enabled.load(std::memory_order_relaxed); }
+    // Message thread (or any but the audio thread): backs the long stores the effect writes with memory,
+    // once it is on, so its first blocks never wait for the system's pages.
+    virtual void commitMemory() {}
     bool isClearPending() const { return clearPending.load(std::memory_order_relaxed); }
 
     // Audio thread: carries out a clear asked for by switching the effect off. Returns whether it did.

@@ -21,3 +21,8 @@ void PitchShifterBlock::process(BlockBus bus, unsigned long n, Range<unsigned lo
     pitch.read(*this, data.pitch);
     pitchShifter->processBlock(data, n, channels);
 }
+
+void PitchShifterBlock::commitMemory()
+{
+    pitchShifter->commitStores();
+}

@@ -12,6 +12,8 @@ class PitchShifterBlock : public EffectBlock
 public:
     PitchShifterBlock();
 
+    void commitMemory() override;
+
     // Audio thread. The chain hands it at most 64 samples per call, as the shifter's stores need.
     void process(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels) override;
 

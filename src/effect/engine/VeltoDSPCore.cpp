@@ -393,6 +393,13 @@ void VeltoDSPCore::parameterChanged(Nullable<unsigned long> id, float value)
     if (const int item = chainItemFor(*id); item >= 0) feedbackChain->items.at(item)->setEnabled(on);
 }
 
+void VeltoDSPCore::commitMemoryInUse()
+{
+    delay->commitStores();
+    for (const auto& item : feedbackChain->items)
+        if (item->isEnabled()) item->commitMemory();
+}
+
 std::uint32_t VeltoDSPCore::orderCodeFor(const StringArrayValues& values)
 {
     constexpr std::uint32_t kSlotMask = (1u << FeedbackProcessBlock::bitsPerSlot) - 1u;

@@ -57,6 +57,11 @@ public:
     static inline bool silentBlocksSkipped = true;
     // Audio thread (or after it ran): the blocks that skipped the chain so far.
     unsigned long getSkippedBlocks() const { return skippedBlocks; }
+protected:
+    // The main delay's stores in use and those of the effects switched on.
+    void commitMemoryInUse() override;
+
+public:
 
     // The slot code of an effect order: item index + 1 per set entry, six bits per slot from slot 0,
     // empty entries taking no slot, at most five.
