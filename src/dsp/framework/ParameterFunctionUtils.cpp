@@ -265,6 +265,14 @@ ParameterFunctionUtils::getFractionValueFromStringFunction(std::vector<Fraction>
     };
 }
 
+float ParameterFunctionUtils::choiceValueFromString(const std::vector<std::string>& choices, const std::string& text)
+{
+    const std::string typed = lowerAscii(text);
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (lowerAscii(choices[i]) == typed) return static_cast<float>(i);
+    return StringHelper::stringToFloat(text);
+}
+
 ValueFromStringFunction
 ParameterFunctionUtils::getChoiceValueFromStringFunction(std::vector<std::string> choices)
 {

@@ -47,6 +47,8 @@ public:
     static ValueFromStringFunction getFractionValueFromStringFunction(std::vector<Fraction> fractions);
     // Whole-text, case-insensitive match against the choices, else the number in the text.
     static ValueFromStringFunction getChoiceValueFromStringFunction(std::vector<std::string> choices);
+    // What that function gives, for choices that may still grow: compared as they are at the call.
+    static float choiceValueFromString(const std::vector<std::string>& choices, const std::string& text);
 
     // Inline so that they are built before any table of parameters in a file that includes this header.
     static inline const StringFromValueFunction booleanStringFromValueFuntion = [](float v, int)
