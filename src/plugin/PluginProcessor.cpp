@@ -105,6 +105,7 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     dspCore->inputBuses.resize(static_cast<std::size_t>(getBusCount(true)));
     dspCore->outputBuses.resize(
         busLayout.useAllOutputChannels ? 1u : static_cast<std::size_t>(getBusCount(false)));
+    dspCore->setMaximumBlockSize(kInitialBlockSize);
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), dspCore->getSampleRate());
 
     dspCore->initContext(&musicalContext, &transportState);
@@ -185,10 +186,11 @@ int PluginProcessor::coreChannelCount() const
     return getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
 }
 
-// The block size is not needed: sub-blocks are counted as they run and MIDI beyond the reserve is dropped,
-// so neither a block longer than the host announced nor a crowded one allocates.
-void PluginProcessor::prepareToPlay(double sampleRate, int)
+// The core's scratch memory is sized from the announced block size. A block longer than announced runs as
+// sub-blocks of that size and MIDI beyond the reserve is dropped, so neither it nor a crowded one allocates.
+void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    dspCore->setMaximumBlockSize(static_cast<unsigned long>(std::max(samplesPerBlock, 1)));
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), static_cast<float>(sampleRate));
 
     if (firstPrepareDone) return;
@@ -276,9 +278,10 @@ void PluginProcessor::process(juce::AudioBuffer<float>& buffer, std::vector<Midi
 
     // A block longer than the core's scratch buffers runs as several, each seeing the host's buffer from
     // its own first sample, as a host block of that length would.
-    for (unsigned long start = 0; start < numSamples; start += kMaxSubBlockSize)
+    const unsigned long most = dspCore->getMaximumBlockSize();
+    for (unsigned long start = 0; start < numSamples; start += most)
     {
-        const unsigned long length = std::min(kMaxSubBlockSize, numSamples - start);
+        const unsigned long length = std::min(most, numSamples - start);
         if (start > 0) pointCoreBuses(buffer, static_cast<int>(start));
         if (dspCore->getMidiHandler() != nullptr) runMidiHandler(events, start, length);
         dspCore->processSubBlock(0, length);

@@ -71,8 +71,9 @@ public:
     };
 
     static constexpr const char* productName = VELTO_PRODUCT_NAME;
-    // The core's scratch buffers are this long: no sub-block may be longer.
-    static constexpr unsigned long kMaxSubBlockSize = kPoolBufferSize;
+    // The core runs sub-blocks of at most the host's announced block size (DSPCore::setMaximumBlockSize);
+    // until the first prepare says otherwise, of a common host block.
+    static constexpr unsigned long kInitialBlockSize = 512;
     // Host MIDI events of one block held without allocating on the audio thread; more are dropped.
     static constexpr std::size_t kReservedMidiEvents = 1024;
     // How often the message thread carries out what host automation on the audio thread left for it.

@@ -15,12 +15,13 @@ template <typename T> class AccelerateBiquadState : public BiquadState
 public:
     static constexpr unsigned long kSize = kPoolBufferSize + 2;
 
-    AccelerateBiquadState() : input(kSize), output(kSize) {}
+    // Room for sub-blocks of up to size - 2 samples.
+    explicit AccelerateBiquadState(unsigned long length = kSize) : size(length), input(length), output(length) {}
 
+    // Only the history: the rest is written before every read.
     void clear() override
     {
-        for (unsigned long i = 0; i < size; ++i)
-            input.data[i] = output.data[i] = T(0);
+        input.data[0] = input.data[1] = output.data[0] = output.data[1] = T(0);
     }
 
     void clearBadStateValue() override
@@ -31,7 +32,7 @@ public:
         output.data[1] = keep(output.data[1]);
     }
 
-    const unsigned long size = kSize;
+    const unsigned long size;
     Buffer<T> input;
     Buffer<T> output;
 

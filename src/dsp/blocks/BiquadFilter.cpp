@@ -9,7 +9,7 @@ namespace Korvel::DSP
 {
 namespace
 {
-// Histories hold one pool buffer of samples, so no sub-block may be longer.
+// The longest interval between coefficient updates.
 constexpr unsigned long kMaxSubBlock = kPoolBufferSize;
 
 float readAt(const BlockParameterBase& p, unsigned long channel, unsigned long index)
@@ -70,17 +70,20 @@ void BiquadFilter::init(unsigned long channels, float rate)
             displayChannels[c]->coefficients.sampleRate = rate;
         }
     ProcessBlock::init(channels, rate);
-    if (channelsChanged || states.size() != static_cast<std::size_t>(allocatedStageCount) * numChannels)
+    if (channelsChanged || states.size() != static_cast<std::size_t>(allocatedStageCount) * numChannels ||
+        stateLength != getMaximumBlockSize())
         recreateStates();
 }
 
 void BiquadFilter::recreateStates()
 {
     states.clear();
+    // Histories as long as the tree's longest sub-block; a longer call runs in pieces of that length.
+    stateLength = getMaximumBlockSize();
     const std::size_t count = static_cast<std::size_t>(allocatedStageCount) * numChannels;
     states.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        states.push_back(std::make_unique<AccelerateBiquadState<double>>());
+        states.push_back(std::make_unique<AccelerateBiquadState<double>>(stateLength + 2));
 }
 
 void BiquadFilter::clearBlock()
@@ -124,7 +127,7 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
                 (target < current / 1.1f || std::min(current * 1.1f, target) != target))
                 varying = true;
         }
-    const unsigned long length = varying ? updateInterval : kMaxSubBlock;
+    const unsigned long length = varying ? std::min(updateInterval, stateLength) : stateLength;
     double coefficients[5];
 
     for (unsigned long o = 0; o < n; o += length)

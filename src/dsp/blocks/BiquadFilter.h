@@ -102,6 +102,7 @@ private:
     std::atomic<BiquadFilterType> type{LowPass};
     int stageCount = 1;
     int allocatedStageCount = 1;
+    unsigned long stateLength = kPoolBufferSize; // samples a state's history holds beyond the two past ones
     std::vector<std::unique_ptr<ChannelData>> channelData;
     std::vector<std::unique_ptr<DisplayChannel>> displayChannels;
     unsigned long updateInterval = 64;

@@ -100,6 +100,12 @@ DelayRead::DelayRead()
 void DelayRead::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
+    // One entry per sample of the tree's longest sub-block.
+    if (const unsigned long size = getMaximumBlockSize(); offsetTable.size != size)
+    {
+        offsetTable.allocate(size);
+        Vec::ramp(offsetTable.data, kDelaySpare, -1.0f, offsetTable.size);
+    }
     readPosition = static_cast<std::uint64_t>(DelayWrite::kGuard);
 }
 
@@ -163,7 +169,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
 
     if (mode == kCubic)
     {
-        if (store->hasStaleSamples())
+        if (store->hasStaleSamples() && reachesStale(*store, b.data(), limit, n, 3))
         {
             cubicIndices(b.data(), limit, capacity, x.data(), n);
             zeroStaleTaps(*store, x.data(), n, 3, 1);
@@ -174,11 +180,24 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     {
         Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
         indexStep(a.data(), x.data(), capacity, n);
-        if (store->hasStaleSamples()) zeroStaleTaps(*store, x.data(), n, 0, 1);
+        if (store->hasStaleSamples() && reachesStale(*store, a.data(), limit, n, 1))
+            zeroStaleTaps(*store, x.data(), n, 0, 1);
         Vec::tableLookupInterpolated(x.data(), 1.0f, 0.0f, store->control.storage.data,
                                      static_cast<Vec::Size>(store->storageLength), out, n);
     }
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+}
+
+bool DelayRead::reachesStale(const DelayWrite& store, const float* delay, float limit, unsigned long n,
+                             std::int64_t olderTaps) const
+{
+    // Sample i reads about 64 - i + delay[i] samples back (the delay clipped to [minDelaySamples, limit]
+    // as the reads clip it), its taps one newer and olderTaps older. A NaN maximum takes the per-tap path.
+    const float high = std::min(std::max(Vec::maxValue(delay, n), minDelaySamples), limit);
+    if (!std::isfinite(high)) return true;
+    const auto ageLow = static_cast<std::int64_t>(minDelaySamples) + 64 - static_cast<std::int64_t>(n) - 1;
+    const auto ageHigh = static_cast<std::int64_t>(std::ceil(high)) + 64 + olderTaps + 1;
+    return store.reachesStale(readPosition, ageLow, ageHigh);
 }
 
 void DelayRead::cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index,

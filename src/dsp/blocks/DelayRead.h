@@ -33,7 +33,7 @@ public:
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}
-    // Audio thread: reads n samples (at most the store's capacity and kPoolBufferSize) for the range's
+    // Audio thread: reads n samples (at most the store's capacity and the tree's maximum block size) for the range's
     // first channel.
     void processBlock(DelayReadData& data, unsigned long n, Range<unsigned long> channels) override;
 
@@ -61,6 +61,10 @@ private:
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
     // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).
     void readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n);
+    // Whether reads at these delays (in samples) can reach stale samples of the store, olderTaps being
+    // how many taps a read takes beyond its delay.
+    bool reachesStale(const DelayWrite& store, const float* delay, float limit, unsigned long n,
+                      std::int64_t olderTaps) const;
     // The newest tap's index of each cubic read, as readCubic computes it.
     void cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index, unsigned long n) const;
     void readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,

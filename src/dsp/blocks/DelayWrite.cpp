@@ -111,15 +111,41 @@ void DelayWrite::zeroStale(std::int64_t first, std::int64_t last)
     first = std::max<std::int64_t>(first, 0);
     last = std::min<std::int64_t>(last, storageLength - 1);
     float* storage = control.storage.data;
+    const std::int64_t stale = c - fresh;
+    // Guard samples stand for the ones C further on, which the loop below then reaches too.
+    if (first < kGuard)
+    {
+        for (std::int64_t i = first; i <= last && i < kGuard; ++i)
+            if (isStale(i)) storage[i] = storage[i + c] = 0.0f;
+        first = kGuard;
+    }
+    if (first > last) return;
+    // Distance of index `first` forward from the write position, then one more per index.
+    std::int64_t d = (first - control.writePosition) % c;
+    if (d < 0) d += c;
     for (std::int64_t i = first; i <= last; ++i)
     {
-        if (!isStale(i)) continue;
-        storage[i] = 0.0f;
-        if (i < kGuard)
-            storage[i + c] = 0.0f;
-        else if (i >= c)
-            storage[i - c] = 0.0f;
+        if (d < stale)
+        {
+            storage[i] = 0.0f;
+            if (i >= c) storage[i - c] = 0.0f;
+        }
+        if (++d == c) d = 0;
     }
+}
+
+bool DelayWrite::reachesStale(std::uint64_t readPosition, std::int64_t ageLow, std::int64_t ageHigh) const
+{
+    const std::int64_t c = control.capacity;
+    const std::int64_t stale = c - fresh;
+    if (!allocated || stale <= 0) return false;
+    if (ageHigh - ageLow + 1 >= c) return true;
+    // Index readPosition - age lies (readPosition - age - writePosition) mod C after the oldest sample;
+    // over the ages that is a run of ageHigh - ageLow + 1 distances from the one of ageHigh.
+    std::int64_t from = (static_cast<std::int64_t>(readPosition % static_cast<std::uint64_t>(c)) - ageHigh -
+                         control.writePosition) % c;
+    if (from < 0) from += c;
+    return from < stale || from + (ageHigh - ageLow) >= c;
 }
 
 float DelayWrite::visibleSample(std::int64_t i) const

@@ -49,6 +49,10 @@ public:
     // Audio thread: zeroes the stale samples among storage indices first .. last (clipped to the
     // storage, guard copies included), so a read of them sees what an eager clear would have left.
     void zeroStale(std::int64_t first, std::int64_t last);
+    // Audio thread: whether any sample lying ageLow .. ageHigh samples before a reader's position
+    // (readPosition - age, wrapped into the store) is stale. O(1): a read that reaches only fresh samples
+    // skips the per-tap work.
+    bool reachesStale(std::uint64_t readPosition, std::int64_t ageLow, std::int64_t ageHigh) const;
     // What a read of storage index i sees once the stale samples it reaches are zeroed (tests).
     float visibleSample(std::int64_t i) const;
 

@@ -6,13 +6,10 @@
 
 namespace Korvel::DSP
 {
-FrequencyShifter::ChannelState::ChannelState()
+FrequencyShifter::ChannelState::ChannelState(unsigned long length)
 {
     for (int k = 0; k < kSections; ++k)
-    {
-        sections.push_back(std::make_unique<AccelerateBiquadState<float>>());
-        sections.back()->clear();
-    }
+        sections.push_back(std::make_unique<AccelerateBiquadState<float>>(length + 2));
 }
 
 FrequencyShifter::FrequencyShifter()
@@ -25,10 +22,13 @@ FrequencyShifter::FrequencyShifter()
 void FrequencyShifter::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
-    if (channelStates.size() == channels) return;
+    const unsigned long length = getMaximumBlockSize();
+    if (channelStates.size() == channels &&
+        (channels == 0 || channelStates[0]->sections[0]->size == length + 2))
+        return;
     channelStates.clear();
     for (unsigned long c = 0; c < channels; ++c)
-        channelStates.push_back(std::make_unique<ChannelState>());
+        channelStates.push_back(std::make_unique<ChannelState>(length));
 }
 
 void FrequencyShifter::clearBlock()

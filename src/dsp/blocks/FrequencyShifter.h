@@ -20,7 +20,7 @@ public:
     // quadrature path.
     struct ChannelState
     {
-        ChannelState();
+        explicit ChannelState(unsigned long length);
         std::vector<std::unique_ptr<AccelerateBiquadState<float>>> sections;
     };
 
@@ -38,12 +38,13 @@ public:
 
     WorkBufCount requiredWorkBufCount() const override { return {1, 2}; }
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
-    // Message thread, while the tree does not process: a new channel count starts from zeroed histories.
+    // Message thread, while the tree does not process: a new channel count or maximum block size starts
+    // from zeroed histories.
     void init(unsigned long channels, float rate) override;
     // Audio thread (or between blocks). A channel beyond the initialised count throws std::out_of_range.
     void clearBlock() override;
     void clearBlock(unsigned long channel) override;
-    // Audio thread. n must not exceed kPoolBufferSize.
+    // Audio thread. n must not exceed the tree's maximum block size (kPoolBufferSize before init).
     void processBlock(FrequencyShifterData& data, unsigned long n, Range<unsigned long> channels) override;
 
 private:

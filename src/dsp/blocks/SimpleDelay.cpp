@@ -14,16 +14,25 @@ void SimpleDelay::init(unsigned long channels, float rate)
     clear();
 }
 
+namespace
+{
+// Only what was written since the last clear can be other than zero.
+void clearHistory(SimpleDelay::ChannelData& state)
+{
+    Vec::clear(state.buffer.data, state.written);
+    state.written = 0;
+}
+} // namespace
+
 void SimpleDelay::clearBlock()
 {
     for (auto& state : channelStates)
-        Vec::clear(state->buffer.data, state->buffer.size);
+        clearHistory(*state);
 }
 
 void SimpleDelay::clearBlock(unsigned long channel)
 {
-    auto& state = *channelStates.at(channel);
-    Vec::clear(state.buffer.data, state.buffer.size);
+    clearHistory(*channelStates.at(channel));
 }
 
 void SimpleDelay::processBlock(SimpleDelayData& data, unsigned long n, Range<unsigned long> channels)
@@ -43,6 +52,7 @@ void SimpleDelay::processBlock(SimpleDelayData& data, unsigned long n, Range<uns
         Vec::copy(x, history + d, n);
         Vec::copy(history, x, n);
         state.lastCount = n;
+        state.written = std::max(state.written, d + n);
     }
 }
 } // namespace Korvel::DSP

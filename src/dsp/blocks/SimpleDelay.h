@@ -21,6 +21,7 @@ public:
         unsigned long capacity;
         Buffer<float> buffer;
         unsigned long lastCount = 0; // samples of the previous call
+        unsigned long written = 0;   // samples from the start written since the last clear
     };
 
     explicit SimpleDelay(unsigned long capacitySamples) : capacity(capacitySamples) {}

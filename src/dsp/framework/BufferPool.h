@@ -12,12 +12,14 @@
 
 namespace Korvel::DSP
 {
-// Samples in every pooled buffer: one host block of up to this many samples fits a loan.
+// The longest sub-block a tree ever runs, and the length of pooled buffers unless the pool is asked for
+// shorter ones (a host's largest block).
 inline constexpr unsigned long kPoolBufferSize = 4096;
 
-// The scratch memory of one block tree: a fixed number of single buffers and of buffer arrays,
-// lent through scoped loans (WorkBuf, WorkArrayBuf). The size is requested from any thread
-// through atomics and rebuilt on the audio thread at the next preProcess.
+// The scratch memory of one block tree: a fixed number of single buffers and of buffer arrays, each
+// channel buffer `getBufferSize()` samples long (no sub-block of the tree is longer), lent through scoped
+// loans (WorkBuf, WorkArrayBuf). The size is requested from any thread through atomics and rebuilt on the
+// audio thread at the next preProcess.
 template <typename T>
 class BufferPool
 {
@@ -90,13 +92,24 @@ public:
     BufferPool& operator=(const BufferPool&) = delete;
 
     // Any thread. Replaces an unapplied request; the flag is stored last so a rebuild sees it whole.
-    void request(unsigned long singles, unsigned long arrays, unsigned long channels)
+    void request(unsigned long singles, unsigned long arrays, unsigned long channels,
+                 unsigned long length = kPoolBufferSize)
     {
         requestedSingles.exchange(singles);
         requestedArrays.exchange(arrays);
         requestedChannels.exchange(channels);
+        requestBufferSize(length);
+    }
+
+    // Any thread: only the buffers' length (1 to kPoolBufferSize), the counts as requested before.
+    void requestBufferSize(unsigned long length)
+    {
+        requestedLength.exchange(std::clamp<unsigned long>(length, 1, kPoolBufferSize));
         rebuildRequested.exchange(true);
     }
+
+    // The length of the buffers as last requested: what blocks size their own per-block state by, in init.
+    unsigned long getBufferSize() const { return requestedLength.load(); }
 
     bool isRebuildRequested() const { return rebuildRequested.load(); }
 
@@ -112,18 +125,20 @@ public:
         const unsigned long wantSingles = requestedSingles.load();
         const unsigned long wantArrays = requestedArrays.load();
         const unsigned long wantChannels = requestedChannels.load();
+        const unsigned long wantLength = requestedLength.load();
 
-        if (singles.all.size() != wantSingles)
-            singles.rebuild(wantSingles, [] { return std::make_unique<SharedBuffer<T>>(kPoolBufferSize); });
+        if (singles.all.size() != wantSingles || builtLength != wantLength)
+            singles.rebuild(wantSingles, [wantLength] { return std::make_unique<SharedBuffer<T>>(wantLength); });
 
-        if (arrays.all.size() != wantArrays || builtChannels != wantChannels)
+        if (arrays.all.size() != wantArrays || builtChannels != wantChannels || builtLength != wantLength)
         {
             arrays.rebuild(wantArrays,
-                           [wantChannels] { return std::make_unique<SharedBufferArray<T>>(kPoolBufferSize, wantChannels); });
+                           [wantChannels, wantLength] { return std::make_unique<SharedBufferArray<T>>(wantLength, wantChannels); });
             builtChannels = wantChannels;
             if (spareArray->count < std::max<unsigned long>(wantChannels, 2))
                 spareArray = std::make_unique<SharedBufferArray<T>>(kPoolBufferSize, std::max<unsigned long>(wantChannels, 2));
         }
+        builtLength = wantLength;
 
         for (auto* l : listeners)
             l->bufferPoolHasReset();
@@ -145,9 +160,11 @@ public:
     BufferList<SharedBufferArray<T>> arrays;
     std::vector<Listener*> listeners;
     unsigned long builtChannels = 0;
+    unsigned long builtLength = kPoolBufferSize;
     std::atomic<unsigned long> requestedSingles{0};
     std::atomic<unsigned long> requestedArrays{0};
     std::atomic<unsigned long> requestedChannels{0};
+    std::atomic<unsigned long> requestedLength{kPoolBufferSize};
     std::atomic<bool> rebuildRequested{false};
 
 private:

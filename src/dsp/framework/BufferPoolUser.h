@@ -81,6 +81,8 @@ public:
     }
 
     const std::shared_ptr<BufferPool<T>>& getBufferPool() const { return pool; }
+    // The longest sub-block the tree runs (its pool's buffer length): what per-block state is sized by.
+    unsigned long getMaximumBlockSize() const { return pool ? pool->getBufferSize() : kPoolBufferSize; }
     const std::vector<BufferPoolUser*>& getSubUsers() const { return subUsers; }
 
 protected:

@@ -2,11 +2,14 @@
 
 #include "dsp/vector/Vec.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Korvel::DSP
 {
 ContinuousParameterValue::ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue,
                                                    float rampTime)
-    : rampBuffer(kPoolBufferSize)
+    : rampBuffer(kPoolBufferSize) // until init sizes it by the tree
 {
     id = index;
     ramper.rampDuration = rampTime;
@@ -57,6 +60,13 @@ void ContinuousParameterValue::endModulation()
 void ContinuousParameterValue::init(unsigned long channels, double sampleRate)
 {
     channelCount = channels;
+    // As long as the tree's longest sub-block: the settled value fills it whole once.
+    if (const unsigned long size = getMaximumBlockSize(); rampBuffer.size != size)
+    {
+        rampBuffer.allocate(size);
+        wholeBufferFilled = false;
+        tailFilled = false;
+    }
     // Publishing then never grows the vectors on the audio thread.
     value.reserve(channels);
     ramper.init(1, static_cast<float>(sampleRate));
@@ -94,10 +104,24 @@ void ContinuousParameterValue::process(unsigned long n)
         ramper.processBlock(data, n, {0, 0, false});
 
         // Settled: the rest of the buffer holds the value too, so that blocks of any length find it there.
+        // Where it already does (a load that sets every value again, mostly unchanged), only what ramps
+        // wrote since is filled again.
         if (ramper.blockIsConstant && ramper.remaining == 0)
         {
-            Vec::fill(rampBuffer.data + n, rampBuffer.data[0], rampBuffer.size - n);
+            const float value0 = rampBuffer.data[0];
+            const bool tailHolds = tailFilled && std::memcmp(&tailValue, &value0, sizeof value0) == 0;
+            const unsigned long from = std::min(n, rampBuffer.size);
+            const unsigned long to =
+                tailHolds ? std::max(from, std::min(writtenSinceFill, rampBuffer.size)) : rampBuffer.size;
+            Vec::fill(rampBuffer.data + from, value0, to - from);
+            tailValue = value0;
+            tailFilled = true;
+            writtenSinceFill = 0;
             wholeBufferFilled = true;
+        }
+        else
+        {
+            writtenSinceFill = std::max(writtenSinceFill, n);
         }
     }
 

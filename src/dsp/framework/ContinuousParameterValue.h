@@ -86,5 +86,10 @@ private:
     // The ramp buffer holds the settled value from 0 to its end.
     bool wholeBufferFilled = false;
     std::uint32_t oneValueChannels = 0; // per modulation channel, see modulationHoldsOneValue()
+    // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
+    // wrote up to there.
+    bool tailFilled = false;
+    float tailValue = 0.0f;
+    unsigned long writtenSinceFill = 0;
 };
 } // namespace Korvel::DSP

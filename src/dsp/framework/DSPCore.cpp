@@ -205,8 +205,15 @@ void DSPCore::synthWillProcessWithNoVoice(unsigned long n)
     runModulationManager(n);
 }
 
+void DSPCore::setMaximumBlockSize(unsigned long n)
+{
+    maximumBlockSize = std::clamp(n, kMinimumBlockSize, kPoolBufferSize);
+}
+
 void DSPCore::init(unsigned long numChannels, float rate)
 {
+    // First, so that the blocks size their per-block state by it.
+    bufferPool->requestBufferSize(maximumBlockSize);
     ProcessBlock::init(numChannels, rate);
     for (auto& bus : inputBuses)
         bus.resize(numChannels);
@@ -216,7 +223,7 @@ void DSPCore::init(unsigned long numChannels, float rate)
     auto [singles, arrays] = getTotalWorkBufCountNeeded();
     // A modulated value holds its array outside any processing call.
     arrays += parameterList->modulatableParameters.size();
-    bufferPool->request(singles, arrays, numChannels);
+    bufferPool->request(singles, arrays, numChannels, maximumBlockSize);
     // Built here, while nothing processes: at the first block the rebuild was some 770 allocations on the
     // audio thread (15 to 18 ms where a block has 10.7).
     bufferPool->preProcess();

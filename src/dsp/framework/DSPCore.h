@@ -67,8 +67,15 @@ public:
     ~DSPCore() override;
 
     // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, builds the
-    // pool (the core's needs plus one array per modulatable parameter) and initialises every value.
+    // pool (the core's needs plus one array per modulatable parameter, buffers of the maximum block size)
+    // and initialises every value.
     void init(unsigned long numChannels, float sampleRate) override;
+    // Message thread, before init: the longest sub-block the tree will run (a host's largest block), to
+    // which the pool and every block's per-block state are sized; clamped to kMinimumBlockSize ..
+    // kPoolBufferSize. A host block longer than this runs as several sub-blocks.
+    static constexpr unsigned long kMinimumBlockSize = 512;
+    void setMaximumBlockSize(unsigned long n);
+    unsigned long getMaximumBlockSize() const { return maximumBlockSize; }
     // Audio thread: applies a pool rebuild requested since init (none from the core itself), does a
     // requested clear, runs the children, then advances every ramp.
     void preProcess(unsigned long n) override;
@@ -122,7 +129,7 @@ public:
     // Message thread: carries out what the real-time road left (the re-routing of modulation nodes) and
     // backs with memory what was switched on there (commitMemoryInUse).
     void applyDeferredChanges();
-    // Audio thread: one sub-block of n samples (1 to kPoolBufferSize) from sample `start` of the buses,
+    // Audio thread: one sub-block of n samples (1 to getMaximumBlockSize()) from sample `start` of the buses,
     // once their channel pointers point at the host's buffers: offset, preProcess, voice index, the
     // modulation manager, process for every output bus, postProcess.
     void processSubBlock(unsigned long start, unsigned long n);
@@ -179,6 +186,7 @@ protected:
     std::shared_ptr<SynthEngine> synthEngine;             // always null in this product
     std::atomic<bool> clearRequested{false};
     std::atomic<bool> loadingState{false};
+    unsigned long maximumBlockSize = kPoolBufferSize;
 
 private:
     // Raised by any value that took a new target or started or ended modulation (any thread); the values

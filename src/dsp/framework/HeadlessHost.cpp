@@ -40,8 +40,9 @@ HeadlessHost::~HeadlessHost()
     if (core.getListener() == this) core.setListener(nullptr);
 }
 
-void HeadlessHost::prepare(float sampleRate)
+void HeadlessHost::prepare(float sampleRate, unsigned long maximumBlockSize)
 {
+    core.setMaximumBlockSize(maximumBlockSize);
     core.init(channelCount, sampleRate);
     if (firstPrepareDone) return;
     // Index order, as the processor's table of host parameters.
@@ -56,9 +57,10 @@ void HeadlessHost::prepare(float sampleRate)
 void HeadlessHost::process(float* const* channels, unsigned long n)
 {
     const ScopedFlushToZero flushToZero;
-    for (unsigned long start = 0; start < n; start += kPoolBufferSize)
+    const unsigned long most = core.getMaximumBlockSize();
+    for (unsigned long start = 0; start < n; start += most)
     {
-        const unsigned long length = std::min<unsigned long>(kPoolBufferSize, n - start);
+        const unsigned long length = std::min<unsigned long>(most, n - start);
         // Each sub-block sees the host buffer from its own first sample.
         for (auto* buses : {&core.inputBuses, &core.outputBuses})
             for (auto& bus : *buses)

@@ -25,12 +25,13 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // Message thread, as a host's preparation for playback: initialises the core; the first time also
-    // hands every host parameter's value through the parameter road and empties the undo history.
-    void prepare(float sampleRate);
+    // Message thread, as a host's preparation for playback: initialises the core for blocks of up to
+    // maximumBlockSize samples; the first time also hands every host parameter's value through the
+    // parameter road and empties the undo history.
+    void prepare(float sampleRate, unsigned long maximumBlockSize = kPoolBufferSize);
     // Audio thread: n samples of `channels` (one pointer per channel) in place, as a host buffer that
     // is both input and output, with subnormals flushed to zero for the call. Longer blocks run as
-    // several sub-blocks of at most kPoolBufferSize.
+    // several sub-blocks of at most the core's maximum block size.
     // While the transport plays, its position moves on by n samples afterwards.
     void process(float* const* channels, unsigned long n);
 

@@ -35,11 +35,15 @@ namespace
 {
 struct Case
 {
-    const char* name;
+    const char* name; // of the reference
     bool loaded;
     unsigned long blockSize;
     double seconds;
     float bound; // largest |difference| allowed per sample
+    // The host block the engine is prepared for (0: none given, the longest sub-block); a host block
+    // longer than it runs in sub-blocks of it, which must play what host blocks of that length play.
+    unsigned long preparedFor = 0;
+    unsigned long hostBlock = 0; // 0: blockSize
 };
 
 std::string referencePath(const Case& c)
@@ -50,11 +54,24 @@ std::string referencePath(const Case& c)
 std::vector<float> render(const Case& c)
 {
     VeltoEngine engine;
+    if (c.preparedFor != 0) engine.host.prepare(VeltoEngine::kRate, c.preparedFor);
     if (c.loaded) VeltoEngineSettings::loadFully(engine.core, engine.host);
     engine.host.setEditorShown(c.loaded);
     const auto n = static_cast<unsigned long>(c.seconds * VeltoEngine::kRate);
     auto audio = StereoAudio::noise(n, 0.5f, 7);
-    audio.run(engine.host, c.blockSize);
+    const unsigned long block = c.hostBlock != 0 ? c.hostBlock : c.blockSize;
+    std::vector<float*> at(2);
+    std::size_t allocations = 0;
+    for (unsigned long start = 0; start < n; start += block)
+    {
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            at[ch] = audio.ptrs[ch] + start;
+        Korvel::Test::AllocationGuard guard;
+        engine.host.process(at.data(), std::min(block, n - start));
+        allocations += guard.count();
+    }
+    EXPECT_EQ(allocations, 0u) << "from the first block on, nothing is allocated";
+    EXPECT_EQ(engine.overBorrows(), 0u);
     std::vector<float> out;
     for (const auto& channel : audio.data)
         out.insert(out.end(), channel.begin(), channel.end());
@@ -69,7 +86,8 @@ TEST_P(EngineOutput, PlaysTheReference)
 {
     const Case& c = GetParam();
     const std::string path = referencePath(c);
-    if (const char* write = std::getenv("VELTO_WRITE_ENGINE_REFERENCE"); write != nullptr && *write == '1')
+    if (const char* write = std::getenv("VELTO_WRITE_ENGINE_REFERENCE");
+        write != nullptr && *write == '1' && c.preparedFor == 0)
     {
         const auto output = render(c);
         std::ofstream file(path, std::ios::binary);
@@ -120,10 +138,21 @@ INSTANTIATE_TEST_SUITE_P(Settings, EngineOutput,
                          testing::Values(Case{"default-512", false, 512, 2.0, 0.0f},
                                          Case{"default-64", false, 64, 1.0, 0.0f},
                                          Case{"loaded-512", true, 512, 2.0, 2.5e-3f},
-                                         Case{"loaded-64", true, 64, 1.0, 2.5e-3f}),
+                                         Case{"loaded-64", true, 64, 1.0, 2.5e-3f},
+                                         // Sized for the host's block, as the plug-in is.
+                                         Case{"default-512", false, 512, 2.0, 0.0f, 512},
+                                         Case{"default-64", false, 64, 1.0, 0.0f, 64},
+                                         Case{"loaded-512", true, 512, 2.0, 2.5e-3f, 512},
+                                         Case{"loaded-64", true, 64, 1.0, 2.5e-3f, 64},
+                                         // A host sending longer blocks than it announced.
+                                         Case{"default-512", false, 512, 2.0, 0.0f, 512, 4096},
+                                         Case{"loaded-512", true, 512, 2.0, 2.5e-3f, 512, 3000}),
                          [](const testing::TestParamInfo<Case>& info)
                          {
                              std::string name = info.param.name;
+                             if (info.param.preparedFor != 0)
+                                 name += "_prepared_for_" + std::to_string(info.param.preparedFor);
+                             if (info.param.hostBlock != 0) name += "_in_blocks_of_" + std::to_string(info.param.hostBlock);
                              for (auto& ch : name)
                                  if (ch == '-') ch = '_';
                              return name;
