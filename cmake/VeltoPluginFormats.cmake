@@ -37,6 +37,13 @@ target_compile_definitions(Velto PUBLIC
     # There never was a VST2 of this plug-in (and no VST2 SDK here) for the VST3 to replace.
     JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(Velto PRIVATE velto_product)
+# Nothing of the archives is for the host: their symbols stay out of the bundles' dynamic tables, so a
+# host loading the plug-in binds its entry points only instead of some 18,000 symbols.
+foreach(format VST3 LV2)
+    if(TARGET Velto_${format} AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_link_options(Velto_${format} PRIVATE -Wl,--exclude-libs,ALL)
+    endif()
+endforeach()
 
 # JUCE's LV2 helper writes the metadata right after linking (its POST_BUILD step comes first); its scale
 # points for choices sit at normalised values while the parameters carry their plain ones: put them there.
