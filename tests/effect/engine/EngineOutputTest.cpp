@@ -144,9 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, EngineOutput,
                                          Case{"default-64", false, 64, 1.0, 0.0f, 64},
                                          Case{"loaded-512", true, 512, 2.0, 2.5e-3f, 512},
                                          Case{"loaded-64", true, 64, 1.0, 2.5e-3f, 64},
-                                         // A host sending longer blocks than it announced.
+                                         // A host sending longer blocks than it announced: they run as
+                                         // sub-blocks of 512, as the reference's host blocks.
                                          Case{"default-512", false, 512, 2.0, 0.0f, 512, 4096},
-                                         Case{"loaded-512", true, 512, 2.0, 2.5e-3f, 512, 3000}),
+                                         Case{"loaded-512", true, 512, 2.0, 2.5e-3f, 512, 2048}),
                          [](const testing::TestParamInfo<Case>& info)
                          {
                              std::string name = info.param.name;
