@@ -88,6 +88,8 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
 
     auto& list = *dspCore->getParameterList();
     trees.build(list, *design, this);
+    hostValueCount = trees.audioParameters.size();
+    hostValuePending = std::make_unique<std::atomic<bool>[]>(hostValueCount);
     for (juce::AudioProcessor* owner : {static_cast<juce::AudioProcessor*>(this),
                                         static_cast<juce::AudioProcessor*>(&trees.dummyProcessor)})
         for (auto* host : owner->getParameters())
@@ -111,13 +113,12 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     dspCore->initContext(&musicalContext, &transportState);
     dspCore->setListener(this);
 
-    hostValueCount = trees.audioParameters.size();
-    hostValuePending = std::make_unique<std::atomic<bool>[]>(hostValueCount);
-    startTimer(kDeferredWorkIntervalMs);
-
     webServices = std::make_unique<PluginWebServices>(this);
     webServices->getQueue().addAction(
         std::make_unique<LatestVersionRequester>(webServices.get(), dspCore->getProperties()));
+    // Last: a host may make an instance on a thread of its own, and the message thread may call the timer
+    // at once, reading what the lines above set up.
+    deferredWork.start(kDeferredWorkIntervalMs);
 }
 
 PluginProcessor::~PluginProcessor()
@@ -130,7 +131,7 @@ PluginProcessor::~PluginProcessor()
     if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
         messages != nullptr && !messages->currentThreadHasLockedMessageManager())
         messageThreadHeld.emplace();
-    stopTimer();
+    deferredWork.stop();
     trees.tearDown();
 }
 
@@ -508,11 +509,6 @@ void PluginProcessor::applyDeferredChanges()
         if (!approximatelyEqual(host->convertFrom0to1(host->getValue()), value))
             host->setValueNotifyingHost(host->convertTo0to1(value));
     }
-}
-
-void PluginProcessor::timerCallback()
-{
-    applyDeferredChanges();
 }
 
 void PluginProcessor::setParameterValue(Nullable<unsigned long> index, float value)

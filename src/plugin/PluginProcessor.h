@@ -8,6 +8,7 @@
 #include "dsp/framework/Nullable.h"
 #include "dsp/framework/TransportState.h"
 #include "dsp/modulation/MidiData.h"
+#include "plugin/CallbackTimer.h"
 #include "plugin/HostParameterTrees.h"
 #include "plugin/PluginWebServices.h"
 #include "plugin/model/PresetScanner.h"
@@ -39,8 +40,7 @@ class Parameter;
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public DSPCore::Listener,
-                        public PluginWebServices::Listener,
-                        private juce::Timer
+                        public PluginWebServices::Listener
 {
 public:
     using StringArrayValues = DSPCore::StringArrayValues;
@@ -79,7 +79,8 @@ public:
     // How often the message thread carries out what host automation on the audio thread left for it.
     static constexpr int kDeferredWorkIntervalMs = 30;
 
-    // Message thread. Takes both. The preset folders default to the platform's; tests point them elsewhere.
+    // Any thread (a host may use one of its own). Takes both. The preset folders default to the platform's;
+    // tests point them elsewhere.
     PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design,
                     ResourcesManager presetFolders = ResourcesManager());
     // Any thread. Stops the worker first: no late callback reaches a half-destroyed processor. Then the
@@ -206,7 +207,6 @@ private:
     // Calls `call` with the attached editor, if any, counted for detachEditor.
     template <typename Call>
     void callEditor(Call&& call);
-    void timerCallback() override;
 
     std::unique_ptr<DSPCore> dspCore;
     std::unique_ptr<UI::Design> design;
@@ -235,6 +235,9 @@ private:
     std::atomic<bool> anyHostValuePending{false};
     // Message thread: set while applyDeferredChanges sends host values, whose echo is then not a change.
     bool sendingDeferredHostValues = false;
+    // Message thread: carries out what the real-time road left (applyDeferredChanges). Started at the end
+    // of the constructor, stopped in the destructor before the trees go.
+    CallbackTimer deferredWork{[this] { applyDeferredChanges(); }};
     juce::CriticalSection pendingMidiLock;
     std::vector<juce::MidiMessage> pendingMidi;
     std::function<void(Listener*)> newVersionNotice;
