@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -259,9 +260,10 @@ TEST(VeltoProcessor, SteadyProcessingAllocatesNothing)
 }
 
 // The guard over the very first block after each thing that sets the engine up again, with no block to
-// warm up in between: the first prepare, a new rate, a new block size, a state load (whose clear of the
-// whole tree runs at the start of the next block) and a randomise; then a host block longer than it
-// prepared for, and one with more MIDI events than the processor keeps room for.
+// warm up in between: the first prepare, a new rate, a new block size, a state load, a randomise, a
+// preset file's load and the default preset's (each asks for a clear of the whole tree, which runs at the
+// start of the next block); then a host block longer than it prepared for, and one with more MIDI events
+// than the processor keeps room for.
 TEST(VeltoProcessor, NoBlockAllocatesFromTheFirstOn)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -290,12 +292,31 @@ TEST(VeltoProcessor, NoBlockAllocatesFromTheFirstOn)
     processor.prepareToPlay(96000.0, 2048);
     firstBlock(2048, noMidi, "a new block size");
 
+    // A user preset of the values before the randomise, so that loading it changes them back.
+    auto& presets = *processor.getCore().getPresetManager();
+    auto& scanner = processor.getPresetScanner();
+    const auto userFolder = scanner.getDirectoryForPresetType(DSP::Preset::User);
+    std::filesystem::create_directories(userFolder);
+    ASSERT_TRUE(DSP::PresetManager::saveJsonToPath(presets.getPresetJson(),
+                                                   (userFolder / ("Before." + presets.getExtension())).string()));
+    presets.clearUserPresets();
+    scanner.scanPresets(DSP::Preset::User);
+    presets.sortPresets();
+    DSP::Preset* before = nullptr;
+    for (auto* preset : presets.presets)
+        if (preset->name == "Before") before = preset;
+    ASSERT_NE(before, nullptr);
+
     juce::MemoryBlock state;
     processor.getStateInformation(state);
     processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     firstBlock(2048, noMidi, "a state load");
     processor.randomize();
     firstBlock(2048, noMidi, "a randomise");
+    presets.selectAndLoadPreset(before, true);
+    firstBlock(2048, noMidi, "a preset's load");
+    presets.loadDefaultPreset();
+    firstBlock(2048, noMidi, "the default preset's load");
 
     firstBlock(17 * 4096, noMidi, "a block longer than prepared for");
     juce::MidiBuffer crowded;
