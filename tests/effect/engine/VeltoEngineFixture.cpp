@@ -81,6 +81,21 @@ StereoAudio::StereoAudio(unsigned long n, unsigned long channels)
         ptrs.push_back(channel.data());
 }
 
+StereoAudio::StereoAudio(const StereoAudio& other) : data(other.data)
+{
+    for (auto& channel : data)
+        ptrs.push_back(channel.data());
+}
+
+StereoAudio& StereoAudio::operator=(const StereoAudio& other)
+{
+    data = other.data;
+    ptrs.clear();
+    for (auto& channel : data)
+        ptrs.push_back(channel.data());
+    return *this;
+}
+
 StereoAudio StereoAudio::noise(unsigned long n, float amplitude, unsigned seed)
 {
     StereoAudio audio(n);

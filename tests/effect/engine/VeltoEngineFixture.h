@@ -31,6 +31,12 @@ struct VeltoEngine
 struct StereoAudio
 {
     explicit StereoAudio(unsigned long n, unsigned long channels = 2);
+    // A copy points at its own samples: one sharing the original's would process the original in place
+    // (a block copied from a noise block fed every block's output back in as the next one's input).
+    StereoAudio(const StereoAudio& other);
+    StereoAudio& operator=(const StereoAudio& other);
+    StereoAudio(StereoAudio&&) = default; // the channels' samples stay where they are
+    StereoAudio& operator=(StereoAudio&&) = default;
     // Uniform noise in [-amplitude, amplitude), different per channel.
     static StereoAudio noise(unsigned long n, float amplitude, unsigned seed = 1);
 
