@@ -96,14 +96,3 @@ void afterValueChange(benchmark::State& state)
 
 BENCHMARK(afterModulation)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(afterValueChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-// The components need JUCE's runtime; the main thread is its message thread.
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

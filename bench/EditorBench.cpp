@@ -89,14 +89,3 @@ void ProcessBlock(benchmark::State& state)
 }
 BENCHMARK(ProcessBlock)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-// The editor needs JUCE's runtime; the main thread is its message thread.
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

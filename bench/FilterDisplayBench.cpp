@@ -105,14 +105,3 @@ void refreshUnchanged(benchmark::State& state)
 
 BENCHMARK(drawCurves)->Arg(1200)->Arg(2400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(refreshUnchanged)->Arg(1200)->Arg(2400)->Unit(benchmark::kMicrosecond);
-
-// Components and fonts need JUCE's runtime; the main thread is its message thread.
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

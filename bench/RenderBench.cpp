@@ -176,15 +176,3 @@ void afterClear(benchmark::State& state)
 
 BENCHMARK(fromCache)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(afterClear)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-// Components, fonts and the skin need JUCE's runtime; the main thread is its message thread.
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

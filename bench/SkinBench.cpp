@@ -156,15 +156,3 @@ BENCHMARK(knob)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(slider)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(radioRow)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(visualizer)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-
-// The skin's fonts and components need JUCE's runtime; the main thread is its message thread.
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -76,14 +76,3 @@ void draw(benchmark::State& state)
 
 BENCHMARK(refresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(draw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-
-// The view needs JUCE's runtime; the main thread is its message thread.
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
