@@ -78,9 +78,8 @@ void Delay::commitStores()
 void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
     if (lines.empty() || n == 0) return;
-    WorkBuf<float> time(this), loopGain(this), killGain(this), writeGain(this), crossWeight(this), read(this),
-        loop(this);
-    WorkArrayBuf<float> wet(this);
+    WorkArrayBuf<float> times(this), loopGains(this), killGains(this), writeGains(this), crossWeights(this),
+        reads(this), loops(this), wet(this);
 
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
@@ -97,136 +96,152 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     const bool freezeSet = data.freeze.isSet;
     const bool stereoSet = data.pingPongStereo.isSet;
 
+    // Each channel's settings over the whole block.
     for (unsigned long c : channels)
     {
-        float* wetC = wet.channel(c);
-        Vec::clear(wetC, n);
+        Vec::clear(wet.channel(c), n);
+        float* time = times.channel(c);
+        float* killGain = killGains.channel(c);
+        float* loopGain = loopGains.channel(c);
+        float* writeGain = writeGains.channel(c);
 
         // Time in ms.
         if (useSync)
         {
             const float msPerNote = 240000.0f / bpm;
             if (const float* s = data.syncTime.channelData(c))
-                Vec::scale(s, msPerNote, time.data(), n);
+                Vec::scale(s, msPerNote, time, n);
             else
-                Vec::fill(time.data(), data.syncTime.value * msPerNote, n);
+                Vec::fill(time, data.syncTime.value * msPerNote, n);
         }
         else
         {
-            valuesOf(data.freeTime, c, time.data(), n);
+            valuesOf(data.freeTime, c, time, n);
         }
         if (data.timeOffset.isSet)
         {
             if (const float* o = data.timeOffset.channelData(c))
-                Vec::multiplyAdd(time.data(), o, time.data(), time.data(), n);
+                Vec::multiplyAdd(time, o, time, time, n);
             else
-                Vec::scaleAdd(time.data(), data.timeOffset.value, time.data(), time.data(), n);
+                Vec::scaleAdd(time, data.timeOffset.value, time, time, n);
         }
 
         const float* kill = killSet ? data.kill.channelData(c) : nullptr;
         if (kill != nullptr)
-            Vec::scaleOffset(kill, -1.0f, 1.0f, killGain.data(), n);
+            Vec::scaleOffset(kill, -1.0f, 1.0f, killGain, n);
         else
-            Vec::fill(killGain.data(), killSet ? 1.0f - data.kill.value : 1.0f, n);
+            Vec::fill(killGain, killSet ? 1.0f - data.kill.value : 1.0f, n);
 
         const float* feedback = data.feedback.channelData(c);
         const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
         if (!freezeSet)
-            valuesOf(data.feedback, c, loopGain.data(), n);
+            valuesOf(data.feedback, c, loopGain, n);
         else if (feedback != nullptr && freeze != nullptr)
-            Vec::maximum(feedback, freeze, loopGain.data(), n);
+            Vec::maximum(feedback, freeze, loopGain, n);
         else if (feedback != nullptr)
-            Vec::clip(feedback, data.freeze.value, kLargest, loopGain.data(), n);
+            Vec::clip(feedback, data.freeze.value, kLargest, loopGain, n);
         else if (freeze != nullptr)
-            Vec::clip(freeze, data.feedback.value, kLargest, loopGain.data(), n);
+            Vec::clip(freeze, data.feedback.value, kLargest, loopGain, n);
         else
-            Vec::fill(loopGain.data(),
-                      data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value, n);
+            Vec::fill(loopGain, data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value,
+                      n);
 
         if (freezeSet)
         {
             if (freeze != nullptr)
-                Vec::scaleOffset(freeze, -1.0f, 1.0f, writeGain.data(), n);
+                Vec::scaleOffset(freeze, -1.0f, 1.0f, writeGain, n);
             else
-                Vec::fill(writeGain.data(), 1.0f - data.freeze.value, n);
-            Vec::multiply(writeGain.data(), killGain.data(), writeGain.data(), n);
+                Vec::fill(writeGain, 1.0f - data.freeze.value, n);
+            Vec::multiply(writeGain, killGain, writeGain, n);
         }
         else
         {
-            Vec::fill(writeGain.data(), 1.0f, n);
+            Vec::fill(writeGain, 1.0f, n);
         }
 
         // An unset stereo weight reads as 0: the own line adds nothing, the others weigh 1.
         const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
-        const float stereoValue = stereoSet ? data.pingPongStereo.value : 0.0f;
         if (stereo != nullptr)
-            Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeight.data(), n);
+            Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeights.channel(c), n);
         else
-            Vec::fill(crossWeight.data(), 1.0f - stereoValue, n);
+            Vec::fill(crossWeights.channel(c), 1.0f - (stereoSet ? data.pingPongStereo.value : 0.0f), n);
+    }
 
-        const float* input = data.input.channelData(c);
-        for (unsigned long p = 0; p < n; p += chunkSize)
+    // Chunk by chunk over every channel: the feedback path takes all channels' chunk in one call. Each
+    // channel's heads, stores and chain state are its own, so each channel hears what it would alone.
+    for (unsigned long p = 0; p < n; p += chunkSize)
+    {
+        const unsigned long chunk = std::min(chunkSize, n - p);
+        for (unsigned long k = 0; k < lineCount; ++k)
         {
-            const unsigned long chunk = std::min(chunkSize, n - p);
-            const bool chunkKilled = killSet && (kill != nullptr ? Vec::maxValue(kill + p, chunk) >= 1.0f
-                                                                 : data.kill.value >= 1.0f);
+            DelayLine& line = *lines[k];
+            DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
 
-            for (unsigned long k = 0; k < lineCount; ++k)
+            for (unsigned long c : channels)
             {
-                DelayLine& line = *lines[k];
-                DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
-
+                float* read = reads.channel(c);
+                float* loop = loops.channel(c);
+                float* wetC = wet.channel(c);
                 DelayLineData lineData;
-                lineData.bus.buffer = read.data();
+                lineData.bus.buffer = read;
                 lineData.delayTime.isSet = true;
-                lineData.delayTime.buffer = time.data() + p;
-                lineData.delayTime.value = time.data()[p];
+                lineData.delayTime.buffer = times.channel(c) + p;
+                lineData.delayTime.value = times.channel(c)[p];
                 if (data.inertia.isSet) copyFrom(data.inertia, lineData.smoothingTime, p);
                 line.processBlock(lineData, chunk, {c, c});
 
-                if (killSet) Vec::multiply(read.data(), killGain.data() + p, read.data(), chunk);
+                if (killSet) Vec::multiply(read, killGains.channel(c) + p, read, chunk);
 
+                const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
                 if (!ping)
-                    Vec::copy(read.data(), wetC + p, chunk);
+                    Vec::copy(read, wetC + p, chunk);
                 else if (k != c)
-                    Vec::multiplyAdd(read.data(), crossWeight.data() + p, wetC + p, wetC + p, chunk);
+                    Vec::multiplyAdd(read, crossWeights.channel(c) + p, wetC + p, wetC + p, chunk);
                 else if (stereo != nullptr)
-                    Vec::multiplyAdd(read.data(), stereo + p, wetC + p, wetC + p, chunk);
+                    Vec::multiplyAdd(read, stereo + p, wetC + p, wetC + p, chunk);
                 else
-                    Vec::scaleAdd(read.data(), stereoValue, wetC + p, wetC + p, chunk);
+                    Vec::scaleAdd(read, stereoSet ? data.pingPongStereo.value : 0.0f, wetC + p, wetC + p, chunk);
 
-                Vec::copy(read.data(), loop.data(), chunk);
+                Vec::copy(read, loop, chunk);
                 if (k == 0 || (ping && everyHopFeedsBack))
-                    Vec::multiply(loop.data(), loopGain.data() + p, loop.data(), chunk);
+                    Vec::multiply(loop, loopGains.channel(c) + p, loop, chunk);
 
-                if (k == 0)
+                const float* input = data.input.channelData(c);
+                if (k == 0 && input != nullptr)
                 {
-                    if (input != nullptr)
-                    {
-                        if (freezeSet)
-                            Vec::multiplyAdd(input + p, writeGain.data() + p, loop.data(), loop.data(),
-                                             chunk);
-                        else
-                            Vec::add(loop.data(), input + p, loop.data(), chunk);
-                    }
-                    if (data.feedbackProcess != nullptr)
-                    {
-                        data.feedbackProcess->setSampleOffset(p);
-                        BlockBus bus;
-                        bus.buffer = loop.data();
-                        data.feedbackProcess->process(bus, chunk, Range<unsigned long>{c, c, false});
-                    }
+                    if (freezeSet)
+                        Vec::multiplyAdd(input + p, writeGains.channel(c) + p, loop, loop, chunk);
+                    else
+                        Vec::add(loop, input + p, loop, chunk);
                 }
+            }
+
+            if (k == 0 && data.feedbackProcess != nullptr)
+            {
+                data.feedbackProcess->setSampleOffset(p);
+                BlockBus bus;
+                bus.channelBuffers = loops.channels();
+                data.feedbackProcess->process(bus, chunk, channels);
+            }
+
+            for (unsigned long c : channels)
+            {
+                float* read = reads.channel(c);
+                float* loop = loops.channel(c);
+                const float* kill = killSet ? data.kill.channelData(c) : nullptr;
+                const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
+                const bool chunkKilled = killSet && (kill != nullptr ? Vec::maxValue(kill + p, chunk) >= 1.0f
+                                                                     : data.kill.value >= 1.0f);
 
                 // Written = loop x write gain + read x freeze: a frozen loop holds what it read.
                 if (!freezeSet)
-                    Vec::clear(read.data(), chunk);
+                    Vec::clear(read, chunk);
                 else if (freeze != nullptr)
-                    Vec::multiply(read.data(), freeze + p, read.data(), chunk);
+                    Vec::multiply(read, freeze + p, read, chunk);
                 else
-                    Vec::scale(read.data(), data.freeze.value, read.data(), chunk);
-                Vec::multiplyAdd(loop.data(), writeGain.data() + p, read.data(), loop.data(), chunk);
-                predecessor.writes.at(c)->write(loop.data(), chunk);
+                    Vec::scale(read, data.freeze.value, read, chunk);
+                Vec::multiplyAdd(loop, writeGains.channel(c) + p, read, loop, chunk);
+                predecessor.writes.at(c)->write(loop, chunk);
 
                 ChannelData& state = channelStates.at(c);
                 if (chunkKilled && !state.killed)

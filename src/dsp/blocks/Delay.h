@@ -15,7 +15,9 @@ namespace Korvel::DSP
 // The feedback delay: free or tempo-synchronised time, feedback through an external block chain,
 // freeze, kill and ping-pong. Works in chunks of at most 64 samples; every read lies at least 128
 // samples back, so what the feedback path returns for a chunk is in the loop before any later chunk
-// reads it. Owns one DelayLine per channel (only line 0 without ping-pong; with it, a ring).
+// reads it. The chunks run over all channels before the next chunk, so the feedback path takes one
+// call per chunk for every channel. Owns one DelayLine per channel (only line 0 without ping-pong; with
+// it, a ring).
 class Delay : public ProcessBlockTemplate<DelayData>
 {
 public:
@@ -26,7 +28,7 @@ public:
 
     explicit Delay(float maxDelay = 5000.0f);
 
-    WorkBufCount requiredWorkBufCount() const override { return {7, 1}; }
+    WorkBufCount requiredWorkBufCount() const override { return {0, 8}; }
     // Message thread. Same channel count: the lines stay and their stores are zeroed. Another count:
     // the old lines leave the tree (and the pool) and new ones are built.
     void init(unsigned long channels, float rate) override;

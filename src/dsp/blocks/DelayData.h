@@ -24,7 +24,8 @@ public:
     BlockParameter<Requirement::Optional> freeze;         // 0 .. 1
     BlockParameter<Requirement::Optional> kill;           // 0 .. 1
     BlockParameter<Requirement::Optional> mix;            // dry/wet of input and delayed signal
-    // Run on the signal about to be written into the loop; may be null.
+    // Run on the signal about to be written into the loop, a chunk of every channel per call (each
+    // channel in its own buffer); may be null.
     ProcessBlockContainer<BlockDataWithInOut>* feedbackProcess = nullptr;
 };
 } // namespace Korvel::DSP

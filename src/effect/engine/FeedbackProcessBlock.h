@@ -24,9 +24,9 @@
 #include <vector>
 
 // The effect chain inside the main delay's feedback path. The delay hands it every chunk (at most 64
-// samples) of every channel before the chunk goes back into the loop. It runs up to five of the thirteen
-// effects in the user's order, cross-fades in the cascade frequency shift while CascadeShifterOnOff is
-// up, band-limits the loop to 15 .. 22000 Hz and clips it to [-2, 2].
+// samples), all channels in one call, before the chunk goes back into the loop. It runs up to five of the
+// thirteen effects in the user's order, cross-fades in the cascade frequency shift while
+// CascadeShifterOnOff is up, band-limits the loop to 15 .. 22000 Hz and clips it to [-2, 2].
 //
 // The order arrives as one atomic slot code: bits 6i .. 6i + 5 hold the item index of slot i plus one
 // (0: empty), i = 0 .. 4. Every effect exists from construction; a new code only changes which run.

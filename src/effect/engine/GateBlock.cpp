@@ -33,8 +33,17 @@ void GateBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> chan
     data.closedGain.value = -90.0f;
     data.closedGain.isSet = true;
     data.lookahead = 0;
-    gate->processBlock(data, n, channels);
-    // The chain runs the gate channel by channel, each with its own gain; channel 0's is the one shown.
+    // Each channel gated on its own level with its own gain: a bus of one buffer per call (the gate
+    // links the channels of a wider bus). Channel 0's gain is the one shown.
+    for (unsigned long c : channels)
+    {
+        float* x = bus.channelData(c);
+        if (x == nullptr) continue;
+        data.input.buffer = data.output.buffer = x;
+        data.input.channelBuffers = data.output.channelBuffers = nullptr;
+        data.input.offset = data.output.offset = 0;
+        gate->processBlock(data, n, {c, c, false});
+    }
     publish(gate->getGain(0));
 }
 

@@ -177,13 +177,13 @@ TEST(Delay, SynchronisedTimeFollowsTheTempoAndTheOffset)
     }
 }
 
-TEST(Delay, FeedbackPathRunsPerChannelAndChunkBeforeTheWrite)
+TEST(Delay, FeedbackPathRunsPerChunkOverEveryChannelBeforeTheWrite)
 {
     DelayRig rig;
     Settings s;
     rig.run(impulses(2, 100), s, 100, true);
     using Call = MockChain::Call;
-    EXPECT_EQ(rig.chain->calls, (std::vector<Call>{{0, 0, 64}, {0, 64, 36}, {1, 0, 64}, {1, 64, 36}}));
+    EXPECT_EQ(rig.chain->calls, (std::vector<Call>{{0, 0, 64}, {1, 0, 64}, {0, 64, 36}, {1, 64, 36}}));
 
     DelayRig silent;
     silent.chain->factor = 0.0f;

@@ -388,6 +388,19 @@ TEST(EffectBlocks, GateClosesToExactlyZeroBelowItsThreshold)
     EXPECT_LT(closedAt, 4810u);
 }
 
+TEST(EffectBlocks, GateJudgesEachChannelByItsOwnLevel)
+{
+    // Both channels come in one call, but each is gated on its own: a loud channel 0 keeps only itself
+    // open, and channel 1, quiet from the start, never opens (its gain would have ramped up with
+    // channel 0's).
+    EffectRig rig(std::make_shared<GateBlock>());
+    TestAudio audio(2, 8192, 0.5f);
+    std::fill(audio.data[1].begin(), audio.data[1].end(), 0.01f);
+    EXPECT_EQ(rig.runAll(audio, 2048), 0u);
+    EXPECT_FLOAT_EQ(audio.data[0][8191], 0.5f) << "open";
+    EXPECT_EQ(audio.data[1], std::vector<float>(8192, 0.0f)) << "closed throughout";
+}
+
 TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
 {
     auto gate = std::make_shared<GateBlock>();
@@ -457,13 +470,13 @@ void processEffect(DSP::ProcessBlock& block, DSP::BlockBus& bus, unsigned long n
 {
     auto& effect = dynamic_cast<EffectBlock&>(block);
     processParameterValues(*effect.getParameterList(), n);
-    forEachChunk(n, block.getNumChannels(),
-                 [&](unsigned long p, unsigned long length, unsigned long c)
-                 {
-                     effect.setParameterBufferOffset(p);
-                     effect.setBlockBufferOffset(p);
-                     effect.process(chunkBus(bus.channelData(c), p), length, {c, c, false});
-                 });
+    forEachLoopChunk(n,
+                     [&](unsigned long p, unsigned long length)
+                     {
+                         effect.setParameterBufferOffset(p);
+                         effect.setBlockBufferOffset(p);
+                         effect.process(chunkBus(bus, p), length, {0, block.getNumChannels() - 1, false});
+                     });
 }
 
 std::function<std::shared_ptr<DSP::ProcessBlock>()> workingEffect(const EffectCase& c)

@@ -53,6 +53,13 @@ DSP::BlockBus chunkBus(float* channel, unsigned long position)
     return bus;
 }
 
+DSP::BlockBus chunkBus(const DSP::BlockBus& bus, unsigned long position)
+{
+    DSP::BlockBus chunk = bus;
+    chunk.offset += position;
+    return chunk;
+}
+
 EffectRig::EffectRig(std::shared_ptr<EffectBlock> e, unsigned long channels, float sampleRate)
     : effect(std::move(e)), list(makeEffectParameterList(channels, sampleRate)),
       kit(effect, channels, sampleRate)
@@ -85,13 +92,14 @@ std::size_t ChainRig::run(TestAudio& audio, unsigned long n, unsigned long from)
         [&]
         {
             processParameterValues(*list, n);
-            forEachChunk(n, channels,
-                         [&](unsigned long p, unsigned long length, unsigned long c)
-                         {
-                             container.setSampleOffset(p);
-                             container.process(chunkBus(audio.channel(c) + from, p), length,
-                                               Range<unsigned long>{c, c, false});
-                         });
+            const DSP::BlockBus bus = audio.bus(from);
+            forEachLoopChunk(n,
+                             [&](unsigned long p, unsigned long length)
+                             {
+                                 container.setSampleOffset(p);
+                                 container.process(chunkBus(bus, p), length,
+                                                   Range<unsigned long>{0, channels - 1, false});
+                             });
         });
 }
 

@@ -32,8 +32,8 @@ void processParameterValues(DSP::ParameterList& list, unsigned long n);
 // The slot code the core makes from a list of items (at most five taken).
 std::uint32_t slotCode(const std::vector<unsigned long>& items);
 
-// Runs body(position, length, channel) over n samples the way the delay runs its feedback path: chunk by
-// chunk and, inside a chunk, channel by channel.
+// Runs body(position, length, channel) over n samples in the delay's chunks and, inside a chunk, channel
+// by channel: for references built from single-channel calls.
 template <typename Body> void forEachChunk(unsigned long n, unsigned long channels, Body&& body)
 {
     for (unsigned long p = 0; p < n; p += kChunk)
@@ -44,8 +44,18 @@ template <typename Body> void forEachChunk(unsigned long n, unsigned long channe
     }
 }
 
-// A bus over one chunk of one channel, as the delay hands it: the shared buffer alone, from the chunk on.
+// Runs body(position, length) over n samples the way the delay runs its feedback path: chunk by chunk,
+// every channel in one call.
+template <typename Body> void forEachLoopChunk(unsigned long n, Body&& body)
+{
+    for (unsigned long p = 0; p < n; p += kChunk)
+        body(p, std::min(kChunk, n - p));
+}
+
+// A bus over one chunk of one channel: the shared buffer alone, from the chunk on.
 DSP::BlockBus chunkBus(float* channel, unsigned long position);
+// A bus over one chunk of every channel of `bus`, as the delay hands it: a buffer per channel.
+DSP::BlockBus chunkBus(const DSP::BlockBus& bus, unsigned long position);
 
 // One effect on its own, driven as the chain drives it.
 struct EffectRig
@@ -63,13 +73,15 @@ struct EffectRig
             {
                 processParameterValues(*list, n);
                 afterValues();
-                forEachChunk(n, audio.data.size(),
-                             [&](unsigned long p, unsigned long length, unsigned long c)
-                             {
-                                 effect->setParameterBufferOffset(p);
-                                 effect->setBlockBufferOffset(p);
-                                 effect->process(chunkBus(audio.channel(c) + from, p), length, {c, c, false});
-                             });
+                const DSP::BlockBus bus = audio.bus(from);
+                const unsigned long last = audio.data.size() - 1;
+                forEachLoopChunk(n,
+                                 [&](unsigned long p, unsigned long length)
+                                 {
+                                     effect->setParameterBufferOffset(p);
+                                     effect->setBlockBufferOffset(p);
+                                     effect->process(chunkBus(bus, p), length, {0, last, false});
+                                 });
             });
     }
     std::size_t run(TestAudio& audio, unsigned long n)

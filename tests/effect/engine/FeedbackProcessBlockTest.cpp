@@ -490,13 +490,13 @@ void processChain(DSP::ProcessBlock& block, DSP::BlockBus& bus, unsigned long n)
     processParameterValues(*chain.getParameterList(), n);
     DSP::BlockDataWithInOut data;
     DSP::ProcessBlockContainer<DSP::BlockDataWithInOut> container(&data, &chain);
-    forEachChunk(
-        n, block.getNumChannels(),
-        [&](unsigned long p, unsigned long length, unsigned long c)
-        {
-            container.setSampleOffset(p);
-            container.process(chunkBus(bus.channelData(c), p), length, Range<unsigned long>{c, c, false});
-        });
+    forEachLoopChunk(n,
+                     [&](unsigned long p, unsigned long length)
+                     {
+                         container.setSampleOffset(p);
+                         container.process(chunkBus(bus, p), length,
+                                           Range<unsigned long>{0, block.getNumChannels() - 1, false});
+                     });
 }
 
 VELTO_EXTREME_INPUT_CASE({"FeedbackProcessBlock", fullChain, processChain});
