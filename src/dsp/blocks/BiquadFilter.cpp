@@ -257,6 +257,60 @@ struct PairStage
 };
 } // namespace
 
+void BiquadFilter::runSettledPairMono(BiquadFilter& first, BiquadFilter& second, float* x, unsigned long c,
+                                      unsigned long n)
+{
+    double coefficients[2][5];
+    first.channelData[c]->coefficients.getCoefficients(coefficients[0]);
+    second.channelData[c]->coefficients.getCoefficients(coefficients[1]);
+    AccelerateBiquadState<double>& firstState = *first.states[c];
+    AccelerateBiquadState<double>& secondState = *second.states[c];
+    PairStage a(coefficients[0], firstState);
+    PairStage b(coefficients[1], secondState);
+    for (unsigned long k = 0; k < n; ++k)
+    {
+        // Between the two the bus holds single precision.
+        const float between = static_cast<float>(a.step(static_cast<double>(x[k])));
+        x[k] = static_cast<float>(b.step(static_cast<double>(between)));
+    }
+    a.store(firstState);
+    b.store(secondState);
+}
+
+void BiquadFilter::runSettledPairStereo(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
+                                        unsigned long c0, unsigned long c1, unsigned long n)
+{
+    // The layout Vec::biquadPairStereo takes: entry j of section s on channel i at (5 s + j) * 2 + i and
+    // history (4 s + j) * 2 + i.
+    double coefficients[20], history[16], set[5];
+    const unsigned long lanes[2] = {c0, c1};
+    BiquadFilter* sections[2] = {&first, &second};
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            sections[s]->channelData[lanes[i]]->coefficients.getCoefficients(set);
+            for (int j = 0; j < 5; ++j)
+                coefficients[(5 * s + j) * 2 + i] = set[j];
+            const AccelerateBiquadState<double>& state = *sections[s]->states[lanes[i]];
+            history[(4 * s + 0) * 2 + i] = state.input.data[0];
+            history[(4 * s + 1) * 2 + i] = state.input.data[1];
+            history[(4 * s + 2) * 2 + i] = state.output.data[0];
+            history[(4 * s + 3) * 2 + i] = state.output.data[1];
+        }
+    Vec::biquadPairStereo(x0, x1, coefficients, history, n);
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            // The histories as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
+            AccelerateBiquadState<double>& state = *sections[s]->states[lanes[i]];
+            state.input.data[0] = history[(4 * s + 0) * 2 + i];
+            state.input.data[1] = history[(4 * s + 1) * 2 + i];
+            state.output.data[0] = history[(4 * s + 2) * 2 + i];
+            state.output.data[1] = history[(4 * s + 3) * 2 + i];
+            state.clearBadStateValue();
+        }
+}
+
 bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                                       BiquadFilterData& secondData, unsigned long n,
                                       Range<unsigned long> channels)
@@ -269,26 +323,25 @@ bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& fir
             c >= second.numChannels)
             return false;
 
+    // Channels two at a time in the lanes of one pass; an odd one alone.
+    bool holding = false;
+    unsigned long held = 0;
     for (unsigned long c : channels)
     {
-        float* x = firstData.bus.channelData(c);
-        if (x == nullptr) continue;
-        double coefficients[2][5];
-        first.channelData[c]->coefficients.getCoefficients(coefficients[0]);
-        second.channelData[c]->coefficients.getCoefficients(coefficients[1]);
-        AccelerateBiquadState<double>& firstState = *first.states[c];
-        AccelerateBiquadState<double>& secondState = *second.states[c];
-        PairStage a(coefficients[0], firstState);
-        PairStage b(coefficients[1], secondState);
-        for (unsigned long k = 0; k < n; ++k)
+        if (firstData.bus.channelData(c) == nullptr) continue;
+        if (!holding || firstData.bus.channelData(held) == firstData.bus.channelData(c))
         {
-            // Between the two the bus holds single precision.
-            const float between = static_cast<float>(a.step(static_cast<double>(x[k])));
-            x[k] = static_cast<float>(b.step(static_cast<double>(between)));
+            // Channels sharing one buffer run one after the other, as two calls would run them.
+            if (holding) runSettledPairMono(first, second, firstData.bus.channelData(held), held, n);
+            held = c;
+            holding = true;
+            continue;
         }
-        a.store(firstState);
-        b.store(secondState);
+        runSettledPairStereo(first, second, firstData.bus.channelData(held), firstData.bus.channelData(c), held,
+                             c, n);
+        holding = false;
     }
+    if (holding) runSettledPairMono(first, second, firstData.bus.channelData(held), held, n);
     return true;
 }
 

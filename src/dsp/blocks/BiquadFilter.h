@@ -42,9 +42,10 @@ public:
     // Audio thread.
     void processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels) override;
     // Audio thread: `first` over the bus, then `second` over what it left, as their two processBlock
-    // calls would run them to the bit, but in one pass per channel without the conversion passes. Only
-    // when both are single-stage, enabled and settled at the constant settings given (no recomputation
-    // due) and run on the same buffers; otherwise returns false, having done nothing.
+    // calls would run them to the bit, but in one pass (two channels at a time, one in each lane of a
+    // vector) without the conversion passes. Only when both are single-stage, enabled and settled at the
+    // constant settings given (no recomputation due) and run on the same buffers; otherwise returns
+    // false, having done nothing.
     static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                                    BiquadFilterData& secondData, unsigned long n,
                                    Range<unsigned long> channels);
@@ -96,6 +97,11 @@ private:
     // Whether processBlock would run these settings with the coefficients it holds, in one sub-block
     // (enabled, constant settings, no recomputation due).
     bool isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const;
+    // The settled pair on one channel, or on two in the lanes of one pass.
+    static void runSettledPairMono(BiquadFilter& first, BiquadFilter& second, float* x, unsigned long c,
+                                   unsigned long n);
+    static void runSettledPairStereo(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
+                                     unsigned long c0, unsigned long c1, unsigned long n);
 
     std::vector<std::unique_ptr<AccelerateBiquadState<double>>>
         states; // stage s, channel c at s * numChannels + c

@@ -477,6 +477,58 @@ void PowScalarExponentKernel(const float* base, float exponent, float* out, Size
 {
     powImpl(base, nullptr, exponent, out, n);
 }
+// Lane c is channel c. Each section keeps its four histories in registers; the two sections, and the two
+// channels in their lanes, are independent chains the core overlaps, where one channel alone waits on
+// each sample's multiply and two subtractions.
+void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+{
+#if HWY_TARGET == HWY_SCALAR
+    VecReference::biquadPairStereo(a, b, coefficients, history, n);
+#else
+    const hn::FixedTag<double, 2> d;
+    const hn::Rebind<float, decltype(d)> df;
+    const auto p0 = hn::LoadU(d, coefficients), p1 = hn::LoadU(d, coefficients + 2),
+               p2 = hn::LoadU(d, coefficients + 4), p3 = hn::LoadU(d, coefficients + 6),
+               p4 = hn::LoadU(d, coefficients + 8);
+    const auto q0 = hn::LoadU(d, coefficients + 10), q1 = hn::LoadU(d, coefficients + 12),
+               q2 = hn::LoadU(d, coefficients + 14), q3 = hn::LoadU(d, coefficients + 16),
+               q4 = hn::LoadU(d, coefficients + 18);
+    auto u2 = hn::LoadU(d, history), u1 = hn::LoadU(d, history + 2), w2 = hn::LoadU(d, history + 4),
+         w1 = hn::LoadU(d, history + 6);
+    auto v2 = hn::LoadU(d, history + 8), v1 = hn::LoadU(d, history + 10), z2 = hn::LoadU(d, history + 12),
+         z1 = hn::LoadU(d, history + 14);
+    for (Size k = 0; k < n; ++k)
+    {
+        const auto x = hn::PromoteTo(d, hn::InterleaveLower(df, hn::Set(df, a[k]), hn::Set(df, b[k])));
+        const auto y = hn::Sub(
+            hn::Sub(hn::Add(hn::Add(hn::Mul(p0, x), hn::Mul(p1, u1)), hn::Mul(p2, u2)), hn::Mul(p3, w1)),
+            hn::Mul(p4, w2));
+        u2 = u1;
+        u1 = x;
+        w2 = w1;
+        w1 = y;
+        const auto v = hn::PromoteTo(d, hn::DemoteTo(df, y));
+        const auto z = hn::Sub(
+            hn::Sub(hn::Add(hn::Add(hn::Mul(q0, v), hn::Mul(q1, v1)), hn::Mul(q2, v2)), hn::Mul(q3, z1)),
+            hn::Mul(q4, z2));
+        v2 = v1;
+        v1 = v;
+        z2 = z1;
+        z1 = z;
+        const auto out = hn::DemoteTo(df, z);
+        a[k] = hn::GetLane(out);
+        b[k] = hn::ExtractLane(out, 1);
+    }
+    hn::StoreU(u2, d, history);
+    hn::StoreU(u1, d, history + 2);
+    hn::StoreU(w2, d, history + 4);
+    hn::StoreU(w1, d, history + 6);
+    hn::StoreU(v2, d, history + 8);
+    hn::StoreU(v1, d, history + 10);
+    hn::StoreU(z2, d, history + 12);
+    hn::StoreU(z1, d, history + 14);
+#endif
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -519,6 +571,7 @@ HWY_EXPORT(Log10Kernel);
 HWY_EXPORT(TanhKernel);
 HWY_EXPORT(PowKernel);
 HWY_EXPORT(PowScalarExponentKernel);
+HWY_EXPORT(BiquadPairStereoKernel);
 
 void clear(float* out, Size n)
 {
@@ -717,6 +770,11 @@ void biquad(const float* in, float* out, const float coefficients[5], Size n)
 void biquad(const double* in, double* out, const double coefficients[5], Size n)
 {
     VecReference::biquad(in, out, coefficients, n);
+}
+
+void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n)
+{
+    HWY_DYNAMIC_DISPATCH(BiquadPairStereoKernel)(a, b, coefficients, history, n);
 }
 
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n)

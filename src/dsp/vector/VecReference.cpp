@@ -309,6 +309,28 @@ void biquad(const double* in, double* out, const double coefficients[5], Size n)
     biquadImpl(in, out, coefficients, n);
 }
 
+void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n)
+{
+    float* channels[2] = {a, b};
+    for (Size c = 0; c < 2; ++c)
+        for (Size k = 0; k < n; ++k)
+        {
+            double x = static_cast<double>(channels[c][k]);
+            for (Size s = 0; s < 2; ++s)
+            {
+                const double* q = coefficients + 10 * s + c;
+                double* h = history + 8 * s + c;
+                const double y = q[0] * x + q[2] * h[2] + q[4] * h[0] - q[6] * h[6] - q[8] * h[4];
+                h[0] = h[2];
+                h[2] = x;
+                h[4] = h[6];
+                h[6] = y;
+                x = static_cast<double>(static_cast<float>(y));
+            }
+            channels[c][k] = static_cast<float>(x);
+        }
+}
+
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n)
 {
     for (Size k = 0; k < n; ++k)

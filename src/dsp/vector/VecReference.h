@@ -70,6 +70,13 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
 // out[k] = b0 in[k] + b1 in[k-1] + b2 in[k-2] - a1 out[k-1] - a2 out[k-2], for k = 2 .. n + 1.
 void biquad(const float* in, float* out, const float coefficients[5], Size n);
 void biquad(const double* in, double* out, const double coefficients[5], Size n);
+// Two sections in series on two channels at once, in double precision with the signal rounded to float
+// after each section: for channel c (x = a for c = 0, b for c = 1) and section s,
+// v = float(section 0 of x[k]), x[k] = float(section 1 of v), each section as biquad computes it, in its
+// order. coefficients[(5 s + j) * 2 + c] is coefficient j ({b0, b1, b2, a1, a2}) of section s on channel c;
+// history[(4 s + j) * 2 + c] holds {x[-2], x[-1], y[-2], y[-1]} of section s on channel c, and is left as
+// the next call needs it. The two channels' results are those of running each alone, to the bit.
+void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n);
 // FIR filter with decimation: out[k] = sum_{p < taps} in[k * decimation + p] * filter[p], k < n.
 // `in` must hold (n - 1) * decimation + taps elements. `out` must not alias `in`.
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n);

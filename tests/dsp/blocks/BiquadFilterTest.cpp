@@ -396,3 +396,101 @@ ExtremeInputCase biquadCase(const char* name, BiquadFilterType type, bool modula
 VELTO_EXTREME_INPUT_CASE({biquadCase("BiquadFilter low-pass, swept", LowPass, true)});
 VELTO_EXTREME_INPUT_CASE({biquadCase("BiquadFilter peak, constant", Peak, false)});
 VELTO_EXTREME_INPUT_CASE({biquadCase("BiquadFilter high shelf, swept", HighShelf, true)});
+
+namespace
+{
+// The feedback loop's band limit, settled, as one pass and as the two filters' own calls, over the same
+// input from the same histories.
+struct PairRig
+{
+    explicit PairRig(unsigned long channels)
+        : highPass(std::make_shared<BiquadFilter>(HighPass, 1, 64)),
+          lowPass(std::make_shared<BiquadFilter>(LowPass, 1, 64))
+    {
+        highPass->init(channels, 48000.0f);
+        lowPass->init(channels, 48000.0f);
+        for (auto* band : {&low, &high})
+        {
+            band->resonance.value = -3.0f;
+            band->gain.value = 0.0f;
+            band->frequency.isSet = band->resonance.isSet = band->gain.isSet = true;
+        }
+        low.frequency.value = 15.0f;
+        high.frequency.value = 22000.0f;
+    }
+
+    // One chunk over `bus` and `channels`: as the pair when `pair`, else filter by filter, channel by
+    // channel.
+    bool run(const BlockBus& bus, unsigned long n, Range<unsigned long> channels, bool pair)
+    {
+        low.bus = high.bus = bus;
+        if (pair) return BiquadFilter::processSettledPair(*highPass, low, *lowPass, high, n, channels);
+        for (unsigned long c : channels)
+        {
+            highPass->processBlock(low, n, {c, c, false});
+            lowPass->processBlock(high, n, {c, c, false});
+        }
+        return true;
+    }
+
+    std::shared_ptr<BiquadFilter> highPass, lowPass;
+    BiquadFilterData low, high;
+};
+} // namespace
+
+TEST(BiquadFilter, SettledPairPlaysWhatTheTwoFiltersPlayToTheBit)
+{
+    // Channels go through the pair two at a time, one in each lane: an odd one and two channels on one
+    // buffer (run one after the other, as two calls run them) must come out as the filters' own calls
+    // leave them.
+    const struct
+    {
+        const char* name;
+        unsigned long channels;
+        bool sharedBuffer;
+        unsigned long chunk;
+    } rows[] = {
+        {"stereo", 2, false, 64},
+        {"stereo, odd chunks", 2, false, 37},
+        {"three channels", 3, false, 64},
+        {"two channels on one buffer", 2, true, 64},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        PairRig pair(row.channels), filters(row.channels);
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+        std::vector<std::vector<float>> input(row.channels, std::vector<float>(16 * row.chunk));
+        for (auto& channel : input)
+            for (auto& x : channel)
+                x = dist(rng);
+        // A large value drives the histories where clearBadStateValue judges them.
+        input[0][3] = 1e30f;
+        auto paired = input, alone = input;
+        std::vector<float*> pairedPointers(row.channels), alonePointers(row.channels);
+        for (unsigned long c = 0; c < row.channels; ++c)
+        {
+            const unsigned long source = row.sharedBuffer ? 0 : c;
+            pairedPointers[c] = paired[source].data();
+            alonePointers[c] = alone[source].data();
+        }
+        const Range<unsigned long> all{0, row.channels - 1, false};
+        BlockBus pairedBus, aloneBus;
+        pairedBus.channelBuffers = pairedPointers.data();
+        aloneBus.channelBuffers = alonePointers.data();
+
+        // The first chunk designs the coefficients; from then on the pair is settled.
+        ASSERT_FALSE(pair.run(pairedBus, row.chunk, all, true));
+        pair.run(pairedBus, row.chunk, all, false);
+        filters.run(aloneBus, row.chunk, all, false);
+        for (unsigned long p = row.chunk; p < input[0].size(); p += row.chunk)
+        {
+            pairedBus.offset = aloneBus.offset = p;
+            ASSERT_TRUE(pair.run(pairedBus, row.chunk, all, true));
+            filters.run(aloneBus, row.chunk, all, false);
+        }
+        EXPECT_EQ(paired, alone);
+        EXPECT_NE(paired, input);
+    }
+}

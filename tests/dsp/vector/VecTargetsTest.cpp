@@ -172,6 +172,55 @@ TEST(VecTargets, ExactRoutinesGiveTheReferenceToTheBit)
         });
 }
 
+// The stereo biquad pair: per lane the reference's arithmetic, so its result to the bit, histories
+// included, on every instruction set; a call picks up where the last one left its histories.
+TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
+{
+    // A 15 Hz high-pass and a 22 kHz low-pass at 48 kHz, as the feedback loop's band limit uses them,
+    // and a resonant pair; each with other coefficients on the second channel.
+    const double bandLimit[20] = {0.99861, 0.99851, -1.99722, -1.99702, 0.99861, 0.99851, -1.99722, -1.99702,
+                                  0.99722, 0.99702, 0.83456, 0.83356, 1.66912, 1.66712, 0.83456, 0.83356,
+                                  1.65612, 1.65412, 0.68212, 0.68012};
+    const double resonant[20] = {0.02, 0.03, 0.0, 0.0, -0.02, -0.03, -1.95, -1.94, 0.99, 0.985,
+                                 0.5, 0.4, -0.2, -0.1, 0.3, 0.2, -0.9, -0.8, 0.5, 0.45};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const double* coefficients : {bandLimit, resonant})
+                for (Size n : kSizes)
+                    for (unsigned seed : {1u, 2u})
+                    {
+                        const std::string what = target + " n=" + std::to_string(n) + " seed " + std::to_string(seed);
+                        // Seed 2 keeps NaN, infinities, huge values and subnormals among the input.
+                        auto wantA = awkward(n, -1.0f, 1.0f, seed);
+                        if (seed == 1)
+                            for (auto& x : wantA)
+                                if (!std::isfinite(x) || std::fabs(x) > 1e3f) x = 0.25f;
+                        auto wantB = wantA;
+                        std::reverse(wantB.begin(), wantB.end());
+                        auto gotA = wantA, gotB = wantB;
+                        double wantHistory[16], gotHistory[16];
+                        for (Size i = 0; i < 16; ++i)
+                            wantHistory[i] = gotHistory[i] = 0.01 * static_cast<double>(i) - 0.07;
+                        // Two calls: the first n / 3 samples, then the rest.
+                        const Size first = n / 3;
+                        Ref::biquadPairStereo(wantA.data(), wantB.data(), coefficients, wantHistory, first);
+                        Ref::biquadPairStereo(wantA.data() + first, wantB.data() + first, coefficients, wantHistory,
+                                              n - first);
+                        Vec::biquadPairStereo(gotA.data(), gotB.data(), coefficients, gotHistory, first);
+                        Vec::biquadPairStereo(gotA.data() + first, gotB.data() + first, coefficients, gotHistory,
+                                              n - first);
+                        expectSame(gotA, wantA, what + " channel 0");
+                        expectSame(gotB, wantB, what + " channel 1");
+                        for (Size i = 0; i < 16; ++i)
+                            EXPECT_TRUE(std::bit_cast<std::uint64_t>(gotHistory[i]) ==
+                                            std::bit_cast<std::uint64_t>(wantHistory[i]) ||
+                                        (std::isnan(gotHistory[i]) && std::isnan(wantHistory[i])))
+                                << what << " history " << i;
+                    }
+        });
+}
+
 TEST(VecTargets, ReductionsKeepTheFirstOfEqualZerosAndIgnoreNaN)
 {
     forEachTarget(

@@ -217,6 +217,54 @@ TEST(Vec, BiquadUsesB0B1B2A1A2AndTwoHistoryElements)
     }
 }
 
+TEST(Vec, BiquadPairStereoIsTwoBiquadsInSeriesPerChannelRoundedToFloat)
+{
+    // Channel c, section s: coefficients at (5 s + j) * 2 + c, histories at (4 s + j) * 2 + c.
+    const double coefficients[20] = {0.5, 0.4, 0.25, 0.2, 0.125, 0.1, -0.5, -0.4, 0.1, 0.2,
+                                     0.3, 0.6, -0.2, 0.1, 0.05, -0.3, 0.4, -0.2, 0.3, 0.1};
+    for (Size n : {Size{0}, Size{1}, Size{7}, Size{64}, Size{300}})
+    {
+        auto a = randomVector(n, -1.0f, 1.0f, 21), b = randomVector(n, -1.0f, 1.0f, 22);
+        double history[16];
+        for (Size i = 0; i < 16; ++i)
+            history[i] = 0.03 * static_cast<double>(i + 1);
+
+        // Each channel through Vec::biquad twice, the signal in float before, between and after.
+        std::vector<float> want[2] = {a, b};
+        double wantHistory[16];
+        for (Size c = 0; c < 2; ++c)
+        {
+            std::vector<double> x(n + 2);
+            for (Size k = 0; k < n; ++k)
+                x[k + 2] = want[c][k];
+            for (Size s = 0; s < 2; ++s)
+            {
+                double set[5];
+                for (Size j = 0; j < 5; ++j)
+                    set[j] = coefficients[(5 * s + j) * 2 + c];
+                std::vector<double> y(n + 2);
+                x[0] = history[(4 * s + 0) * 2 + c];
+                x[1] = history[(4 * s + 1) * 2 + c];
+                y[0] = history[(4 * s + 2) * 2 + c];
+                y[1] = history[(4 * s + 3) * 2 + c];
+                Vec::biquad(x.data(), y.data(), set, n);
+                for (Size j = 0; j < 4; ++j)
+                    wantHistory[(4 * s + j) * 2 + c] = j < 2 ? x[n + j] : y[n + j - 2];
+                for (Size k = 2; k < n + 2; ++k)
+                    x[k] = static_cast<double>(static_cast<float>(y[k]));
+            }
+            for (Size k = 0; k < n; ++k)
+                want[c][k] = static_cast<float>(x[k + 2]);
+        }
+
+        Vec::biquadPairStereo(a.data(), b.data(), coefficients, history, n);
+        EXPECT_EQ(a, want[0]) << "n=" << n;
+        EXPECT_EQ(b, want[1]) << "n=" << n;
+        for (Size i = 0; i < 16; ++i)
+            EXPECT_EQ(history[i], wantHistory[i]) << "n=" << n << " history " << i;
+    }
+}
+
 TEST(Vec, FirDecimateAndSlidingWindowMaximumMatchBruteForce)
 {
     for (Size n : kSizes)
