@@ -66,8 +66,10 @@ std::vector<Word> readWords(const juce::Image& screen, juce::Rectangle<int> area
     convert.addArray(
         juce::StringArray{"-resize", juce::String(scale * 100) + "%", prepared.getFullPathName()});
     run(convert);
-    // Sparse text: a user interface, not a page.
-    const auto tsv = run({"tesseract", prepared.getFullPathName(), "stdout", "--psm", "11", "tsv"});
+    // Sparse text: a user interface, not a page. On one thread: tesseract's OpenMP workers spin while
+    // they wait, and on a loaded machine one screenshot then took minutes instead of seconds.
+    const auto tsv = run({"env", "OMP_THREAD_LIMIT=1", "tesseract", prepared.getFullPathName(), "stdout", "--psm",
+                          "11", "tsv"});
     file.deleteFile();
     prepared.deleteFile();
 
