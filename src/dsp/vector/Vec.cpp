@@ -497,27 +497,58 @@ void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, doub
          w1 = hn::LoadU(d, history + 6);
     auto v2 = hn::LoadU(d, history + 8), v1 = hn::LoadU(d, history + 10), z2 = hn::LoadU(d, history + 12),
          z1 = hn::LoadU(d, history + 14);
-    for (Size k = 0; k < n; ++k)
+    // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], in biquad's order.
+    const auto section = [](auto c0, auto c1, auto c2, auto c3, auto c4, auto x, auto x1, auto x2, auto y1,
+                            auto y2)
     {
-        const auto x = hn::PromoteTo(d, hn::InterleaveLower(df, hn::Set(df, a[k]), hn::Set(df, b[k])));
-        const auto y = hn::Sub(
-            hn::Sub(hn::Add(hn::Add(hn::Mul(p0, x), hn::Mul(p1, u1)), hn::Mul(p2, u2)), hn::Mul(p3, w1)),
-            hn::Mul(p4, w2));
+        return hn::Sub(hn::Sub(hn::Add(hn::Add(hn::Mul(c0, x), hn::Mul(c1, x1)), hn::Mul(c2, x2)), hn::Mul(c3, y1)),
+                       hn::Mul(c4, y2));
+    };
+    const auto in = [&](Size k)
+    { return hn::PromoteTo(d, hn::InterleaveLower(df, hn::Set(df, a[k]), hn::Set(df, b[k]))); };
+    const auto out = [&](Size k, auto z)
+    {
+        const auto f = hn::DemoteTo(df, z);
+        a[k] = hn::GetLane(f);
+        b[k] = hn::ExtractLane(f, 1);
+    };
+    // Two samples a round: each history is then written once from a new value, with no moves between
+    // registers to shift it.
+    Size k = 0;
+    for (; k + 2 <= n; k += 2)
+    {
+        const auto x0 = in(k), x1 = in(k + 1);
+        const auto y0 = section(p0, p1, p2, p3, p4, x0, u1, u2, w1, w2);
+        const auto y1 = section(p0, p1, p2, p3, p4, x1, x0, u1, y0, w1);
+        const auto s0 = hn::PromoteTo(d, hn::DemoteTo(df, y0)), s1 = hn::PromoteTo(d, hn::DemoteTo(df, y1));
+        const auto t0 = section(q0, q1, q2, q3, q4, s0, v1, v2, z1, z2);
+        const auto t1 = section(q0, q1, q2, q3, q4, s1, s0, v1, t0, z1);
+        out(k, t0);
+        out(k + 1, t1);
+        u2 = x0;
+        u1 = x1;
+        w2 = y0;
+        w1 = y1;
+        v2 = s0;
+        v1 = s1;
+        z2 = t0;
+        z1 = t1;
+    }
+    if (k < n)
+    {
+        const auto x = in(k);
+        const auto y = section(p0, p1, p2, p3, p4, x, u1, u2, w1, w2);
+        const auto s = hn::PromoteTo(d, hn::DemoteTo(df, y));
+        const auto t = section(q0, q1, q2, q3, q4, s, v1, v2, z1, z2);
+        out(k, t);
         u2 = u1;
         u1 = x;
         w2 = w1;
         w1 = y;
-        const auto v = hn::PromoteTo(d, hn::DemoteTo(df, y));
-        const auto z = hn::Sub(
-            hn::Sub(hn::Add(hn::Add(hn::Mul(q0, v), hn::Mul(q1, v1)), hn::Mul(q2, v2)), hn::Mul(q3, z1)),
-            hn::Mul(q4, z2));
         v2 = v1;
-        v1 = v;
+        v1 = s;
         z2 = z1;
-        z1 = z;
-        const auto out = hn::DemoteTo(df, z);
-        a[k] = hn::GetLane(out);
-        b[k] = hn::ExtractLane(out, 1);
+        z1 = t;
     }
     hn::StoreU(u2, d, history);
     hn::StoreU(u1, d, history + 2);
