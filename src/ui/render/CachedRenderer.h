@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/render/ShownOnDesktop.h"
 #include "ui/render/SkinUser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,8 +51,9 @@ public:
     virtual bool useOpenGL() const { return false; }
 
     // Under the message-manager lock. Whether a paint may skip this component (and, for an OpenGL client,
-    // whether a frame draws it). A seam: tests without a window override it.
-    virtual bool isDisplayed() const { return isShowing(); }
+    // whether a frame draws it): visible in a window, minimised or not (asking costs a round trip to the
+    // window system per component and paint). A seam: tests without a window override it.
+    virtual bool isDisplayed() const { return isShownOnDesktop(*this); }
 
     // Under the message-manager lock.
     const juce::Image& getCachedImage() const { return cachedImage; }
