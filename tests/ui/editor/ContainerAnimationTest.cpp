@@ -133,6 +133,17 @@ TEST_F(Animated, ChangesAfterIdleRefreshesStillFadeAndSlide)
     stepTo(output, 70.0);
     EXPECT_EQ(output.activity, 1.0f);
 
+    // Idle refreshes for longer than a fade after it finished: the next change fades from its own start,
+    // not from the finished one's.
+    stepTo(output, 100.0);
+    stepTo(output, 130.0);
+    output.setIsActive(false);
+    EXPECT_EQ(output.activity, 1.0f);
+    stepTo(output, 155.0);
+    EXPECT_FLOAT_EQ(output.activity, 0.5f);
+    stepTo(output, 180.0);
+    EXPECT_EQ(output.activity, 0.0f);
+
     auto& alpha = block(0);
     auto& beta = block(1);
     dragTo(alpha, 120);
