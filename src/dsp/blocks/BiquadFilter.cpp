@@ -11,6 +11,8 @@ namespace
 {
 // The longest interval between coefficient updates.
 constexpr unsigned long kMaxSubBlock = kPoolBufferSize;
+// Stages run sample by sample, all in one pass, up to this many; more run one after the other.
+constexpr int kLaneStages = 8;
 
 float readAt(const BlockParameterBase& p, unsigned long channel, unsigned long index)
 {
@@ -128,11 +130,14 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
                 varying = true;
         }
     const unsigned long length = varying ? std::min(updateInterval, stateLength) : stateLength;
-    double coefficients[5];
+    double coefficients[2][5];
 
     for (unsigned long o = 0; o < n; o += length)
     {
         const unsigned long m = std::min(length, n - o);
+        bool held = false;
+        float* heldAudio = nullptr;
+        unsigned long heldChannel = 0;
         for (unsigned long c : channels)
         {
             float f = readAt(data.frequency, c, o);
@@ -159,31 +164,120 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
                 ch.type = filterType;
                 ch.dirty = false;
             }
-            ch.coefficients.getCoefficients(coefficients);
+            ch.coefficients.getCoefficients(coefficients[held ? 1 : 0]);
 
+            // Channels two at a time in the lanes of one pass; channels sharing one buffer run one after the
+            // other, as two calls would run them.
             float* audio = data.bus.channelData(c) + o;
-            const double* previous = nullptr;
-            for (int s = 0; s < stageCount; ++s)
+            if (!held)
             {
-                AccelerateBiquadState<double>& state =
-                    *states.at(static_cast<std::size_t>(s) * numChannels + c);
-                double* in = state.input.data;
-                double* out = state.output.data;
-                if (previous == nullptr)
-                    Vec::floatToDouble(audio, in + 2, m);
-                else
-                    std::copy_n(previous, m, in + 2);
-                Vec::biquad(in, out, coefficients, m);
-                in[0] = in[m];
-                in[1] = in[m + 1];
-                out[0] = out[m];
-                out[1] = out[m + 1];
-                state.clearBadStateValue();
-                previous = out + 2;
+                heldAudio = audio;
+                heldChannel = c;
+                held = true;
+                continue;
             }
-            if (previous != nullptr) Vec::doubleToFloat(previous, audio, m);
+            if (audio == heldAudio)
+            {
+                runStages(heldAudio, heldChannel, coefficients[0], m);
+                std::copy_n(coefficients[1], 5, coefficients[0]);
+                heldChannel = c;
+                continue;
+            }
+            runStages(heldAudio, audio, heldChannel, c, coefficients[0], coefficients[1], m);
+            held = false;
         }
+        if (held) runStages(heldAudio, heldChannel, coefficients[0], m);
     }
+}
+
+void BiquadFilter::runStages(float* audio, unsigned long c, const double (&coefficients)[5], unsigned long m)
+{
+    double set[5 * kLaneStages], history[4 * kLaneStages];
+    if (stageCount > kLaneStages)
+    {
+        // The stages one after the other, each over the whole sub-block.
+        const double* previous = nullptr;
+        for (int s = 0; s < stageCount; ++s)
+        {
+            AccelerateBiquadState<double>& state = *states[static_cast<std::size_t>(s) * numChannels + c];
+            double* in = state.input.data;
+            double* out = state.output.data;
+            if (previous == nullptr)
+                Vec::floatToDouble(audio, in + 2, m);
+            else
+                std::copy_n(previous, m, in + 2);
+            Vec::biquad(in, out, coefficients, m);
+            in[0] = in[m];
+            in[1] = in[m + 1];
+            out[0] = out[m];
+            out[1] = out[m + 1];
+            state.clearBadStateValue();
+            previous = out + 2;
+        }
+        Vec::doubleToFloat(previous, audio, m);
+        return;
+    }
+    for (int s = 0; s < stageCount; ++s)
+    {
+        std::copy_n(coefficients, 5, set + 5 * s);
+        const AccelerateBiquadState<double>& state = *states[static_cast<std::size_t>(s) * numChannels + c];
+        history[4 * s + 0] = state.input.data[0];
+        history[4 * s + 1] = state.input.data[1];
+        history[4 * s + 2] = state.output.data[0];
+        history[4 * s + 3] = state.output.data[1];
+    }
+    float* channels[1] = {audio};
+    Vec::biquadCascade(channels, 1, set, history, static_cast<std::size_t>(stageCount), m);
+    for (int s = 0; s < stageCount; ++s)
+    {
+        // The histories as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
+        AccelerateBiquadState<double>& state = *states[static_cast<std::size_t>(s) * numChannels + c];
+        state.input.data[0] = history[4 * s + 0];
+        state.input.data[1] = history[4 * s + 1];
+        state.output.data[0] = history[4 * s + 2];
+        state.output.data[1] = history[4 * s + 3];
+        state.clearBadStateValue();
+    }
+}
+
+void BiquadFilter::runStages(float* audio, float* audio1, unsigned long c, unsigned long c1,
+                             const double (&coefficients)[5], const double (&coefficients1)[5], unsigned long m)
+{
+    if (stageCount > kLaneStages)
+    {
+        runStages(audio, c, coefficients, m);
+        runStages(audio1, c1, coefficients1, m);
+        return;
+    }
+    // Entry j of stage s on lane i at (5 s + j) * 2 + i, history (4 s + j) * 2 + i.
+    double set[10 * kLaneStages], history[8 * kLaneStages];
+    const unsigned long lanes[2] = {c, c1};
+    const double* sets[2] = {coefficients, coefficients1};
+    for (int s = 0; s < stageCount; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            for (int j = 0; j < 5; ++j)
+                set[(5 * s + j) * 2 + i] = sets[i][j];
+            const AccelerateBiquadState<double>& state =
+                *states[static_cast<std::size_t>(s) * numChannels + lanes[i]];
+            history[(4 * s + 0) * 2 + i] = state.input.data[0];
+            history[(4 * s + 1) * 2 + i] = state.input.data[1];
+            history[(4 * s + 2) * 2 + i] = state.output.data[0];
+            history[(4 * s + 3) * 2 + i] = state.output.data[1];
+        }
+    float* channels[2] = {audio, audio1};
+    Vec::biquadCascade(channels, 2, set, history, static_cast<std::size_t>(stageCount), m);
+    for (int s = 0; s < stageCount; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            AccelerateBiquadState<double>& state =
+                *states[static_cast<std::size_t>(s) * numChannels + lanes[i]];
+            state.input.data[0] = history[(4 * s + 0) * 2 + i];
+            state.input.data[1] = history[(4 * s + 1) * 2 + i];
+            state.output.data[0] = history[(4 * s + 2) * 2 + i];
+            state.output.data[1] = history[(4 * s + 3) * 2 + i];
+            state.clearBadStateValue();
+        }
 }
 
 bool BiquadFilter::isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const

@@ -97,6 +97,11 @@ private:
     // Whether processBlock would run these settings with the coefficients it holds, in one sub-block
     // (enabled, constant settings, no recomputation due).
     bool isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const;
+    // Sub-block of m samples at `audio` of every stage on channel c (or c and c1, each in a lane of one
+    // pass), with each channel's coefficients.
+    void runStages(float* audio, unsigned long c, const double (&coefficients)[5], unsigned long m);
+    void runStages(float* audio, float* audio1, unsigned long c, unsigned long c1, const double (&coefficients)[5],
+                   const double (&coefficients1)[5], unsigned long m);
     // The settled pair on one channel, or on two in the lanes of one pass.
     static void runSettledPairMono(BiquadFilter& first, BiquadFilter& second, float* x, unsigned long c,
                                    unsigned long n);

@@ -67,10 +67,7 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
         if (x == nullptr) continue;
         float* q = quadrature.data();
         Vec::copy(x, q, n);
-        runSection(*state.sections[0], kCoefficients[0], x, n);
-        runSection(*state.sections[1], kCoefficients[1], x, n);
-        runSection(*state.sections[2], kCoefficients[2], q, n);
-        runSection(*state.sections[3], kCoefficients[3], q, n);
+        runSections(state, x, q, n);
         // y = I cos(2 pi phi) - Q sin(2 pi phi)
         Vec::multiply(x, cosine.channel(c), x, n);
         Vec::multiply(q, sine.channel(c), q, n);
@@ -78,20 +75,37 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
     }
 }
 
-void FrequencyShifter::runSection(AccelerateBiquadState<float>& state, const float* coefficients, float* x,
-                                  unsigned long n)
+void FrequencyShifter::runSections(ChannelState& state, float* x, float* q, unsigned long n)
 {
     if (n == 0) return;
-    float* in = state.input.data;
-    float* out = state.output.data;
-    Vec::copy(x, in + 2, n);
-    Vec::biquad(in, out, coefficients, n);
-    Vec::copy(out + 2, x, n);
-    // The last two samples become the history of the next call.
-    in[0] = in[n];
-    in[1] = in[n + 1];
-    out[0] = out[n];
-    out[1] = out[n + 1];
-    state.clearBadStateValue();
+    // The in-phase pair on x in lane 0, the quadrature pair on q in lane 1, sample by sample in one pass:
+    // section s of lane i takes section 2 i + s's coefficients and history, entry j at (5 s + j) * 2 + i
+    // and (4 s + j) * 2 + i.
+    float coefficients[20], history[16];
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            const int section = 2 * i + s;
+            for (int j = 0; j < 5; ++j)
+                coefficients[(5 * s + j) * 2 + i] = kCoefficients[section][j];
+            const AccelerateBiquadState<float>& h = *state.sections[static_cast<std::size_t>(section)];
+            history[(4 * s + 0) * 2 + i] = h.input.data[0];
+            history[(4 * s + 1) * 2 + i] = h.input.data[1];
+            history[(4 * s + 2) * 2 + i] = h.output.data[0];
+            history[(4 * s + 3) * 2 + i] = h.output.data[1];
+        }
+    float* channels[2] = {x, q};
+    Vec::biquadCascade(channels, 2, coefficients, history, 2, n);
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            // The last two samples become the history of the next call.
+            AccelerateBiquadState<float>& h = *state.sections[static_cast<std::size_t>(2 * i + s)];
+            h.input.data[0] = history[(4 * s + 0) * 2 + i];
+            h.input.data[1] = history[(4 * s + 1) * 2 + i];
+            h.output.data[0] = history[(4 * s + 2) * 2 + i];
+            h.output.data[1] = history[(4 * s + 3) * 2 + i];
+            h.clearBadStateValue();
+        }
 }
 } // namespace Korvel::DSP

@@ -48,8 +48,8 @@ public:
     void processBlock(FrequencyShifterData& data, unsigned long n, Range<unsigned long> channels) override;
 
 private:
-    static void runSection(AccelerateBiquadState<float>& state, const float* coefficients, float* x,
-                           unsigned long n);
+    // The in-phase sections on x and the quadrature sections on q, in place.
+    static void runSections(ChannelState& state, float* x, float* q, unsigned long n);
 
     std::shared_ptr<CosOscillator> cosCarrier;
     std::shared_ptr<CosOscillator> sinCarrier;

@@ -560,6 +560,157 @@ void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, doub
     hn::StoreU(z1, d, history + 14);
 #endif
 }
+
+#if HWY_TARGET != HWY_SCALAR
+// N channels of the cascade, one per lane (S sections, known when compiled, so the histories stay in
+// registers): the same operations in the same order per lane as the reference, so each channel's result to
+// the bit. Each sample is converted to T and back in registers, with the reference's conversions. Two
+// samples a round, as in the pair kernel: each history is written once from a new value.
+template <typename T, Size N, Size S>
+HWY_INLINE void cascadeLanes(float* const* channels, const T* coefficients, T* history, Size n)
+{
+    const hn::FixedTag<T, N> d;
+    const hn::Rebind<float, decltype(d)> df;
+    using V = hn::Vec<decltype(d)>;
+    float* const c0 = channels[0];
+    float* const c1 = channels[1];
+    const auto in = [&](Size k) -> V
+    {
+        if constexpr (N == 2)
+        {
+            const auto f = hn::InterleaveLower(df, hn::Set(df, c0[k]), hn::Set(df, c1[k]));
+            if constexpr (sizeof(T) == 8)
+                return hn::PromoteTo(d, f);
+            else
+                return f;
+        }
+        else
+        {
+            alignas(16) T lanes[N];
+            for (Size i = 0; i < N; ++i)
+                lanes[i] = static_cast<T>(channels[i][k]);
+            return hn::Load(d, lanes);
+        }
+    };
+    const auto out = [&](Size k, V y)
+    {
+        if constexpr (N == 2)
+        {
+            hn::Vec<decltype(df)> f;
+            if constexpr (sizeof(T) == 8)
+                f = hn::DemoteTo(df, y);
+            else
+                f = y;
+            c0[k] = hn::GetLane(f);
+            c1[k] = hn::ExtractLane(f, 1);
+        }
+        else
+        {
+            alignas(16) T lanes[N];
+            hn::Store(y, d, lanes);
+            for (Size i = 0; i < N; ++i)
+                channels[i][k] = static_cast<float>(lanes[i]);
+        }
+    };
+    // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], in biquad's order.
+    const auto section = [](V b0, V b1, V b2, V a1, V a2, V x, V x1, V x2, V y1, V y2)
+    {
+        return hn::Sub(hn::Sub(hn::Add(hn::Add(hn::Mul(b0, x), hn::Mul(b1, x1)), hn::Mul(b2, x2)), hn::Mul(a1, y1)),
+                       hn::Mul(a2, y2));
+    };
+    V b0[S], b1[S], b2[S], a1[S], a2[S], x2[S], x1[S], y2[S], y1[S];
+    for (Size s = 0; s < S; ++s)
+    {
+        b0[s] = hn::LoadU(d, coefficients + (5 * s + 0) * N);
+        b1[s] = hn::LoadU(d, coefficients + (5 * s + 1) * N);
+        b2[s] = hn::LoadU(d, coefficients + (5 * s + 2) * N);
+        a1[s] = hn::LoadU(d, coefficients + (5 * s + 3) * N);
+        a2[s] = hn::LoadU(d, coefficients + (5 * s + 4) * N);
+        x2[s] = hn::LoadU(d, history + (4 * s + 0) * N);
+        x1[s] = hn::LoadU(d, history + (4 * s + 1) * N);
+        y2[s] = hn::LoadU(d, history + (4 * s + 2) * N);
+        y1[s] = hn::LoadU(d, history + (4 * s + 3) * N);
+    }
+    Size k = 0;
+    for (; k + 2 <= n; k += 2)
+    {
+        V u = in(k), v = in(k + 1);
+        for (Size s = 0; s < S; ++s)
+        {
+            const V p = section(b0[s], b1[s], b2[s], a1[s], a2[s], u, x1[s], x2[s], y1[s], y2[s]);
+            const V q = section(b0[s], b1[s], b2[s], a1[s], a2[s], v, u, x1[s], p, y1[s]);
+            x2[s] = u;
+            x1[s] = v;
+            y2[s] = p;
+            y1[s] = q;
+            u = p;
+            v = q;
+        }
+        out(k, u);
+        out(k + 1, v);
+    }
+    if (k < n)
+    {
+        V u = in(k);
+        for (Size s = 0; s < S; ++s)
+        {
+            const V p = section(b0[s], b1[s], b2[s], a1[s], a2[s], u, x1[s], x2[s], y1[s], y2[s]);
+            x2[s] = x1[s];
+            x1[s] = u;
+            y2[s] = y1[s];
+            y1[s] = p;
+            u = p;
+        }
+        out(k, u);
+    }
+    for (Size s = 0; s < S; ++s)
+    {
+        hn::StoreU(x2[s], d, history + (4 * s + 0) * N);
+        hn::StoreU(x1[s], d, history + (4 * s + 1) * N);
+        hn::StoreU(y2[s], d, history + (4 * s + 2) * N);
+        hn::StoreU(y1[s], d, history + (4 * s + 3) * N);
+    }
+}
+
+template <typename T, Size N>
+HWY_INLINE void cascadeKernel(float* const* channels, const T* coefficients, T* history, Size sections, Size n)
+{
+    switch (sections)
+    {
+    case 1: cascadeLanes<T, N, 1>(channels, coefficients, history, n); break;
+    case 2: cascadeLanes<T, N, 2>(channels, coefficients, history, n); break;
+    case 3: cascadeLanes<T, N, 3>(channels, coefficients, history, n); break;
+    case 4: cascadeLanes<T, N, 4>(channels, coefficients, history, n); break;
+    default: VecReference::biquadCascade(channels, N, coefficients, history, sections, n); break;
+    }
+}
+#endif
+
+// Two channels in the lanes of a double vector, or two or four in float lanes; one channel alone waits on
+// each sample's multiply and two subtractions, several overlap. `lanes` is one of those counts.
+void BiquadCascadeDoubleKernel(float* const* channels, Size lanes, const double* coefficients, double* history,
+                               Size sections, Size n)
+{
+#if HWY_TARGET == HWY_SCALAR
+    VecReference::biquadCascade(channels, lanes, coefficients, history, sections, n);
+#else
+    (void)lanes;
+    cascadeKernel<double, 2>(channels, coefficients, history, sections, n);
+#endif
+}
+
+void BiquadCascadeFloatKernel(float* const* channels, Size lanes, const float* coefficients, float* history,
+                              Size sections, Size n)
+{
+#if HWY_TARGET == HWY_SCALAR
+    VecReference::biquadCascade(channels, lanes, coefficients, history, sections, n);
+#else
+    if (lanes == 2)
+        cascadeKernel<float, 2>(channels, coefficients, history, sections, n);
+    else
+        cascadeKernel<float, 4>(channels, coefficients, history, sections, n);
+#endif
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -603,6 +754,8 @@ HWY_EXPORT(TanhKernel);
 HWY_EXPORT(PowKernel);
 HWY_EXPORT(PowScalarExponentKernel);
 HWY_EXPORT(BiquadPairStereoKernel);
+HWY_EXPORT(BiquadCascadeDoubleKernel);
+HWY_EXPORT(BiquadCascadeFloatKernel);
 
 void clear(float* out, Size n)
 {
@@ -806,6 +959,37 @@ void biquad(const double* in, double* out, const double coefficients[5], Size n)
 void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n)
 {
     HWY_DYNAMIC_DISPATCH(BiquadPairStereoKernel)(a, b, coefficients, history, n);
+}
+
+namespace
+{
+// Two lanes (or four floats) the kernels run; channels sharing samples must run one after the other.
+bool fitsLanes(float* const* channels, Size lanes, bool four)
+{
+    if (lanes != 2 && !(four && lanes == 4)) return false;
+    for (Size i = 0; i < lanes; ++i)
+        for (Size j = i + 1; j < lanes; ++j)
+            if (channels[i] == channels[j]) return false;
+    return true;
+}
+} // namespace
+
+void biquadCascade(float* const* channels, Size lanes, const double* coefficients, double* history, Size sections,
+                   Size n)
+{
+    if (fitsLanes(channels, lanes, false))
+        HWY_DYNAMIC_DISPATCH(BiquadCascadeDoubleKernel)(channels, lanes, coefficients, history, sections, n);
+    else
+        VecReference::biquadCascade(channels, lanes, coefficients, history, sections, n);
+}
+
+void biquadCascade(float* const* channels, Size lanes, const float* coefficients, float* history, Size sections,
+                   Size n)
+{
+    if (fitsLanes(channels, lanes, true))
+        HWY_DYNAMIC_DISPATCH(BiquadCascadeFloatKernel)(channels, lanes, coefficients, history, sections, n);
+    else
+        VecReference::biquadCascade(channels, lanes, coefficients, history, sections, n);
 }
 
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n)

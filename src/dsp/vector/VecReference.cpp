@@ -331,6 +331,42 @@ void biquadPairStereo(float* a, float* b, const double coefficients[20], double 
         }
 }
 
+template <typename T>
+static void biquadCascadeImpl(float* const* channels, Size lanes, const T* coefficients, T* history, Size sections,
+                              Size n)
+{
+    const Size L = lanes;
+    for (Size c = 0; c < lanes; ++c)
+        for (Size k = 0; k < n; ++k)
+        {
+            T x = static_cast<T>(channels[c][k]);
+            for (Size s = 0; s < sections; ++s)
+            {
+                const T* q = coefficients + 5 * s * L + c;
+                T* h = history + 4 * s * L + c;
+                const T y = q[0] * x + q[L] * h[L] + q[2 * L] * h[0] - q[3 * L] * h[3 * L] - q[4 * L] * h[2 * L];
+                h[0] = h[L];
+                h[L] = x;
+                h[2 * L] = h[3 * L];
+                h[3 * L] = y;
+                x = y;
+            }
+            channels[c][k] = static_cast<float>(x);
+        }
+}
+
+void biquadCascade(float* const* channels, Size lanes, const double* coefficients, double* history, Size sections,
+                   Size n)
+{
+    biquadCascadeImpl(channels, lanes, coefficients, history, sections, n);
+}
+
+void biquadCascade(float* const* channels, Size lanes, const float* coefficients, float* history, Size sections,
+                   Size n)
+{
+    biquadCascadeImpl(channels, lanes, coefficients, history, sections, n);
+}
+
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n)
 {
     for (Size k = 0; k < n; ++k)

@@ -77,6 +77,16 @@ void biquad(const double* in, double* out, const double coefficients[5], Size n)
 // history[(4 s + j) * 2 + c] holds {x[-2], x[-1], y[-2], y[-1]} of section s on channel c, and is left as
 // the next call needs it. The two channels' results are those of running each alone, to the bit.
 void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n);
+// Sections in series on `lanes` channels, each channel as if alone: for channel c and each sample k,
+// channels[c][k] = float(section S - 1 of ... section 0 of channels[c][k]), each section as biquad computes it
+// in its order and precision, with no rounding between sections. coefficients[(5 s + j) * lanes + c] is
+// coefficient j ({b0, b1, b2, a1, a2}) of section s on channel c; history[(4 s + j) * lanes + c] holds
+// {x[-2], x[-1], y[-2], y[-1]} of section s on channel c, and is left as the next call needs it. Channels that
+// share samples run one after the other.
+void biquadCascade(float* const* channels, Size lanes, const double* coefficients, double* history, Size sections,
+                   Size n);
+void biquadCascade(float* const* channels, Size lanes, const float* coefficients, float* history, Size sections,
+                   Size n);
 // FIR filter with decimation: out[k] = sum_{p < taps} in[k * decimation + p] * filter[p], k < n.
 // `in` must hold (n - 1) * decimation + taps elements. `out` must not alias `in`.
 void firDecimate(const float* in, Size decimation, const float* filter, Size taps, float* out, Size n);

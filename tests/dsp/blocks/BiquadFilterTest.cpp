@@ -494,3 +494,94 @@ TEST(BiquadFilter, SettledPairPlaysWhatTheTwoFiltersPlayToTheBit)
         EXPECT_NE(paired, input);
     }
 }
+
+TEST(BiquadFilter, ChannelsInLanesPlayWhatEachChannelPlaysAlone)
+{
+    // A call over all channels runs them two at a time, one in each lane; each channel must come out as
+    // the filter's call over that channel alone leaves it, whatever the stages, per-channel frequencies
+    // (other coefficients in each lane, gliding and redesigned every sub-block), an odd channel or two
+    // channels on one buffer (run one after the other).
+    const struct
+    {
+        const char* name;
+        unsigned long channels;
+        int stages;
+        bool perChannel;
+        bool sharedBuffer;
+        unsigned long block;
+    } rows[] = {
+        {"stereo, one stage", 2, 1, false, false, 512},
+        {"stereo, per-channel frequency", 2, 1, true, false, 200},
+        {"three channels, three stages, per-channel", 3, 3, true, false, 64},
+        {"stereo, nine stages", 2, 9, false, false, 100},
+        {"two channels on one buffer", 2, 2, true, true, 64},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto together = std::make_shared<BiquadFilter>(Peak, row.stages, 64);
+        auto alone = std::make_shared<BiquadFilter>(Peak, row.stages, 64);
+        together->init(row.channels, 48000.0f);
+        alone->init(row.channels, 48000.0f);
+        const unsigned long length = 8 * row.block;
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+        std::vector<std::vector<float>> input(row.channels, std::vector<float>(length));
+        for (auto& channel : input)
+            for (auto& x : channel)
+                x = dist(rng);
+        // A large value drives the histories where clearBadStateValue judges them.
+        input[0][70] = 1e30f;
+        // Channel c sweeps from its own frequency, so each lane designs its own coefficients.
+        std::vector<std::vector<float>> frequencies(row.channels, std::vector<float>(length));
+        std::vector<float*> frequencyPointers(row.channels);
+        for (unsigned long c = 0; c < row.channels; ++c)
+        {
+            for (unsigned long k = 0; k < length; ++k)
+                frequencies[c][k] = 300.0f * static_cast<float>(c + 1) + 2.0f * static_cast<float>(k);
+            frequencyPointers[c] = frequencies[c].data();
+        }
+        std::vector<float> resonances(length, 6.0f);
+        auto playedTogether = input, playedAlone = input;
+        std::vector<float*> togetherPointers(row.channels), alonePointers(row.channels);
+        for (unsigned long c = 0; c < row.channels; ++c)
+        {
+            const unsigned long source = row.sharedBuffer ? 0 : c;
+            togetherPointers[c] = playedTogether[source].data();
+            alonePointers[c] = playedAlone[source].data();
+        }
+        BiquadFilterData togetherData, aloneData;
+        for (auto* data : {&togetherData, &aloneData})
+        {
+            data->frequency.value = 2000.0f;
+            data->resonance.value = 6.0f;
+            data->gain.value = 9.0f;
+            data->frequency.isSet = data->resonance.isSet = data->gain.isSet = true;
+            if (row.perChannel)
+            {
+                data->frequency.channelBuffers = frequencyPointers.data();
+                data->resonance.buffer = resonances.data();
+            }
+        }
+        togetherData.bus.channelBuffers = togetherPointers.data();
+        aloneData.bus.channelBuffers = alonePointers.data();
+        for (unsigned long p = 0; p < length; p += row.block)
+        {
+            for (auto* data : {&togetherData, &aloneData})
+            {
+                data->bus.offset = p;
+                if (row.perChannel)
+                {
+                    for (unsigned long c = 0; c < row.channels; ++c)
+                        frequencyPointers[c] = frequencies[c].data() + p;
+                    data->resonance.buffer = resonances.data() + p;
+                }
+            }
+            together->processBlock(togetherData, row.block, {0, row.channels - 1, false});
+            for (unsigned long c = 0; c < row.channels; ++c)
+                alone->processBlock(aloneData, row.block, {c, c, false});
+        }
+        EXPECT_EQ(playedTogether, playedAlone);
+        EXPECT_NE(playedTogether, input);
+    }
+}

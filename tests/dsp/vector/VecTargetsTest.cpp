@@ -19,6 +19,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vec = Korvel::DSP::Vec;
@@ -218,6 +219,158 @@ TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
                                         (std::isnan(gotHistory[i]) && std::isnan(wantHistory[i])))
                                 << what << " history " << i;
                     }
+        });
+}
+
+// A cascade on one channel as the filters ran it before the lanes: each section over the whole run in
+// turn, in T between sections, the samples converted to T before and back to float after.
+template <typename T>
+void cascadeOneChannelBySections(float* x, const std::vector<T>& coefficients, std::vector<T>& history, Size lanes,
+                                 Size lane, Size sections, Size n)
+{
+    std::vector<T> signal(n);
+    for (Size k = 0; k < n; ++k)
+        signal[k] = static_cast<T>(x[k]);
+    for (Size s = 0; s < sections; ++s)
+    {
+        T set[5];
+        for (Size j = 0; j < 5; ++j)
+            set[j] = coefficients[(5 * s + j) * lanes + lane];
+        std::vector<T> in(n + 2), out(n + 2);
+        in[0] = history[(4 * s + 0) * lanes + lane];
+        in[1] = history[(4 * s + 1) * lanes + lane];
+        out[0] = history[(4 * s + 2) * lanes + lane];
+        out[1] = history[(4 * s + 3) * lanes + lane];
+        std::copy(signal.begin(), signal.end(), in.begin() + 2);
+        Ref::biquad(in.data(), out.data(), set, n);
+        history[(4 * s + 0) * lanes + lane] = in[n];
+        history[(4 * s + 1) * lanes + lane] = in[n + 1];
+        history[(4 * s + 2) * lanes + lane] = out[n];
+        history[(4 * s + 3) * lanes + lane] = out[n + 1];
+        std::copy(out.begin() + 2, out.end(), signal.begin());
+    }
+    for (Size k = 0; k < n; ++k)
+        x[k] = static_cast<float>(signal[k]);
+}
+
+template <typename T>
+bool sameBitsAs(T a, T b)
+{
+    if constexpr (sizeof(T) == 8)
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+    else
+        return sameBits(a, b);
+}
+
+// Each channel of the cascade, in lanes or alone, gives to the bit what the sections give one after the
+// other on that channel alone, histories included, on every instruction set, with other coefficients on
+// each channel; a call picks up where the last one left its histories.
+template <typename T>
+void checkCascade(Size mostLanes)
+{
+    // A resonant low-pass, a 15 Hz high-pass, an all-pass and a loud peak; channel i takes them from the
+    // i-th on, so no two lanes share a set.
+    const T sets[4][5] = {{T(0.02), T(0.04), T(0.02), T(-1.95), T(0.99)},
+                          {T(0.99861), T(-1.99722), T(0.99861), T(-1.99722), T(0.99722)},
+                          {T(-0.260502), T(0.02568), T(1.0), T(0.02569), T(-0.260502)},
+                          {T(1.8), T(-1.2), T(0.5), T(-0.9), T(0.45)}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (Size lanes = 1; lanes <= mostLanes + 1; ++lanes)
+                for (Size sections : {1u, 2u, 4u, 5u})
+                    for (Size n : kSizes)
+                        for (unsigned seed : {1u, 2u})
+                        {
+                            const std::string what = target + " lanes " + std::to_string(lanes) + " sections " +
+                                                     std::to_string(sections) + " n=" + std::to_string(n) +
+                                                     " seed " + std::to_string(seed);
+                            std::vector<T> coefficients(5 * sections * lanes), wantHistory(4 * sections * lanes);
+                            for (Size s = 0; s < sections; ++s)
+                                for (Size i = 0; i < lanes; ++i)
+                                {
+                                    for (Size j = 0; j < 5; ++j)
+                                        coefficients[(5 * s + j) * lanes + i] = sets[(s + i) % 4][j];
+                                    for (Size j = 0; j < 4; ++j)
+                                        wantHistory[(4 * s + j) * lanes + i] =
+                                            T(0.01) * static_cast<T>(4 * s + j) - T(0.03) * static_cast<T>(i);
+                                }
+                            auto gotHistory = wantHistory;
+                            std::vector<std::vector<float>> want(lanes), got(lanes);
+                            for (Size i = 0; i < lanes; ++i)
+                            {
+                                // Seed 2 keeps NaN, infinities, huge values and subnormals among the input.
+                                want[i] = awkward(n, -1.0f, 1.0f, seed + 7 * static_cast<unsigned>(i));
+                                if (seed == 1)
+                                    for (auto& x : want[i])
+                                        if (!std::isfinite(x) || std::fabs(x) > 1e3f) x = 0.25f;
+                                got[i] = want[i];
+                            }
+                            // Two calls: the first n / 3 samples, then the rest.
+                            const Size first = n / 3;
+                            for (const auto& [offset, length] : {std::pair{Size(0), first}, std::pair{first, n - first}})
+                            {
+                                std::vector<float*> channels(lanes);
+                                for (Size i = 0; i < lanes; ++i)
+                                {
+                                    cascadeOneChannelBySections(want[i].data() + offset, coefficients, wantHistory,
+                                                                lanes, i, sections, length);
+                                    channels[i] = got[i].data() + offset;
+                                }
+                                Vec::biquadCascade(channels.data(), lanes, coefficients.data(), gotHistory.data(),
+                                                   sections, length);
+                            }
+                            for (Size i = 0; i < lanes; ++i)
+                                expectSame(got[i], want[i], what + " channel " + std::to_string(i));
+                            for (Size i = 0; i < gotHistory.size(); ++i)
+                                EXPECT_TRUE(sameBitsAs(gotHistory[i], wantHistory[i])) << what << " history " << i;
+                        }
+        });
+}
+
+TEST(VecTargets, BiquadCascadeInLanesGivesEachChannelAloneToTheBit)
+{
+    checkCascade<double>(2);
+    checkCascade<float>(4);
+}
+
+// Two channels given the same samples run one after the other, as two calls would: lane 0's section,
+// then lane 1's on its output.
+template <typename T>
+void checkCascadeOnOneBuffer(const std::string& target)
+{
+    const T coefficients[10] = {T(0.5), T(0.2), T(0.3), T(0.1), T(0.4), T(0.3), T(-0.2), T(-0.5), T(0.2), T(0.1)};
+    T history[8] = {T(0.1), T(0.2), T(0.3), T(0.4), T(0.5), T(0.6), T(0.7), T(0.8)};
+    T lane[2][5], laneHistory[2][4];
+    for (Size i = 0; i < 2; ++i)
+    {
+        for (Size j = 0; j < 5; ++j)
+            lane[i][j] = coefficients[2 * j + i];
+        for (Size j = 0; j < 4; ++j)
+            laneHistory[i][j] = history[2 * j + i];
+    }
+    auto want = awkward(64, -1.0f, 1.0f, 3);
+    for (auto& x : want)
+        if (!std::isfinite(x)) x = 0.5f;
+    auto got = want;
+    float* one[1] = {want.data()};
+    Ref::biquadCascade(one, 1, lane[0], laneHistory[0], 1, 64);
+    Ref::biquadCascade(one, 1, lane[1], laneHistory[1], 1, 64);
+    float* same[2] = {got.data(), got.data()};
+    Vec::biquadCascade(same, 2, coefficients, history, 1, 64);
+    expectSame(got, want, target);
+    for (Size i = 0; i < 2; ++i)
+        for (Size j = 0; j < 4; ++j)
+            EXPECT_TRUE(sameBitsAs(history[2 * j + i], laneHistory[i][j])) << target << " history " << j;
+}
+
+TEST(VecTargets, BiquadCascadeOnOneBufferTwiceRunsTheChannelsInTurn)
+{
+    forEachTarget(
+        [](const std::string& target)
+        {
+            checkCascadeOnOneBuffer<double>(target + " double");
+            checkCascadeOnOneBuffer<float>(target + " float");
         });
 }
 
