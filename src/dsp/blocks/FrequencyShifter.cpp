@@ -60,51 +60,95 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
     carrier.phaseShift.isSet = true;
     sinCarrier->processBlock(carrier, n, channels);
 
-    for (unsigned long c : channels)
+    // y = I cos(2 pi phi) - Q sin(2 pi phi)
+    const auto mix = [&](unsigned long c, float* x, float* q)
     {
-        auto& state = *channelStates.at(c);
-        float* x = data.bus.channelData(c);
-        if (x == nullptr) continue;
-        float* q = quadrature.data();
-        Vec::copy(x, q, n);
-        runSections(state, x, q, n);
-        // y = I cos(2 pi phi) - Q sin(2 pi phi)
         Vec::multiply(x, cosine.channel(c), x, n);
         Vec::multiply(q, sine.channel(c), q, n);
         Vec::subtract(x, q, x, n);
+    };
+    const auto single = [&](unsigned long c, float* x)
+    {
+        float* q = quadrature.data();
+        Vec::copy(x, q, n);
+        ChannelState* state = channelStates[c].get();
+        runSections(&state, &x, &q, 1, n);
+        mix(c, x, q);
+    };
+    // Channels two at a time, in-phase and quadrature paths of both in four lanes, the two quadrature
+    // signals side by side in the one buffer; a channel alone, or two on one buffer (one after the other,
+    // as two calls run them), in two lanes.
+    const bool room = quadrature.buffer->size >= 2 * n;
+    bool holding = false;
+    unsigned long held = 0;
+    for (unsigned long c : channels)
+    {
+        channelStates.at(c);
+        float* x = data.bus.channelData(c);
+        if (x == nullptr) continue;
+        if (!room)
+        {
+            single(c, x);
+            continue;
+        }
+        if (!holding || data.bus.channelData(held) == x)
+        {
+            if (holding) single(held, data.bus.channelData(held));
+            held = c;
+            holding = true;
+            continue;
+        }
+        float* xs[2] = {data.bus.channelData(held), x};
+        float* qs[2] = {quadrature.data(), quadrature.data() + n};
+        ChannelState* states[2] = {channelStates[held].get(), channelStates[c].get()};
+        Vec::copy(xs[0], qs[0], n);
+        Vec::copy(xs[1], qs[1], n);
+        runSections(states, xs, qs, 2, n);
+        mix(held, xs[0], qs[0]);
+        mix(c, xs[1], qs[1]);
+        holding = false;
     }
+    if (holding) single(held, data.bus.channelData(held));
 }
 
-void FrequencyShifter::runSections(ChannelState& state, float* x, float* q, unsigned long n)
+void FrequencyShifter::runSections(ChannelState* const* states, float* const* x, float* const* q,
+                                   unsigned long count, unsigned long n)
 {
     if (n == 0) return;
-    // The in-phase pair on x in lane 0, the quadrature pair on q in lane 1, sample by sample in one pass:
-    // section s of lane i takes section 2 i + s's coefficients and history, entry j at (5 s + j) * 2 + i
-    // and (4 s + j) * 2 + i.
-    float coefficients[20], history[16];
-    for (int s = 0; s < 2; ++s)
-        for (int i = 0; i < 2; ++i)
+    // Lane 2 i is channel i's in-phase pair on x[i], lane 2 i + 1 its quadrature pair on q[i]: section s of
+    // a lane takes section s (in-phase) or 2 + s (quadrature) of the channel's coefficients and history,
+    // entry j at (5 s + j) L + lane and (4 s + j) L + lane, for L lanes.
+    const unsigned long lanes = 2 * count;
+    float coefficients[40] = {}, history[32] = {};
+    float* signals[4] = {};
+    const auto sectionOf = [&](unsigned long lane, int s) -> AccelerateBiquadState<float>&
+    { return *states[lane / 2]->sections[static_cast<std::size_t>(2 * (lane % 2) + s)]; };
+    for (unsigned long lane = 0; lane < lanes; ++lane)
+    {
+        signals[lane] = lane % 2 == 0 ? x[lane / 2] : q[lane / 2];
+        for (int s = 0; s < 2; ++s)
         {
-            const int section = 2 * i + s;
-            for (int j = 0; j < 5; ++j)
-                coefficients[(5 * s + j) * 2 + i] = kCoefficients[section][j];
-            const AccelerateBiquadState<float>& h = *state.sections[static_cast<std::size_t>(section)];
-            history[(4 * s + 0) * 2 + i] = h.input.data[0];
-            history[(4 * s + 1) * 2 + i] = h.input.data[1];
-            history[(4 * s + 2) * 2 + i] = h.output.data[0];
-            history[(4 * s + 3) * 2 + i] = h.output.data[1];
+            const auto u = static_cast<unsigned long>(s);
+            for (unsigned long j = 0; j < 5; ++j)
+                coefficients[(5 * u + j) * lanes + lane] = kCoefficients[2 * (lane % 2) + u][j];
+            const AccelerateBiquadState<float>& h = sectionOf(lane, s);
+            history[(4 * u + 0) * lanes + lane] = h.input.data[0];
+            history[(4 * u + 1) * lanes + lane] = h.input.data[1];
+            history[(4 * u + 2) * lanes + lane] = h.output.data[0];
+            history[(4 * u + 3) * lanes + lane] = h.output.data[1];
         }
-    float* channels[2] = {x, q};
-    Vec::biquadCascade(channels, 2, coefficients, history, 2, n);
-    for (int s = 0; s < 2; ++s)
-        for (int i = 0; i < 2; ++i)
+    }
+    Vec::biquadCascade(signals, lanes, coefficients, history, 2, n);
+    for (unsigned long lane = 0; lane < lanes; ++lane)
+        for (int s = 0; s < 2; ++s)
         {
             // The last two samples become the history of the next call.
-            AccelerateBiquadState<float>& h = *state.sections[static_cast<std::size_t>(2 * i + s)];
-            h.input.data[0] = history[(4 * s + 0) * 2 + i];
-            h.input.data[1] = history[(4 * s + 1) * 2 + i];
-            h.output.data[0] = history[(4 * s + 2) * 2 + i];
-            h.output.data[1] = history[(4 * s + 3) * 2 + i];
+            const auto u = static_cast<unsigned long>(s);
+            AccelerateBiquadState<float>& h = sectionOf(lane, s);
+            h.input.data[0] = history[(4 * u + 0) * lanes + lane];
+            h.input.data[1] = history[(4 * u + 1) * lanes + lane];
+            h.output.data[0] = history[(4 * u + 2) * lanes + lane];
+            h.output.data[1] = history[(4 * u + 3) * lanes + lane];
             h.clearBadStateValue();
         }
 }

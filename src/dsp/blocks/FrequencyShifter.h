@@ -48,8 +48,10 @@ public:
     void processBlock(FrequencyShifterData& data, unsigned long n, Range<unsigned long> channels) override;
 
 private:
-    // The in-phase sections on x and the quadrature sections on q, in place.
-    static void runSections(ChannelState& state, float* x, float* q, unsigned long n);
+    // The in-phase sections on x[i] and the quadrature sections on q[i], in place, for `count` (1 or 2)
+    // channels with their states.
+    static void runSections(ChannelState* const* states, float* const* x, float* const* q, unsigned long count,
+                            unsigned long n);
 
     std::shared_ptr<CosOscillator> cosCarrier;
     std::shared_ptr<CosOscillator> sinCarrier;

@@ -133,3 +133,65 @@ VELTO_EXTREME_INPUT_CASE({"FrequencyShifter", [] { return std::make_shared<Frequ
                               data.frequency.isSet = true;
                               static_cast<FrequencyShifter&>(b).processBlock(data, n, {0, 1});
                           }});
+
+TEST(FrequencyShifter, ChannelsInLanesPlayWhatEachChannelPlaysAlone)
+{
+    // A call over all channels runs them two at a time, both paths of both in four lanes; each channel must
+    // come out as a call over that channel alone leaves it: an odd channel, two channels on one buffer (one
+    // after the other) and blocks longer than half the work buffer (one channel at a time) included.
+    const struct
+    {
+        const char* name;
+        unsigned long channels;
+        bool sharedBuffer;
+        unsigned long block;
+    } rows[] = {
+        {"stereo", 2, false, 512},
+        {"stereo, odd blocks", 2, false, 37},
+        {"three channels", 3, false, 256},
+        {"two channels on one buffer", 2, true, 128},
+        {"stereo, long blocks", 2, false, 3000},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto together = std::make_shared<FrequencyShifter>(), alone = std::make_shared<FrequencyShifter>();
+        BlockTestKit togetherKit(together, row.channels), aloneKit(alone, row.channels);
+        const unsigned long length = 4 * row.block;
+        std::vector<std::vector<float>> input(row.channels);
+        for (unsigned long c = 0; c < row.channels; ++c)
+            input[c] = sine(300.0 * static_cast<double>(c + 1), 48000.0, static_cast<int>(length), 0.5);
+        // A large value drives the histories where clearBadStateValue judges them.
+        input[0][20] = 1e30f;
+        auto playedTogether = input, playedAlone = input;
+        std::vector<float*> togetherPointers(row.channels), alonePointers(row.channels);
+        for (unsigned long c = 0; c < row.channels; ++c)
+        {
+            const unsigned long source = row.sharedBuffer ? 0 : c;
+            togetherPointers[c] = playedTogether[source].data();
+            alonePointers[c] = playedAlone[source].data();
+        }
+        FrequencyShifterData togetherData, aloneData;
+        for (auto* data : {&togetherData, &aloneData})
+        {
+            data->frequency.value = 150.0f;
+            data->frequency.isSet = true;
+        }
+        togetherData.bus.channelBuffers = togetherPointers.data();
+        aloneData.bus.channelBuffers = alonePointers.data();
+        for (unsigned long p = 0; p < length; p += row.block)
+        {
+            togetherData.bus.offset = aloneData.bus.offset = p;
+            togetherKit.runBlock(row.block,
+                                 [&] { together->processBlock(togetherData, row.block, {0, row.channels - 1, false}); });
+            aloneKit.runBlock(row.block,
+                              [&]
+                              {
+                                  for (unsigned long c = 0; c < row.channels; ++c)
+                                      alone->processBlock(aloneData, row.block, {c, c, false});
+                              });
+        }
+        EXPECT_EQ(playedTogether, playedAlone);
+        EXPECT_NE(playedTogether, input);
+    }
+}
