@@ -102,6 +102,28 @@ bool allEqual(const float* x, unsigned long n)
 }
 } // namespace
 
+bool BufferRamper::processConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n)
+{
+    if (n == 0 || rampMode != kExponential || !std::isfinite(value)) return false;
+    ChannelData& state = channelData.at(c);
+    const float* t = time.channelData(c);
+    resetIfNotFinite(state, value, t != nullptr ? t[0] : time.value);
+    // processExponential's first two paths on a block of equal samples.
+    if (!time.isSet || BlockValues::isZeroOverBlock(time, c, n))
+    {
+        state.heldStill = state.value == value && state.smoothed == static_cast<double>(value);
+        state.value = value;
+        state.smoothed = value;
+        return true;
+    }
+    if (static_cast<float>(state.smoothed) == value)
+    {
+        state.heldStill = state.value == value;
+        return true;
+    }
+    return false;
+}
+
 void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
                                       unsigned long n)
 {

@@ -41,6 +41,12 @@ public:
     // Audio thread.
     void processBlock(BufferRamperData& data, unsigned long n, Range<unsigned long> channels) override;
 
+    // Audio thread, exponential mode: a block of n samples of one finite value. When the smoother
+    // passes it through unchanged (bypassed, or settled on it), moves the state as processBlock would
+    // and returns true, with no pass over a buffer; else returns false, and processBlock on a buffer of
+    // `value` does the work.
+    bool processConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n);
+
     const ChannelData& getChannelData(unsigned long c) const { return channelData.at(c); }
 
     // Set by the owner when it builds the ramper; any value other than the two modes leaves the bus alone.

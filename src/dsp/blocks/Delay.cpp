@@ -31,6 +31,13 @@ void valuesOf(const BlockParameterBase& param, unsigned long c, float* out, unsi
     else
         Vec::fill(out, param.value, n);
 }
+
+// Whether channel c's time holds one value over the block: it then reaches the heads as that value.
+bool timeIsOneValue(const DelayData& data, unsigned long c, bool useSync)
+{
+    return (useSync ? data.syncTime.channelData(c) : data.freeTime.channelData(c)) == nullptr &&
+           (!data.timeOffset.isSet || data.timeOffset.channelData(c) == nullptr);
+}
 } // namespace
 
 Delay::Delay(float maxDelay) : dryWet(std::make_shared<DryWet>()), maxDelayMs(maxDelay)
@@ -185,7 +192,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 DelayLineData lineData;
                 lineData.bus.buffer = read;
                 lineData.delayTime.isSet = true;
-                lineData.delayTime.buffer = times.channel(c) + p;
+                lineData.delayTime.buffer = timeIsOneValue(data, c, useSync) ? nullptr : times.channel(c) + p;
                 lineData.delayTime.value = times.channel(c)[p];
                 if (data.inertia.isSet) copyFrom(data.inertia, lineData.smoothingTime, p);
                 line.processBlock(lineData, chunk, {c, c});

@@ -65,16 +65,24 @@ void DelayLine::processBlock(DelayLineData& data, unsigned long n, Range<unsigne
     {
         float* io = data.bus.channelData(c);
         if (io == nullptr) continue;
-        WorkBuf<float> toWrite(this), delayed(this);
-
         DelayReadData read;
-        read.bus.buffer = delayed.data();
         copyForChannel(data.delayTime, read.delayTime, c);
         copyForChannel(data.smoothingTime, read.smoothingTime, c);
         read.source = writes.at(c).get();
+        const bool feeds = feedbackApplies(data.feedback, c, n);
+        // Only the delayed signal comes out: the head reads straight into the bus.
+        if (!writeEnabled && !feeds && recirculate)
+        {
+            read.bus.buffer = io;
+            reads.at(c)->processBlock(read, n, {0, 0});
+            continue;
+        }
+
+        WorkBuf<float> toWrite(this), delayed(this);
+        read.bus.buffer = delayed.data();
         reads.at(c)->processBlock(read, n, {0, 0});
 
-        if (feedbackApplies(data.feedback, c, n))
+        if (feeds)
         {
             Vec::copy(delayed.data(), toWrite.data(), n);
             preFeedbackProcess(toWrite.data(), n, c);

@@ -42,23 +42,6 @@ inline float cubic(float a, float b, float c, float d, float f, float oneMinusFO
     return out * f + b;
 }
 
-// Four-point reads of a delay that holds still over the block: the taps of consecutive samples are
-// consecutive samples of the store, so the loop runs on plain pointers (and vectorises). Exact where
-// the float index arithmetic it replaces is exact: whole numbers below 2^24.
-void readCubicRun(const float* newest, float f, float oneMinusFOver6, float* out, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float* t = newest + i;
-        // What a table lookup at a whole position reads: t[0] + 0 (t[1] - t[0]).
-        const float a = t[0] + 0.0f * (t[1] - t[0]);
-        const float b = t[-1] + 0.0f * (t[0] - t[-1]);
-        const float c = t[-2] + 0.0f * (t[-1] - t[-2]);
-        const float d = t[-3] + 0.0f * (t[-2] - t[-3]);
-        out[i] = cubic(a, b, c, d, f, oneMinusFOver6);
-    }
-}
-
 // A float time or delay made a whole number of samples no smaller than `low`, without the undefined
 // conversion of NaN, negative or endless values.
 std::uint64_t wholeSamples(float v, float low, float high)
@@ -134,18 +117,10 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
     stillLastBlock = false;
 
-    WorkBuf<float> a(this), b(this), x(this);
     const float limit = static_cast<float>(capacity) - static_cast<float>(n);
-
-    // Delay in samples.
     const float samplesPerMs = sampleRate * 0.001f;
-    if (const float* t = data.delayTime.channelData(c))
-        Vec::scale(t, samplesPerMs, b.data(), n);
-    else
-        Vec::fill(b.data(), data.delayTime.value * samplesPerMs, n);
 
     BufferRamperData smoothing;
-    smoothing.bus.buffer = b.data();
     smoothing.time.isSet = true;
     if (mode != kCrossfade && data.smoothingTime.isSet)
     {
@@ -158,6 +133,41 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     {
         smoothing.time.value = mode == kCrossfade ? 0.0f : 50.0f;
     }
+
+    // One delay over the block that the smoothing passes through as it is: no buffer of it.
+    if (mode == kCubic && data.delayTime.channelData(c) == nullptr)
+    {
+        const float delay = data.delayTime.value * samplesPerMs;
+        if (ramper->processConstant(delay, smoothing.time, c, n))
+        {
+            stillLastBlock = ramper->getChannelData(c).heldStill;
+            if (store->hasStaleSamples() && reachesStale(*store, delay, limit, n, 3))
+            {
+                WorkBuf<float> b(this), x(this);
+                Vec::fill(b.data(), delay, n);
+                cubicIndices(b.data(), limit, capacity, x.data(), n);
+                zeroStaleTaps(*store, x.data(), n, 3, 1);
+            }
+            if (!readCubicStill(*store, delay, limit, out, n))
+            {
+                WorkBuf<float> b(this);
+                Vec::fill(b.data(), delay, n);
+                readCubic(*store, b.data(), limit, out, n);
+            }
+            readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+            return;
+        }
+    }
+
+    WorkBuf<float> a(this), b(this), x(this);
+
+    // Delay in samples.
+    if (const float* t = data.delayTime.channelData(c))
+        Vec::scale(t, samplesPerMs, b.data(), n);
+    else
+        Vec::fill(b.data(), data.delayTime.value * samplesPerMs, n);
+
+    smoothing.bus.buffer = b.data();
     ramper->processBlock(smoothing, n, {c, c});
     stillLastBlock = mode != kCrossfade && ramper->getChannelData(c).heldStill;
 
@@ -169,7 +179,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
 
     if (mode == kCubic)
     {
-        if (store->hasStaleSamples() && reachesStale(*store, b.data(), limit, n, 3))
+        if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 3))
         {
             cubicIndices(b.data(), limit, capacity, x.data(), n);
             zeroStaleTaps(*store, x.data(), n, 3, 1);
@@ -180,7 +190,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     {
         Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
         indexStep(a.data(), x.data(), capacity, n);
-        if (store->hasStaleSamples() && reachesStale(*store, a.data(), limit, n, 1))
+        if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(a.data(), n), limit, n, 1))
             zeroStaleTaps(*store, x.data(), n, 0, 1);
         Vec::tableLookupInterpolated(x.data(), 1.0f, 0.0f, store->control.storage.data,
                                      static_cast<Vec::Size>(store->storageLength), out, n);
@@ -188,12 +198,12 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
 }
 
-bool DelayRead::reachesStale(const DelayWrite& store, const float* delay, float limit, unsigned long n,
+bool DelayRead::reachesStale(const DelayWrite& store, float longest, float limit, unsigned long n,
                              std::int64_t olderTaps) const
 {
     // Sample i reads about 64 - i + delay[i] samples back (the delay clipped to [minDelaySamples, limit]
     // as the reads clip it), its taps one newer and olderTaps older. A NaN maximum takes the per-tap path.
-    const float high = std::min(std::max(Vec::maxValue(delay, n), minDelaySamples), limit);
+    const float high = std::min(std::max(longest, minDelaySamples), limit);
     if (!std::isfinite(high)) return true;
     const auto ageLow = static_cast<std::int64_t>(minDelaySamples) + 64 - static_cast<std::int64_t>(n) - 1;
     const auto ageHigh = static_cast<std::int64_t>(std::ceil(high)) + 64 + olderTaps + 1;
@@ -217,6 +227,31 @@ void DelayRead::cubicIndices(const float* delay, float limit, std::int32_t capac
     }
 }
 
+bool DelayRead::readCubicStill(const DelayWrite& store, float delay, float limit, float* out, unsigned long n) const
+{
+    const auto length = static_cast<std::int64_t>(store.storageLength);
+    const std::int32_t capacity = store.control.capacity;
+    if (n == 0 || length == 0 || capacity >= (1 << 24)) return false;
+    float x = delay > minDelaySamples ? delay : minDelaySamples; // NaN becomes the least
+    x = x < limit ? x : limit;
+    if (!(x >= 0.0f)) return false;
+    const auto whole = static_cast<std::int64_t>(x); // x < capacity: the truncation is exact
+    const float f = x - static_cast<float>(whole);
+    // Index of sample i: position - (whole + 64 - i), plus the capacity while below the guard.
+    const std::int64_t base = static_cast<std::int64_t>(readPosition) - whole - 64;
+    const auto wrapped = static_cast<unsigned long>(
+        std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
+    const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
+    const unsigned long counts[2] = {wrapped, n - wrapped};
+    for (int r = 0; r < 2; ++r)
+        if (counts[r] > 0 && (starts[r] - 3 < 1 || starts[r] + static_cast<std::int64_t>(counts[r]) - 1 >= length - 1))
+            return false;
+    const float* table = store.control.storage.data;
+    if (counts[0] > 0) Vec::cubicRun(table + starts[0], f, out, counts[0]);
+    if (counts[1] > 0) Vec::cubicRun(table + starts[1], f, out + wrapped, counts[1]);
+    return true;
+}
+
 void DelayRead::readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n)
 {
     const float* table = store.control.storage.data;
@@ -234,38 +269,10 @@ void DelayRead::readCubic(const DelayWrite& store, const float* delay, float lim
     const float low = minDelaySamples;
 
     // A delay that holds still: whole part, fraction and weights once, taps on consecutive samples.
-    bool still = n > 0 && capacity < (1 << 24);
+    bool still = n > 0;
     for (unsigned long i = 1; still && i < n; ++i)
         still = delay[i] == delay[0];
-    if (still)
-    {
-        float x = delay[0] > low ? delay[0] : low; // NaN becomes low
-        x = x < limit ? x : limit;
-        if (x >= 0.0f)
-        {
-            const auto whole = static_cast<std::int64_t>(x); // x < capacity: the truncation is exact
-            const float f = x - static_cast<float>(whole);
-            const float oneMinusFOver6 = f * -0.1666667f + 0.1666667f;
-            // Index of sample i: position - (whole + 64 - i), plus the capacity while below the guard.
-            const std::int64_t base = static_cast<std::int64_t>(readPosition) - whole - 64;
-            const auto wrapped = static_cast<unsigned long>(
-                std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
-            const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
-            const unsigned long counts[2] = {wrapped, n - wrapped};
-            bool inside = true;
-            for (int r = 0; r < 2; ++r)
-                if (counts[r] > 0)
-                    inside = inside && starts[r] - 3 >= 1 &&
-                             starts[r] + static_cast<std::int64_t>(counts[r]) - 1 <
-                                 static_cast<std::int64_t>(length) - 1;
-            if (inside)
-            {
-                readCubicRun(table + starts[0], f, oneMinusFOver6, out, counts[0]);
-                readCubicRun(table + starts[1], f, oneMinusFOver6, out + wrapped, counts[1]);
-                return;
-            }
-        }
-    }
+    if (still && readCubicStill(store, delay[0], limit, out, n)) return;
 
     // One pass: the clip, truncation, weights, index and four taps of each sample, rounded as the
     // vector passes they replace rounded them.

@@ -61,9 +61,12 @@ private:
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
     // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).
     void readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n);
-    // Whether reads at these delays (in samples) can reach stale samples of the store, olderTaps being
-    // how many taps a read takes beyond its delay.
-    bool reachesStale(const DelayWrite& store, const float* delay, float limit, unsigned long n,
+    // Cubic reads of n samples at one delay (in samples, clipped as readCubic clips it) on consecutive
+    // taps; false, with nothing read, where the taps do not lie in the store without wrapping.
+    bool readCubicStill(const DelayWrite& store, float delay, float limit, float* out, unsigned long n) const;
+    // Whether reads at delays up to `longest` (in samples) can reach stale samples of the store,
+    // olderTaps being how many taps a read takes beyond its delay.
+    bool reachesStale(const DelayWrite& store, float longest, float limit, unsigned long n,
                       std::int64_t olderTaps) const;
     // The newest tap's index of each cubic read, as readCubic computes it.
     void cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index, unsigned long n) const;

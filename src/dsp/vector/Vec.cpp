@@ -371,6 +371,45 @@ void TableLookupInterpolatedKernel(const float* a, float scale, float offset, co
     if (i < n) VecReference::tableLookupInterpolated(a + i, scale, offset, table, tableSize, out + i, n - i);
 }
 
+// Taps at whole positions read as the linear table read reads them: p[j] + 0 (p[j + 1] - p[j]).
+template <class D>
+HWY_INLINE hn::Vec<D> wholeTap(D d, const float* p)
+{
+    const auto t = hn::LoadU(d, p);
+    return hn::Add(t, hn::Mul(hn::Zero(d), hn::Sub(hn::LoadU(d, p + 1), t)));
+}
+
+template <class D>
+HWY_INLINE void cubicLanes(D d, const float* newest, float f, float w, float* out)
+{
+    const auto a = wholeTap(d, newest);
+    const auto b = wholeTap(d, newest - 1);
+    const auto c = wholeTap(d, newest - 2);
+    const auto e = wholeTap(d, newest - 3);
+    const auto vf = hn::Set(d, f);
+    const auto g = hn::Sub(c, b);
+    auto y = hn::Add(hn::Mul(g, hn::Set(d, -3.0f)), hn::Sub(e, a));
+    y = hn::Mul(y, vf);
+    auto k = hn::Add(hn::Mul(a, hn::Set(d, 2.0f)), e);
+    k = hn::Add(hn::Mul(b, hn::Set(d, -3.0f)), k);
+    y = hn::Mul(hn::Add(y, k), hn::Set(d, w));
+    y = hn::Sub(g, y);
+    hn::StoreU(hn::Add(hn::Mul(y, vf), b), d, out);
+}
+
+void CubicRunKernel(const float* newest, float f, float* out, Size n)
+{
+    const float w = f * -0.1666667f + 0.1666667f;
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        cubicLanes(d, newest + i, f, w, out + i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        cubicLanes(d1, newest + i, f, w, out + i);
+}
+
 // ---- functions ----
 
 template <class D>
@@ -745,6 +784,7 @@ HWY_EXPORT(MaxValueKernel);
 HWY_EXPORT(MinValueKernel);
 HWY_EXPORT(MaxValueAndIndexKernel);
 HWY_EXPORT(TableLookupInterpolatedKernel);
+HWY_EXPORT(CubicRunKernel);
 HWY_EXPORT(CosKernel);
 HWY_EXPORT(SinKernel);
 HWY_EXPORT(ExpKernel);
@@ -944,6 +984,11 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
         VecReference::tableLookupInterpolated(a, scale, offset, table, tableSize, out, n);
     else
         HWY_DYNAMIC_DISPATCH(TableLookupInterpolatedKernel)(a, scale, offset, table, tableSize, out, n);
+}
+
+void cubicRun(const float* newest, float f, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(CubicRunKernel)(newest, f, out, n);
 }
 
 void biquad(const float* in, float* out, const float coefficients[5], Size n)

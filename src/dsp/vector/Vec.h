@@ -72,6 +72,13 @@ void runningSum(const float* a, float s, float* out, Size n);
 // else linear interpolation between table[trunc(p)] and the next entry.
 void tableLookupInterpolated(const float* a, float scale, float offset, const float* table, Size tableSize,
                              float* out, Size n);
+// Four-point cubic interpolation at one fraction over consecutive points: out[i] lies between
+// newest[i - 1] (f = 0) and newest[i - 2] (f = 1), from the taps a = t(i), b = t(i - 1), c = t(i - 2),
+// d = t(i - 3), each read as a linear table read at a whole position reads it, t(j) = p[j] + 0 (p[j + 1] - p[j]):
+// with g = c - b and w = f * -0.1666667 + 0.1666667,
+// out[i] = (g - w ((g * -3 + (d - a)) f + (b * -3 + (a * 2 + d)))) f + b, rounded step by step.
+// Reads newest[-3] .. newest[n]; `out` must not overlap them.
+void cubicRun(const float* newest, float f, float* out, Size n);
 
 // ---- filters and windows ----
 // Two-pole two-zero section over n new samples. `in` and `out` hold n + 2 elements; the first two of

@@ -285,6 +285,25 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
     }
 }
 
+void cubicRun(const float* newest, float f, float* out, Size n)
+{
+    const float w = f * -0.1666667f + 0.1666667f;
+    auto tap = [](const float* p) { return p[0] + 0.0f * (p[1] - p[0]); };
+    for (Size i = 0; i < n; ++i)
+    {
+        const float* p = newest + i;
+        const float a = tap(p), b = tap(p - 1), c = tap(p - 2), d = tap(p - 3);
+        const float g = c - b;
+        float y = g * -3.0f + (d - a);
+        y = y * f;
+        float k = a * 2.0f + d;
+        k = b * -3.0f + k;
+        y = (y + k) * w;
+        y = g - y;
+        out[i] = y * f + b;
+    }
+}
+
 template <typename T>
 static void biquadImpl(const T* in, T* out, const T* c, Size n)
 {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -155,6 +157,64 @@ TEST(DelayRead, LazyClearReadsAsAnEagerClear)
                 EXPECT_FALSE(lazy.store.hasStaleSamples()) << "a capacity written since: nothing is stale";
                 for (std::int64_t i = 0; i < lazy.store.storageLength; ++i)
                     ASSERT_EQ(lazy.store.visibleSample(i), eager.store.control.storage.data[i]) << i;
+            }
+}
+
+// A delay handed over as one value (no buffer) reads, sample for sample and to the bit, what the same
+// delay in a buffer reads, and leaves the head in the same state: gliding to a new value and settled on
+// it, smoothing bypassed, default, short or given as a buffer, clipped at both ends, over stale samples
+// after a clear and across the store's end, in whole and odd chunks.
+TEST(DelayRead, OneDelayValueReadsAsTheSameDelayInABuffer)
+{
+    const struct
+    {
+        float ms;
+        unsigned long samples;
+        bool clearBefore;
+    } segments[] = {
+        {5.0f, 700, false},  {5.3f, 2500, true}, {17.9f, 1500, false}, {0.0f, 300, false},
+        {40.0f, 400, false}, {5.3f, 3000, false}, {std::numeric_limits<float>::quiet_NaN(), 130, false},
+        {7.77f, 2000, false},
+    };
+    const struct
+    {
+        const char* name;
+        TestParameter smoothing;
+    } smoothings[] = {
+        {"default", TestParameter::unset()},
+        {"bypassed", TestParameter::constant(0.0f)},
+        {"2 ms", TestParameter::constant(2.0f)},
+        {"2 ms in a buffer", TestParameter::shared(std::vector<float>(20000, 2.0f))},
+    };
+    for (float rate : {kExactRate, 48000.0f})
+        for (const auto& s : smoothings)
+            for (unsigned long chunk : {64ul, 37ul})
+            {
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, " << s.name << ", chunk " << chunk);
+                HeadOverStore one(DelayRead::kCubic, rate, 20.0f), buffered(DelayRead::kCubic, rate, 20.0f);
+                unsigned long seed = 20;
+                for (const auto& segment : segments)
+                {
+                    SCOPED_TRACE(segment.ms);
+                    if (segment.clearBefore)
+                    {
+                        one.store.clear();
+                        buffered.store.clear();
+                    }
+                    const auto x = uniformNoise(segment.samples, static_cast<unsigned>(++seed));
+                    const auto a = one.run(x, TestParameter::constant(segment.ms), s.smoothing, chunk);
+                    const auto b = buffered.run(
+                        x, TestParameter::shared(std::vector<float>(segment.samples, segment.ms)), s.smoothing, chunk);
+                    ASSERT_EQ(a.size(), b.size());
+                    for (unsigned long i = 0; i < a.size(); ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
+                    EXPECT_EQ(one.head->heldStill(), buffered.head->heldStill());
+                    const auto& p = one.head->ramper->getChannelData(0);
+                    const auto& q = buffered.head->ramper->getChannelData(0);
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.smoothed), std::bit_cast<std::uint64_t>(q.smoothed));
+                    EXPECT_EQ(one.head->readPosition, buffered.head->readPosition);
+                }
+                EXPECT_TRUE(one.head->heldStill()) << "the last segment settles";
             }
 }
 

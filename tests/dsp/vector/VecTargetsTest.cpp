@@ -121,6 +121,11 @@ const std::vector<ExactCase>& exactCases()
         {"tableLookupInterpolated",
          [](bool v, V a, V b, float* o, Size n)
          { (v ? Vec::tableLookupInterpolated : Ref::tableLookupInterpolated)(a, 4.0f, 20.0f, b, 41, o, n); }},
+        // Over a (n + 1 values, specials among them): outputs 0 .. n - 4 read a[0] .. a[n].
+        {"cubicRun",
+         [](bool v, V a, V b, float* o, Size n)
+         { (v ? Vec::cubicRun : Ref::cubicRun)(a + 3, std::abs(b[0]) * 0.5f, o, n > 3 ? n - 3 : 0); },
+         false},
         {"maxValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::maxValue : Ref::maxValue)(a, n); }, false},
         {"minValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::minValue : Ref::minValue)(a, n); }, false},
         {"maxValueAndIndex",
