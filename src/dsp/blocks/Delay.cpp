@@ -103,6 +103,13 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     const bool freezeSet = data.freeze.isSet;
     const bool stereoSet = data.pingPongStereo.isSet;
 
+    if (!ping && isSettled(data, channels, useSync))
+    {
+        processSettled(data, n, channels, wet.channels(), loops.channels(), useSync, bpm);
+        finishBlock(data, n, channels, wet.channels(), {true, useSync, ping, mode, bpm});
+        return;
+    }
+
     // Each channel's settings over the whole block.
     for (unsigned long c : channels)
     {
@@ -250,29 +257,23 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 Vec::multiplyAdd(loop, writeGains.channel(c) + p, read, loop, chunk);
                 predecessor.writes.at(c)->write(loop, chunk);
 
-                ChannelData& state = channelStates.at(c);
-                if (chunkKilled && !state.killed)
-                {
-                    if (data.feedbackProcess != nullptr) data.feedbackProcess->clear(c);
-                    line.clear(c);
-                    predecessor.clear(c);
-                    state.killed = true;
-                }
-                else if (!chunkKilled)
-                {
-                    state.killed = false;
-                }
+                noteKill(data, c, chunkKilled, line, predecessor);
             }
         }
     }
 
-    last = {true, useSync, ping, mode, bpm};
+    finishBlock(data, n, channels, wet.channels(), {true, useSync, ping, mode, bpm});
+}
 
+void Delay::finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
+                        const LastBlock& ran)
+{
+    last = ran;
     if (data.mix.isSet)
     {
         DryWetData mixData;
         mixData.dry = data.input;
-        mixData.wet.channelBuffers = wet.channels();
+        mixData.wet.channelBuffers = wet;
         mixData.output = data.output;
         static_cast<BlockParameterBase&>(mixData.mix) = data.mix;
         // Over the processed channels only: the wet array holds nothing meaningful for the others.
@@ -280,7 +281,111 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         return;
     }
     for (unsigned long c : channels)
-        if (float* out = data.output.channelData(c)) Vec::copy(wet.channel(c), out, n);
+        if (float* out = data.output.channelData(c)) Vec::copy(wet[c], out, n);
+}
+
+// A kill empties the loop once per episode: the chain's state, the line read and the store written.
+void Delay::noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor)
+{
+    ChannelData& state = channelStates.at(c);
+    if (killed && !state.killed)
+    {
+        if (data.feedbackProcess != nullptr) data.feedbackProcess->clear(c);
+        line.clear(c);
+        predecessor.clear(c);
+        state.killed = true;
+    }
+    else if (!killed)
+    {
+        state.killed = false;
+    }
+}
+
+bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync) const
+{
+    for (unsigned long c : channels)
+    {
+        auto oneValue = [c](const BlockParameterBase& p) { return p.channelData(c) == nullptr; };
+        if (!timeIsOneValue(data, c, useSync) || !oneValue(data.feedback) ||
+            (data.kill.isSet && !oneValue(data.kill)) || (data.freeze.isSet && !oneValue(data.freeze)))
+            return false;
+    }
+    return true;
+}
+
+void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
+                           float** loops, bool useSync, float bpm)
+{
+    const bool killSet = data.kill.isSet;
+    const bool freezeSet = data.freeze.isSet;
+    // The time and gains as the general path's buffers would hold them, once per channel.
+    for (unsigned long c : channels)
+    {
+        Settled& v = channelStates.at(c).settled;
+        v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
+        if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
+        v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
+        v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
+        v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
+        v.killed = killSet && data.kill.value >= 1.0f;
+    }
+    DelayLine& line = *lines[0];
+
+    for (unsigned long p = 0; p < n; p += chunkSize)
+    {
+        const unsigned long chunk = std::min(chunkSize, n - p);
+        for (unsigned long c : channels)
+        {
+            const Settled& v = channelStates[c].settled;
+            // The head reads into the wet output; what it read (after the kill) starts the loop and is
+            // what a frozen loop holds.
+            // The line only reads here: its head is handed what the line would hand it.
+            float* read = wet[c] + p;
+            DelayReadData head;
+            head.bus.buffer = read;
+            head.delayTime.isSet = true;
+            head.delayTime.value = v.timeMs;
+            if (data.inertia.isSet)
+            {
+                head.smoothingTime.isSet = true;
+                head.smoothingTime.value = data.inertia.value;
+                if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
+            }
+            head.source = line.writes.at(c).get();
+            line.reads.at(c)->processBlock(head, chunk, {0, 0});
+            // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
+            if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
+
+            const float* input = data.input.channelData(c);
+            if (input == nullptr)
+                Vec::scale(read, v.loopGain, loops[c], chunk);
+            else if (freezeSet)
+                Vec::scaleAddScaled(input + p, v.writeGain, read, v.loopGain, loops[c], chunk);
+            else
+                Vec::scaleAdd(read, v.loopGain, input + p, loops[c], chunk);
+        }
+
+        if (data.feedbackProcess != nullptr)
+        {
+            data.feedbackProcess->setSampleOffset(p);
+            BlockBus bus;
+            bus.channelBuffers = loops;
+            data.feedbackProcess->process(bus, chunk, channels);
+        }
+
+        for (unsigned long c : channels)
+        {
+            const Settled& v = channelStates[c].settled;
+            float* loop = loops[c];
+            // Written = loop x write gain + read x freeze (+0 unfrozen).
+            if (freezeSet)
+                Vec::scaleAddScaled(loop, v.writeGain, wet[c] + p, data.freeze.value, loop, chunk);
+            else
+                Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
+            line.writes.at(c)->write(loop, chunk);
+            noteKill(data, c, v.killed, line, line);
+        }
+    }
 }
 
 // Line k's head of channel c reads, its predecessor's store of channel c takes the loop.

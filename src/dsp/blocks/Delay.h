@@ -21,9 +21,19 @@ namespace Korvel::DSP
 class Delay : public ProcessBlockTemplate<DelayData>
 {
 public:
+    // A channel's time and gains over a block where each holds one value.
+    struct Settled
+    {
+        float timeMs = 0.0f;
+        float killGain = 1.0f;
+        float loopGain = 0.0f;
+        float writeGain = 1.0f;
+        bool killed = false;
+    };
     struct ChannelData
     {
         bool killed = false; // a kill is latched: the loop was emptied once for this episode
+        Settled settled;
     };
 
     explicit Delay(float maxDelay = 5000.0f);
@@ -76,6 +86,16 @@ private:
         float bpm = 0.0f;
     };
     template <typename Visit> void forEachUsedHead(bool ping, Visit&& visit);
+    // Whether each channel's time, feedback, freeze and kill hold one value over the block.
+    bool isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync) const;
+    // Without ping-pong at settled values: per chunk, each head reads into its wet output and each
+    // channel's loop is formed and written in a vector pass each, rounded as the general path rounds.
+    void processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
+                        float** loops, bool useSync, float bpm);
+    void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
+    // The block's end on either path: what ran, then the mix or the wet output.
+    void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
+                     const LastBlock& ran);
 
     LastBlock last;
     std::vector<ChannelData> channelStates;

@@ -189,6 +189,12 @@ void ScaleAddKernel(const float* a, float s, const float* c, float* out, Size n)
     map2(a, c, out, n, [s](auto d, auto x, auto z) { return hn::Add(hn::Mul(x, hn::Set(d, s)), z); });
 }
 
+void ScaleAddScaledKernel(const float* a, float s, const float* b, float t, float* out, Size n)
+{
+    map2(a, b, out, n, [s, t](auto d, auto x, auto y)
+         { return hn::Add(hn::Mul(x, hn::Set(d, s)), hn::Mul(y, hn::Set(d, t))); });
+}
+
 void ScaleOffsetKernel(const float* a, float s, float o, float* out, Size n)
 {
     map1(a, out, n, [s, o](auto d, auto x) { return hn::Add(hn::Mul(x, hn::Set(d, s)), hn::Set(d, o)); });
@@ -769,6 +775,7 @@ HWY_EXPORT(MinimumKernel);
 HWY_EXPORT(ScaleKernel);
 HWY_EXPORT(OffsetKernel);
 HWY_EXPORT(ScaleAddKernel);
+HWY_EXPORT(ScaleAddScaledKernel);
 HWY_EXPORT(ScaleOffsetKernel);
 HWY_EXPORT(DivideByScalarKernel);
 HWY_EXPORT(ScalarDivideByKernel);
@@ -910,6 +917,11 @@ void offset(const double* a, double s, double* out, Size n)
 void scaleAdd(const float* a, float s, const float* c, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(ScaleAddKernel)(a, s, c, out, n);
+}
+
+void scaleAddScaled(const float* a, float s, const float* b, float t, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(ScaleAddScaledKernel)(a, s, b, t, out, n);
 }
 
 void scaleOffset(const float* a, float s, float o, float* out, Size n)

@@ -46,6 +46,7 @@ void scale(const double* a, double s, double* out, Size n);                     
 void offset(const float* a, float s, float* out, Size n);                         // a + s
 void offset(const double* a, double s, double* out, Size n);                      // a + s
 void scaleAdd(const float* a, float s, const float* c, float* out, Size n);       // a * s + c
+void scaleAddScaled(const float* a, float s, const float* b, float t, float* out, Size n); // a * s + b * t
 void scaleOffset(const float* a, float s, float o, float* out, Size n);           // a * s + o
 void divideByScalar(const float* a, float s, float* out, Size n);                 // a / s
 void scalarDivideBy(float s, const float* a, float* out, Size n);                 // s / a

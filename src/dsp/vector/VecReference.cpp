@@ -148,6 +148,12 @@ void scaleAdd(const float* a, float s, const float* c, float* out, Size n)
         out[i] = a[i] * s + c[i];
 }
 
+void scaleAddScaled(const float* a, float s, const float* b, float t, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s + b[i] * t;
+}
+
 void scaleOffset(const float* a, float s, float o, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)

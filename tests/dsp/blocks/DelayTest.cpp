@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -248,6 +250,71 @@ TEST(Delay, KillBelowOneScalesTheEchoes)
     s.kill = TestParameter::constant(0.25f);
     const auto y = rig.run(impulses(1, 700), s);
     expectEchoes(y[0], {{545, 0.75f}});
+}
+
+// Settings that each hold one value play, to the bit, what the same values handed over in buffers play:
+// the delay's own pass for settled values rounds every product and sum as the general one does. With
+// and without the freeze, the kill (below one and at one), the offset and the tempo; the smoothing
+// gliding or bypassed; with the feedback path; in host blocks that split the chunks.
+TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
+{
+    constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        float time, offset, feedback, inertia, freeze, kill;
+        bool sync, chain;
+    } rows[] = {
+        {"plain", 10.0f, kUnset, 0.5f, 0.0f, kUnset, kUnset, false, false},
+        {"as the product sets it", 7.3f, 0.0f, 0.6f, 20.0f, 0.0f, 0.0f, false, true},
+        {"gliding from the default smoothing", 12.0f, kUnset, 0.7f, kUnset, 0.0f, 0.0f, false, true},
+        {"partly frozen and killed", 9.0f, 0.1f, 0.4f, 0.0f, 0.3f, 0.25f, false, true},
+        {"frozen above the feedback", 9.0f, kUnset, 0.2f, 0.0f, 0.8f, kUnset, false, false},
+        {"killed", 9.0f, kUnset, 0.9f, 0.0f, 0.0f, 1.0f, false, true},
+        {"synchronised with an offset", 0.0625f, -0.25f, 0.5f, 5.0f, 0.0f, 0.0f, true, true},
+    };
+    auto param = [](float v, bool buffer, unsigned long length)
+    {
+        if (std::isnan(v)) return TestParameter::unset();
+        return buffer ? TestParameter::shared(std::vector<float>(length, v)) : TestParameter::constant(v);
+    };
+    const unsigned long length = 6000;
+    std::vector<std::vector<float>> input{uniformNoise(length, 3), uniformNoise(length, 4)};
+    input[0][100] = -0.0f;
+    input[1][2000] = -0.0f;
+    for (const auto& row : rows)
+        for (unsigned long block : {512ul, 100ul})
+        {
+            SCOPED_TRACE(::testing::Message() << row.name << ", blocks of " << block);
+            // Every value in a buffer (the general path) against every value alone, with the smoothing
+            // time as given and then gliding in a buffer: the settled pass takes a smoothing buffer too.
+            std::vector<float> gliding(length);
+            for (unsigned long i = 0; i < length; ++i)
+                gliding[i] = (std::isnan(row.inertia) ? 0.0f : row.inertia) + static_cast<float>(i % 700) * 0.01f;
+            std::vector<std::vector<float>> played[2][2];
+            for (bool glide : {false, true})
+                for (bool buffers : {false, true})
+                {
+                    DelayRig rig;
+                    rig.chain->factor = 0.7f;
+                    rig.delay->sync = row.sync;
+                    Settings s;
+                    s.freeTime = param(row.sync ? 3.0f : row.time, buffers, length);
+                    s.syncTime = row.sync ? param(row.time, buffers, length) : TestParameter::unset();
+                    s.timeOffset = param(row.offset, buffers, length);
+                    s.feedback = param(row.feedback, buffers, length);
+                    s.inertia = glide ? TestParameter::shared(gliding) : param(row.inertia, buffers, length);
+                    s.freeze = param(row.freeze, buffers, length);
+                    s.kill = param(row.kill, buffers, length);
+                    played[glide][buffers] = rig.run(input, s, block, row.chain);
+                }
+            for (bool glide : {false, true})
+                for (unsigned long c = 0; c < 2; ++c)
+                    for (unsigned long i = 0; i < length; ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(played[glide][false][c][i]),
+                                  std::bit_cast<std::uint32_t>(played[glide][true][c][i]))
+                            << (glide ? "gliding smoothing, " : "") << "channel " << c << ", sample " << i;
+        }
 }
 
 TEST(Delay, PingPongPatterns)

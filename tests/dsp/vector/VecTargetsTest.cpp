@@ -98,6 +98,8 @@ const std::vector<ExactCase>& exactCases()
         {"scale", [](bool v, V a, V, float* o, Size n) { pick<WithScalar>(v, Vec::scale, Ref::scale)(a, 0.3f, o, n); }},
         {"offset", [](bool v, V a, V, float* o, Size n) { pick<WithScalar>(v, Vec::offset, Ref::offset)(a, -0.7f, o, n); }},
         {"scaleAdd", [](bool v, V a, V b, float* o, Size n) { (v ? Vec::scaleAdd : Ref::scaleAdd)(a, 1.1f, b, o, n); }},
+        {"scaleAddScaled", [](bool v, V a, V b, float* o, Size n)
+         { (v ? Vec::scaleAddScaled : Ref::scaleAddScaled)(a, 1.1f, b, -0.7f, o, n); }},
         {"scaleOffset",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::scaleOffset : Ref::scaleOffset)(a, 0.9f, 0.1f, o, n); }},
         {"divideByScalar",
