@@ -361,6 +361,32 @@ static void biquadCascadeImpl(float* const* channels, Size lanes, const T* coeff
                               Size n)
 {
     const Size L = lanes;
+    if (sections == 1)
+    {
+        // Histories in locals: through memory, each sample's result would wait on a store and a load.
+        for (Size c = 0; c < lanes; ++c)
+        {
+            const T b0 = coefficients[c], b1 = coefficients[L + c], b2 = coefficients[2 * L + c],
+                    a1 = coefficients[3 * L + c], a2 = coefficients[4 * L + c];
+            T x2 = history[c], x1 = history[L + c], y2 = history[2 * L + c], y1 = history[3 * L + c];
+            float* x = channels[c];
+            for (Size k = 0; k < n; ++k)
+            {
+                const T v = static_cast<T>(x[k]);
+                const T y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+                x2 = x1;
+                x1 = v;
+                y2 = y1;
+                y1 = y;
+                x[k] = static_cast<float>(y);
+            }
+            history[c] = x2;
+            history[L + c] = x1;
+            history[2 * L + c] = y2;
+            history[3 * L + c] = y1;
+        }
+        return;
+    }
     for (Size c = 0; c < lanes; ++c)
         for (Size k = 0; k < n; ++k)
         {
