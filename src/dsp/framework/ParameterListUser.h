@@ -13,14 +13,21 @@ class Parameter;
 class ParameterListUser
 {
 public:
-    virtual ~ParameterListUser() = default;
+    ParameterListUser() = default;
+    ParameterListUser(const ParameterListUser&) = delete;
+    ParameterListUser& operator=(const ParameterListUser&) = delete;
+    // Leaves its owner's users, and its users' owner is none.
+    virtual ~ParameterListUser();
 
-    // While the tree is built. A user added to a parent that already holds the list gets it at once.
+    // While the tree is built. A user added to a parent that already holds the list gets it at once. A
+    // user has one owner: added to another, it leaves the first.
     void addParameterListUser(ParameterListUser* user);
     void initParameterList(std::shared_ptr<ParameterList> list);
-    // Audio thread, before every sub-block (the processor sets (0, 0)), passed down the users.
+    // Audio thread, before every sub-block (the processor sets (0, 0)), passed down the users. A call
+    // that changes nothing here or below returns at once.
     void setVoiceIndex(unsigned long index, unsigned long count);
-    // Audio thread: a block running its sub-blocks on part of the block sets that part's start.
+    // Audio thread: a block running its sub-blocks on part of the block sets that part's start. The
+    // same at once for an offset the users below already hold.
     void setParameterBufferOffset(unsigned long offset);
 
     // The numeric parameter with this index (bounds-tested), or null for another kind. Resolve once at
@@ -38,5 +45,18 @@ protected:
     unsigned long voiceIndex = 0;
     unsigned long voiceCount = 0;
     unsigned long parameterBufferOffset = 0;
+
+private:
+    // The passes down the users, and what marks the users above out of step when a user is set
+    // directly, from outside its owner's pass.
+    void passVoiceIndex(unsigned long index, unsigned long count);
+    void passParameterBufferOffset(unsigned long offset);
+    void ownersOutOfStep();
+
+    ParameterListUser* owner = nullptr; // the user this one was last added to, while it lives
+    // Whether every user below holds this user's voice index and count, and its offset: a set while
+    // not in step makes the whole pass.
+    bool voiceInStep = false;
+    bool offsetInStep = false;
 };
 } // namespace Korvel::DSP

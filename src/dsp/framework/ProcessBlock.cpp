@@ -22,14 +22,14 @@ void ProcessBlock::init(unsigned long channels, float rate)
 
 void ProcessBlock::preProcess(unsigned long n)
 {
-    for (auto& child : children)
-        if (child->blockCallsInBranch) child->preProcess(n);
+    for (ProcessBlock* child : calledChildren)
+        child->preProcess(n);
 }
 
 void ProcessBlock::postProcess(unsigned long n)
 {
-    for (auto& child : children)
-        if (child->blockCallsInBranch) child->postProcess(n);
+    for (ProcessBlock* child : calledChildren)
+        child->postProcess(n);
 }
 
 void ProcessBlock::takesBlockCalls()
@@ -37,7 +37,17 @@ void ProcessBlock::takesBlockCalls()
     // Up to the root, or to a block already known to hold one; the branch of a child added later is
     // marked when it is added.
     for (ProcessBlock* b = this; b != nullptr && !b->blockCallsInBranch; b = b->parent)
+    {
         b->blockCallsInBranch = true;
+        if (b->parent != nullptr) b->parent->collectCalledChildren();
+    }
+}
+
+void ProcessBlock::collectCalledChildren()
+{
+    calledChildren.clear();
+    for (const auto& child : children)
+        if (child->blockCallsInBranch) calledChildren.push_back(child.get());
 }
 
 void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
@@ -47,8 +57,13 @@ void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
     child->setHasUI(hasUI.load());
     initSubBufferPoolUser(child.get());
     child->parent = this;
-    if (child->blockCallsInBranch) takesBlockCalls();
+    const bool called = child->blockCallsInBranch;
     children.push_back(std::move(child));
+    if (called)
+    {
+        takesBlockCalls();
+        collectCalledChildren();
+    }
 }
 
 bool ProcessBlock::removeProcessBlock(const ProcessBlock* child)
@@ -59,6 +74,7 @@ bool ProcessBlock::removeProcessBlock(const ProcessBlock* child)
     removeSubBufferPoolUser(it->get());
     (*it)->parent = nullptr;
     children.erase(it);
+    collectCalledChildren();
     return true;
 }
 

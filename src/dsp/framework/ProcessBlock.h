@@ -83,7 +83,11 @@ protected:
     std::vector<std::shared_ptr<ProcessBlock>> children;
 
 private:
+    // The children whose branch takes block calls, in the children's order: what the walks visit.
+    void collectCalledChildren();
+
     ProcessBlock* parent = nullptr;
     bool blockCallsInBranch = false; // never reset: a removed block leaves its branch walked
+    std::vector<ProcessBlock*> calledChildren;
 };
 } // namespace Korvel::DSP

@@ -17,8 +17,17 @@ public:
     {
         value.state.exchange(VisualizableValue::kShown);
         startPending.exchange(true);
+        raiseReportFlag();
     }
-    void endDisplay() { value.state.exchange(VisualizableValue::kEnded); }
+    void endDisplay()
+    {
+        value.state.exchange(VisualizableValue::kEnded);
+        raiseReportFlag();
+    }
+
+    // While no other thread holds it yet: the flag a show or end raises, after its state is stored, so
+    // that an owner reporting many visualizables calls them only in blocks after something was asked.
+    void setReportFlag(std::atomic<bool>* flag) { reportFlag = flag; }
 
     // Audio thread, once per block after the core sent its snapshots.
     void reportDisplayChanges()
@@ -36,6 +45,12 @@ public:
     }
 
 private:
+    void raiseReportFlag()
+    {
+        if (reportFlag != nullptr) reportFlag->store(true, std::memory_order_release);
+    }
+
     std::atomic<bool> startPending{false};
+    std::atomic<bool>* reportFlag = nullptr;
 };
 } // namespace Korvel::DSP

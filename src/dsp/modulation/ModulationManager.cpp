@@ -27,6 +27,7 @@ void release(SharedObject* object)
 
 ModulationManager::ModulationManager(std::shared_ptr<ParameterList> list)
 {
+    takesBlockCalls();
     initParameterList(std::move(list));
     const auto& targets = parameterList->modulatableParameters;
     destinations.insert(destinations.end(), targets.begin(), targets.end());
@@ -36,6 +37,8 @@ void ModulationManager::addModulator(std::shared_ptr<Modulator> modulator)
 {
     Modulator* m = modulator.get();
     modulators.push_back(m);
+    displays.push_back(m);
+    m->setReportFlag(&displaysToReport);
     addProcessBlock(modulator);
     addParameterListUser(m);
     m->resolveParameters();
@@ -61,6 +64,8 @@ void ModulationManager::addModulationNode(std::shared_ptr<ModulationNode> node,
 {
     ModulationNode* n = node.get();
     nodes.push_back(n);
+    displays.push_back(n);
+    n->setReportFlag(&displaysToReport);
     addProcessBlock(node);
     addParameterListUser(n);
     n->resolveParameters();
@@ -275,6 +280,22 @@ void ModulationManager::onUIDisappeared()
         node->endDisplay();
 }
 
+void ModulationManager::preProcess(unsigned long n)
+{
+    ProcessBlock::preProcess(n);
+    ++block;
+    blockLength = n;
+}
+
+void ModulationManager::postProcess(unsigned long n)
+{
+    ProcessBlock::postProcess(n);
+    // Lowered before the walk: a call arriving meanwhile raises it again for the next block.
+    if (!displaysToReport.exchange(false, std::memory_order_acq_rel)) return;
+    for (DeferredVisualizable* d : displays)
+        d->reportDisplayChanges();
+}
+
 void ModulationManager::processBlock(ModulationManagerData& data, unsigned long n, Range<unsigned long>)
 {
     pendingOrder.take(activeOrder);
@@ -304,9 +325,14 @@ void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, 
         d.output.buffer = o.outputBuffer->data;
     }
 
+    if (o.block != block)
+    {
+        o.block = block;
+        o.producedSamples = 0;
+    }
     // A second run in the same block (another voice) reuses the output, when one was kept.
     const bool reuse =
-        o.producedSamples >= o.blockLength && !o.shouldProcessPerVoice() && o.outputCache.count >= c;
+        o.producedSamples >= blockLength && !o.shouldProcessPerVoice() && o.outputCache.count >= c;
     if (reuse)
     {
         for (unsigned long i = 0; i < c; ++i)

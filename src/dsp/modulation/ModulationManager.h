@@ -9,6 +9,7 @@
 #include "dsp/modulation/Modulator.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     explicit ModulationManager(std::shared_ptr<ParameterList> list);
 
     WorkBufCount requiredWorkBufCount() const override { return {1, nodes.size() + 1}; }
+    // Audio thread: starts the block for the modulators (each takes it at its first run).
+    void preProcess(unsigned long n) override;
+    // Audio thread: the display starts and ends the modulators and nodes were asked for since the last
+    // block, in the order they were added; nothing is looked at in a block after none was asked.
+    void postProcess(unsigned long n) override;
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}
@@ -86,6 +92,11 @@ private:
 
     std::vector<ModulationNode*> nodes;
     std::vector<Modulator*> modulators{nullptr};
+    // Modulators and nodes in the order they were added, and the flag their display calls raise.
+    std::vector<DeferredVisualizable*> displays;
+    std::atomic<bool> displaysToReport{true};
+    std::uint64_t block = 0; // audio thread: counts the blocks
+    unsigned long blockLength = 0;
     std::vector<Parameter*> destinations{nullptr};
     std::vector<Modulator*> activeOrder;
     HandOver<std::vector<Modulator*>> pendingOrder;

@@ -13,7 +13,6 @@ ModulationNode::ModulationNode(ModulationNodeParameters nodeParameters)
     : modulableParameters{nodeParameters.amount, nodeParameters.curve},
       modulation(std::make_shared<Modulation>()), parameters(nodeParameters)
 {
-    takesBlockCalls();
     addProcessBlock(modulation);
     id = parameters.visualizer;
     value.displayMin = -1.0f;
@@ -34,12 +33,6 @@ void ModulationNode::resolveParameters()
     amountParameter =
         parameters.amount ? ParameterBinding::resolve(*parameterList, parameters.amount) : nullptr;
     curveParameter = parameters.curve ? ParameterBinding::resolve(*parameterList, parameters.curve) : nullptr;
-}
-
-void ModulationNode::postProcess(unsigned long n)
-{
-    ProcessBlock::postProcess(n);
-    reportDisplayChanges();
 }
 
 bool ModulationNode::setDestination(Parameter* p)

@@ -38,8 +38,6 @@ public:
     WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
     // Message thread, while the tree does not process: one display value per channel.
     void init(unsigned long channels, float rate) override;
-    // Audio thread: reports a display start or end asked for since the last block.
-    void postProcess(unsigned long n) override;
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}

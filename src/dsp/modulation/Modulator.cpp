@@ -7,10 +7,7 @@
 
 namespace Korvel::DSP
 {
-Modulator::Modulator(std::string modulatorName) : name(std::move(modulatorName))
-{
-    takesBlockCalls();
-}
+Modulator::Modulator(std::string modulatorName) : name(std::move(modulatorName)) {}
 
 void Modulator::init(unsigned long channels, float rate)
 {
@@ -30,19 +27,6 @@ void Modulator::setVoicesCount(unsigned long count)
 void Modulator::resizeOutputCache()
 {
     if (voiceCount >= 2 && outputCache.count < numChannels) outputCache.resize(numChannels);
-}
-
-void Modulator::preProcess(unsigned long n)
-{
-    ProcessBlock::preProcess(n);
-    blockLength = n;
-    producedSamples = 0;
-}
-
-void Modulator::postProcess(unsigned long n)
-{
-    ProcessBlock::postProcess(n);
-    reportDisplayChanges();
 }
 
 void Modulator::addNode(ModulationNode* node)

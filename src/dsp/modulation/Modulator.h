@@ -11,6 +11,7 @@
 #include "dsp/modulation/ModulatorData.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -34,10 +35,6 @@ public:
     WorkBufCount requiredWorkBufCount() const override { return {1, 1}; }
     // Message thread, while the tree does not process.
     void init(unsigned long channels, float rate) override;
-    // Audio thread: starts the bookkeeping of the block.
-    void preProcess(unsigned long n) override;
-    // Audio thread: reports a display start or end asked for since the last block.
-    void postProcess(unsigned long n) override;
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}
@@ -108,8 +105,9 @@ private:
     std::set<ModulationNode*> nodes;
     mutable std::mutex nodeMutex;
 
-    // The manager's bookkeeping of the current block (audio thread).
-    unsigned long blockLength = 0;
+    // The manager's bookkeeping of the current block (audio thread), started at the modulator's first
+    // run in a block: a modulator that does not run costs nothing.
+    std::uint64_t block = 0;
     unsigned long producedSamples = 0;
     SharedBuffer<float>* outputBuffer = nullptr;
     SharedBufferArray<float>* outputArray = nullptr;

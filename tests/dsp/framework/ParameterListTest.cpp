@@ -236,3 +236,58 @@ TEST(ParameterListUser, HandsTheListDownTheTree)
     EXPECT_EQ(late.getParameterAt(0), nullptr);
     EXPECT_THROW(late.getParameterAt(3), std::out_of_range);
 }
+
+// A pass that changes nothing stops at the root, so whatever made a user below differ has to make the
+// next pass reach it: a user set on its own, one added later, one moved to another owner.
+TEST(ParameterListUser, APassReachesEveryUserThatDiffers)
+{
+    ParameterListUser root, child, grandchild, other;
+    child.addParameterListUser(&grandchild);
+    root.addParameterListUser(&child);
+    root.setVoiceIndex(3, 4);
+    root.setParameterBufferOffset(64);
+
+    grandchild.setVoiceIndex(7, 1);
+    grandchild.setParameterBufferOffset(8);
+    root.setVoiceIndex(3, 4);
+    root.setParameterBufferOffset(64);
+    EXPECT_EQ(grandchild.getVoiceIndex(), 3u);
+    EXPECT_EQ(grandchild.getVoiceCount(), 4u);
+    EXPECT_EQ(grandchild.getParameterBufferOffset(), 64u);
+
+    ParameterListUser late;
+    child.addParameterListUser(&late);
+    root.setVoiceIndex(3, 4);
+    root.setParameterBufferOffset(64);
+    EXPECT_EQ(late.getVoiceIndex(), 3u);
+    EXPECT_EQ(late.getParameterBufferOffset(), 64u);
+
+    // Moved: the new owner's passes reach it, the old one's no longer do.
+    other.addParameterListUser(&late);
+    other.setVoiceIndex(5, 6);
+    root.setVoiceIndex(1, 2);
+    EXPECT_EQ(late.getVoiceIndex(), 5u);
+    EXPECT_EQ(grandchild.getVoiceIndex(), 1u);
+}
+
+// An owner and its users may go in either order; what stays keeps passing values.
+TEST(ParameterListUser, OwnersAndUsersOutliveEachOther)
+{
+    ParameterListUser root;
+    {
+        ParameterListUser child;
+        root.addParameterListUser(&child);
+        root.setVoiceIndex(1, 1);
+    }
+    root.setVoiceIndex(2, 2); // the gone child is not visited
+    EXPECT_EQ(root.getVoiceIndex(), 2u);
+
+    ParameterListUser survivor;
+    {
+        ParameterListUser owner;
+        owner.addParameterListUser(&survivor);
+        owner.setParameterBufferOffset(32);
+    }
+    survivor.setParameterBufferOffset(16); // looks at no owner that is gone
+    EXPECT_EQ(survivor.getParameterBufferOffset(), 16u);
+}

@@ -173,6 +173,18 @@ TEST_F(Tree, BlockCallsReachEveryBlockThatTakesThemHoweverItJoined)
     calls.clear();
     other->preProcess(64);
     EXPECT_EQ(calls, (std::vector<std::string>{"pre early"}));
+    // The branch it left is walked without it; one marked after a later sibling still goes first.
+    calls.clear();
+    root->preProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre late"}));
+    auto top = std::make_shared<Probe>("top");
+    auto first = std::make_shared<Probe>("first");
+    top->addProcessBlock(first);
+    top->addProcessBlock(std::make_shared<HookedProbe>("second"));
+    first->addProcessBlock(std::make_shared<HookedProbe>("first's"));
+    calls.clear();
+    top->postProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"post first's", "post second"}));
 }
 
 TEST(GetIncrementFor, Table)

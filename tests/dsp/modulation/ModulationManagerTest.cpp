@@ -364,6 +364,40 @@ TEST(ModulationManager, TheEditorStartsAndEndsEveryDisplay)
     EXPECT_EQ(shown.size(), 0u);
 }
 
+// The manager looks at its modulators' and nodes' displays only in a block after one of them was asked
+// to show or end: a call from another thread is reported at the next block, once.
+TEST(ModulationManager, DisplayCallsFromAnyThreadAreReportedAtTheNextBlockOnce)
+{
+    struct Reports : Visualizable::Listener
+    {
+        void onVisualizationStarted(Visualizable* v) override { started.push_back(v); }
+        void onVisualizationEnded(Visualizable* v) override { ended.push_back(v); }
+        std::vector<Visualizable*> started, ended;
+    } reports;
+    ModulationRig rig;
+    rig.runBlock(64);
+    Modulator& lfo = rig.core.source(F::Lfo1);
+    ModulationNode& node = rig.core.node(F::Lfo2, 1);
+    lfo.listener = &reports;
+    node.listener = &reports;
+
+    std::thread([&] { node.showDisplay(); }).join();
+    rig.runBlock(64);
+    EXPECT_EQ(reports.started, (std::vector<Visualizable*>{&node}));
+    std::thread([&] { lfo.showDisplay(); }).join();
+    for (int b = 0; b < 3; ++b)
+        rig.runBlock(64);
+    EXPECT_EQ(reports.started, (std::vector<Visualizable*>{&node, &lfo}));
+    EXPECT_TRUE(reports.ended.empty());
+
+    std::thread([&] { lfo.endDisplay(); node.endDisplay(); }).join();
+    rig.runBlock(64);
+    rig.runBlock(64);
+    // In the order the manager holds them: the modulator first.
+    EXPECT_EQ(reports.ended, (std::vector<Visualizable*>{&lfo, &node}));
+    EXPECT_EQ(reports.started.size(), 2u);
+}
+
 TEST(ModulationManager, ANodeDisplayFollowsItsDestination)
 {
     ModulationRig rig;

@@ -120,7 +120,7 @@ TEST(VeltoDSPCoreConstruction, EveryBlockWithHooksIsWalked)
     };
     visit(visit, &core);
     EXPECT_GT(blocks, 200u);
-    EXPECT_GE(hooked, 42u); // the core, 8 modulators, 32 nodes, the feedback gate
+    EXPECT_GE(hooked, 3u); // the core, the modulation manager, the feedback gate
 }
 #pragma GCC diagnostic pop
 #endif
