@@ -73,7 +73,9 @@ void DelayWrite::write(const float* x, unsigned long k)
 void DelayWrite::clear()
 {
     // Stale samples still sit in memory: the store is known silent again only after a capacity of zeros.
-    if (!allocated) return;
+    // A store holding only zeros has nothing to forget (the clear a loaded state asks for at the first
+    // block finds the fresh store so).
+    if (!allocated || zeroRun >= control.capacity) return;
     fresh = 0;
     zeroRun = 0;
 }

@@ -313,6 +313,48 @@ TEST(EngineSilentBlocks, PlayWhatTheChainWouldPlay)
     }
 }
 
+// A fresh engine's stores hold only zeros, and the clear its default state asks for at the first block
+// leaves them known to: silence from the start skips the chain once the heads have glided to the delay
+// time (a third of a second), not only after a whole store of zeros (seconds), and a burst after it
+// plays what the chain would have played.
+TEST(EngineSilentBlocks, SilenceFromTheStartIsSkippedAtOnce)
+{
+    for (const unsigned long blockSize : {64ul, 512ul})
+    {
+        const auto second = static_cast<unsigned long>(VeltoEngine::kRate);
+        auto run = [&](bool skip, unsigned long& skipped)
+        {
+            const bool before = VeltoDSPCore::silentBlocksSkipped;
+            VeltoDSPCore::silentBlocksSkipped = skip;
+            VeltoEngine engine;
+            auto audio = StereoAudio::noise(2 * second, 0.5f, 5);
+            for (auto& channel : audio.data)
+                std::fill(channel.begin(), channel.begin() + second, 0.0f);
+            std::vector<float*> at(2);
+            for (unsigned long start = 0; start < 2 * second; start += blockSize)
+            {
+                for (std::size_t ch = 0; ch < 2; ++ch)
+                    at[ch] = audio.ptrs[ch] + start;
+                engine.host.process(at.data(), std::min(blockSize, 2 * second - start));
+            }
+            skipped = engine.core.getSkippedBlocks();
+            VeltoDSPCore::silentBlocksSkipped = before;
+            std::vector<float> out;
+            for (const auto& channel : audio.data)
+                out.insert(out.end(), channel.begin(), channel.end());
+            return out;
+        };
+        unsigned long skipped = 0, none = 0;
+        const auto chain = run(false, none);
+        const auto skipping = run(true, skipped);
+        EXPECT_GE(skipped * blockSize, second * 3 / 5) << blockSize;
+        EXPECT_LT(skipped, second / blockSize) << blockSize; // the first block runs, and none after the burst
+        ASSERT_EQ(chain.size(), skipping.size());
+        EXPECT_EQ(std::memcmp(chain.data(), skipping.data(), chain.size() * sizeof(float)), 0) << blockSize;
+        EXPECT_GT(*std::max_element(skipping.begin(), skipping.end()), 0.01f) << blockSize;
+    }
+}
+
 // The paths the default setting now takes (settled values as constants, a delay read that holds still,
 // a limiter with nothing to do, silence) allocate nothing once running, nor does a ramp into them.
 TEST(EngineFastPaths, AllocateNothing)
