@@ -4,36 +4,65 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Korvel::DSP
 {
-void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long> channels)
+void DryWet::constantWeights(float m)
 {
-    WorkBuf<float> wetWeight(this), dryWeight(this), dryPart(this);
-    const bool constant = data.mix.isConstant();
+    // Worked out again only for another mix: a settled mix costs no pow per block.
+    if (weightsKnown && std::bit_cast<std::uint32_t>(m) == weightsMix) return;
     float w = 0.0f, d = 0.0f;
-    if (constant)
+    if (fullLevelAtCentre)
     {
-        const float m = data.mix.value;
-        if (fullLevelAtCentre)
+        // NaN clips to 0 here as it does in the vector clip of the buffer form.
+        w = std::clamp(std::isnan(m) ? 0.0f : 2.0f * m, 0.0f, 1.0f);
+        d = std::clamp(std::isnan(m) ? 0.0f : 2.0f - 2.0f * m, 0.0f, 1.0f);
+        if (applyExponent)
         {
-            // NaN clips to 0 here as it does in the vector clip of the buffer form.
-            w = std::clamp(std::isnan(m) ? 0.0f : 2.0f * m, 0.0f, 1.0f);
-            d = std::clamp(std::isnan(m) ? 0.0f : 2.0f - 2.0f * m, 0.0f, 1.0f);
-            if (applyExponent)
-            {
-                w = std::pow(w, exponent);
-                d = std::pow(d, exponent);
-            }
-        }
-        else
-        {
-            w = m;
-            d = 1.0f - m;
+            w = std::pow(w, exponent);
+            d = std::pow(d, exponent);
         }
     }
+    else
+    {
+        w = m;
+        d = 1.0f - m;
+    }
+    wetWeightValue = w;
+    dryWeightValue = d;
+    weightsMix = std::bit_cast<std::uint32_t>(m);
+    weightsKnown = true;
+}
 
+void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (data.mix.isConstant())
+    {
+        constantWeights(data.mix.value);
+        const float w = wetWeightValue, d = dryWeightValue;
+        WorkBuf<float> dryPart(this);
+        for (unsigned long c : channels)
+        {
+            float* out = data.output.channelData(c);
+            const float* dry = data.dry.channelData(c);
+            const float* wet = data.wet.channelData(c);
+            if (out == nullptr || dry == nullptr || wet == nullptr) continue;
+            // Both at unity: wet x 1 + dry is wet + dry, to the bit.
+            if (w == 1.0f && d == 1.0f)
+            {
+                Vec::add(wet, dry, out, n);
+                continue;
+            }
+            // The dry part goes through a buffer first: the output may be the wet or the dry bus.
+            Vec::scale(dry, d, dryPart.data(), n);
+            Vec::scaleAdd(wet, w, dryPart.data(), out, n);
+        }
+        return;
+    }
+
+    WorkBuf<float> wetWeight(this), dryWeight(this), dryPart(this);
     bool weightsReady = false;
     for (unsigned long c : channels)
     {
@@ -41,13 +70,6 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
         const float* dry = data.dry.channelData(c);
         const float* wet = data.wet.channelData(c);
         if (out == nullptr || dry == nullptr || wet == nullptr) continue;
-        if (constant)
-        {
-            // The dry part goes through a buffer first: the output may be the wet or the dry bus.
-            Vec::scale(dry, d, dryPart.data(), n);
-            Vec::scaleAdd(wet, w, dryPart.data(), out, n);
-            continue;
-        }
         if (!weightsReady || data.mix.channelBuffers != nullptr)
         {
             const float* m = data.mix.channelData(c);

@@ -3,6 +3,8 @@
 #include "dsp/blocks/DryWetData.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
+#include <cstdint>
+
 namespace Korvel::DSP
 {
 // Mixes a dry and a wet bus. With `fullLevelAtCentre` both pass at unity at mix 0.5 and each fades
@@ -19,5 +21,13 @@ public:
     bool fullLevelAtCentre = true;
     bool applyExponent = true;
     float exponent = 1.5f;
+
+private:
+    // The weights of a constant mix, and the mix they belong to (audio thread).
+    void constantWeights(float mix);
+    float wetWeightValue = 0.0f;
+    float dryWeightValue = 0.0f;
+    std::uint32_t weightsMix = 0;
+    bool weightsKnown = false;
 };
 } // namespace Korvel::DSP

@@ -14,6 +14,7 @@ void Gain::processBlock(GainData& data, unsigned long n, Range<unsigned long> ch
     {
         // The buffer path's arithmetic, so that a settled gain plays what its ramp buffer played.
         const float factor = std::exp(data.gain.value * BlockValues::kDecibelsToExponent);
+        if (factor == 1.0f) return; // x * 1 is x, to the bit
         for (unsigned long c : channels)
             if (float* x = data.bus.channelData(c)) Vec::scale(x, factor, x, n);
         return;

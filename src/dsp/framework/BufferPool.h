@@ -38,11 +38,11 @@ public:
     class BufferList : public SharedObject::Listener
     {
     public:
-        void onReleased(unsigned long index) override
-        {
-            ++top;
-            freeStack.at(static_cast<std::size_t>(top)) = all.at(index).get();
-        }
+        void onReleased(unsigned long index) override { release(all.at(index).get()); }
+
+        // Audio thread: the loan of one of this list's objects ends (what a scoped loan calls, without
+        // the look-up by index).
+        void release(Object* object) { freeStack.at(static_cast<std::size_t>(++top)) = object; }
 
         // Audio thread. Never throws and never moves `top` below -1: a borrow beyond the declared
         // counts gets the spare, which is shared by every such borrow and is never returned.

@@ -242,11 +242,12 @@ void DSPCore::preProcess(unsigned long n)
     // A preset, state or randomisation asked to forget what the tree holds: done before this block, so
     // the block's own input stays (left to its end, the echoes of the first block after a state load, or
     // after a host restored a session, were lost).
-    if (clearRequested.exchange(false)) clear();
+    // Read first: an exchange every block is a locked write nobody needs.
+    if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false)) clear();
     ProcessBlock::preProcess(n);
     // Only values that ramp, are modulated or have something to report run; a new target or a start or
     // end of modulation anywhere has every value looked at again.
-    if (valuesWoken.exchange(false, std::memory_order_acq_rel))
+    if (valuesWoken.load(std::memory_order_relaxed) && valuesWoken.exchange(false, std::memory_order_acq_rel))
     {
         activeValues.clear(); // within the capacity reserved at init
         for (auto* p : parameterList->parameters)

@@ -16,8 +16,10 @@ public:
     }
     ~WorkArrayBuf()
     {
+        // A pooled array's listener is its pool's list of arrays; the spare has none.
         if (buffer != nullptr && buffer->listener != nullptr)
-            buffer->listener->onReleased(buffer->index);
+            static_cast<typename BufferPool<T>::template BufferList<SharedBufferArray<T>>*>(buffer->listener)
+                ->release(buffer);
     }
     WorkArrayBuf(const WorkArrayBuf&) = delete;
     WorkArrayBuf& operator=(const WorkArrayBuf&) = delete;

@@ -23,8 +23,10 @@ public:
 
     void release()
     {
+        // A pooled buffer's listener is its pool's list of singles; the spare has none.
         if (!released && buffer != nullptr && buffer->listener != nullptr)
-            buffer->listener->onReleased(buffer->index);
+            static_cast<typename BufferPool<T>::template BufferList<SharedBuffer<T>>*>(buffer->listener)
+                ->release(buffer);
         released = true;
     }
 

@@ -291,7 +291,9 @@ void ModulationManager::postProcess(unsigned long n)
 {
     ProcessBlock::postProcess(n);
     // Lowered before the walk: a call arriving meanwhile raises it again for the next block.
-    if (!displaysToReport.exchange(false, std::memory_order_acq_rel)) return;
+    if (!displaysToReport.load(std::memory_order_relaxed) ||
+        !displaysToReport.exchange(false, std::memory_order_acq_rel))
+        return;
     for (DeferredVisualizable* d : displays)
         d->reportDisplayChanges();
 }

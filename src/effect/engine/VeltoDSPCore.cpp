@@ -249,6 +249,13 @@ void VeltoDSPCore::preProcess(unsigned long n)
     DSPCore::preProcess(n);
 }
 
+bool VeltoDSPCore::inputFiltersOn() const
+{
+    for (const auto& filter : inputFilters->getFilters())
+        if (filter->isEnabled()) return true;
+    return false;
+}
+
 bool VeltoDSPCore::blockIsIdle(unsigned long n)
 {
     if (!silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
@@ -262,8 +269,7 @@ bool VeltoDSPCore::blockIsIdle(unsigned long n)
             bits |= std::bit_cast<std::uint32_t>(x[i]);
         if (bits != 0) return false;
     }
-    for (const auto& filter : inputFilters->getFilters())
-        if (filter->isEnabled()) return false;
+    if (inputFiltersOn()) return false;
     return limiter->getGainState() == 0.0f && delay->isSilentAndStill() &&
            feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
@@ -298,12 +304,16 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     connect(values.inputGain, gain.gain);
     inputGain->processBlock(gain, n, inputGain->getDefaultChannelRange(gain));
 
-    inputFilterData.bus = wetBus;
-    connectFilter(values.highPassFrequency, values.highPassResonance, inputFilterData.filterData[0].frequency,
-                  inputFilterData.filterData[0].resonance);
-    connectFilter(values.lowPassFrequency, values.lowPassResonance, inputFilterData.filterData[1].frequency,
-                  inputFilterData.filterData[1].resonance);
-    inputFilters->processBlock(inputFilterData, n, inputFilters->getDefaultChannelRange(inputFilterData));
+    // Switched off, the filters pass the wet copy as it is and keep their state: nothing to read or run.
+    if (inputFiltersOn())
+    {
+        inputFilterData.bus = wetBus;
+        connectFilter(values.highPassFrequency, values.highPassResonance,
+                      inputFilterData.filterData[0].frequency, inputFilterData.filterData[0].resonance);
+        connectFilter(values.lowPassFrequency, values.lowPassResonance, inputFilterData.filterData[1].frequency,
+                      inputFilterData.filterData[1].resonance);
+        inputFilters->processBlock(inputFilterData, n, inputFilters->getDefaultChannelRange(inputFilterData));
+    }
 
     // The chain runs inside the delay, chunk by chunk, on what goes back into the loop.
     BlockDataWithInOut chainData;

@@ -105,6 +105,8 @@ private:
                        Korvel::DSP::BlockParameterBase& frequencyInput,
                        Korvel::DSP::BlockParameterBase& resonanceInput) const;
     Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
+    // Whether either input filter is switched on (any thread).
+    bool inputFiltersOn() const;
     // Audio thread: the block's input is zeros (+0) and the chain rests where zeros keep it, so the
     // block plays zeros and changes nothing but the delay's positions.
     bool blockIsIdle(unsigned long n);
