@@ -10,7 +10,8 @@
 // Counters: `median_ms` of the opens, `first_ms` the process's first (cold) open, and the median of each
 // step. Repaint: a full-window paint, `warm` with every cached look kept (as when the window is exposed),
 // `after layout` with the caches cleared as a layout clears them (every look drawn again); `median_ms`.
-// Targets: an open under 250 ms, a warm full-window repaint under 8 ms.
+// Targets: an open under 250 ms, a warm full-window repaint under 8 ms. IdleEditorSecond: an idle second's
+// message-thread work of the open editor, offscreen and in the window.
 //
 // Run on a private display (the window cases need one; the offscreen ones run anywhere):
 //   tests/ui/support/run-on-xvfb.sh build/bench/velto_bench_producteditor
@@ -392,4 +393,35 @@ BENCHMARK(RepaintProductEditor)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One second of an idle open editor's message-thread work: 95 refresh passes (every showing control
+// refreshed) and 63 timer ticks with nothing queued; `core_percent` is that second's share of one core. Its
+// paints are not in it (the repaint cases time those).
+void IdleEditorSecond(benchmark::State& state)
+{
+    const bool offscreen = state.range(0) == 0;
+    state.SetLabel(offscreen ? "offscreen" : "window");
+    if (skipWithoutDisplay(state, offscreen)) return;
+    BenchFolders folders;
+    SoftwareVeltoProcessor processor(folders.manager());
+    processor.prepareToPlay(48000.0, 512);
+    OpenEditor open;
+    openEditor(processor, offscreen, open);
+
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < 95; ++i)
+        {
+            open.t += 1.0 / 95.0;
+            open.editor->onDisplayRefresh(open.t);
+        }
+        for (int i = 0; i < 63; ++i)
+            open.editor->timerCallback();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["core_percent"] = 100.0 * seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(IdleEditorSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

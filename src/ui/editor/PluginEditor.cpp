@@ -14,6 +14,7 @@
 #include "ui/editor/UIContainer.h"
 #include "ui/render/BackgroundComponent.h"
 #include "ui/render/OpenGLContextHolder.h"
+#include "ui/render/ShownOnDesktop.h"
 #include "ui/skin/DefaultSkin.h"
 #include "ui/skin/SizeReferenceComponent.h"
 
@@ -462,9 +463,10 @@ void PluginEditor::layOutFrame()
 void PluginEditor::refreshShowingControls(double dt)
 {
     // A control bound to several parameters stands in each of their lists and is refreshed once per list.
+    // Shown as the cached renderers judge it: isShowing() would ask the X server about the window per control.
     for (auto& controls : controlFactory->parameterControls)
         for (auto* control : controls)
-            if (control != nullptr && control->isShowing()) control->refresh(dt);
+            if (control != nullptr && isShownOnDesktop(*control)) control->refresh(dt);
 }
 
 // message thread
