@@ -10,7 +10,7 @@ namespace Korvel::DSP
 class SigmoidCurve : public ProcessBlockTemplate<SigmoidCurveData>
 {
 public:
-    WorkBufCount requiredWorkBufCount() const override { return {2, 0}; }
+    WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     // Audio thread.
     void processBlock(SigmoidCurveData& data, unsigned long n, Range<unsigned long> channels) override;

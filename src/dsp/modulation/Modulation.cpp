@@ -22,11 +22,20 @@ void Modulation::DestinationData::linearValueToRatio(float min, float max, float
     Vec::scaleOffset(x, scale, -min * scale, x, n);
 }
 
-Modulation::Modulation()
-    : curveShaper(std::make_shared<SigmoidCurve>()),
-      ramper(std::make_shared<BufferRamper>(BufferRamper::kLinear))
+namespace
 {
-    addProcessBlock(curveShaper);
+bool isLinear(const Modulation::DestinationData& d)
+{
+    using Conversion = void (*)(float, float, float*, unsigned long);
+    const auto* toValue = d.ratioToValueFunction.target<Conversion>();
+    const auto* toRatio = d.valueToRatioFunction.target<Conversion>();
+    return toValue != nullptr && *toValue == &Modulation::DestinationData::linearRatioToValue &&
+           toRatio != nullptr && *toRatio == &Modulation::DestinationData::linearValueToRatio;
+}
+} // namespace
+
+Modulation::Modulation() : ramper(std::make_shared<BufferRamper>(BufferRamper::kLinear))
+{
     addProcessBlock(ramper);
 }
 
@@ -46,7 +55,11 @@ void Modulation::setDestination(DestinationData settings)
 
 const Modulation::DestinationData& Modulation::takeDestination()
 {
-    if (pendingDestination.take(destination)) destinationTaken = true;
+    if (pendingDestination.take(destination))
+    {
+        destinationTaken = true;
+        linearRange = isLinear(destination);
+    }
     return destination;
 }
 
@@ -79,8 +92,8 @@ void Modulation::processWithTakenDestination(ModulationData& data, unsigned long
         modulateChannel(data, c, n, work.data(), bipolar, spread && c % 2 == 1);
 }
 
-void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned long n, float* w,
-                                 bool bipolar, bool invert)
+void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned long n, float* w, bool bipolar,
+                                 bool invert)
 {
     const DestinationData& d = destination;
     const float min = d.minValue;
@@ -100,8 +113,10 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     // one-value branches take libm's functions, the vector layer's may differ by an ULP. Steps and their
     // ramps keep the whole block.
     const unsigned long channel = data.output.channelBuffers != nullptr ? c : 0;
-    const bool oneValue = ContinuousParameterValue::settledValuesAreConstants && d.value != nullptr &&
-                          d.value->modulationHoldsOneValue(channel) && data.input.channelData(c) == nullptr &&
+    const bool constants = ContinuousParameterValue::settledValuesAreConstants;
+    const bool destinationHoldsOneValue =
+        constants && d.value != nullptr && d.value->modulationHoldsOneValue(channel);
+    const bool oneValue = destinationHoldsOneValue && data.input.channelData(c) == nullptr &&
                           (!data.amount.isSet || data.amount.channelData(c) == nullptr) &&
                           (!data.curve.isSet || data.curve.channelData(c) == nullptr) && !d.valueToIndexFunction &&
                           !d.indexToValueFunction && !d.snapFunction;
@@ -111,14 +126,29 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     else if (d.value != nullptr)
         d.value->modulationVaries(channel);
 
-    if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
-    if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
-
+    // The depth, in w: the modulator's signal around its centre, turned, curved and scaled. The common
+    // shapes take one pass.
     const float bias = bipolar ? -0.5f : 0.0f;
-    if (const float* src = data.input.channelData(c))
-        Vec::offset(src, bias, w, n);
-    else
+    const float* src = data.input.channelData(c);
+    const bool curved = data.curve.isSet && !BlockValues::isZeroOverBlock(data.curve, c, n);
+    const bool scaled = !d.isBool && data.amount.isSet;
+    const float* amount = scaled ? data.amount.channelData(c) : nullptr;
+    bool amountApplied = false;
+    if (src == nullptr)
         Vec::fill(w, data.input.value + bias, n);
+    else if (scaled && !invert && !curved)
+    {
+        if (amount != nullptr)
+            Vec::offsetMultiply(src, bias, amount, w, n);
+        else
+            Vec::offsetScale(src, bias, data.amount.value, w, n);
+        amountApplied = true;
+    }
+    else if (curved && bipolar && !invert)
+        // The curve works on -1 .. 1: a bipolar depth is widened to it here and narrowed back below.
+        Vec::offsetScale(src, bias, 2.0f, w, n);
+    else
+        Vec::offset(src, bias, w, n);
 
     if (invert)
     {
@@ -126,20 +156,19 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         Vec::scaleOffset(w, -1.0f, d.isBool ? 1.0f : 0.0f, w, n);
     }
 
-    if (data.curve.isSet && !BlockValues::isZeroOverBlock(data.curve, c, n))
+    if (curved)
     {
-        // The curve works on -1 .. 1: a bipolar depth is widened to it and narrowed back.
-        if (bipolar) Vec::scale(w, 2.0f, w, n);
-        SigmoidCurveData shaped;
-        shaped.bus.buffer = w;
-        static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
-        curveShaper->processBlock(shaped, n, {c, c, false});
+        if (bipolar && (src == nullptr || invert)) Vec::scale(w, 2.0f, w, n);
+        if (const float* curve = data.curve.channelData(c))
+            Vec::sigmoid(w, curve, w, n);
+        else
+            Vec::sigmoid(w, data.curve.value, w, n);
         if (bipolar) Vec::scale(w, 0.5f, w, n);
     }
 
-    if (!d.isBool && data.amount.isSet)
+    if (scaled && !amountApplied)
     {
-        if (const float* amount = data.amount.channelData(c))
+        if (amount != nullptr)
             Vec::multiply(w, amount, w, n);
         else
             Vec::scale(w, data.amount.value, w, n);
@@ -149,17 +178,54 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
 
     if (d.isBool)
     {
+        // The state is the depth: the destination's own value is not read.
         Vec::copy(w, dst, n);
+        Vec::clip(dst, 0.0f, 1.0f, dst, n);
+        if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
     }
     else
     {
         const float m = multiplier.load();
         if (m != 1.0f) Vec::scale(w, m, w, n);
-        Vec::add(dst, w, dst, n);
-    }
-    Vec::clip(dst, 0.0f, 1.0f, dst, n);
 
-    if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
+        // A destination of one value is converted to its ratio once (on two samples, as above).
+        float base[2] = {dst[0], dst[0]};
+        const bool baseIsOneValue = destinationHoldsOneValue && !d.valueToIndexFunction;
+        if (linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction)
+        {
+            // Into the range's ratio, moved, held in 0 .. 1, back and held in the range: one pass.
+            Vec::RangeMap map;
+            if (!(min == 0.0f && max == 1.0f))
+            {
+                map.toRatioScale = 1.0f / (max - min);
+                map.toRatioOffset = -min * map.toRatioScale;
+                map.toValueScale = max - min;
+                map.toValueOffset = min;
+                map.low = min;
+                map.high = max;
+            }
+            if (baseIsOneValue)
+                Vec::moveInRange(base[0], w, map, dst, n);
+            else
+                Vec::moveInRange(dst, w, map, dst, n);
+            if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+            return;
+        }
+
+        const Vec::RangeMap ratio; // 0 .. 1 as it is: clip(base + w, 0, 1)
+        if (baseIsOneValue)
+        {
+            if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, base, 2);
+            Vec::moveInRange(base[0], w, ratio, dst, n);
+        }
+        else
+        {
+            if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
+            if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
+            Vec::moveInRange(dst, w, ratio, dst, n);
+        }
+        if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
+    }
 
     const BufferConversionFunction* stepper =
         d.indexToValueFunction ? &d.indexToValueFunction : (d.snapFunction ? &d.snapFunction : nullptr);

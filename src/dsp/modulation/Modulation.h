@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/blocks/BufferRamper.h"
-#include "dsp/blocks/SigmoidCurve.h"
 #include "dsp/framework/Buffer.h"
 #include "dsp/framework/ParameterFunctions.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
@@ -83,7 +82,8 @@ private:
     HandOver<DestinationData> pendingDestination;
     std::atomic<bool> clearRequested{true};
     bool destinationTaken = false; // audio thread: new settings arrived, clear before using them
-    std::shared_ptr<SigmoidCurve> curveShaper;
+    // Audio thread: the destination's conversions are the linear ones, which a route folds into one pass.
+    bool linearRange = true;
     std::shared_ptr<BufferRamper> ramper;
     Buffer<float> displayValues;
     // Per channel: the next stepped value starts the ramper at rest. A cleared ramper keeps its state,

@@ -238,16 +238,64 @@ void RoundToNearestKernel(const float* a, float* out, Size n)
          });
 }
 
+template <class D, class V>
+HWY_INLINE V clipLanes(D d, V x, float low, float high)
+{
+    const auto y = hn::IfThenElse(hn::Gt(x, hn::Set(d, low)), x, hn::Set(d, low)); // NaN becomes low
+    return hn::IfThenElse(hn::Lt(y, hn::Set(d, high)), y, hn::Set(d, high));
+}
+
 void ClipKernel(const float* a, float low, float high, float* out, Size n)
 {
-    map1(a, out, n,
-         [low, high](auto d, auto x)
-         {
-             const auto lo = hn::Set(d, low);
-             const auto hi = hn::Set(d, high);
-             const auto y = hn::IfThenElse(hn::Gt(x, lo), x, lo); // NaN becomes low
-             return hn::IfThenElse(hn::Lt(y, hi), y, hi);
-         });
+    map1(a, out, n, [low, high](auto d, auto x) { return clipLanes(d, x, low, high); });
+}
+
+void OffsetScaleKernel(const float* a, float o, float s, float* out, Size n)
+{
+    map1(a, out, n, [o, s](auto d, auto x) { return hn::Mul(hn::Add(x, hn::Set(d, o)), hn::Set(d, s)); });
+}
+
+void OffsetMultiplyKernel(const float* a, float o, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [o](auto d, auto x, auto y) { return hn::Mul(hn::Add(x, hn::Set(d, o)), y); });
+}
+
+template <class D, class V>
+HWY_INLINE V sigmoidLanes(D d, V x, V c, V numerator)
+{
+    const auto shape = hn::Add(hn::Mul(hn::Abs(x), hn::Set(d, 2.0f)), hn::Set(d, -1.0f));
+    return hn::Div(hn::Mul(x, numerator), hn::Add(hn::Mul(shape, c), hn::Set(d, 1.0f)));
+}
+
+void SigmoidKernel(const float* a, float c, float* out, Size n)
+{
+    const float numerator = c + 1.0f;
+    map1(a, out, n, [c, numerator](auto d, auto x)
+         { return sigmoidLanes(d, x, hn::Set(d, c), hn::Set(d, numerator)); });
+}
+
+void SigmoidPerElementKernel(const float* a, const float* c, float* out, Size n)
+{
+    map2(a, c, out, n, [](auto d, auto x, auto y) { return sigmoidLanes(d, x, y, hn::Add(y, hn::Set(d, 1.0f))); });
+}
+
+template <class D, class V>
+HWY_INLINE V movedLanes(D d, V a, V b, const RangeMap& m)
+{
+    const auto raw = hn::Add(hn::Add(hn::Mul(a, hn::Set(d, m.toRatioScale)), hn::Set(d, m.toRatioOffset)), b);
+    const auto ratio = clipLanes(d, raw, 0.0f, 1.0f);
+    return clipLanes(d, hn::Add(hn::Mul(ratio, hn::Set(d, m.toValueScale)), hn::Set(d, m.toValueOffset)), m.low,
+                     m.high);
+}
+
+void MoveInRangeKernel(const float* a, const float* b, const RangeMap& m, float* out, Size n)
+{
+    map2(a, b, out, n, [&m](auto d, auto x, auto y) { return movedLanes(d, x, y, m); });
+}
+
+void MoveOneValueInRangeKernel(float a, const float* b, const RangeMap& m, float* out, Size n)
+{
+    map1(b, out, n, [a, &m](auto d, auto y) { return movedLanes(d, hn::Set(d, a), y, m); });
 }
 
 void ZeroNonFiniteKernel(const float* a, float* out, Size n)
@@ -784,6 +832,12 @@ HWY_EXPORT(FractionalPartKernel);
 HWY_EXPORT(TruncateKernel);
 HWY_EXPORT(RoundToNearestKernel);
 HWY_EXPORT(ClipKernel);
+HWY_EXPORT(OffsetScaleKernel);
+HWY_EXPORT(OffsetMultiplyKernel);
+HWY_EXPORT(SigmoidKernel);
+HWY_EXPORT(SigmoidPerElementKernel);
+HWY_EXPORT(MoveInRangeKernel);
+HWY_EXPORT(MoveOneValueInRangeKernel);
 HWY_EXPORT(ZeroNonFiniteKernel);
 HWY_EXPORT(ThresholdSignKernel);
 HWY_EXPORT(SquaredMagnitudesKernel);
@@ -952,6 +1006,36 @@ void fractionalPart(const float* a, float* out, Size n)
 void clip(const float* a, float low, float high, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(ClipKernel)(a, low, high, out, n);
+}
+
+void offsetScale(const float* a, float o, float s, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(OffsetScaleKernel)(a, o, s, out, n);
+}
+
+void offsetMultiply(const float* a, float o, const float* b, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(OffsetMultiplyKernel)(a, o, b, out, n);
+}
+
+void sigmoid(const float* a, float c, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(SigmoidKernel)(a, c, out, n);
+}
+
+void sigmoid(const float* a, const float* c, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(SigmoidPerElementKernel)(a, c, out, n);
+}
+
+void moveInRange(const float* a, const float* b, const RangeMap& map, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeKernel)(a, b, map, out, n);
+}
+
+void moveInRange(float a, const float* b, const RangeMap& map, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveOneValueInRangeKernel)(a, b, map, out, n);
 }
 
 void zeroNonFinite(const float* a, float* out, Size n)

@@ -54,8 +54,28 @@ void abs(const float* a, float* out, Size n);                                   
 void fractionalPart(const float* a, float* out, Size n);  // a - trunc(a): keeps the sign of a
 void clip(const float* a, float low, float high, float* out, Size n);  // low <= out <= high; NaN -> low
 void zeroNonFinite(const float* a, float* out, Size n);  // a, or 0 where a is NaN or infinite
+void offsetScale(const float* a, float o, float s, float* out, Size n);            // (a + o) * s
+void offsetMultiply(const float* a, float o, const float* b, float* out, Size n);  // (a + o) * b
 // out = value when a >= threshold, else -value (a sign-of-threshold test, not a clip).
 void thresholdSign(const float* a, float threshold, float value, float* out, Size n);
+
+// ---- shapes and ranges ----
+// Sigmoid of amount c (-1 < c < 1) over -1 .. 1: out = a * (c + 1) / ((2 |a| - 1) * c + 1), in that order.
+void sigmoid(const float* a, float c, float* out, Size n);
+void sigmoid(const float* a, const float* c, float* out, Size n);  // c per element
+// A value moved within its range by a depth in 0 .. 1 units, held there and mapped back:
+// out = clip(clip(a * toRatioScale + toRatioOffset + b, 0, 1) * toValueScale + toValueOffset, low, high).
+struct RangeMap
+{
+    float toRatioScale = 1.0f;
+    float toRatioOffset = 0.0f;
+    float toValueScale = 1.0f;
+    float toValueOffset = 0.0f;
+    float low = 0.0f;
+    float high = 1.0f;
+};
+void moveInRange(const float* a, const float* b, const RangeMap& map, float* out, Size n);
+void moveInRange(float a, const float* b, const RangeMap& map, float* out, Size n);  // one value a
 
 // ---- reductions and searches ----
 float maxValue(const float* a, Size n);  // largest element; lowest float for n = 0

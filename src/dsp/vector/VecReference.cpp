@@ -193,6 +193,58 @@ void clip(const float* a, float low, float high, float* out, Size n)
     }
 }
 
+void offsetScale(const float* a, float o, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = (a[i] + o) * s;
+}
+
+void offsetMultiply(const float* a, float o, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = (a[i] + o) * b[i];
+}
+
+void sigmoid(const float* a, float c, float* out, Size n)
+{
+    const float numerator = c + 1.0f;
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * numerator / ((std::fabs(a[i]) * 2.0f + -1.0f) * c + 1.0f);
+}
+
+void sigmoid(const float* a, const float* c, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * (c[i] + 1.0f) / ((std::fabs(a[i]) * 2.0f + -1.0f) * c[i] + 1.0f);
+}
+
+namespace
+{
+float clipped(float x, float low, float high)
+{
+    const float y = x > low ? x : low; // NaN becomes low
+    return y < high ? y : high;
+}
+
+float moved(float a, float b, const Vec::RangeMap& m)
+{
+    const float ratio = clipped(a * m.toRatioScale + m.toRatioOffset + b, 0.0f, 1.0f);
+    return clipped(ratio * m.toValueScale + m.toValueOffset, m.low, m.high);
+}
+} // namespace
+
+void moveInRange(const float* a, const float* b, const Vec::RangeMap& map, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a[i], b[i], map);
+}
+
+void moveInRange(float a, const float* b, const Vec::RangeMap& map, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a, b[i], map);
+}
+
 void zeroNonFinite(const float* a, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/vector/Vec.h"
+
 #include <cstddef>
 
 // The vector layer's scalar reference: every routine of dsp/vector/Vec.h as a plain loop over libm, with
@@ -44,6 +46,12 @@ void scalarDivideBy(float s, const float* a, float* out, Size n);               
 void abs(const float* a, float* out, Size n);                                     // |a|
 void fractionalPart(const float* a, float* out, Size n);  // a - trunc(a): keeps the sign of a
 void clip(const float* a, float low, float high, float* out, Size n);  // low <= out <= high; NaN -> low
+void offsetScale(const float* a, float o, float s, float* out, Size n);            // (a + o) * s
+void offsetMultiply(const float* a, float o, const float* b, float* out, Size n);  // (a + o) * b
+void sigmoid(const float* a, float c, float* out, Size n);
+void sigmoid(const float* a, const float* c, float* out, Size n);
+void moveInRange(const float* a, const float* b, const Vec::RangeMap& map, float* out, Size n);
+void moveInRange(float a, const float* b, const Vec::RangeMap& map, float* out, Size n);
 void zeroNonFinite(const float* a, float* out, Size n);  // a, or 0 where a is NaN or infinite
 // out = value when a >= threshold, else -value (a sign-of-threshold test, not a clip).
 void thresholdSign(const float* a, float threshold, float value, float* out, Size n);

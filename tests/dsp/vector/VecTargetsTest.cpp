@@ -113,6 +113,27 @@ const std::vector<ExactCase>& exactCases()
         {"roundToNearest",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::roundToNearest : Ref::roundToNearest)(a, o, n); }},
         {"clip", [](bool v, V a, V, float* o, Size n) { (v ? Vec::clip : Ref::clip)(a, -1.0f, 1.0f, o, n); }},
+        {"offsetScale",
+         [](bool v, V a, V, float* o, Size n) { (v ? Vec::offsetScale : Ref::offsetScale)(a, -0.5f, 0.3f, o, n); }},
+        {"offsetMultiply", [](bool v, V a, V b, float* o, Size n)
+         { (v ? Vec::offsetMultiply : Ref::offsetMultiply)(a, 0.25f, b, o, n); }},
+        {"sigmoid", [](bool v, V a, V, float* o, Size n)
+         { pick<void (*)(V, float, float*, Size)>(v, Vec::sigmoid, Ref::sigmoid)(a, -0.7f, o, n); }},
+        {"sigmoid per element", [](bool v, V a, V b, float* o, Size n)
+         { pick<void (*)(V, V, float*, Size)>(v, Vec::sigmoid, Ref::sigmoid)(a, b, o, n); }},
+        // A range of -48 .. 6 (the ratio's scale and offset as a route computes them), and 0 .. 1 as it is.
+        {"moveInRange", [](bool v, V a, V b, float* o, Size n)
+         {
+             const Vec::RangeMap map{1.0f / 54.0f, 48.0f * (1.0f / 54.0f), 54.0f, -48.0f, -48.0f, 6.0f};
+             pick<void (*)(V, V, const Vec::RangeMap&, float*, Size)>(v, Vec::moveInRange, Ref::moveInRange)(
+                 a, b, map, o, n);
+         }},
+        {"moveInRange one value", [](bool v, V a, V b, float* o, Size n)
+         {
+             const float base = n > 0 ? a[0] : 0.3f;
+             pick<void (*)(float, V, const Vec::RangeMap&, float*, Size)>(v, Vec::moveInRange, Ref::moveInRange)(
+                 base, b, Vec::RangeMap{}, o, n);
+         }},
         {"zeroNonFinite",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::zeroNonFinite : Ref::zeroNonFinite)(a, o, n); }},
         {"thresholdSign", [](bool v, V a, V, float* o, Size n)

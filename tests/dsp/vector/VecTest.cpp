@@ -63,6 +63,8 @@ TEST(Vec, BinaryRoutinesMatchScalarReference)
          [](float a, float b) { return a * 3.0f + b; }},
         {"multiplyAdd (a * b + a)", [](auto a, auto b, auto o, Size n) { Vec::multiplyAdd(a, b, a, o, n); },
          [](float a, float b) { return a * b + a; }},
+        {"offsetMultiply ((a - 1) * b)", [](auto a, auto b, auto o, Size n) { Vec::offsetMultiply(a, -1.0f, b, o, n); },
+         [](float a, float b) { return (a - 1.0f) * b; }},
         {"pow (a ^ b)", [](auto a, auto b, auto o, Size n) { Vec::pow(a, b, o, n); },
          [](float a, float b) { return std::pow(a, b); }},
     };
@@ -92,6 +94,8 @@ TEST(Vec, UnaryRoutinesMatchScalarReference)
         {"offset", [](auto a, auto o, Size n) { Vec::offset(a, 1.5f, o, n); }, [](float a) { return a + 1.5f; }},
         {"scaleOffset", [](auto a, auto o, Size n) { Vec::scaleOffset(a, 2.0f, -1.0f, o, n); },
          [](float a) { return a * 2.0f - 1.0f; }},
+        {"offsetScale ((a + 1.5) * -2)", [](auto a, auto o, Size n) { Vec::offsetScale(a, 1.5f, -2.0f, o, n); },
+         [](float a) { return (a + 1.5f) * -2.0f; }},
         {"divideByScalar (a / 4)", [](auto a, auto o, Size n) { Vec::divideByScalar(a, 4.0f, o, n); },
          [](float a) { return a / 4.0f; }},
         {"scalarDivideBy (4 / a)", [](auto a, auto o, Size n) { Vec::scalarDivideBy(4.0f, a, o, n); },
@@ -164,6 +168,53 @@ TEST(Vec, PinnedSemantics)
     float r[4];
     Vec::ramp(r, 1.0f, 0.5f, 4);
     EXPECT_FLOAT_EQ(r[3], 2.5f);
+}
+
+// The modulation road's shapes: the sigmoid keeps -1, 0 and 1 and bends the rest; a value moved in its
+// range is held at the range's ends, NaN depth included.
+TEST(Vec, SigmoidAndMoveInRangeKeepTheirEnds)
+{
+    struct SigmoidCase
+    {
+        float x, c, expected;
+    };
+    for (const SigmoidCase& t : {SigmoidCase{0.5f, 0.0f, 0.5f}, SigmoidCase{1.0f, 0.9f, 1.0f},
+                                 SigmoidCase{-1.0f, -0.9f, -1.0f}, SigmoidCase{0.0f, 0.6f, 0.0f},
+                                 SigmoidCase{0.5f, 0.5f, 0.75f}, SigmoidCase{-0.5f, 0.5f, -0.75f},
+                                 SigmoidCase{0.5f, -0.5f, 0.25f}})
+    {
+        SCOPED_TRACE("x=" + std::to_string(t.x) + " c=" + std::to_string(t.c));
+        std::vector<float> x(9, t.x), c(9, t.c), out(9), perElement(9);
+        Vec::sigmoid(x.data(), t.c, out.data(), x.size());
+        Vec::sigmoid(x.data(), c.data(), perElement.data(), x.size());
+        for (Size i = 0; i < x.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(out[i], t.expected);
+            EXPECT_FLOAT_EQ(perElement[i], t.expected);
+        }
+    }
+
+    // -48 .. 6 dB: -21 is the middle.
+    const Vec::RangeMap gain{1.0f / 54.0f, 48.0f / 54.0f, 54.0f, -48.0f, -48.0f, 6.0f};
+    struct MoveCase
+    {
+        float base, depth, expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const MoveCase& t : {MoveCase{-21.0f, 0.25f, -7.5f}, MoveCase{-21.0f, -0.5f, -48.0f},
+                              MoveCase{-21.0f, 3.0f, 6.0f}, MoveCase{6.0f, 0.1f, 6.0f}, MoveCase{-21.0f, nan, -48.0f},
+                              MoveCase{-100.0f, 1.5f, -19.0f}})
+    {
+        SCOPED_TRACE("base=" + std::to_string(t.base) + " depth=" + std::to_string(t.depth));
+        std::vector<float> base(11, t.base), depth(11, t.depth), out(11), fromOne(11);
+        Vec::moveInRange(base.data(), depth.data(), gain, out.data(), base.size());
+        Vec::moveInRange(t.base, depth.data(), gain, fromOne.data(), base.size());
+        for (Size i = 0; i < base.size(); ++i)
+        {
+            EXPECT_NEAR(out[i], t.expected, 1e-4f);
+            EXPECT_EQ(fromOne[i], out[i]);
+        }
+    }
 }
 
 TEST(Vec, TableLookupClampsAtBothEndsAndMapsNaNToAnEnd)
