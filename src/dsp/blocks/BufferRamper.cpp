@@ -35,6 +35,16 @@ void resetIfNotFinite(BufferRamper::ChannelData& state, float firstInput, float 
         state.lastTime = firstTime;
     }
 }
+
+// One pass without branches, which the compiler runs several samples at a time; NaN is not equal.
+bool allEqual(const float* x, unsigned long n)
+{
+    const float first = x[0];
+    unsigned differing = 0;
+    for (unsigned long i = 1; i < n; ++i)
+        differing |= static_cast<unsigned>(!(x[i] == first));
+    return differing == 0;
+}
 } // namespace
 
 void BufferRamper::init(unsigned long channels, float rate)
@@ -64,6 +74,14 @@ void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParame
                                  unsigned long c, unsigned long n) const
 {
     const float* times = time.channelData(c);
+    // At rest on the last target, which the whole block holds at the same time: the block passes as it
+    // is (a stepped value between its steps, most blocks).
+    if (state.samplesLeft == 0 && times == nullptr && time.value == state.lastTime && x[0] == state.lastTarget &&
+        allEqual(x, n))
+    {
+        state.value = x[n - 1];
+        return;
+    }
     for (unsigned long i = 0; i < n; ++i)
     {
         const float target = x[i];
@@ -88,19 +106,6 @@ void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParame
         }
     }
 }
-
-namespace
-{
-// One pass without branches, which the compiler runs several samples at a time; NaN is not equal.
-bool allEqual(const float* x, unsigned long n)
-{
-    const float first = x[0];
-    unsigned differing = 0;
-    for (unsigned long i = 1; i < n; ++i)
-        differing |= static_cast<unsigned>(!(x[i] == first));
-    return differing == 0;
-}
-} // namespace
 
 bool BufferRamper::processConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n)
 {

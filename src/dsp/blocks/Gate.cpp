@@ -4,7 +4,10 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Korvel::DSP
@@ -57,23 +60,62 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
     const float* hysteresis = data.hysteresis.channelData(index);
     const float* closedGain = data.closedGain.channelData(index);
     bool closed = state.closed;
-    for (unsigned long k = 0; k < n; ++k)
+    // Settings that hold still and a level that never crosses them: the state holds, and the target is
+    // one value (found with a scan for the loudest or quietest level instead of the state loop).
+    bool heldState = false;
+    if (threshold == nullptr && hysteresis == nullptr && closedGain == nullptr)
     {
-        const float theta = readAt(threshold, data.threshold.value, k);
-        const float closedDb = readAt(closedGain, data.closedGain.value, k);
+        const float theta = data.threshold.value;
         if (closed)
-        {
-            if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
-        }
-        else if (level[k] < theta)
-            closed = true;
-        target[k] = closed ? closedDb : 0.0f;
+            heldState = !(Vec::maxValue(level, n) > theta - data.hysteresis.value);
+        else
+            heldState = !(Vec::minValue(level, n) < theta);
     }
-    state.closed = closed;
-    Vec::scale(target, BlockValues::kDecibelsToExponent, target, n);
-    Vec::exp(target, target, n);
+    if (heldState)
+    {
+        // Converted on the first two samples as a block would convert them.
+        Vec::fill(target, closed ? data.closedGain.value : 0.0f, std::min(n, 2ul));
+    }
+    else
+    {
+        for (unsigned long k = 0; k < n; ++k)
+        {
+            const float theta = readAt(threshold, data.threshold.value, k);
+            const float closedDb = readAt(closedGain, data.closedGain.value, k);
+            if (closed)
+            {
+                if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
+            }
+            else if (level[k] < theta)
+                closed = true;
+            target[k] = closed ? closedDb : 0.0f;
+        }
+        state.closed = closed;
+    }
+    const unsigned long converted = heldState ? std::min(n, 2ul) : n;
+    Vec::scale(target, BlockValues::kDecibelsToExponent, target, converted);
+    Vec::exp(target, target, converted);
+
+    // Arrived at a target that holds: the gain holds too, one value over the block.
+    const float held = state.gain;
+    const bool gainHolds = heldState && target[0] == held &&
+                           (std::fabs(held) > kZeroThreshold || std::bit_cast<std::uint32_t>(held) == 0u);
+    if (gainHolds)
+    {
+        if (envelopeOnly)
+        {
+            for (unsigned long c : channels)
+                Vec::fill(data.output.channelData(c), held, n);
+            return;
+        }
+    }
+    else if (heldState)
+    {
+        Vec::fill(target, target[0], n);
+    }
 
     // Ramp: straight lines at the attack and release rates that land exactly on the target.
+    if (!gainHolds)
     {
         WorkBuf<float> attackBuffer(this), releaseBuffer(this);
         float* up = attackBuffer.data();
@@ -106,10 +148,15 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
         delayed.delaySamples = data.lookahead;
         delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
     }
+    // A gain of one leaves the audio as it is; another held gain scales it.
+    if (gainHolds && held == 1.0f) return;
     for (unsigned long c : getDefaultChannelRange(data))
     {
         float* x = data.output.channelData(c);
-        Vec::multiply(x, target, x, n);
+        if (gainHolds)
+            Vec::scale(x, held, x, n);
+        else
+            Vec::multiply(x, target, x, n);
     }
 }
 } // namespace Korvel::DSP

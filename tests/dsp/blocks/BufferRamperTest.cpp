@@ -60,6 +60,26 @@ TEST(BufferRamper, LinearStepMovesInEqualStepsAndIsExactAfterwards)
     }
 }
 
+// Steps held for blocks at a time (the blocks at rest pass as they are) ramp from where the last one
+// arrived, whatever the chunking: one sample at a time runs no block at rest.
+TEST(BufferRamper, LinearStepsHeldForBlocksRampFromWhereTheyArrived)
+{
+    std::vector<float> steps(2000, 1.0f);
+    std::fill(steps.begin() + 700, steps.begin() + 1500, -2.0f);
+    std::fill(steps.begin() + 1500, steps.end(), 0.5f);
+    const auto each = Ramper(BufferRamper::kLinear).run(steps, TestParameter::constant(5.0f), 1);
+    for (unsigned long chunk : {64ul, 100ul, 2000ul})
+    {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(Ramper(BufferRamper::kLinear).run(steps, TestParameter::constant(5.0f), chunk), each);
+    }
+    EXPECT_EQ(each[699], 1.0f);
+    EXPECT_NEAR(each[700], 1.0f - 3.0f / 240.0f, 1e-5f);
+    EXPECT_EQ(each[1499], -2.0f);
+    EXPECT_NEAR(each[1500], -2.0f + 2.5f / 240.0f, 1e-5f);
+    EXPECT_EQ(each[1999], 0.5f);
+}
+
 TEST(BufferRamper, LinearWithZeroTimeOrAnUnknownModeIsTheIdentity)
 {
     const auto x = uniformNoise(300, 3);

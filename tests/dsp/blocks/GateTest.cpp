@@ -226,3 +226,39 @@ ExtremeInputCase gateCase(const char* name, bool envelopeOnly)
 
 VELTO_EXTREME_INPUT_CASE({gateCase("Gate", false)});
 VELTO_EXTREME_INPUT_CASE({gateCase("Gate envelope only", true)});
+
+// Blocks in which the gate holds its state and gain (open at 1, or closed at its closed gain) take a
+// short way; what they play must not depend on where the blocks fall: sample by sample, in short and
+// in long blocks the gated audio is the same, and an open gate passes the audio as it is.
+TEST(Gate, HeldBlocksPlayWhatSampleBySampleCallsPlay)
+{
+    // Noise of magnitudes 0.4 to 0.5: loud, -60 dB, loud.
+    std::vector<float> signal = uniformNoise(16000, 5);
+    for (unsigned long k = 0; k < signal.size(); ++k)
+        signal[k] = std::copysign(0.4f + 0.1f * std::fabs(signal[k]), signal[k]) *
+                    ((k >= 4000 && k < 12000) ? 0.001f : 1.0f);
+    auto gated = [&](unsigned long chunk)
+    {
+        GateRig rig(false, 1);
+        rig.data.closedGain.value = -40.0f; // above the gain that counts as zero, so closed holds a gain
+        std::vector<float> out = signal;
+        for (unsigned long at = 0; at < signal.size(); at += chunk)
+        {
+            const unsigned long n = std::min(chunk, signal.size() - at);
+            BlockBus in, o;
+            in.buffer = signal.data() + at;
+            o.buffer = out.data() + at;
+            rig.run(in, o, n, {0, 0, false});
+        }
+        return out;
+    };
+    const auto each = gated(1);
+    EXPECT_EQ(gated(64), each);
+    EXPECT_EQ(gated(700), each);
+    for (unsigned long k = 1000; k < 4000; ++k)
+        ASSERT_EQ(each[k], signal[k]) << "open: the audio as it is, at " << k;
+    for (unsigned long k = 10000; k < 12000; ++k)
+        ASSERT_NEAR(each[k], signal[k] * 0.01f, 1e-9f) << "closed, at " << k;
+    for (unsigned long k = 15000; k < 16000; ++k)
+        ASSERT_EQ(each[k], signal[k]) << "open again, at " << k;
+}
