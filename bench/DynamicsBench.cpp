@@ -81,7 +81,8 @@ void BM_Gate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
 }
 
-// Each iteration writes exactly one interval, so it runs exactly one analysis.
+// Each iteration writes exactly one interval, so it hands over one window and, as a display reads it,
+// runs exactly one analysis (the audio thread's share alone: BM_SpectrumFeed).
 void BM_SpectrumAnalysis(benchmark::State& state)
 {
     auto spectrogram = std::make_shared<Spectrogram>();
@@ -96,11 +97,29 @@ void BM_SpectrumAnalysis(benchmark::State& state)
     for (auto _ : state)
     {
         spectrogram->processBlock(data, n, {0, 1, false});
+        spectrogram->getOutput().update();
         benchmark::DoNotOptimize(spectrogram->getOutput().magnitudes);
     }
+}
+
+// The audio thread's share of a shown spectrum: one interval summed into the ring and handed over.
+void BM_SpectrumFeed(benchmark::State& state)
+{
+    auto spectrogram = std::make_shared<Spectrogram>();
+    spectrogram->init(2, 48000.0f);
+    spectrogram->setSumChannels(true);
+    spectrogram->setHasUI(true);
+    const unsigned long n = spectrogram->getIntervalSamples();
+    StereoNoise audio(0.5f);
+    SpectrogramData data;
+    data.bus = audio.bus();
+    for (auto _ : state)
+        spectrogram->processBlock(data, n, {0, 1, false});
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
 }
 } // namespace
 
 BENCHMARK(BM_Limiter)->Arg(64)->Arg(4096);
 BENCHMARK(BM_Gate)->Arg(64)->Arg(512);
 BENCHMARK(BM_SpectrumAnalysis);
+BENCHMARK(BM_SpectrumFeed);

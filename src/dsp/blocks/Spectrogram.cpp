@@ -16,21 +16,24 @@ constexpr float kDisplayOffsetDb = 1.42f;
 
 Spectrogram::Spectrogram(unsigned long requestedSize, float intervalMs)
     : fftSize(std::min(requestedSize, kMaxSize)), binCount(fftSize / 2), ring(fftSize, intervalMs),
-      unwrapped(kMaxSize), binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2),
-      window(kMaxSize), fftState(std::make_unique<AccelerateFFTState>(fftSize))
+      binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2), window(kMaxSize),
+      fftState(std::make_unique<AccelerateFFTState>(fftSize))
 {
+    for (auto& w : windows)
+        w.allocate(fftSize);
+    Vec::hannWindow(window.data, fftSize, true);
     ring.callback = [this](float* data, unsigned long writeIndex, unsigned long, unsigned long, unsigned long)
-    { analyse(data, writeIndex); };
+    { handOver(data, writeIndex); };
     output.frequencies = binFrequencies.data;
     output.magnitudes = spectrum.data;
     output.count = &binCount;
+    output.source = this;
 }
 
 Spectrogram::~Spectrogram() = default;
 
 void Spectrogram::init(unsigned long channels, float rate)
 {
-    if (rate != sampleRate) windowDirty = true;
     ProcessBlock::init(channels, rate);
     ring.setSampleRate(rate);
 }
@@ -58,21 +61,30 @@ void Spectrogram::processBlock(SpectrogramData& data, unsigned long n, Range<uns
     ring.write(sum.data(), n);
 }
 
-void Spectrogram::analyse(const float* ringData, unsigned long writeIndex)
+void Spectrogram::handOver(const float* ringData, unsigned long writeIndex)
 {
     const unsigned long size = fftSize;
-    // Oldest sample first.
-    Vec::copy(ringData + writeIndex, unwrapped.data, size - writeIndex);
-    Vec::copy(ringData, unwrapped.data + (size - writeIndex), writeIndex);
+    const unsigned slot = latest.writeSlot();
+    float* w = windows[slot].data;
+    Vec::copy(ringData + writeIndex, w, size - writeIndex);
+    Vec::copy(ringData, w + (size - writeIndex), writeIndex);
+    windowRates[slot] = sampleRate;
+    latest.publish();
+}
 
-    if (windowDirty)
+bool Spectrogram::analyseNewest()
+{
+    if (!latest.take()) return false;
+    const unsigned slot = latest.readSlot();
+    const unsigned long size = fftSize;
+
+    if (windowRates[slot] != analysedRate)
     {
-        Vec::hannWindow(window.data, size, true);
-        Vec::ramp(binFrequencies.data, 0.0f, sampleRate / static_cast<float>(size), binCount);
-        windowDirty = false;
+        analysedRate = windowRates[slot];
+        Vec::ramp(binFrequencies.data, 0.0f, analysedRate / static_cast<float>(size), binCount);
     }
 
-    Vec::multiply(unwrapped.data, window.data, fftState->real.data, size);
+    Vec::multiply(windows[slot].data, window.data, fftState->real.data, size);
     Vec::clear(fftState->imag.data, size);
     fftState->forward();
 
@@ -85,5 +97,6 @@ void Spectrogram::analyse(const float* ringData, unsigned long writeIndex)
     Vec::clip(p, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), p, binCount);
     // The only write to the published array, in one pass.
     Vec::offset(p, kDisplayOffsetDb, spectrum.data, binCount);
+    return true;
 }
 } // namespace Korvel::DSP

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/AccelerateFFTState.h"
+#include "dsp/blocks/LatestSlot.h"
 #include "dsp/blocks/RingBuffer.h"
 #include "dsp/blocks/SpectrogramData.h"
 #include "dsp/framework/Buffer.h"
@@ -12,8 +13,9 @@
 namespace Korvel::DSP
 {
 // While an editor is shown, feeds one channel (or the sum of the channels) into a ring and, every
-// `intervalMs` of audio, publishes the Hann-windowed power spectrum of the last `fftSize` samples in
-// dB. The audio is left untouched.
+// `intervalMs` of audio, hands the last `fftSize` samples to the display. The display's thread turns
+// the newest of them into the Hann-windowed power spectrum in dB when it reads: the audio thread only
+// copies samples, and a window no display frame reads is never analysed. The audio is left untouched.
 class Spectrogram : public ProcessBlockTemplate<SpectrogramData>
 {
 public:
@@ -25,21 +27,35 @@ public:
         const float* frequencies = nullptr; // Hz per bin; bin 0 is 0 Hz
         const float* magnitudes = nullptr;  // dB per bin; an empty bin reads the lowest float
         const unsigned long* count = nullptr;
+        // The spectrogram that fills the arrays when they are read; null for arrays that are just there.
+        Spectrogram* source = nullptr;
+
+        // The display's thread (message), before reading the arrays: analyses the newest window the
+        // audio thread finished, if it came since the last call.
+        void update() const
+        {
+            if (source != nullptr) source->analyseNewest();
+        }
     };
 
     static constexpr unsigned long kMaxSize = 4096;
 
-    // Message thread: plans the transform. `requestedSize` is clamped to kMaxSize.
+    // Message thread: plans the transform and allocates the windows. `requestedSize` is clamped to
+    // kMaxSize.
     explicit Spectrogram(unsigned long requestedSize = 8192, float intervalMs = 60.0f);
     ~Spectrogram() override;
 
     WorkBufCount requiredWorkBufCount() const override { return {1, 0}; }
-    // Message thread, while the tree does not process. A new rate rebuilds window and bin frequencies
-    // at the next analysis and changes the interval in samples.
+    // Message thread, while the tree does not process. A new rate changes the interval in samples and,
+    // from the first window at that rate, the bin frequencies.
     void init(unsigned long channels, float rate) override;
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
     // Audio thread. Does nothing while no editor is shown.
     void processBlock(SpectrogramData& data, unsigned long n, Range<unsigned long> channels) override;
+
+    // The display's thread, one at a time (Output::update): analyses the newest finished window into
+    // the published arrays, if one came since the last call; returns whether it did. Allocates nothing.
+    bool analyseNewest();
 
     // Set before processing starts (message thread); read by the audio thread.
     void setSumChannels(bool sum) { sumChannels.store(sum, std::memory_order_relaxed); }
@@ -51,7 +67,8 @@ public:
     unsigned long getIntervalSamples() const { return ring.intervalSamples; }
 
 private:
-    void analyse(const float* ringData, unsigned long writeIndex);
+    // Audio thread: the ring's last fftSize samples, oldest first, become the newest window.
+    void handOver(const float* ringData, unsigned long writeIndex);
 
     std::atomic<bool> sumChannels{false};
     std::atomic<unsigned long> channel{0};
@@ -59,13 +76,17 @@ private:
     const unsigned long fftSize;
     const unsigned long binCount;
     RingBuffer<float> ring;
-    Buffer<float> unwrapped;
+    // The windows handed from the audio thread to the display's, with the rate each was taken at.
+    Buffer<float> windows[LatestSlot::kSlots];
+    float windowRates[LatestSlot::kSlots] = {};
+    LatestSlot latest;
+    // The display's thread only, from here on.
+    float analysedRate = 0.0f;
     Buffer<float> binFrequencies;
     Buffer<float> power;
     Buffer<float> spectrum;
     Buffer<float> window;
     std::unique_ptr<AccelerateFFTState> fftState;
-    bool windowDirty = true;
     Output output;
 };
 } // namespace Korvel::DSP

@@ -70,6 +70,7 @@ void CascadeVisualizerHelper::capture(const Korvel::DSP::Spectrogram::Output* so
     if (source == nullptr || source->frequencies == nullptr || source->magnitudes == nullptr ||
         source->count == nullptr)
         return;
+    source->update();
 
     const unsigned long count = std::min({*source->count, Korvel::DSP::Spectrogram::kMaxSize,
                                           static_cast<unsigned long>(into.frequencies.size())});

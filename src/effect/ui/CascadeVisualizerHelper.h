@@ -13,8 +13,8 @@
 // hover dip, the touch ripple and the radius smoothing applied. Everything is allocated here; a frame
 // allocates nothing.
 //
-// Threads: message thread. The spectra it reads are written by the audio thread without a lock: a frame
-// copies each once, so it works on one consistent array (which may mix two analyses).
+// Threads: message thread. A frame has each spectrum analyse the newest window the audio thread handed
+// over, then copies it once, so it works on one consistent array.
 class CascadeVisualizerHelper
 {
 public:

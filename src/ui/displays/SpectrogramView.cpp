@@ -36,6 +36,7 @@ void SpectrogramView::init(Container&, DSP::ParametersData&)
 void SpectrogramView::refresh(double seconds)
 {
     if (source.magnitudes == nullptr) return;
+    source.update();
     // The count is read once: the audio thread may change it while the buffers are read.
     const unsigned long count = source.count != nullptr ? *source.count : 0;
     shownCount = std::min(count, DSP::UiValueSmoother::kMaxValues);

@@ -21,8 +21,8 @@ public:
 
     SpectrogramView();
 
-    // The analysis to show; nothing is drawn until one with magnitudes is given. The arrays are rewritten by
-    // the audio thread without a lock, so a read may mix two analyses: display only, and it never waits.
+    // The analysis to show; nothing is drawn until one with magnitudes is given. Each refresh has it
+    // analyse the newest window the audio thread handed over (its arrays may also be fixed ones).
     void setSpectrum(const DSP::Spectrogram::Output& output);
 
     // Smooths the latest analysis and repaints when the held spectrum changed.

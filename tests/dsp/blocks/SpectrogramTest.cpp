@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace Korvel;
 using namespace Korvel::DSP;
@@ -39,9 +42,11 @@ struct SpectrogramRig
         }
     }
 
+    // What a display reads: the newest window analysed first.
     std::vector<float> magnitudes() const
     {
         const auto& out = spectrogram->getOutput();
+        out.update();
         std::vector<float> m(*out.count);
         std::copy_n(out.magnitudes, m.size(), m.begin());
         return m;
@@ -50,6 +55,7 @@ struct SpectrogramRig
     unsigned long peakBin() const
     {
         const auto& out = spectrogram->getOutput();
+        out.update();
         return static_cast<unsigned long>(std::max_element(out.magnitudes, out.magnitudes + *out.count) -
                                           out.magnitudes);
     }
@@ -90,6 +96,7 @@ TEST(Spectrogram, IntervalSizesAndBinFrequencies)
     EXPECT_EQ(rig.spectrogram->getFftSize(), 4096u);
     EXPECT_EQ(*rig.spectrogram->getOutput().count, 2048u);
     rig.feed(std::vector<float>(2880, 0.0f), 2880);
+    rig.spectrogram->getOutput().update();
     const float* f = rig.spectrogram->getOutput().frequencies;
     EXPECT_EQ(f[0], 0.0f);
     EXPECT_FLOAT_EQ(f[1], 11.71875f);
@@ -99,6 +106,7 @@ TEST(Spectrogram, IntervalSizesAndBinFrequencies)
     rig.kit.prepare(2, 44100.0f);
     EXPECT_EQ(rig.spectrogram->getIntervalSamples(), 2646u);
     rig.feed(std::vector<float>(2646, 0.0f), 2646);
+    rig.spectrogram->getOutput().update();
     EXPECT_FLOAT_EQ(f[1], 44100.0f / 4096.0f);
 }
 
@@ -147,14 +155,19 @@ TEST(Spectrogram, AnalysisPathDoesNotAllocate)
     audio.set(0, sine(40.0 * 48000.0 / 4096.0, 48000.0, kPoolBufferSize));
     SpectrogramData data;
     data.bus = audio.bus();
-    // Several analyses per run, the first one included.
+    // Several windows per run, the first one included, each analysed as a display reads it.
     for (int i = 0; i < 4; ++i)
+    {
         EXPECT_EQ(rig.kit.runBlockCountingAllocations(
                       kPoolBufferSize,
                       [&] {
                           rig.spectrogram->processBlock(data, kPoolBufferSize, {0, 1, false});
                       }),
                   0u);
+        AllocationGuard guard;
+        EXPECT_TRUE(rig.spectrogram->analyseNewest());
+        EXPECT_EQ(guard.count(), 0u) << "the display's analysis";
+    }
     EXPECT_EQ(rig.peakBin(), 40u);
 }
 
@@ -170,6 +183,73 @@ TEST(Spectrogram, AnalysesOneChannelUnlessSumming)
     rig.kit.runBlock(2880, [&] { rig.spectrogram->processBlock(data, 2880, {0, 1, false}); });
     for (float m : rig.magnitudes())
         ASSERT_EQ(m, std::numeric_limits<float>::lowest()) << "channel 1 is silent";
+}
+
+// The audio thread only hands windows over; the display's read analyses the newest one, once.
+TEST(Spectrogram, TheReadAnalysesOnlyTheNewestWindow)
+{
+    SpectrogramRig rig(48000.0f);
+    const auto& out = rig.spectrogram->getOutput();
+    const double bin = 48000.0 / 4096.0;
+    // Two whole windows apart: the first peaks in bin 40, the second in bin 200.
+    rig.feed(sine(40.0 * bin, 48000.0, 2 * 2880), 512);
+    EXPECT_TRUE(std::all_of(out.magnitudes, out.magnitudes + 2048, [](float m) { return m == 0.0f; }))
+        << "processing alone analyses nothing";
+    rig.feed(sine(200.0 * bin, 48000.0, 2 * 2880), 512);
+    EXPECT_TRUE(rig.spectrogram->analyseNewest());
+    EXPECT_EQ(std::max_element(out.magnitudes, out.magnitudes + 2048) - out.magnitudes, 200);
+    const std::vector<float> shown(out.magnitudes, out.magnitudes + 2048);
+
+    // Nothing new: no analysis, the spectrum stays.
+    EXPECT_FALSE(rig.spectrogram->analyseNewest());
+    rig.feed(sine(200.0 * bin, 48000.0, 2879), 2879);
+    EXPECT_FALSE(rig.spectrogram->analyseNewest()) << "the interval is not complete";
+    EXPECT_EQ(rig.magnitudes(), shown);
+    rig.feed(sine(200.0 * bin, 48000.0, 1), 1);
+    EXPECT_TRUE(rig.spectrogram->analyseNewest());
+}
+
+// A thread processes a bin-centred sine while this one reads: every analysis is of one whole window
+// (a window mixing two hand-overs would break the sine's phase and lose level at the peak).
+TEST(Spectrogram, ConcurrentReadsSeeWholeWindows)
+{
+    SpectrogramRig rig(48000.0f);
+    const auto signal = sine(40.0 * 48000.0 / 4096.0, 48000.0, 400 * 256);
+    // The ring full of the sine before the race starts; its first windows are taken away.
+    constexpr std::size_t kFirst = 24 * 256;
+    rig.feed({signal.begin(), signal.begin() + kFirst}, 256);
+    rig.spectrogram->analyseNewest();
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (std::size_t p = kFirst; p < signal.size(); p += 256)
+            {
+                TestAudio block(2);
+                block.set(0, {signal.begin() + static_cast<long>(p), signal.begin() + static_cast<long>(p + 256)});
+                block.set(1, std::vector<float>(256, 0.0f));
+                SpectrogramData data;
+                data.bus = block.bus();
+                rig.kit.runBlock(256, [&] { rig.spectrogram->processBlock(data, 256, {0, 1, false}); });
+            }
+            done.store(true);
+        });
+    const auto& out = rig.spectrogram->getOutput();
+    const float expected = 20.0f * std::log10(0.8165f) + 1.42f;
+    int analyses = 0;
+    int torn = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!done.load() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+    {
+        if (!rig.spectrogram->analyseNewest()) continue;
+        ++analyses;
+        const bool whole = std::max_element(out.magnitudes, out.magnitudes + 2048) - out.magnitudes == 40 &&
+                           std::abs(out.magnitudes[40] - expected) < 1e-3f;
+        if (!whole) ++torn;
+    }
+    audio.join();
+    EXPECT_GT(analyses, 0);
+    EXPECT_EQ(torn, 0) << "of " << analyses;
 }
 
 TEST(RingBuffer, CallsBackEveryIntervalAlsoWithinOneLongWrite)

@@ -566,6 +566,8 @@ TEST(VeltoDSPCoreSignal, SpectraFollowTheEditor)
 
     StereoAudio hidden = StereoAudio::noise(kSecond / 2, 0.5f, 11);
     hidden.run(engine.host, 512);
+    dry.update();
+    wet.update();
     EXPECT_TRUE(std::equal(untouched.begin(), untouched.end(), dry.magnitudes)) << "no editor, no analysis";
     EXPECT_TRUE(std::equal(untouched.begin(), untouched.end(), wet.magnitudes));
 
@@ -601,6 +603,8 @@ TEST(VeltoDSPCoreSignal, SpectraFollowTheEditor)
     }
     const auto& dryExpected = dryReference->getOutput();
     const auto& wetExpected = wetReference->getOutput();
+    for (const auto* output : {&dry, &wet, &dryExpected, &wetExpected})
+        output->update();
     ASSERT_EQ(*dry.count, *dryExpected.count);
     EXPECT_FALSE(std::equal(untouched.begin(), untouched.end(), dry.magnitudes)) << "analysed";
     EXPECT_TRUE(std::equal(dry.magnitudes, dry.magnitudes + *dry.count, dryExpected.magnitudes));
@@ -611,6 +615,7 @@ TEST(VeltoDSPCoreSignal, SpectraFollowTheEditor)
     const std::vector<float> last(wet.magnitudes, wet.magnitudes + *wet.count);
     StereoAudio after = StereoAudio::noise(kSecond / 4, 0.5f, 13);
     after.run(engine.host, 512);
+    wet.update();
     EXPECT_TRUE(std::equal(last.begin(), last.end(), wet.magnitudes));
 }
 
