@@ -17,7 +17,7 @@ constexpr float kDisplayOffsetDb = 1.42f;
 Spectrogram::Spectrogram(unsigned long requestedSize, float intervalMs)
     : fftSize(std::min(requestedSize, kMaxSize)), binCount(fftSize / 2), ring(fftSize, intervalMs),
       binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2), window(kMaxSize),
-      fftState(std::make_unique<AccelerateFFTState>(fftSize))
+      fft(std::make_unique<RealFft>(fftSize))
 {
     for (auto& w : windows)
         w.allocate(fftSize);
@@ -84,12 +84,11 @@ bool Spectrogram::analyseNewest()
         Vec::ramp(binFrequencies.data, 0.0f, analysedRate / static_cast<float>(size), binCount);
     }
 
-    Vec::multiply(windows[slot].data, window.data, fftState->real.data, size);
-    Vec::clear(fftState->imag.data, size);
-    fftState->forward();
+    Vec::multiply(windows[slot].data, window.data, fft->input(), size);
+    fft->forward();
 
     float* p = power.data;
-    Vec::squaredMagnitudes(fftState->real.data, fftState->imag.data, p, binCount);
+    Vec::squaredMagnitudes(fft->real(), fft->imag(), p, binCount);
     const float half = static_cast<float>(binCount);
     Vec::scale(p, 1.0f / (half * half), p, binCount);
     Vec::log10(p, p, binCount);

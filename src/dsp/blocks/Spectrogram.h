@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dsp/blocks/AccelerateFFTState.h"
 #include "dsp/blocks/LatestSlot.h"
 #include "dsp/blocks/RingBuffer.h"
 #include "dsp/blocks/SpectrogramData.h"
 #include "dsp/framework/Buffer.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/vector/RealFft.h"
 
 #include <atomic>
 #include <memory>
@@ -86,7 +86,7 @@ private:
     Buffer<float> power;
     Buffer<float> spectrum;
     Buffer<float> window;
-    std::unique_ptr<AccelerateFFTState> fftState;
+    std::unique_ptr<RealFft> fft;
     Output output;
 };
 } // namespace Korvel::DSP

@@ -1,26 +1,23 @@
 #include "dsp/vector/Fft.h"
 
+#include "dsp/vector/FftwPlanner.h"
+
 #include <algorithm>
 #include <fftw3.h>
-#include <mutex>
 
 namespace Korvel::DSP
 {
-namespace
-{
-// FFTW's planner is not thread-safe; only execution is.
-std::mutex& plannerMutex()
+std::mutex& fftwPlannerMutex()
 {
     static std::mutex m;
     return m;
 }
-} // namespace
 
 Fft::Fft(std::size_t n) : size(n)
 {
     if (size == 0) return;
     fftwf_iodim dim{static_cast<int>(size), 1, 1};
-    std::lock_guard<std::mutex> lock(plannerMutex());
+    std::lock_guard<std::mutex> lock(fftwPlannerMutex());
     planReal = fftwf_alloc_real(size);
     planImag = fftwf_alloc_real(size);
     outReal = fftwf_alloc_real(size);
@@ -32,7 +29,7 @@ Fft::~Fft()
 {
     if (plan != nullptr)
     {
-        std::lock_guard<std::mutex> lock(plannerMutex());
+        std::lock_guard<std::mutex> lock(fftwPlannerMutex());
         fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
     }
     fftwf_free(planReal);

@@ -1,10 +1,12 @@
 #include "dsp/vector/Fft.h"
+#include "dsp/vector/RealFft.h"
 #include "dsp/vector/Vec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -434,5 +436,35 @@ TEST(Fft, WorksOnArraysOfAnyAlignment)
         fft.forward(r, i);
         EXPECT_NEAR(std::hypot(r[bin], i[bin]), n / 2.0, n * 1e-5);
         EXPECT_LT(std::hypot(r[bin + 1], i[bin + 1]), 1e-2);
+    }
+}
+
+// The real transform gives the complex transform's bins 0 to N/2 of the same samples, for powers of two
+// and other sizes alike.
+TEST(RealFft, MatchesTheComplexTransformsFirstHalf)
+{
+    for (const Size n : {Size{2}, Size{8}, Size{1000}, Size{4096}})
+    {
+        SCOPED_TRACE(n);
+        Korvel::DSP::RealFft real(n);
+        Korvel::DSP::Fft complex(n);
+        ASSERT_EQ(real.getBinCount(), n / 2 + 1);
+        std::vector<float> re(n), im(n, 0.0f);
+        std::uint32_t seed = 12345;
+        for (Size i = 0; i < n; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            re[i] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            real.input()[i] = re[i];
+        }
+        real.forward();
+        complex.forward(re.data(), im.data());
+        // Rounding grows with the size: a few float epsilons of the largest bin.
+        const float tolerance = 1e-5f * static_cast<float>(n);
+        for (Size k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_NEAR(real.real()[k], re[k], tolerance) << "bin " << k;
+            ASSERT_NEAR(real.imag()[k], im[k], tolerance) << "bin " << k;
+        }
     }
 }
