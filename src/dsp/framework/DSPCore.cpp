@@ -232,6 +232,7 @@ void DSPCore::init(unsigned long numChannels, float rate)
         p->parameterValue->init(numChannels, static_cast<double>(rate));
     activeValues.clear();
     activeValues.reserve(parameterList->parameters.size());
+    parameterSlots.assign(parameterList->ownedParameters.size(), ParameterSlot{});
     valuesWoken.store(true);
     commitMemoryInUse();
 }
@@ -259,13 +260,12 @@ void DSPCore::preProcess(unsigned long n)
 
 void DSPCore::postProcess(unsigned long n)
 {
-    auto& owned = parameterList->ownedParameters;
     parameterList->visualizedValues.forEach(
-        [this, &owned](Visualizable* v)
+        [this](Visualizable* v)
         {
             VisualizableValue* shown = &v->value;
             if (v->id.has_value())
-                if (auto* p = dynamic_cast<Parameter*>(owned.at(*v->id).get()))
+                if (auto* p = visualizedParameter(*v->id))
                     if (VisualizableValue* modulated = p->getModulatedValue()) shown = modulated;
             if (listener == nullptr) return;
             const auto state = shown->state.load();
@@ -288,6 +288,16 @@ void DSPCore::postProcess(unsigned long n)
     for (auto* value : activeValues)
         value->postProcess(n);
     std::erase_if(activeValues, [](ParameterValue* value) { return value->isSettled(); });
+}
+
+Parameter* DSPCore::visualizedParameter(unsigned long id)
+{
+    ParameterBase* base = parameterList->ownedParameters.at(id).get();
+    if (id >= parameterSlots.size()) return dynamic_cast<Parameter*>(base);
+    // A parameter added after init finds its slot stale and refills it.
+    ParameterSlot& slot = parameterSlots[id];
+    if (slot.base != base) slot = {base, dynamic_cast<Parameter*>(base)};
+    return slot.parameter;
 }
 
 void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)

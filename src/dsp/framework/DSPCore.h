@@ -193,6 +193,15 @@ private:
     // that still ramp, are modulated or have an end to report (audio thread; room reserved at init).
     std::atomic<bool> valuesWoken{true};
     std::vector<ParameterValue*> activeValues;
+    // Audio thread: the parameter behind a visualised id, its cast kept per slot (a cast per shown value
+    // and block was a measurable part of an open editor's cost); the slots are sized at init.
+    struct ParameterSlot
+    {
+        ParameterBase* base = nullptr;
+        Parameter* parameter = nullptr;
+    };
+    std::vector<ParameterSlot> parameterSlots;
+    Parameter* visualizedParameter(unsigned long id);
 
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);
