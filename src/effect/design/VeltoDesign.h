@@ -50,8 +50,8 @@ private:
     float mixSectionWeight = 1.7f;     // the mix column's width share on both main pages
     float filterControlsWeight = 0.6f; // the knob row under a filter block's response display
 
-    // In construction order. The tree holds copies: a member changed after it was copied in does not
-    // change the tree.
+    // In construction order. Each part is moved into the tree once built (the mix section copied first, as
+    // it shows on two pages): after construction only `stack` holds the design.
     Container inputFilterSection;
     Container delaySection;
     Container mixSection;

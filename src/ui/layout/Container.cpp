@@ -1,5 +1,7 @@
 #include "ui/layout/Container.h"
 
+#include <utility>
+
 namespace Korvel::UI
 {
 namespace
@@ -31,6 +33,7 @@ void Container::addSingleParameter(Nullable<unsigned long> parameter)
 void Container::initWithLines(std::vector<Line> newLines, LineDirection newDirection)
 {
     direction = newDirection;
+    lines.reserve(lines.size() + newLines.size());
     for (auto& line : newLines)
     {
         lines.push_back(std::move(line));
@@ -48,26 +51,52 @@ Container::Line makeBuilderLine(std::vector<Container> children)
     line.weight = 1.0f;
     line.hasWeight = true;
     line.direction = Container::Columns;
-    return line.with(std::move(children));
+    return std::move(line).with(std::move(children));
+}
+
+// One builder line, moved in (a braced list would copy it).
+std::vector<Container::Line> builderLines(std::vector<Container> children)
+{
+    std::vector<Container::Line> lines;
+    lines.push_back(makeBuilderLine(std::move(children)));
+    return lines;
 }
 } // namespace
 
-Container Container::withRow(std::vector<Container> children)
+Container Container::withRow(std::vector<Container> children) &
 {
-    initWithLines({makeBuilderLine(std::move(children))}, Rows);
+    initWithLines(builderLines(std::move(children)), Rows);
     return *this;
 }
 
-Container Container::withColumn(std::vector<Container> children)
+Container Container::withRow(std::vector<Container> children) &&
 {
-    initWithLines({makeBuilderLine(std::move(children))}, Columns);
+    initWithLines(builderLines(std::move(children)), Rows);
+    return std::move(*this);
+}
+
+Container Container::withColumn(std::vector<Container> children) &
+{
+    initWithLines(builderLines(std::move(children)), Columns);
     return *this;
 }
 
-Container Container::withRows(std::vector<Line> newLines)
+Container Container::withColumn(std::vector<Container> children) &&
+{
+    initWithLines(builderLines(std::move(children)), Columns);
+    return std::move(*this);
+}
+
+Container Container::withRows(std::vector<Line> newLines) &
 {
     initWithLines(std::move(newLines), Rows);
     return *this;
+}
+
+Container Container::withRows(std::vector<Line> newLines) &&
+{
+    initWithLines(std::move(newLines), Rows);
+    return std::move(*this);
 }
 
 void Container::onColorChanged(Color colour)
@@ -80,8 +109,9 @@ void Container::onColorChanged(Color colour)
         giveColourIfUnset(alternative, colour);
 }
 
-Container::Line Container::Line::with(std::vector<Container> children)
+void Container::Line::add(std::vector<Container> children)
 {
+    containers.reserve(containers.size() + children.size());
     for (auto& child : children)
     {
         containers.push_back(std::move(child));
@@ -89,7 +119,18 @@ Container::Line Container::Line::with(std::vector<Container> children)
         if (added.hasWeight) childWeightSum += added.weight;
         giveColourIfUnset(added, color);
     }
+}
+
+Container::Line Container::Line::with(std::vector<Container> children) &
+{
+    add(std::move(children));
     return *this;
+}
+
+Container::Line Container::Line::with(std::vector<Container> children) &&
+{
+    add(std::move(children));
+    return std::move(*this);
 }
 
 void Container::Line::onColorChanged(Color colour)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Korvel::UI
@@ -51,30 +52,44 @@ public:
     Container& operator=(Container&&) noexcept;
     ~Container() override;
 
+    // The builders change the container and return it: a copy when called on a named container, the
+    // container itself moved out when called on a temporary (a design's nested expressions).
+
     // The container holds a control of tag T bound to `parameter`; a second call adds a parameter to the
     // same control.
-    template <typename T> Container withControl(ControlTypeHelper* helper, Nullable<unsigned long> parameter)
+    template <typename T>
+    Container withControl(ControlTypeHelper* helper, Nullable<unsigned long> parameter) &
     {
-        makeControlType<T>(helper);
-        kind = KindPlain;
-        addSingleParameter(parameter);
+        addControl<T>(helper, parameter);
         return *this;
+    }
+    template <typename T>
+    Container withControl(ControlTypeHelper* helper, Nullable<unsigned long> parameter) &&
+    {
+        addControl<T>(helper, parameter);
+        return std::move(*this);
     }
 
     // As above with a whole group of parameters (one band of a filter display), appended as a new map.
-    template <typename T> Container withControl(ControlTypeHelper* helper, ParameterMap parameters)
+    template <typename T> Container withControl(ControlTypeHelper* helper, ParameterMap parameters) &
     {
-        makeControlType<T>(helper);
-        kind = KindPlain;
-        parameterMaps.push_back(std::move(parameters));
+        addControl<T>(helper, std::move(parameters));
         return *this;
+    }
+    template <typename T> Container withControl(ControlTypeHelper* helper, ParameterMap parameters) &&
+    {
+        addControl<T>(helper, std::move(parameters));
+        return std::move(*this);
     }
 
     void addSingleParameter(Nullable<unsigned long> parameter);
     void initWithLines(std::vector<Line> newLines, LineDirection newDirection);
-    Container withRow(std::vector<Container> children);
-    Container withColumn(std::vector<Container> children);
-    Container withRows(std::vector<Line> newLines);
+    Container withRow(std::vector<Container> children) &;
+    Container withRow(std::vector<Container> children) &&;
+    Container withColumn(std::vector<Container> children) &;
+    Container withColumn(std::vector<Container> children) &&;
+    Container withRows(std::vector<Line> newLines) &;
+    Container withRows(std::vector<Line> newLines) &&;
 
     void onColorChanged(Color colour) override;
 
@@ -98,6 +113,20 @@ public:
     std::int32_t kind = KindPlain;
 
 private:
+    template <typename T> void addControl(ControlTypeHelper* helper, Nullable<unsigned long> parameter)
+    {
+        makeControlType<T>(helper);
+        kind = KindPlain;
+        addSingleParameter(parameter);
+    }
+
+    template <typename T> void addControl(ControlTypeHelper* helper, ParameterMap parameters)
+    {
+        makeControlType<T>(helper);
+        kind = KindPlain;
+        parameterMaps.push_back(std::move(parameters));
+    }
+
     template <typename T> void makeControlType(ControlTypeHelper* helper)
     {
         if (controlTypeIndex) return; // the first tag stays
@@ -109,8 +138,10 @@ private:
 
 struct Container::Line : public Weighted<Container::Line>, public Colored<Container::Line>
 {
-    // Appends copies of the children; counted weights go into the sum, uncoloured children take ours.
-    Line with(std::vector<Container> children);
+    // Appends the children; counted weights go into the sum, uncoloured children take ours. Returns a copy
+    // of the line, or the line moved out when called on a temporary.
+    Line with(std::vector<Container> children) &;
+    Line with(std::vector<Container> children) &&;
 
     void onColorChanged(Color colour) override;
 
@@ -118,5 +149,8 @@ struct Container::Line : public Weighted<Container::Line>, public Colored<Contai
     // Laid out after `containers`, in `direction`.
     std::vector<Line> lines;
     LineDirection direction = Columns;
+
+private:
+    void add(std::vector<Container> children);
 };
 } // namespace Korvel::UI

@@ -8,6 +8,12 @@ template <typename T> class Titled
 {
 public:
     virtual ~Titled() = default;
+    // Declared, so that the virtual destructor does not turn a container's moves into copies.
+    Titled() = default;
+    Titled(const Titled&) = default;
+    Titled(Titled&&) noexcept = default;
+    Titled& operator=(const Titled&) = default;
+    Titled& operator=(Titled&&) noexcept = default;
 
     bool showTitle = true;
     std::string title;

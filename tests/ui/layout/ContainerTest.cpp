@@ -168,6 +168,59 @@ TEST(LayoutContainer, CopiesAreDeep)
     EXPECT_EQ(tags.controlTypes.size(), 1u);
 }
 
+// A design is built from nested temporaries: a move, and a builder called on a temporary, take the subtree
+// and the conditions along instead of copying them (a vector is left empty by a move, never by a copy).
+TEST(LayoutContainer, MovesAndBuildersOnTemporariesTakeTheSubtreeAlong)
+{
+    auto conditioned = []
+    {
+        Container c = Container().withRow({titled("child")});
+        c.alternatives.push_back(titled("alt"));
+        c.visibilityConditions.conditions.push_back({2ul, ParameterCondition::Greater, 0.5f, {}});
+        return c.withActivationCondition({1ul, ParameterCondition::Equal, 1.0f, {}});
+    };
+    auto expectTaken = [](const Container& from, const Container& to)
+    {
+        EXPECT_TRUE(from.lines.empty());
+        EXPECT_TRUE(from.alternatives.empty());
+        EXPECT_TRUE(from.activationConditions.conditions.empty());
+        EXPECT_TRUE(from.visibilityConditions.conditions.empty());
+        ASSERT_FALSE(to.lines.empty());
+        EXPECT_EQ(to.lines[0].containers.at(0).title, "child");
+        EXPECT_EQ(to.alternatives.at(0).title, "alt");
+        EXPECT_EQ(to.activationConditions.conditions.at(0).parameter, 1ul);
+        EXPECT_EQ(to.visibilityConditions.conditions.at(0).parameter, 2ul);
+    };
+
+    Container source = conditioned();
+    const Container moved = std::move(source);
+    expectTaken(source, moved);
+
+    Container assigned;
+    source = conditioned();
+    assigned = std::move(source);
+    expectTaken(source, assigned);
+
+    source = conditioned();
+    const Container row = std::move(source).withRow({titled("second")});
+    expectTaken(source, row);
+    EXPECT_EQ(row.lines.size(), 2u);
+
+    source = conditioned();
+    const Container condition =
+        std::move(source).withActivationCondition({4ul, ParameterCondition::Less, 0.0f, {}});
+    EXPECT_TRUE(source.lines.empty());
+    EXPECT_TRUE(source.visibilityConditions.conditions.empty());
+    EXPECT_EQ(condition.activationConditions.conditions.at(0).parameter, 4ul);
+
+    // Called on a named container, a builder still leaves it whole and returns a copy.
+    Container named = conditioned();
+    const Container copy = named.withColumn({titled("third")});
+    EXPECT_EQ(named.lines.size(), 2u);
+    EXPECT_EQ(copy.lines.size(), 2u);
+    EXPECT_EQ(named.visibilityConditions.conditions.size(), 1u);
+}
+
 TEST(LayoutContainer, ActivationConditionReplacesTheSet)
 {
     Container c;
