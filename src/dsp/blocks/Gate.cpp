@@ -20,7 +20,67 @@ float readAt(const float* samples, float constant, unsigned long k)
 {
     return samples != nullptr ? samples[k] : constant;
 }
+
+// One step of the gain toward its target: up or down by the increment, landing exactly on the target,
+// and a gain that is as good as silent is silent.
+inline float rampStep(float s, float target, float up, float down)
+{
+    const float d = target - s;
+    float step = d > 0.0f ? up : (d < 0.0f ? -down : 0.0f);
+    if (std::fabs(d) < std::fabs(step)) step = d;
+    s += step;
+    if (std::fabs(s) <= Gate::kZeroThreshold) s = 0.0f;
+    return s;
+}
+
+// A setting's samples, or its one value read with a stride of 0.
+struct Samples
+{
+    const float* at;
+    unsigned long stride;
+    float operator[](unsigned long k) const { return at[k * stride]; }
+};
+
+Samples samplesOf(const float* buffer, const float& value)
+{
+    return buffer != nullptr ? Samples{buffer, 1} : Samples{&value, 0};
+}
 } // namespace
+
+void Gate::rampThroughStates(GateData& data, State& state, const float* level, float openGain, float shutGain,
+                             float* out, unsigned long index, unsigned long n)
+{
+    const Samples threshold = samplesOf(data.threshold.channelData(index), data.threshold.value);
+    const Samples hysteresis = samplesOf(data.hysteresis.channelData(index), data.hysteresis.value);
+    // Increments as a block of them would hold them: one value for a time that holds.
+    WorkBuf<float> attackBuffer(this), releaseBuffer(this);
+    float upValue = 0.0f, downValue = 0.0f;
+    const auto increments = [&](BlockParameterBase& time, float* buffer, float& value)
+    {
+        const bool holds = time.channelData(index) == nullptr;
+        getIncrementFor(time, holds ? &value : buffer, index, holds ? 1 : n);
+        return holds ? Samples{&value, 0} : Samples{buffer, 1};
+    };
+    const Samples up = increments(data.attack, attackBuffer.data(), upValue);
+    const Samples down = increments(data.release, releaseBuffer.data(), downValue);
+
+    bool closed = state.closed;
+    float s = state.gain;
+    for (unsigned long k = 0; k < n; ++k)
+    {
+        const float theta = threshold[k];
+        if (closed)
+        {
+            if (level[k] > theta - hysteresis[k]) closed = false;
+        }
+        else if (level[k] < theta)
+            closed = true;
+        s = rampStep(s, closed ? shutGain : openGain, up[k], down[k]);
+        out[k] = s;
+    }
+    state.closed = closed;
+    state.gain = s;
+}
 
 Gate::Gate(bool onlyEnvelope)
     : peakAnalyser(std::make_shared<PeakAnalyser>()), delay(std::make_shared<SimpleDelay>(5000)), states(1),
@@ -71,68 +131,78 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
         else
             heldState = !(Vec::minValue(level, n) < theta);
     }
-    if (heldState)
+    // A closed gain that holds: the state and the ramp in one loop over the two gains the state aims at,
+    // each converted once as the block's conversion would convert it.
+    const bool oneLoop = !heldState && closedGain == nullptr;
+    bool gainHolds = false;
+    const float held = state.gain;
+    if (oneLoop)
     {
-        // Converted on the first two samples as a block would convert them.
-        Vec::fill(target, closed ? data.closedGain.value : 0.0f, std::min(n, 2ul));
+        float aims[2] = {0.0f, data.closedGain.value};
+        Vec::scale(aims, BlockValues::kDecibelsToExponent, aims, 2);
+        Vec::exp(aims, aims, 2);
+        rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
     }
     else
     {
-        for (unsigned long k = 0; k < n; ++k)
+        if (heldState)
         {
-            const float theta = readAt(threshold, data.threshold.value, k);
-            const float closedDb = readAt(closedGain, data.closedGain.value, k);
-            if (closed)
+            // Converted on the first two samples as a block would convert them.
+            Vec::fill(target, closed ? data.closedGain.value : 0.0f, std::min(n, 2ul));
+        }
+        else
+        {
+            for (unsigned long k = 0; k < n; ++k)
             {
-                if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
+                const float theta = readAt(threshold, data.threshold.value, k);
+                const float closedDb = readAt(closedGain, data.closedGain.value, k);
+                if (closed)
+                {
+                    if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
+                }
+                else if (level[k] < theta)
+                    closed = true;
+                target[k] = closed ? closedDb : 0.0f;
             }
-            else if (level[k] < theta)
-                closed = true;
-            target[k] = closed ? closedDb : 0.0f;
+            state.closed = closed;
         }
-        state.closed = closed;
-    }
-    const unsigned long converted = heldState ? std::min(n, 2ul) : n;
-    Vec::scale(target, BlockValues::kDecibelsToExponent, target, converted);
-    Vec::exp(target, target, converted);
+        const unsigned long converted = heldState ? std::min(n, 2ul) : n;
+        Vec::scale(target, BlockValues::kDecibelsToExponent, target, converted);
+        Vec::exp(target, target, converted);
 
-    // Arrived at a target that holds: the gain holds too, one value over the block.
-    const float held = state.gain;
-    const bool gainHolds = heldState && target[0] == held &&
-                           (std::fabs(held) > kZeroThreshold || std::bit_cast<std::uint32_t>(held) == 0u);
-    if (gainHolds)
-    {
-        if (envelopeOnly)
+        // Arrived at a target that holds: the gain holds too, one value over the block.
+        gainHolds = heldState && target[0] == held &&
+                    (std::fabs(held) > kZeroThreshold || std::bit_cast<std::uint32_t>(held) == 0u);
+        if (gainHolds)
         {
-            for (unsigned long c : channels)
-                Vec::fill(data.output.channelData(c), held, n);
-            return;
+            if (envelopeOnly)
+            {
+                for (unsigned long c : channels)
+                    Vec::fill(data.output.channelData(c), held, n);
+                return;
+            }
         }
-    }
-    else if (heldState)
-    {
-        Vec::fill(target, target[0], n);
-    }
+        else if (heldState)
+        {
+            Vec::fill(target, target[0], n);
+        }
 
-    // Ramp: straight lines at the attack and release rates that land exactly on the target.
-    if (!gainHolds)
-    {
-        WorkBuf<float> attackBuffer(this), releaseBuffer(this);
-        float* up = attackBuffer.data();
-        float* down = releaseBuffer.data();
-        getIncrementFor(data.attack, up, index, n);
-        getIncrementFor(data.release, down, index, n);
-        float s = state.gain;
-        for (unsigned long k = 0; k < n; ++k)
+        // Ramp: straight lines at the attack and release rates that land exactly on the target.
+        if (!gainHolds)
         {
-            const float d = target[k] - s;
-            float step = d > 0.0f ? up[k] : (d < 0.0f ? -down[k] : 0.0f);
-            if (std::fabs(d) < std::fabs(step)) step = d;
-            s += step;
-            if (std::fabs(s) <= kZeroThreshold) s = 0.0f;
-            target[k] = s;
+            WorkBuf<float> attackBuffer(this), releaseBuffer(this);
+            float* up = attackBuffer.data();
+            float* down = releaseBuffer.data();
+            getIncrementFor(data.attack, up, index, n);
+            getIncrementFor(data.release, down, index, n);
+            float s = state.gain;
+            for (unsigned long k = 0; k < n; ++k)
+            {
+                s = rampStep(s, target[k], up[k], down[k]);
+                target[k] = s;
+            }
+            state.gain = s;
         }
-        state.gain = s;
     }
 
     if (envelopeOnly)

@@ -47,6 +47,11 @@ private:
         bool closed = false; // a new gate starts open with its gain at 0, rising
     };
 
+    // The open/closed state and the gain's ramp, sample by sample, toward one of two gains; writes the
+    // gain curve to `out`.
+    void rampThroughStates(GateData& data, State& state, const float* level, float openGain, float shutGain,
+                           float* out, unsigned long index, unsigned long n);
+
     std::shared_ptr<PeakAnalyser> peakAnalyser;
     std::shared_ptr<SimpleDelay> delay;
     std::vector<State> states;

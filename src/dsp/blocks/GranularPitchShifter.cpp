@@ -20,13 +20,6 @@ float noteFrequency(float m)
     return 8.175799f * std::exp(0.057762265f * m);
 }
 
-// Wraps a phase into [0, 1).
-void wrapPhase(float* x, unsigned long n)
-{
-    Vec::fractionalPart(x, x, n);
-    Vec::offset(x, 1.0f, x, n);
-    Vec::fractionalPart(x, x, n);
-}
 } // namespace
 
 float GranularPitchShifter::pitchRatio(float semitones)
@@ -102,35 +95,16 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
         const float grain = std::max(BlockValues::valueAt(data.grainSize, c, 0), 0.01f);
         const float increment = (1.0f - ratio) / (grain * 0.001f) / sampleRate;
 
+        // Head A's phase ramps from the stored phase; head B runs half a grain behind. The delays in ms are
+        // the phases times the grain length; the windows sin(pi phase), as cos((phase - 0.5) pi), are 0 where
+        // a head's delay jumps and 1 mid-sweep.
         float* pa = phaseA.data();
         float* pb = phaseB.data();
-        Vec::ramp(pa, channel.grainPhase, increment, n);
-        channel.grainPhase = pa[n - 1] + increment;
+        const float start = channel.grainPhase;
+        channel.grainPhase = (start + static_cast<float>(n - 1) * increment) + increment;
         channel.grainPhase -= std::trunc(channel.grainPhase);
-        wrapPhase(pa, n);
-        Vec::offset(pa, 0.5f, pb, n);
-        wrapPhase(pb, n);
-
-        // Delays in ms: the phase times the grain length.
-        if (const float* g = data.grainSize.channelData(c))
-        {
-            Vec::multiply(pa, g, delayA.data(), n);
-            Vec::multiply(pb, g, delayB.data(), n);
-        }
-        else
-        {
-            Vec::scale(pa, data.grainSize.value, delayA.data(), n);
-            Vec::scale(pb, data.grainSize.value, delayB.data(), n);
-        }
-
-        // Windows sin(pi phase), as cos((phase - 0.5) pi): 0 where a head's delay jumps, 1 mid-sweep.
-        const float halfTurn = 0.5f * CosOscillator::kTwoPi;
-        for (float* p : {pa, pb})
-        {
-            Vec::offset(p, -0.5f, p, n);
-            Vec::scale(p, halfTurn, p, n);
-            Vec::cos(p, p, n);
-        }
+        Vec::grainHeads(start, increment, data.grainSize.channelData(c), data.grainSize.value,
+                        0.5f * CosOscillator::kTwoPi, delayA.data(), delayB.data(), pa, pb, n);
 
         for (int k = 0; k < 2; ++k)
         {

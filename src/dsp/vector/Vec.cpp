@@ -804,6 +804,67 @@ void BiquadCascadeFloatKernel(float* const* channels, Size lanes, const float* c
         cascadeKernel<float, 4>(channels, coefficients, history, sections, n);
 #endif
 }
+
+// ---- loop effects ----
+
+// cos of one vector of a window, as CosKernel computes the vector at the same place.
+template <class D>
+HWY_INLINE void cosLanes(D d, hn::Vec<D> x, float* out)
+{
+    if (hn::AllTrue(d, hn::Le(hn::Abs(x), hn::Set(d, 39000.0f))))
+    {
+        hn::StoreU(hn::Cos(d, x), d, out);
+        return;
+    }
+    float lanes[kMaxLanes];
+    hn::StoreU(x, d, lanes);
+    for (Size k = 0; k < hn::Lanes(d); ++k)
+        out[k] = std::cos(lanes[k]);
+}
+
+// One vector of both heads from its phases `p` (the ramp's values at i ..).
+template <class D>
+HWY_INLINE void grainHeadLanes(D d, hn::Vec<D> p, Size i, const float* grain, float grainValue, float halfTurn,
+                               float* delayA, float* delayB, float* windowA, float* windowB)
+{
+    const auto one = hn::Set(d, 1.0f);
+    const auto wrap = [&](hn::Vec<D> x)
+    {
+        x = hn::Sub(x, hn::Trunc(x));
+        x = hn::Add(x, one);
+        return hn::Sub(x, hn::Trunc(x));
+    };
+    const auto a = wrap(p);
+    const auto b = wrap(hn::Add(a, hn::Set(d, 0.5f)));
+    const auto g = grain != nullptr ? hn::LoadU(d, grain + i) : hn::Set(d, grainValue);
+    hn::StoreU(hn::Mul(a, g), d, delayA + i);
+    hn::StoreU(hn::Mul(b, g), d, delayB + i);
+    const auto turn = hn::Set(d, halfTurn);
+    const auto half = hn::Set(d, -0.5f);
+    cosLanes(d, hn::Mul(hn::Add(a, half), turn), windowA + i);
+    cosLanes(d, hn::Mul(hn::Add(b, half), turn), windowB + i);
+}
+
+// The ramp as RampKernel forms it: whole vectors from the index converted in lanes, the rest one at a time.
+void GrainHeadsKernel(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
+                      float* delayB, float* windowA, float* windowB, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    if (n < (Size{1} << 24))
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto index = hn::ConvertTo(d, hn::Iota(di, static_cast<std::int32_t>(i)));
+            const auto p = hn::Add(hn::Set(d, start), hn::Mul(index, hn::Set(d, step)));
+            grainHeadLanes(d, p, i, grain, grainValue, halfTurn, delayA, delayB, windowA, windowB);
+        }
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        grainHeadLanes(d1, hn::Set(d1, start + static_cast<float>(i) * step), i, grain, grainValue, halfTurn,
+                       delayA, delayB, windowA, windowB);
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1226,6 +1287,16 @@ float exp10(float x)
 double exp10(double x)
 {
     return VecReference::exp10(x);
+}
+
+// ---- loop effects ----
+HWY_EXPORT(GrainHeadsKernel);
+
+void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
+                float* delayB, float* windowA, float* windowB, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(GrainHeadsKernel)(start, step, grain, grainValue, halfTurn, delayA, delayB, windowA, windowB,
+                                           n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -154,4 +154,13 @@ void sqrt(const double* a, double* out, Size n);
 // ---- scalars ----
 float exp10(float x);
 double exp10(double x);
+
+// ---- loop effects ----
+// Two read heads half a cycle apart on a ramp of phase (the granular pitch shifter's): with p = start + i * step
+// (as ramp forms it), wrap(x) = frac(frac(x) + 1), a = wrap(p) and b = wrap(a + 0.5):
+// delayA = a * g, delayB = b * g, windowA = cos((a + -0.5) * halfTurn), windowB = cos((b + -0.5) * halfTurn),
+// g being grain[i], or grainValue where grain is null. Each step rounds as its own routine above rounds it, so
+// the results are those of the routines run one after the other. The four outputs must not overlap.
+void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
+                float* delayB, float* windowA, float* windowB, Size n);
 } // namespace Korvel::DSP::Vec

@@ -620,4 +620,27 @@ double exp10(double x)
 {
     return std::pow(10.0, x);
 }
+
+// ---- loop effects ----
+
+void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
+                float* delayB, float* windowA, float* windowB, Size n)
+{
+    const auto wrap = [](float x)
+    {
+        x = x - std::trunc(x);
+        x = x + 1.0f;
+        return x - std::trunc(x);
+    };
+    for (Size i = 0; i < n; ++i)
+    {
+        const float a = wrap(start + static_cast<float>(i) * step);
+        const float b = wrap(a + 0.5f);
+        const float g = grain != nullptr ? grain[i] : grainValue;
+        delayA[i] = a * g;
+        delayB[i] = b * g;
+        windowA[i] = std::cos((a + -0.5f) * halfTurn);
+        windowB[i] = std::cos((b + -0.5f) * halfTurn);
+    }
+}
 } // namespace Korvel::DSP::VecReference

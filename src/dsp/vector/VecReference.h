@@ -133,4 +133,8 @@ void sqrt(const double* a, double* out, Size n);
 // ---- scalars ----
 float exp10(float x);
 double exp10(double x);
+
+// ---- loop effects ----
+void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
+                float* delayB, float* windowA, float* windowB, Size n);
 } // namespace Korvel::DSP::VecReference

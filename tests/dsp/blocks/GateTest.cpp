@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace Korvel;
 using namespace Korvel::DSP;
@@ -261,4 +266,81 @@ TEST(Gate, HeldBlocksPlayWhatSampleBySampleCallsPlay)
         ASSERT_NEAR(each[k], signal[k] * 0.01f, 1e-9f) << "closed, at " << k;
     for (unsigned long k = 15000; k < 16000; ++k)
         ASSERT_EQ(each[k], signal[k]) << "open again, at " << k;
+}
+
+// A closed gain that holds takes the state and the ramp in one loop; it must play what the closed gain given as a
+// buffer of that same value plays (the general path), with each other setting held or moving, on a level that
+// chatters across the threshold, in blocks of uneven lengths.
+TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
+{
+    const struct
+    {
+        const char* name;
+        bool threshold, hysteresis, attack, release; // given as buffers that move
+    } cases[] = {
+        {"all held", false, false, false, false},
+        {"threshold moves", true, false, false, false},
+        {"hysteresis moves", false, true, false, false},
+        {"attack and release move", false, false, true, true},
+        {"everything moves", true, true, true, true},
+    };
+    const unsigned long total = 3000;
+    // Noise whose level wanders across -40 dB, silent stretches included.
+    std::vector<float> signal = uniformNoise(total, 11);
+    for (unsigned long k = 0; k < total; ++k)
+        signal[k] *= (k / 250) % 3 == 0 ? 0.02f : ((k / 250) % 3 == 1 ? 0.005f : 0.0f);
+    std::vector<float> threshold(total), hysteresis(total), attack(total), release(total), closed(total, -30.0f);
+    for (unsigned long k = 0; k < total; ++k)
+    {
+        threshold[k] = -45.0f + 10.0f * std::sin(0.01f * static_cast<float>(k));
+        hysteresis[k] = 3.0f + 3.0f * std::sin(0.003f * static_cast<float>(k));
+        attack[k] = 0.5f + 0.4f * std::sin(0.02f * static_cast<float>(k));
+        release[k] = 2.0f + std::sin(0.005f * static_cast<float>(k));
+    }
+    for (const auto& c : cases)
+        for (bool envelopeOnly : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (envelopeOnly ? ", envelope" : ", gating"));
+            // Whether given as a buffer, the setting, its buffer.
+            using Setting = std::tuple<bool, ValueContainer*, float*>;
+            auto play = [&](bool closedAsBuffer)
+            {
+                GateRig rig(envelopeOnly, 1);
+                rig.data.closedGain.value = -30.0f;
+                rig.data.hysteresis.value = 2.0f;
+                rig.data.attack.value = 0.5f;
+                rig.data.release.value = 2.0f;
+                std::vector<float> out = signal;
+                std::vector<float> gains;
+                const unsigned long lengths[] = {13, 64, 1, 200, 7};
+                for (unsigned long at = 0, b = 0; at < total; ++b)
+                {
+                    const unsigned long n = std::min(lengths[b % std::size(lengths)], total - at);
+                    for (auto [on, p, values] :
+                         {Setting{c.threshold, &rig.data.threshold, threshold.data()},
+                          Setting{c.hysteresis, &rig.data.hysteresis, hysteresis.data()},
+                          Setting{c.attack, &rig.data.attack, attack.data()},
+                          Setting{c.release, &rig.data.release, release.data()},
+                          Setting{closedAsBuffer, &rig.data.closedGain, closed.data()}})
+                    {
+                        p->buffer = on ? values : nullptr;
+                        p->offset = on ? at : 0;
+                    }
+                    BlockBus in, o;
+                    in.buffer = signal.data() + at;
+                    o.buffer = out.data() + at;
+                    rig.run(in, o, n, {0, 0, false});
+                    gains.push_back(rig.gate->getGain());
+                    at += n;
+                }
+                return std::pair{out, gains};
+            };
+            const auto one = play(false);
+            const auto buffered = play(true);
+            EXPECT_EQ(one.first, buffered.first);
+            EXPECT_EQ(one.second, buffered.second);
+            // The gate did open and close.
+            EXPECT_GT(*std::max_element(one.second.begin(), one.second.end()), 0.9f);
+            EXPECT_LT(*std::min_element(one.second.begin(), one.second.end()), 0.1f);
+        }
 }

@@ -615,3 +615,78 @@ TEST(VecTargets, FunctionsOutsideTheirRangesGiveLibmsResult)
                 }
         });
 }
+
+// The pitch shifter's heads in one pass give what the routines it replaced give run one after the other, to the
+// bit, and the reference's delays exactly and its windows within cos's bound (plus libm's own ULP); awkward
+// phases, steps and grain lengths (NaN, infinities, subnormals, huge values) included.
+TEST(VecTargets, GrainHeadsAreTheRoutinesRunInTurn)
+{
+    const float halfTurn = 3.1415927f;
+    const struct
+    {
+        const char* name;
+        float start, step, grainValue;
+        bool grainBuffer;
+    } cases[] = {
+        {"up a fifth, held grain", 0.3f, -0.00002f, 80.0f, false},
+        {"down an octave, grain per sample", 0.97f, 0.000021f, 0.0f, true},
+        {"a step past a whole cycle", 0.5f, 1.37f, 50.0f, false},
+        {"negative phases", -0.75f, -0.13f, 20.0f, true},
+        {"NaN step", 0.25f, kNaN, 50.0f, false},
+        {"infinite step", 0.25f, kInf, 50.0f, false},
+        {"subnormal step and grain", 1e-40f, 1e-40f, 1e-40f, false},
+        {"NaN grain", 0.1f, 0.01f, kNaN, false},
+        {"huge phase", 3.0e9f, 0.25f, 10.0f, false},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& c : cases)
+                for (Size n : kSizes)
+                {
+                    SCOPED_TRACE(target + " " + c.name + " n=" + std::to_string(n));
+                    const auto grainBuffer = awkward(n, 0.0f, 200.0f, static_cast<unsigned>(n) + 3);
+                    const float* grain = c.grainBuffer ? grainBuffer.data() : nullptr;
+                    std::vector<float> delayA(n), delayB(n), windowA(n), windowB(n);
+                    Vec::grainHeads(c.start, c.step, grain, c.grainValue, halfTurn, delayA.data(), delayB.data(),
+                                    windowA.data(), windowB.data(), n);
+
+                    // The routines in turn.
+                    std::vector<float> a(n), b(n), da(n), db(n);
+                    const auto wrap = [n](float* x)
+                    {
+                        Vec::fractionalPart(x, x, n);
+                        Vec::offset(x, 1.0f, x, n);
+                        Vec::fractionalPart(x, x, n);
+                    };
+                    Vec::ramp(a.data(), c.start, c.step, n);
+                    wrap(a.data());
+                    Vec::offset(a.data(), 0.5f, b.data(), n);
+                    wrap(b.data());
+                    for (auto [p, out] : {std::pair{&a, &da}, std::pair{&b, &db}})
+                    {
+                        if (grain != nullptr)
+                            Vec::multiply(p->data(), grain, out->data(), n);
+                        else
+                            Vec::scale(p->data(), c.grainValue, out->data(), n);
+                        Vec::offset(p->data(), -0.5f, p->data(), n);
+                        Vec::scale(p->data(), halfTurn, p->data(), n);
+                        Vec::cos(p->data(), p->data(), n);
+                    }
+
+                    std::vector<float> rda(n), rdb(n), rwa(n), rwb(n);
+                    Ref::grainHeads(c.start, c.step, grain, c.grainValue, halfTurn, rda.data(), rdb.data(), rwa.data(),
+                                    rwb.data(), n);
+                    for (Size i = 0; i < n; ++i)
+                    {
+                        ASSERT_TRUE(sameBits(delayA[i], da[i]) && sameBits(delayB[i], db[i])) << "delays at " << i;
+                        ASSERT_TRUE(sameBits(windowA[i], a[i]) && sameBits(windowB[i], b[i])) << "windows at " << i;
+                        ASSERT_TRUE(sameBits(delayA[i], rda[i]) && sameBits(delayB[i], rdb[i]))
+                            << "reference delays at " << i;
+                        for (auto [got, want] : {std::pair{windowA[i], rwa[i]}, std::pair{windowB[i], rwb[i]}})
+                            ASSERT_TRUE(sameBits(got, want) || ulpDistance(got, want) <= 4.0)
+                                << "reference window at " << i << ": " << got << ", libm " << want;
+                    }
+                }
+        });
+}
