@@ -5,8 +5,9 @@
 namespace Korvel::DSP
 {
 // Forward complex FFT of a fixed size on split-complex data, in place and unscaled:
-// X[k] = sum_n x[n] e^(-2 pi i k n / N). Planned once in the constructor (which allocates and must
-// not run on the audio thread); `forward` itself neither allocates nor locks.
+// X[k] = sum_n x[n] e^(-2 pi i k n / N). Planned by the first transform of its size in the process and
+// shared (the constructor allocates, may plan, and must not run on the audio thread); `forward` itself
+// neither allocates nor locks.
 class Fft
 {
 public:
@@ -17,13 +18,14 @@ public:
 
     std::size_t getSize() const { return size; }
 
-    // Transforms real[0..N) + i imag[0..N) in place (through the plan's own arrays, so any arrays work).
+    // Transforms real[0..N) + i imag[0..N) in place (through this transform's own arrays, so any arrays
+    // work).
     void forward(float* real, float* imag) const;
 
 private:
     std::size_t size;
-    void* plan = nullptr;
-    // The plan's own SIMD-aligned arrays: FFTW's codelets assume the alignment they were planned
+    void* plan = nullptr; // the process's plan of this size, not owned
+    // This transform's own SIMD-aligned arrays: FFTW's codelets assume the alignment they were planned
     // with, so running the plan on a caller's arrays of another alignment corrupts memory. Input and
     // output apart: an in-place plan of this size allocates a scratch buffer at every execution.
     float* planReal = nullptr;

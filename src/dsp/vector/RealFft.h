@@ -6,8 +6,9 @@ namespace Korvel::DSP
 {
 // Forward FFT of a real sequence of a fixed size, unscaled: bins 0 to N/2 of the complex transform
 // X[k] = sum_n x[n] e^(-2 pi i k n / N), as split real and imaginary parts (the rest mirror them).
-// About half the work of the complex transform of the same size. Planned once in the constructor (which
-// allocates and must not run on the audio thread); `forward` itself neither allocates nor locks.
+// About half the work of the complex transform of the same size. Planned by the first transform of its size
+// in the process and shared (the constructor allocates, may plan, and must not run on the audio thread);
+// `forward` itself neither allocates nor locks.
 // It works in the plan's own aligned arrays: write the samples to input(), read the bins from real()
 // and imag().
 class RealFft
@@ -29,7 +30,7 @@ public:
 
 private:
     std::size_t size;
-    void* plan = nullptr;
+    void* plan = nullptr; // the process's plan of this size, not owned
     float* in = nullptr;
     float* outReal = nullptr;
     float* outImag = nullptr;

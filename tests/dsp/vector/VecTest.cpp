@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Vec = Korvel::DSP::Vec;
@@ -418,6 +420,73 @@ TEST(Fft, IsUnscaledForABinCentredSine)
     EXPECT_NEAR(power[bin], expected, expected * 1e-4);
     EXPECT_LT(power[bin + 3], expected * 1e-8);
     EXPECT_LT(power[0], expected * 1e-8);
+}
+
+// Transforms of one size share the process's plan: one made after the planning one is gone still
+// transforms, and transforms on several threads at once each give what one alone gives, to the bit.
+TEST(Fft, TransformsOfOneSizeShareAPlanAcrossLifetimesAndThreads)
+{
+    const Size n = 1024;
+    std::vector<float> signal(n);
+    for (Size k = 0; k < n; ++k)
+        signal[k] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 12 * k / n) +
+                                       0.25 * std::cos(2.0 * std::numbers::pi * 301 * k / n));
+    // Each kind as one call: make a transform, and run one on the signal (bins as re... then im...).
+    struct Kind
+    {
+        const char* name;
+        std::function<std::shared_ptr<void>()> make;
+        std::function<std::vector<float>(void*)> run;
+    };
+    const std::vector<Kind> kinds = {
+        {"complex", [n] { return std::shared_ptr<void>(std::make_shared<Korvel::DSP::Fft>(n)); },
+         [&signal](void* t)
+         {
+             std::vector<float> re = signal, im(signal.size(), 0.0f);
+             static_cast<Korvel::DSP::Fft*>(t)->forward(re.data(), im.data());
+             re.resize(re.size() / 2 + 1);
+             im.resize(re.size());
+             re.insert(re.end(), im.begin(), im.end());
+             return re;
+         }},
+        {"real", [n] { return std::shared_ptr<void>(std::make_shared<Korvel::DSP::RealFft>(n)); },
+         [&signal](void* t)
+         {
+             auto& fft = *static_cast<Korvel::DSP::RealFft*>(t);
+             std::copy(signal.begin(), signal.end(), fft.input());
+             fft.forward();
+             std::vector<float> bins(fft.real(), fft.real() + fft.getBinCount());
+             bins.insert(bins.end(), fft.imag(), fft.imag() + fft.getBinCount());
+             return bins;
+         }},
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        auto first = kind.make();
+        const auto expected = kind.run(first.get());
+        const Size bins = n / 2 + 1;
+        EXPECT_NEAR(std::hypot(expected[12], expected[bins + 12]), n / 2.0, n * 1e-5);
+        EXPECT_NEAR(std::hypot(expected[301], expected[bins + 301]), n / 8.0, n * 1e-5);
+        const auto later = kind.make();
+        first.reset();
+        EXPECT_EQ(kind.run(later.get()), expected);
+
+        constexpr int kThreads = 4;
+        std::vector<int> mismatches(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    const auto own = kind.make();
+                    for (int round = 0; round < 200; ++round)
+                        mismatches[static_cast<Size>(t)] += kind.run(own.get()) != expected;
+                });
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+    }
 }
 
 TEST(Fft, WorksOnArraysOfAnyAlignment)
