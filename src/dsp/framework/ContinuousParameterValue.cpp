@@ -162,6 +162,7 @@ ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
         for (unsigned long c = 0; c < count && c < modulationBuffers->count; ++c)
             Vec::copy(rampBuffer.data, channels[c], blockSize);
         oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
+        channelsAlike = true;
         lastVoiceIndex = voiceIndex;
         buffersFilled = true;
     }

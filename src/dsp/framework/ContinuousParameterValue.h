@@ -59,11 +59,16 @@ public:
     {
         if (c < 32) oneValueChannels &= ~(1u << c);
     }
+    // Audio thread, while modulated, after getValue() this block: whether every channel's modulation buffer
+    // holds what channel 0 holds, as after the fill; a route that writes the channels apart says so.
+    bool modulationChannelsAlike() const { return channelsAlike; }
+    void modulationChannelsDiffer() { channelsAlike = false; }
 
     // Whether a value that neither ramps nor is modulated in a block is handed out as a constant, so
-    // that blocks take their constant paths, and whether modulation routes of one value work out one
-    // value (Modulation). Those paths compute what the buffer paths compute; the engine's tests switch
-    // this off to compare the two. Not for use while anything processes.
+    // that blocks take their constant paths, whether modulation routes of one value work out one
+    // value and whether routes alike on every channel are worked out once (Modulation). Those paths
+    // compute what the buffer paths compute; the engine's tests switch this off to compare the two.
+    // Not for use while anything processes.
     static inline bool settledValuesAreConstants = true;
     const ValueRamper& getRamper() const { return ramper; }
 
@@ -86,6 +91,7 @@ private:
     // The ramp buffer holds the settled value from 0 to its end.
     bool wholeBufferFilled = false;
     std::uint32_t oneValueChannels = 0; // per modulation channel, see modulationHoldsOneValue()
+    bool channelsAlike = false;         // see modulationChannelsAlike()
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.
     bool tailFilled = false;

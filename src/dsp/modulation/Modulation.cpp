@@ -6,6 +6,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Korvel::DSP
 {
@@ -88,12 +89,34 @@ void Modulation::processWithTakenDestination(ModulationData& data, unsigned long
     const bool bipolar = !destination.isBool && polarity.load() == 0;
 
     WorkBuf<float> work(this);
-    for (unsigned long c : channels)
-        modulateChannel(data, c, n, work.data(), bipolar, spread && c % 2 == 1);
+    ContinuousParameterValue* value = destination.value;
+    const bool perChannel = data.output.channelBuffers != nullptr && channels.size() > 1;
+    // Channels whose source, amount, curve and destination values are alike come out alike: worked out
+    // once and copied.
+    const bool alike = perChannel && !spread && !channels.reversed &&
+                       ContinuousParameterValue::settledValuesAreConstants && value != nullptr &&
+                       value->modulationChannelsAlike() && data.input.channelBuffers == nullptr &&
+                       data.amount.channelBuffers == nullptr && data.curve.channelBuffers == nullptr;
+    if (!alike)
+    {
+        if (perChannel && value != nullptr) value->modulationChannelsDiffer();
+        for (unsigned long c : channels)
+            modulateChannel(data, c, c, n, work.data(), bipolar, spread && c % 2 == 1);
+        return;
+    }
+
+    const unsigned long first = channels.first;
+    if (!modulateChannel(data, first, channels.last, n, work.data(), bipolar, false)) return;
+    const bool varies = !value->modulationHoldsOneValue(first);
+    for (unsigned long c = first + 1; c <= channels.last; ++c)
+    {
+        if (c < displayValues.size && first < displayValues.size) displayValues.data[c] = displayValues.data[first];
+        if (varies) value->modulationVaries(c);
+    }
 }
 
-void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned long n, float* w, bool bipolar,
-                                 bool invert)
+bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n,
+                                 float* w, bool bipolar, bool invert)
 {
     const DestinationData& d = destination;
     const float min = d.minValue;
@@ -103,10 +126,10 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     if (data.amount.isSet && BlockValues::isZeroOverBlock(data.amount, c, n))
     {
         clearRequested.exchange(true);
-        return;
+        return false;
     }
     float* dst = data.output.channelData(c);
-    if (dst == nullptr) return;
+    if (dst == nullptr) return false;
 
     // A route whose inputs each hold one value over the block, onto a destination that holds one value,
     // gives one value: worked out on the first two samples and filled. Two, not one: the conversions'
@@ -209,7 +232,8 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
             else
                 Vec::moveInRange(dst, w, map, dst, n);
             if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
-            return;
+            copyToAlike(data, c, lastAlike, total);
+            return true;
         }
 
         const Vec::RangeMap ratio; // 0 .. 1 as it is: clip(base + w, 0, 1)
@@ -229,20 +253,42 @@ void Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
 
     const BufferConversionFunction* stepper =
         d.indexToValueFunction ? &d.indexToValueFunction : (d.snapFunction ? &d.snapFunction : nullptr);
-    if (stepper != nullptr)
+    if (stepper == nullptr)
     {
-        (*stepper)(min, max, dst, n);
+        Vec::clip(dst, min, max, dst, n);
+        if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+        copyToAlike(data, c, lastAlike, total);
+        return true;
+    }
+
+    (*stepper)(min, max, dst, n);
+    // The channels alike take the same steps and ramp to them on their own, which may set them apart.
+    copyToAlike(data, c, lastAlike, n);
+    bool apart = false;
+    for (unsigned long k = c; k <= lastAlike; ++k)
+    {
+        float* x = data.output.channelData(k);
+        if (x == nullptr) continue;
         // A value that moved to another step gets there in a straight line; after a clear the ramper
         // starts where the destination is instead of ramping from a value that is no longer there.
-        const bool fromRest = c < rampFromRest.size() && rampFromRest[c] != 0;
-        if (fromRest) rampFromRest[c] = 0;
+        const bool fromRest = k < rampFromRest.size() && rampFromRest[k] != 0;
+        if (fromRest) rampFromRest[k] = 0;
         BufferRamperData ramped;
-        ramped.bus.buffer = dst;
+        ramped.bus.buffer = x;
         ramped.time.value = fromRest ? 0.0f : d.rampTimeMs;
         ramped.time.isSet = true;
-        ramper->processBlock(ramped, n, {c, c, false});
+        ramper->processBlock(ramped, n, {k, k, false});
+        if (!d.indexToValueFunction) Vec::clip(x, min, max, x, n);
+        if (k != c) apart = apart || std::memcmp(x, dst, n * sizeof(float)) != 0;
     }
-    if (!d.indexToValueFunction) Vec::clip(dst, min, max, dst, n);
-    if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+    if (apart && d.value != nullptr) d.value->modulationChannelsDiffer();
+    return true;
+}
+
+void Modulation::copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n)
+{
+    const float* made = data.output.channelData(c);
+    for (unsigned long k = c + 1; k <= lastAlike; ++k)
+        if (float* x = data.output.channelData(k)) Vec::copy(made, x, n);
 }
 } // namespace Korvel::DSP

@@ -75,8 +75,11 @@ public:
     std::atomic<float> multiplier{1.0f};   // 1, or 0.01 with the node's multiplier on
 
 private:
-    void modulateChannel(ModulationData& data, unsigned long c, unsigned long n, float* w, bool bipolar,
-                         bool invert);
+    // Channel c, copied into the channels after it up to lastAlike (which ramp their steps on their own).
+    // Returns whether it wrote the channel.
+    bool modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n, float* w,
+                         bool bipolar, bool invert);
+    void copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n);
 
     DestinationData destination;
     HandOver<DestinationData> pendingDestination;

@@ -1,5 +1,6 @@
 #include "dsp/modulation/ModulationManager.h"
 
+#include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/SourceParameter.h"
@@ -7,6 +8,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Korvel::DSP
 {
@@ -363,7 +365,21 @@ void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, 
         }
     }
 
-    runNodes(o, n, d.output);
+    // Channels that came out alike reach the nodes as one buffer, so their routes work them out once.
+    BlockBus toNodes = d.output;
+    if (c > 1 && ContinuousParameterValue::settledValuesAreConstants)
+    {
+        bool alike = true;
+        const float* first = d.output.channelData(0);
+        for (unsigned long i = 1; i < c && alike; ++i)
+            alike = std::memcmp(first, d.output.channelData(i), n * sizeof(float)) == 0;
+        if (alike)
+        {
+            toNodes.buffer = d.output.channelBuffers[0];
+            toNodes.channelBuffers = nullptr;
+        }
+    }
+    runNodes(o, n, toNodes);
 
     release(o.outputBuffer);
     release(o.outputArray);

@@ -33,6 +33,12 @@ void ModulationNode::resolveParameters()
     amountParameter =
         parameters.amount ? ParameterBinding::resolve(*parameterList, parameters.amount) : nullptr;
     curveParameter = parameters.curve ? ParameterBinding::resolve(*parameterList, parameters.curve) : nullptr;
+    amountValue = amountParameter != nullptr
+                      ? dynamic_cast<ContinuousParameterValue*>(amountParameter->parameterValue.get())
+                      : nullptr;
+    curveValue = curveParameter != nullptr
+                     ? dynamic_cast<ContinuousParameterValue*>(curveParameter->parameterValue.get())
+                     : nullptr;
 }
 
 bool ModulationNode::setDestination(Parameter* p)
@@ -78,6 +84,16 @@ bool ModulationNode::setDestination(Parameter* p)
     return true;
 }
 
+namespace
+{
+void sharedWhenAlike(BlockParameterBase& input, const ContinuousParameterValue* value)
+{
+    if (input.channelBuffers == nullptr || value == nullptr || !value->modulationChannelsAlike()) return;
+    input.buffer = input.channelBuffers[0];
+    input.channelBuffers = nullptr;
+}
+} // namespace
+
 void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels)
 {
     // The settings and their target come in one piece, so a block never applies one destination's
@@ -93,6 +109,13 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
         ParameterBinding::bind(m.amount, *amountParameter, voiceIndex, parameterBufferOffset);
     if (curveParameter != nullptr)
         ParameterBinding::bind(m.curve, *curveParameter, voiceIndex, parameterBufferOffset);
+    // An amount or curve modulated alike on every channel is one buffer, so the route can treat its
+    // channels alike too.
+    if (ContinuousParameterValue::settledValuesAreConstants)
+    {
+        sharedWhenAlike(m.amount, amountValue);
+        sharedWhenAlike(m.curve, curveValue);
+    }
 
     const Range<unsigned long> run = m.output.channelBuffers != nullptr
                                          ? Range<unsigned long>{0, modulation->getNumChannels() - 1, false}

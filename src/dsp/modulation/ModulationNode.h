@@ -14,6 +14,7 @@
 
 namespace Korvel::DSP
 {
+class ContinuousParameterValue;
 class Parameter;
 
 // One route from a modulator to a destination parameter: reads its amount and curve every block and
@@ -75,5 +76,8 @@ private:
     ModulationNodeParameters parameters;
     Parameter* amountParameter = nullptr;
     Parameter* curveParameter = nullptr;
+    // Their values when ramped, which say whether their channels are alike while modulated.
+    ContinuousParameterValue* amountValue = nullptr;
+    ContinuousParameterValue* curveValue = nullptr;
 };
 } // namespace Korvel::DSP

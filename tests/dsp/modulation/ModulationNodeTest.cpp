@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -316,3 +317,77 @@ VELTO_EXTREME_INPUT_CASE({"Modulation (source)", ModulationCase::make,
                               for (unsigned long c = 0; c < 2; ++c)
                                   std::copy_n(destination().channel(c), n, bus.channelBuffers[c]);
                           }});
+
+namespace
+{
+// Both channels of `target` over blocks of 64 while an LFO and a macro modulate it: the macro's route
+// turns stereo on for a while (the channels part) and off again, and the macro moves, so that steps
+// ramp. Run with the shortcuts of settled values on or off: routes alike on every channel are then
+// worked out once or per channel.
+std::vector<float> alikeAndApartRun(unsigned long F::*destination, bool shortcuts)
+{
+    const bool before = ContinuousParameterValue::settledValuesAreConstants;
+    ContinuousParameterValue::settledValuesAreConstants = shortcuts;
+    std::vector<float> played;
+    {
+        ModulationRig rig;
+        const unsigned long target = rig.fixture.*destination;
+        const SlotIds& lfo = rig.fixture.slots[F::Lfo1][0];
+        const SlotIds& macro = rig.fixture.slots[F::Macro1][0];
+        rig.change(rig.fixture.lfos[0].freeRate, 30.0f);
+        rig.change(lfo.amount, 0.6f);
+        rig.change(macro.amount, -0.45f);
+        rig.change(rig.fixture.macros[0], 0.8f);
+        rig.route(F::Lfo1, 0, target);
+        rig.route(F::Macro1, 0, target);
+        for (int block = 0; block < 60; ++block)
+        {
+            if (block == 15) rig.change(macro.stereo, 1.0f);
+            if (block == 30) rig.change(macro.stereo, 0.0f);
+            if (block % 10 == 5) rig.change(rig.fixture.macros[0], 0.1f * static_cast<float>(block % 9));
+            rig.runBlock(64,
+                         [&]
+                         {
+                             for (unsigned long c = 0; c < 2; ++c)
+                             {
+                                 const auto y = rig.seen(target, c, 64);
+                                 played.insert(played.end(), y.begin(), y.end());
+                             }
+                         });
+        }
+    }
+    ContinuousParameterValue::settledValuesAreConstants = before;
+    return played;
+}
+} // namespace
+
+TEST(ModulationNode, RoutesAlikeOnEveryChannelPlayWhatTheyPlayPerChannel)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned long F::*destination;
+        bool parts; // whether the stereo stretch sets the channels apart
+    };
+    const Case cases[] = {{"linear", &F::level, true},
+                          {"logarithmic", &F::frequency, true},
+                          {"whole numbers", &F::semitones, true},
+                          // Too small a depth to leave the step; the switch's state is the LFO's.
+                          {"fractions", &F::division, false},
+                          {"switch", &F::freeze, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto once = alikeAndApartRun(c.destination, true);
+        const auto apart = alikeAndApartRun(c.destination, false);
+        ASSERT_EQ(once.size(), apart.size());
+        std::size_t differing = 0, first = once.size();
+        for (std::size_t i = 0; i < once.size(); ++i)
+            if (std::memcmp(&once[i], &apart[i], sizeof(float)) != 0 && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0u) << "first at block " << first / 128 << ", channel " << first / 64 % 2;
+        bool parted = false;
+        for (std::size_t i = 20 * 128; i < 20 * 128 + 64 && !parted; ++i)
+            parted = once[i] != once[i + 64];
+        EXPECT_EQ(parted, c.parts);
+    }
+}
