@@ -207,20 +207,29 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // Hosts leave the mode as they like: set for our call, theirs again on return.
     const ScopedFlushToZero flushToZero;
     // A parameter change made from inside the block takes the real-time road whatever the thread.
+    // Only the storing thread ever finds its own id here, and it reads its own stores in order: relaxed
+    // stores do, without the locked exchange a sequentially consistent store is on x86.
     struct ProcessingScope
     {
         explicit ProcessingScope(std::atomic<std::thread::id>& t) : thread(t)
         {
-            thread.store(std::this_thread::get_id());
+            thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         }
-        ~ProcessingScope() { thread.store(std::thread::id()); }
+        ~ProcessingScope() { thread.store(std::thread::id(), std::memory_order_relaxed); }
         std::atomic<std::thread::id>& thread;
     } processingScope(processingThread);
+    // The keyboard's notes: looked at only when there are some, and never waited for. While the message
+    // thread holds the list (adding one, which may allocate) they go into a later block.
+    if (pendingMidiWaiting.load(std::memory_order_acquire))
     {
-        const juce::ScopedLock lock(pendingMidiLock);
-        for (const auto& message : pendingMidi)
-            midi.addEvent(message, 0);
-        pendingMidi.clear();
+        const juce::ScopedTryLock lock(pendingMidiLock);
+        if (lock.isLocked())
+        {
+            for (const auto& message : pendingMidi)
+                midi.addEvent(message, 0);
+            pendingMidi.clear();
+            pendingMidiWaiting.store(false, std::memory_order_relaxed);
+        }
     }
 
     const int latency = static_cast<int>(dspCore->getLatency());
@@ -317,15 +326,17 @@ void PluginProcessor::copyTransport()
 void PluginProcessor::pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample)
 {
     // Input and output channel c are the same channel of the host's buffer: processing is in place.
-    auto point =
-        [&buffer, startSample](BufferReferenceArray<float>& bus, int first, int count, unsigned long at)
+    float* const* hostChannels = buffer.getArrayOfWritePointers();
+    const int hostChannelCount = buffer.getNumChannels();
+    auto point = [hostChannels, hostChannelCount, startSample](BufferReferenceArray<float>& bus, int first,
+                                                                int count, unsigned long at)
     {
         for (int j = 0; j < count; ++j)
         {
             const int channel = first + j;
             const unsigned long entry = at + static_cast<unsigned long>(j);
-            if (entry < bus.count && channel < buffer.getNumChannels())
-                bus.channels[entry] = buffer.getWritePointer(channel, startSample);
+            if (entry < bus.count && channel < hostChannelCount)
+                bus.channels[entry] = hostChannels[channel] + startSample;
         }
     };
 
@@ -404,6 +415,7 @@ void PluginProcessor::addMidiMessages(const juce::MidiMessage& message)
 {
     const juce::ScopedLock lock(pendingMidiLock);
     pendingMidi.push_back(message);
+    pendingMidiWaiting.store(true, std::memory_order_release);
 }
 
 void PluginProcessor::attachEditor(Listener* editor)

@@ -240,6 +240,8 @@ private:
     CallbackTimer deferredWork{[this] { applyDeferredChanges(); }};
     juce::CriticalSection pendingMidiLock;
     std::vector<juce::MidiMessage> pendingMidi;
+    // Set with the first message added, cleared by the block that takes them (both under the lock).
+    std::atomic<bool> pendingMidiWaiting{false};
     std::function<void(Listener*)> newVersionNotice;
 
     std::vector<MidiData> midiEvents;

@@ -260,29 +260,31 @@ void DSPCore::preProcess(unsigned long n)
 
 void DSPCore::postProcess(unsigned long n)
 {
-    parameterList->visualizedValues.forEach(
-        [this](Visualizable* v)
-        {
-            VisualizableValue* shown = &v->value;
-            if (v->id.has_value())
-                if (auto* p = visualizedParameter(*v->id))
-                    if (VisualizableValue* modulated = p->getModulatedValue()) shown = modulated;
-            if (listener == nullptr) return;
-            const auto state = shown->state.load();
-            if (state == VisualizableValue::kShown && shown->changed.load())
+    // Without a listener nobody hears the shown values: the set and its lock are left alone, and what
+    // changed stays marked for the first block that has one.
+    if (listener != nullptr)
+        parameterList->visualizedValues.forEach(
+            [this](Visualizable* v)
             {
-                shown->changed.exchange(false);
-                const unsigned long count =
-                    std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
-                std::copy_n(shown->values.begin(), count, shown->snapshot.begin());
-                listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
-                                                   shown->displayMax, shown->displayCentre);
-            }
-            else if (state == VisualizableValue::kEnded)
-            {
-                listener->visualisationEnded(v->id);
-            }
-        });
+                VisualizableValue* shown = &v->value;
+                if (v->id.has_value())
+                    if (auto* p = visualizedParameter(*v->id))
+                        if (VisualizableValue* modulated = p->getModulatedValue()) shown = modulated;
+                const auto state = shown->state.load();
+                if (state == VisualizableValue::kShown && shown->changed.load())
+                {
+                    shown->changed.exchange(false);
+                    const unsigned long count =
+                        std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
+                    std::copy_n(shown->values.begin(), count, shown->snapshot.begin());
+                    listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
+                                                       shown->displayMax, shown->displayCentre);
+                }
+                else if (state == VisualizableValue::kEnded)
+                {
+                    listener->visualisationEnded(v->id);
+                }
+            });
 
     ProcessBlock::postProcess(n);
     for (auto* value : activeValues)

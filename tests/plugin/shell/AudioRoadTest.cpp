@@ -219,6 +219,45 @@ TEST_F(AudioRoadTest, KeyboardMidiArrivesAtTheStartOfTheNextBlock)
     p->detachEditor();
 }
 
+// The keyboard adds notes while blocks run: a block that finds the list busy leaves them for a later one,
+// and every note arrives exactly once, in order.
+TEST_F(AudioRoadTest, KeyboardMidiAddedDuringProcessingArrivesOnceEach)
+{
+    auto p = make(64);
+    constexpr int kNotes = 3000;
+    std::atomic<bool> added{false};
+    std::thread keyboard(
+        [&]
+        {
+            for (int i = 0; i < kNotes; ++i)
+                p->addMidiMessages(juce::MidiMessage::noteOn(1, i % 128, static_cast<juce::uint8>(1 + i / 128)));
+            added.store(true);
+        });
+    std::vector<int> received;
+    received.reserve(kNotes);
+    juce::AudioBuffer<float> buffer(2, 64);
+    const auto deadline = std::chrono::steady_clock::now() + kHangBound;
+    auto drain = [&]
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p->processBlock(buffer, midi);
+        for (const auto event : midi)
+        {
+            const auto message = event.getMessage();
+            received.push_back(message.getNoteNumber() + 128 * (message.getVelocity() - 1));
+        }
+    };
+    while (!added.load() && std::chrono::steady_clock::now() < deadline)
+        drain();
+    keyboard.join();
+    // Nothing holds the list now: the next block takes whatever is left.
+    drain();
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kNotes));
+    for (int i = 0; i < kNotes; ++i)
+        ASSERT_EQ(received[static_cast<std::size_t>(i)], i) << "note " << i;
+}
+
 // Subnormals are flushed to zero while the processor runs, whatever mode the host's thread is in, and the
 // host's mode is back when it returns.
 TEST_F(AudioRoadTest, ProcessingFlushesSubnormalsAndRestoresTheHostsMode)
