@@ -15,33 +15,6 @@ namespace
 {
 constexpr float kDelaySpare = 64.0f;
 
-// One neighbour of the store, as a table lookup at a whole-number position reads it (the interpolation
-// term is kept: it is what the lookup computes, down to the sign of a zero).
-inline float tap(const float* table, std::size_t lastIndex, float last, float p)
-{
-    if (!(p > 0.0f)) return table[0]; // also catches NaN
-    if (p >= last) return table[lastIndex];
-    const auto q = static_cast<std::size_t>(p);
-    const float f = p - static_cast<float>(q);
-    return table[q] + f * (table[q + 1] - table[q]);
-}
-
-// out = b + f ((c - b) - (1 - f)/6 ((d - a - 3(c - b)) f + (d + 2a - 3b))), one operation at a time in
-// the order of the vector passes it replaces, so every sample rounds as it did.
-inline float cubic(float a, float b, float c, float d, float f, float oneMinusFOver6)
-{
-    float out = d - a;
-    const float g = c - b;
-    out = g * -3.0f + out;
-    out = out * f;
-    float e = a * 2.0f + d;
-    e = b * -3.0f + e;
-    out = out + e;
-    out = out * oneMinusFOver6;
-    out = g - out;
-    return out * f + b;
-}
-
 // A float time or delay made a whole number of samples no smaller than `low`, without the undefined
 // conversion of NaN, negative or endless values.
 std::uint64_t wholeSamples(float v, float low, float high)
@@ -188,12 +161,15 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     }
     else
     {
-        Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
-        indexStep(a.data(), x.data(), capacity, n);
-        if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(a.data(), n), limit, n, 1))
+        if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 1))
+        {
+            Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
+            indexStep(a.data(), x.data(), capacity, n);
             zeroStaleTaps(*store, x.data(), n, 0, 1);
-        Vec::tableLookupInterpolated(x.data(), 1.0f, 0.0f, store->control.storage.data,
-                                     static_cast<Vec::Size>(store->storageLength), out, n);
+        }
+        // The clip, index and interpolated read in one pass, rounded as the passes they replace.
+        Vec::linearRead(b.data(), circularRead(limit, capacity), store->control.storage.data,
+                        static_cast<Vec::Size>(store->storageLength), out, n);
     }
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
 }
@@ -261,12 +237,7 @@ void DelayRead::readCubic(const DelayWrite& store, const float* delay, float lim
         Vec::clear(out, n);
         return;
     }
-    const float last = static_cast<float>(length - 1);
     const std::int32_t capacity = store.control.capacity;
-    const auto wrap = static_cast<float>(capacity);
-    const auto position = static_cast<float>(readPosition);
-    const auto guard = static_cast<float>(DelayWrite::kGuard);
-    const float low = minDelaySamples;
 
     // A delay that holds still: whole part, fraction and weights once, taps on consecutive samples.
     bool still = n > 0;
@@ -274,30 +245,15 @@ void DelayRead::readCubic(const DelayWrite& store, const float* delay, float lim
         still = delay[i] == delay[0];
     if (still && readCubicStill(store, delay[0], limit, out, n)) return;
 
-    // One pass: the clip, truncation, weights, index and four taps of each sample, rounded as the
-    // vector passes they replace rounded them.
-    const float* offsets = offsetTable.data;
-    for (unsigned long i = 0; i < n; ++i)
-    {
-        float x = delay[i] > low ? delay[i] : low;
-        x = x < limit ? x : limit;
-        // Truncation by conversion where it is exact: truncf is a call per sample here.
-        const float whole = x >= 0.0f && x < 2147483648.0f ? static_cast<float>(static_cast<std::int32_t>(x))
-                                                           : std::trunc(x);
-        const float f = x - whole;
-        const float oneMinusFOver6 = f * -0.1666667f + 0.1666667f;
-        float index = whole + offsets[i];
-        index = index * -1.0f + position;
-        if (index < guard) index += wrap;
-        const float a = tap(table, length - 1, last, index);
-        index = index + -1.0f;
-        const float b = tap(table, length - 1, last, index);
-        index = index + -1.0f;
-        const float c = tap(table, length - 1, last, index);
-        index = index + -1.0f;
-        const float d = tap(table, length - 1, last, index);
-        out[i] = cubic(a, b, c, d, f, oneMinusFOver6);
-    }
+    // Per-sample positions: the clip, truncation, weights, index and four taps in vector lanes, rounded
+    // as the scalar loop over them rounds.
+    Vec::cubicRead(delay, circularRead(limit, capacity), table, length, out, n);
+}
+
+Vec::CircularRead DelayRead::circularRead(float limit, std::int32_t capacity) const
+{
+    return {minDelaySamples, limit, kDelaySpare, static_cast<float>(readPosition), static_cast<float>(capacity),
+            static_cast<float>(DelayWrite::kGuard)};
 }
 
 void DelayRead::readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,

@@ -4,6 +4,7 @@
 #include "dsp/blocks/DelayReadData.h"
 #include "dsp/framework/Buffer.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/vector/Vec.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +71,8 @@ private:
                       std::int64_t olderTaps) const;
     // The newest tap's index of each cubic read, as readCubic computes it.
     void cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index, unsigned long n) const;
+    // The store's read geometry for this block (positions as the offset table and indexStep lay them out).
+    Vec::CircularRead circularRead(float limit, std::int32_t capacity) const;
     void readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,
                        float limit, unsigned long c, unsigned long n);
 };

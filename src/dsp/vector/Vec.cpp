@@ -865,6 +865,164 @@ void GrainHeadsKernel(float start, float step, const float* grain, float grainVa
         grainHeadLanes(d1, hn::Set(d1, start + static_cast<float>(i) * step), i, grain, grainValue, halfTurn,
                        delayA, delayB, windowA, windowB);
 }
+
+// ---- delay reads ----
+
+// One lane per read position as tableLookupInterpolated reads it: only lanes strictly inside the table
+// gather (at index 0 elsewhere), the others take the table's first or last entry.
+template <class D>
+HWY_INLINE hn::Vec<D> tableReadLanes(D d, hn::Vec<D> p, const float* table, hn::Vec<D> last, hn::Vec<D> first,
+                                     hn::Vec<D> final)
+{
+    const hn::RebindToSigned<D> di;
+    const auto above = hn::Gt(p, hn::Zero(d)); // false for NaN
+    const auto inside = hn::And(above, hn::Lt(p, last));
+    const auto q = hn::ConvertTo(di, hn::IfThenElseZero(inside, p)); // truncates
+    const auto f = hn::Sub(p, hn::ConvertTo(d, q));
+    const auto t0 = hn::GatherIndex(d, table, q);
+    const auto t1 = hn::GatherIndex(d, table, hn::Add(q, hn::Set(di, 1)));
+    return hn::IfThenElse(inside, hn::Add(t0, hn::Mul(f, hn::Sub(t1, t0))), hn::IfThenElse(above, final, first));
+}
+
+// Sample i's read position before the taps: (x + (spare - i)) * -1 + position, taken `wrap` further on
+// below the guard.
+template <class D>
+HWY_INLINE hn::Vec<D> circularPosition(D d, hn::Vec<D> x, Size i, const CircularRead& r)
+{
+    const hn::RebindToSigned<D> di;
+    const auto offset = hn::Sub(hn::Set(d, r.spare), hn::ConvertTo(d, hn::Iota(di, static_cast<std::int32_t>(i))));
+    const auto p = hn::Add(hn::Mul(hn::Add(x, offset), hn::Set(d, -1.0f)), hn::Set(d, r.position));
+    return hn::IfThenElse(hn::Lt(p, hn::Set(d, r.guard)), hn::Add(p, hn::Set(d, r.wrap)), p);
+}
+
+void LinearReadKernel(const float* delay, const CircularRead& r, const float* table, Size tableSize, float* out,
+                      Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    // Indices travel as 32-bit integers; sample numbers convert exactly.
+    if (tableSize < (Size{1} << 24) && n < (Size{1} << 24))
+    {
+        const auto last = hn::Set(d, static_cast<float>(tableSize - 1));
+        const auto first = hn::Set(d, table[0]);
+        const auto final = hn::Set(d, table[tableSize - 1]);
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto x = clipLanes(d, hn::LoadU(d, delay + i), r.low, r.high);
+            hn::StoreU(tableReadLanes(d, circularPosition(d, x, i, r), table, last, first, final), d, out + i);
+        }
+    }
+    if (i < n)
+    {
+        CircularRead rest = r;
+        rest.spare = r.spare - static_cast<float>(i);
+        VecReference::linearRead(delay + i, rest, table, tableSize, out + i, n - i);
+    }
+}
+
+// Below 2^22 every position of a cubic read is a whole number and every step of it exact, so the lanes
+// can take it in integers: the newest tap at position - spare + i - trunc(x), the others one, two and
+// three entries older, each a whole-position read (its value plus 0 times the step to the next entry).
+bool cubicReadInIntegers(const CircularRead& r, Size tableSize, Size n)
+{
+    constexpr float kExact = 4194304.0f; // 2^22
+    auto whole = [](float v) { return std::trunc(v) == v; };
+    auto small = [kExact](float v) { return v > -kExact && v < kExact; };
+    return tableSize > 0 && tableSize < (Size{1} << 22) && n < (Size{1} << 22) && small(r.low) &&
+           small(r.high) && small(r.spare - static_cast<float>(n)) && small(r.spare) && small(r.position) &&
+           small(r.wrap) && small(r.guard) && whole(r.spare) && whole(r.position) && whole(r.wrap) &&
+           whole(r.guard);
+}
+
+template <class D>
+HWY_INLINE hn::Vec<D> wholeTapLanes(D d, hn::Vec<D> t, hn::Vec<D> next)
+{
+    return hn::Add(t, hn::Mul(hn::Zero(d), hn::Sub(next, t)));
+}
+
+template <class D>
+HWY_INLINE hn::Vec<D> cubicOfTaps(D d, hn::Vec<D> a, hn::Vec<D> b, hn::Vec<D> c, hn::Vec<D> e, hn::Vec<D> f,
+                                  hn::Vec<D> w)
+{
+    const auto g = hn::Sub(c, b);
+    auto y = hn::Add(hn::Mul(g, hn::Set(d, -3.0f)), hn::Sub(e, a));
+    y = hn::Mul(y, f);
+    auto k = hn::Add(hn::Mul(a, hn::Set(d, 2.0f)), e);
+    k = hn::Add(hn::Mul(b, hn::Set(d, -3.0f)), k);
+    y = hn::Mul(hn::Add(y, k), w);
+    y = hn::Sub(g, y);
+    return hn::Add(hn::Mul(y, f), b);
+}
+
+void CubicReadKernel(const float* delay, const CircularRead& r, const float* table, Size tableSize, float* out,
+                     Size n)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    if (cubicReadInIntegers(r, tableSize, n))
+    {
+        const auto lastIndex = static_cast<std::int32_t>(tableSize - 1);
+        const auto base = hn::Set(di, static_cast<std::int32_t>(r.position - r.spare));
+        const auto guard = hn::Set(di, static_cast<std::int32_t>(r.guard));
+        const auto wrap = hn::Set(di, static_cast<std::int32_t>(r.wrap));
+        const auto one = hn::Set(di, 1);
+        // All four taps of every lane strictly inside the table: newest at most last - 1, oldest at least 1.
+        const auto newestLow = hn::Set(di, 3);
+        const auto zero = hn::Zero(di);
+        const auto top = hn::Set(di, lastIndex);
+        const auto first = hn::Set(d, table[0]);
+        const auto final = hn::Set(d, table[tableSize - 1]);
+        // A tap anywhere: a whole-position read inside, else the first or the last entry.
+        auto tapAt = [&](auto p)
+        {
+            const auto above = hn::Gt(p, zero);
+            const auto inside = hn::And(above, hn::Lt(p, top));
+            const auto t = hn::GatherIndex(d, table, hn::Min(hn::Max(p, zero), top));
+            const auto next = hn::GatherIndex(d, table, hn::Min(hn::Max(hn::Add(p, one), zero), top));
+            return hn::IfThenElse(hn::RebindMask(d, inside), wholeTapLanes(d, t, next),
+                                  hn::IfThenElse(hn::RebindMask(d, above), final, first));
+        };
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto x = clipLanes(d, hn::LoadU(d, delay + i), r.low, r.high);
+            const auto whole = hn::ConvertTo(di, x); // truncates, exact below 2^22
+            const auto f = hn::Sub(x, hn::ConvertTo(d, whole));
+            const auto w = hn::Add(hn::Mul(f, hn::Set(d, -0.1666667f)), hn::Set(d, 0.1666667f));
+            auto p = hn::Sub(hn::Add(base, hn::Iota(di, static_cast<std::int32_t>(i))), whole);
+            p = hn::IfThenElse(hn::Lt(p, guard), hn::Add(p, wrap), p);
+            hn::Vec<decltype(d)> a, b, c, e;
+            if (hn::AllTrue(di, hn::And(hn::Gt(p, newestLow), hn::Lt(p, top))))
+            {
+                const auto t1 = hn::GatherIndex(d, table, hn::Add(p, one));
+                const auto t0 = hn::GatherIndex(d, table, p);
+                const auto tm1 = hn::GatherIndex(d, table, hn::Sub(p, one));
+                const auto tm2 = hn::GatherIndex(d, table, hn::Sub(p, hn::Set(di, 2)));
+                const auto tm3 = hn::GatherIndex(d, table, hn::Sub(p, hn::Set(di, 3)));
+                a = wholeTapLanes(d, t0, t1);
+                b = wholeTapLanes(d, tm1, t0);
+                c = wholeTapLanes(d, tm2, tm1);
+                e = wholeTapLanes(d, tm3, tm2);
+            }
+            else
+            {
+                a = tapAt(p);
+                b = tapAt(hn::Sub(p, one));
+                c = tapAt(hn::Sub(p, hn::Set(di, 2)));
+                e = tapAt(hn::Sub(p, hn::Set(di, 3)));
+            }
+            hn::StoreU(cubicOfTaps(d, a, b, c, e, f, w), d, out + i);
+        }
+    }
+    if (i < n)
+    {
+        CircularRead rest = r;
+        rest.spare = r.spare - static_cast<float>(i);
+        VecReference::cubicRead(delay + i, rest, table, tableSize, out + i, n - i);
+    }
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1297,6 +1455,23 @@ void grainHeads(float start, float step, const float* grain, float grainValue, f
 {
     HWY_DYNAMIC_DISPATCH(GrainHeadsKernel)(start, step, grain, grainValue, halfTurn, delayA, delayB, windowA, windowB,
                                            n);
+}
+
+// ---- delay reads ----
+HWY_EXPORT(LinearReadKernel);
+HWY_EXPORT(CubicReadKernel);
+
+void linearRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out, Size n)
+{
+    if (tableSize == 0)
+        VecReference::linearRead(delay, read, table, tableSize, out, n);
+    else
+        HWY_DYNAMIC_DISPATCH(LinearReadKernel)(delay, read, table, tableSize, out, n);
+}
+
+void cubicRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(CubicReadKernel)(delay, read, table, tableSize, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -101,6 +101,30 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
 // Reads newest[-3] .. newest[n]; `out` must not overlap them.
 void cubicRun(const float* newest, float f, float* out, Size n);
 
+// ---- delay reads ----
+// A read head over a circular table moving one entry per sample (the table as a delay store lays it out:
+// `guard` entries in front that repeat the last ones of the circular area, `wrap` entries long). Sample i
+// reads x = delay[i] held in low .. high (NaN -> low) back from its own position: the read position is
+// p = (x' + (spare - i)) * -1 + position, plus wrap where p < guard, rounded step by step, where x' is x
+// (linear) or its whole part (cubic).
+struct CircularRead
+{
+    float low = 0.0f;
+    float high = 0.0f;
+    float spare = 0.0f;
+    float position = 0.0f;
+    float wrap = 0.0f;
+    float guard = 0.0f;
+};
+// out[i] = the table read at p as tableLookupInterpolated reads it (scale 1, offset 0).
+void linearRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out,
+                Size n);
+// Four-point cubic reads with fraction f = x - whole(x) (whole by truncation): the taps a, b, c, d are the
+// table read as tableLookupInterpolated reads it at p, p + -1, p + -1 + -1 and one further, each a float
+// add of -1, and out[i] combines them as cubicRun does with f. `out` must not overlap the table.
+void cubicRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out,
+               Size n);
+
 // ---- filters and windows ----
 // Two-pole two-zero section over n new samples. `in` and `out` hold n + 2 elements; the first two of
 // each are the history (x[-2], x[-1]) and (y[-2], y[-1]). coefficients = {b0, b1, b2, a1, a2}:

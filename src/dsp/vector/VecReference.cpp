@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -641,6 +642,75 @@ void grainHeads(float start, float step, const float* grain, float grainValue, f
         delayB[i] = b * g;
         windowA[i] = std::cos((a + -0.5f) * halfTurn);
         windowB[i] = std::cos((b + -0.5f) * halfTurn);
+    }
+}
+
+// ---- delay reads ----
+
+namespace
+{
+// tableLookupInterpolated's read of one position.
+float tableRead(const float* table, Size tableSize, float p)
+{
+    if (!(p > 0.0f)) return table[0]; // also catches NaN
+    if (p >= static_cast<float>(tableSize - 1)) return table[tableSize - 1];
+    const auto q = static_cast<Size>(p);
+    const float f = p - static_cast<float>(q);
+    return table[q] + f * (table[q + 1] - table[q]);
+}
+
+float circularPosition(float x, Size i, const Vec::CircularRead& r)
+{
+    float p = (x + (r.spare - static_cast<float>(i))) * -1.0f + r.position;
+    if (p < r.guard) p += r.wrap;
+    return p;
+}
+} // namespace
+
+void linearRead(const float* delay, const Vec::CircularRead& read, const float* table, Size tableSize, float* out,
+                Size n)
+{
+    if (tableSize == 0)
+    {
+        clear(out, n);
+        return;
+    }
+    for (Size i = 0; i < n; ++i)
+        out[i] = tableRead(table, tableSize, circularPosition(clipped(delay[i], read.low, read.high), i, read));
+}
+
+void cubicRead(const float* delay, const Vec::CircularRead& read, const float* table, Size tableSize, float* out,
+               Size n)
+{
+    if (tableSize == 0)
+    {
+        clear(out, n);
+        return;
+    }
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = clipped(delay[i], read.low, read.high);
+        // Truncation by conversion where it is exact (a zero's sign as the conversion leaves it).
+        const float whole = x >= 0.0f && x < 2147483648.0f ? static_cast<float>(static_cast<std::int32_t>(x))
+                                                           : std::trunc(x);
+        const float f = x - whole;
+        const float w = f * -0.1666667f + 0.1666667f;
+        float p = circularPosition(whole, i, read);
+        const float a = tableRead(table, tableSize, p);
+        p = p + -1.0f;
+        const float b = tableRead(table, tableSize, p);
+        p = p + -1.0f;
+        const float c = tableRead(table, tableSize, p);
+        p = p + -1.0f;
+        const float d = tableRead(table, tableSize, p);
+        const float g = c - b;
+        float y = g * -3.0f + (d - a);
+        y = y * f;
+        float k = a * 2.0f + d;
+        k = b * -3.0f + k;
+        y = (y + k) * w;
+        y = g - y;
+        out[i] = y * f + b;
     }
 }
 } // namespace Korvel::DSP::VecReference

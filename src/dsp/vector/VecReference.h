@@ -80,6 +80,12 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
 // Reads newest[-3] .. newest[n]; `out` must not overlap them.
 void cubicRun(const float* newest, float f, float* out, Size n);
 
+// ---- delay reads ----
+void linearRead(const float* delay, const Vec::CircularRead& read, const float* table, Size tableSize, float* out,
+                Size n);
+void cubicRead(const float* delay, const Vec::CircularRead& read, const float* table, Size tableSize, float* out,
+               Size n);
+
 // ---- filters and windows ----
 // Two-pole two-zero section over n new samples. `in` and `out` hold n + 2 elements; the first two of
 // each are the history (x[-2], x[-1]) and (y[-2], y[-1]). coefficients = {b0, b1, b2, a1, a2}:

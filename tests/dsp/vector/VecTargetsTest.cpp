@@ -402,6 +402,74 @@ TEST(VecTargets, BiquadCascadeOnOneBufferTwiceRunsTheChannelsInTurn)
         });
 }
 
+// Reads of a circular store at per-sample delays: the lanes give the reference to the bit on every
+// instruction set, over delays and stored samples with the awkward values mixed in, for a head laid out as
+// the delay's (reads inside the store, across its wrap and onto its last entry) and for geometries whose
+// reads fall off either end of the table or whose positions are not whole numbers.
+TEST(VecTargets, DelayReadsGiveTheReferenceToTheBit)
+{
+    struct Geometry
+    {
+        const char* name;
+        Vec::CircularRead read;
+        Size tableSize;
+        float delayLow, delayHigh; // the delays drawn
+    };
+    const Geometry geometries[] = {
+        // A 1024-sample store: 64 samples of spare, 4 guard entries; positions at the start, the guard's
+        // edge, the middle and the end of the circular area.
+        {"store start", {64.0f, 1024.0f - 64.0f, 64.0f, 0.0f, 1024.0f, 4.0f}, 1028, 40.0f, 1100.0f},
+        {"store guard", {64.0f, 1024.0f - 64.0f, 64.0f, 4.0f, 1024.0f, 4.0f}, 1028, 60.0f, 80.0f},
+        {"store middle", {64.0f, 1024.0f - 64.0f, 64.0f, 517.0f, 1024.0f, 4.0f}, 1028, 64.0f, 500.0f},
+        {"store end", {64.0f, 1024.0f - 64.0f, 64.0f, 1023.0f, 1024.0f, 4.0f}, 1028, 64.0f, 70.0f},
+        // Reads before the first and beyond the last entry, negative delays.
+        {"off both ends", {-3.5f, 50.0f, 2.0f, 3.0f, 20.0f, 4.0f}, 41, -8.0f, 60.0f},
+        {"no wrap", {0.0f, 30.0f, 0.0f, 10.0f, 0.0f, -100.0f}, 41, -2.0f, 40.0f},
+        // Positions that are not whole numbers, and a table too long for 32-bit lanes to be exact in.
+        {"fractional position", {64.0f, 900.0f, 64.0f, 100.5f, 1024.0f, 4.0f}, 1028, 64.0f, 900.0f},
+        {"long table", {64.0f, 5000000.0f, 64.0f, 4500000.0f, 5000000.0f, 4.0f}, 5000004, 64.0f, 5000000.0f},
+    };
+    // Stored samples per geometry and seed, drawn once (the long table is millions of entries).
+    std::vector<std::vector<float>> tables;
+    for (const auto& g : geometries)
+        for (unsigned seed : {1u, 2u})
+            tables.push_back(awkward(g.tableSize - 1, -1.0f, 1.0f, seed + 20));
+    forEachTarget(
+        [&geometries, &tables](const std::string& target)
+        {
+            for (Size k = 0; k < std::size(geometries); ++k)
+                for (Size n : kSizes)
+                    for (unsigned seed : {1u, 2u})
+                    {
+                        const Geometry& g = geometries[k];
+                        const auto& table = tables[k * 2 + seed - 1];
+                        const std::string what = target + " " + g.name + " n=" + std::to_string(n);
+                        // Seed 1: smoothly moving delays (as a modulated, smoothed time moves); seed 2:
+                        // anywhere in the range, specials mixed in.
+                        auto delays = awkward(n, g.delayLow, g.delayHigh, seed);
+                        if (seed == 1)
+                            for (Size i = 0; i < delays.size(); ++i)
+                                delays[i] = g.delayLow + (g.delayHigh - g.delayLow) *
+                                                             (0.5f + 0.5f * std::sin(0.05f * static_cast<float>(i)));
+                        for (bool cubic : {false, true})
+                        {
+                            std::vector<float> want(n + 2, 7.0f), got(n + 2, 7.0f);
+                            if (cubic)
+                            {
+                                Ref::cubicRead(delays.data(), g.read, table.data(), g.tableSize, want.data(), n);
+                                Vec::cubicRead(delays.data(), g.read, table.data(), g.tableSize, got.data(), n);
+                            }
+                            else
+                            {
+                                Ref::linearRead(delays.data(), g.read, table.data(), g.tableSize, want.data(), n);
+                                Vec::linearRead(delays.data(), g.read, table.data(), g.tableSize, got.data(), n);
+                            }
+                            expectSame(got, want, what + (cubic ? " cubic" : " linear"));
+                        }
+                    }
+        });
+}
+
 TEST(VecTargets, ReductionsKeepTheFirstOfEqualZerosAndIgnoreNaN)
 {
     forEachTarget(
