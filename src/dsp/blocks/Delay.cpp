@@ -13,16 +13,6 @@ namespace
 {
 constexpr float kLargest = std::numeric_limits<float>::max();
 
-// `from` as seen from sample p of the block.
-void copyFrom(const BlockParameterBase& from, BlockParameterBase& to, unsigned long p)
-{
-    to.isSet = from.isSet;
-    to.value = from.value;
-    to.buffer = from.buffer;
-    to.channelBuffers = from.channelBuffers;
-    to.offset = from.offset + p;
-}
-
 // out = the parameter for channel c (a copy of its buffer, or its constant).
 void valuesOf(const BlockParameterBase& param, unsigned long c, float* out, unsigned long n)
 {
@@ -110,14 +100,16 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         return;
     }
 
-    // Each channel's settings over the whole block.
+    // Each channel's settings over the whole block, only those it uses: a time that holds one value is
+    // that value (its first entry), the kill's gain is wanted by a kill or a freeze's write gain, the
+    // write gain by a freeze (unfrozen it is 1), the cross weights by ping-pong.
     for (unsigned long c : channels)
     {
-        Vec::clear(wet.channel(c), n);
         float* time = times.channel(c);
         float* killGain = killGains.channel(c);
         float* loopGain = loopGains.channel(c);
         float* writeGain = writeGains.channel(c);
+        const unsigned long timeCount = timeIsOneValue(data, c, useSync) ? 1 : n;
 
         // Time in ms.
         if (useSync)
@@ -126,25 +118,25 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             if (const float* s = data.syncTime.channelData(c))
                 Vec::scale(s, msPerNote, time, n);
             else
-                Vec::fill(time, data.syncTime.value * msPerNote, n);
+                Vec::fill(time, data.syncTime.value * msPerNote, timeCount);
         }
         else
         {
-            valuesOf(data.freeTime, c, time, n);
+            valuesOf(data.freeTime, c, time, timeCount);
         }
         if (data.timeOffset.isSet)
         {
             if (const float* o = data.timeOffset.channelData(c))
                 Vec::multiplyAdd(time, o, time, time, n);
             else
-                Vec::scaleAdd(time, data.timeOffset.value, time, time, n);
+                Vec::scaleAdd(time, data.timeOffset.value, time, time, timeCount);
         }
 
         const float* kill = killSet ? data.kill.channelData(c) : nullptr;
         if (kill != nullptr)
             Vec::scaleOffset(kill, -1.0f, 1.0f, killGain, n);
-        else
-            Vec::fill(killGain, killSet ? 1.0f - data.kill.value : 1.0f, n);
+        else if (killSet)
+            Vec::fill(killGain, 1.0f - data.kill.value, n);
 
         const float* feedback = data.feedback.channelData(c);
         const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
@@ -166,23 +158,25 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 Vec::scaleOffset(freeze, -1.0f, 1.0f, writeGain, n);
             else
                 Vec::fill(writeGain, 1.0f - data.freeze.value, n);
-            Vec::multiply(writeGain, killGain, writeGain, n);
-        }
-        else
-        {
-            Vec::fill(writeGain, 1.0f, n);
+            // Without a kill the gain is 1: a product of arithmetic results by 1 is the same to the bit.
+            if (killSet) Vec::multiply(writeGain, killGain, writeGain, n);
         }
 
-        // An unset stereo weight reads as 0: the own line adds nothing, the others weigh 1.
-        const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
-        if (stereo != nullptr)
-            Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeights.channel(c), n);
-        else
-            Vec::fill(crossWeights.channel(c), 1.0f - (stereoSet ? data.pingPongStereo.value : 0.0f), n);
+        if (ping)
+        {
+            Vec::clear(wet.channel(c), n);
+            // An unset stereo weight reads as 0: the own line adds nothing, the others weigh 1.
+            const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
+            if (stereo != nullptr)
+                Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeights.channel(c), n);
+            else
+                Vec::fill(crossWeights.channel(c), 1.0f - (stereoSet ? data.pingPongStereo.value : 0.0f), n);
+        }
     }
 
     // Chunk by chunk over every channel: the feedback path takes all channels' chunk in one call. Each
     // channel's heads, stores and chain state are its own, so each channel hears what it would alone.
+    // Without ping-pong a head reads straight into the wet output, which is also what the loop starts from.
     for (unsigned long p = 0; p < n; p += chunkSize)
     {
         const unsigned long chunk = std::min(chunkSize, n - p);
@@ -193,40 +187,55 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
             for (unsigned long c : channels)
             {
-                float* read = reads.channel(c);
+                float* read = ping ? reads.channel(c) : wet.channel(c) + p;
                 float* loop = loops.channel(c);
-                float* wetC = wet.channel(c);
-                DelayLineData lineData;
-                lineData.bus.buffer = read;
-                lineData.delayTime.isSet = true;
-                lineData.delayTime.buffer = timeIsOneValue(data, c, useSync) ? nullptr : times.channel(c) + p;
-                lineData.delayTime.value = times.channel(c)[p];
-                if (data.inertia.isSet) copyFrom(data.inertia, lineData.smoothingTime, p);
-                line.processBlock(lineData, chunk, {c, c});
+                // The line only reads: its head is handed what the line would hand it.
+                DelayReadData head;
+                head.bus.buffer = read;
+                head.delayTime.isSet = true;
+                const bool oneTime = timeIsOneValue(data, c, useSync);
+                head.delayTime.buffer = oneTime ? nullptr : times.channel(c) + p;
+                head.delayTime.value = times.channel(c)[oneTime ? 0 : p];
+                if (data.inertia.isSet)
+                {
+                    head.smoothingTime.isSet = true;
+                    head.smoothingTime.value = data.inertia.value;
+                    if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
+                }
+                head.source = line.writes.at(c).get();
+                line.reads.at(c)->processBlock(head, chunk, {0, 0});
 
                 if (killSet) Vec::multiply(read, killGains.channel(c) + p, read, chunk);
 
-                const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
-                if (!ping)
-                    Vec::copy(read, wetC + p, chunk);
-                else if (k != c)
-                    Vec::multiplyAdd(read, crossWeights.channel(c) + p, wetC + p, wetC + p, chunk);
-                else if (stereo != nullptr)
-                    Vec::multiplyAdd(read, stereo + p, wetC + p, wetC + p, chunk);
-                else
-                    Vec::scaleAdd(read, stereoSet ? data.pingPongStereo.value : 0.0f, wetC + p, wetC + p, chunk);
-
-                Vec::copy(read, loop, chunk);
-                if (k == 0 || (ping && everyHopFeedsBack))
-                    Vec::multiply(loop, loopGains.channel(c) + p, loop, chunk);
-
-                const float* input = data.input.channelData(c);
-                if (k == 0 && input != nullptr)
+                if (ping)
                 {
-                    if (freezeSet)
-                        Vec::multiplyAdd(input + p, writeGains.channel(c) + p, loop, loop, chunk);
+                    float* wetC = wet.channel(c);
+                    const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
+                    if (k != c)
+                        Vec::multiplyAdd(read, crossWeights.channel(c) + p, wetC + p, wetC + p, chunk);
+                    else if (stereo != nullptr)
+                        Vec::multiplyAdd(read, stereo + p, wetC + p, wetC + p, chunk);
                     else
-                        Vec::add(loop, input + p, loop, chunk);
+                        Vec::scaleAdd(read, stereoSet ? data.pingPongStereo.value : 0.0f, wetC + p, wetC + p,
+                                      chunk);
+                }
+
+                // The loop: what was read, times the loop gain on the hops that apply it, plus the input
+                // (times the write gain when frozen) on the first line; each step rounded on its own.
+                const bool applyGain = k == 0 || (ping && everyHopFeedsBack);
+                const float* input = k == 0 ? data.input.channelData(c) : nullptr;
+                if (input != nullptr && !freezeSet)
+                {
+                    Vec::multiplyAdd(read, loopGains.channel(c) + p, input + p, loop, chunk);
+                }
+                else
+                {
+                    if (applyGain)
+                        Vec::multiply(read, loopGains.channel(c) + p, loop, chunk);
+                    else
+                        Vec::copy(read, loop, chunk);
+                    if (input != nullptr)
+                        Vec::multiplyAdd(input + p, writeGains.channel(c) + p, loop, loop, chunk);
                 }
             }
 
@@ -240,21 +249,28 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
             for (unsigned long c : channels)
             {
-                float* read = reads.channel(c);
                 float* loop = loops.channel(c);
                 const float* kill = killSet ? data.kill.channelData(c) : nullptr;
                 const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
                 const bool chunkKilled = killSet && (kill != nullptr ? Vec::maxValue(kill + p, chunk) >= 1.0f
                                                                      : data.kill.value >= 1.0f);
 
-                // Written = loop x write gain + read x freeze: a frozen loop holds what it read.
+                // Written = loop x write gain + read x freeze: a frozen loop holds what it read. Unfrozen,
+                // loop x 1 + 0.
                 if (!freezeSet)
-                    Vec::clear(read, chunk);
-                else if (freeze != nullptr)
-                    Vec::multiply(read, freeze + p, read, chunk);
+                {
+                    Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
+                }
                 else
-                    Vec::scale(read, data.freeze.value, read, chunk);
-                Vec::multiplyAdd(loop, writeGains.channel(c) + p, read, loop, chunk);
+                {
+                    const float* read = ping ? reads.channel(c) : wet.channel(c) + p;
+                    float* held = reads.channel(c); // not the wet output, which keeps what was read
+                    if (freeze != nullptr)
+                        Vec::multiply(read, freeze + p, held, chunk);
+                    else
+                        Vec::scale(read, data.freeze.value, held, chunk);
+                    Vec::multiplyAdd(loop, writeGains.channel(c) + p, held, loop, chunk);
+                }
                 predecessor.writes.at(c)->write(loop, chunk);
 
                 noteKill(data, c, chunkKilled, line, predecessor);
