@@ -885,15 +885,28 @@ HWY_INLINE hn::Vec<D> tableReadLanes(D d, hn::Vec<D> p, const float* table, hn::
 }
 
 // Sample i's read position before the taps: (x + (spare - i)) * -1 + position, taken `wrap` further on
-// below the guard.
+// below the guard. The geometry in registers, loaded once (stores to `out` could alias it).
 template <class D>
-HWY_INLINE hn::Vec<D> circularPosition(D d, hn::Vec<D> x, Size i, const CircularRead& r)
+struct CircularLanes
 {
-    const hn::RebindToSigned<D> di;
-    const auto offset = hn::Sub(hn::Set(d, r.spare), hn::ConvertTo(d, hn::Iota(di, static_cast<std::int32_t>(i))));
-    const auto p = hn::Add(hn::Mul(hn::Add(x, offset), hn::Set(d, -1.0f)), hn::Set(d, r.position));
-    return hn::IfThenElse(hn::Lt(p, hn::Set(d, r.guard)), hn::Add(p, hn::Set(d, r.wrap)), p);
-}
+    CircularLanes(D d, const CircularRead& r)
+        : low(r.low), high(r.high), spare(hn::Set(d, r.spare)), position(hn::Set(d, r.position)),
+          wrap(hn::Set(d, r.wrap)), guard(hn::Set(d, r.guard)), lane(hn::Iota(hn::RebindToSigned<D>(), 0))
+    {
+    }
+    hn::Vec<D> at(D d, hn::Vec<D> x, Size i) const
+    {
+        const hn::RebindToSigned<D> di;
+        // The lane's sample number added in integers: Iota builds its vector through memory.
+        const auto index = hn::Add(lane, hn::Set(di, static_cast<std::int32_t>(i)));
+        const auto offset = hn::Sub(spare, hn::ConvertTo(d, index));
+        const auto p = hn::Add(hn::Mul(hn::Add(x, offset), hn::Set(d, -1.0f)), position);
+        return hn::IfThenElse(hn::Lt(p, guard), hn::Add(p, wrap), p);
+    }
+    float low, high;
+    hn::Vec<D> spare, position, wrap, guard;
+    hn::Vec<hn::RebindToSigned<D>> lane;
+};
 
 void LinearReadKernel(const float* delay, const CircularRead& r, const float* table, Size tableSize, float* out,
                       Size n)
@@ -907,10 +920,11 @@ void LinearReadKernel(const float* delay, const CircularRead& r, const float* ta
         const auto last = hn::Set(d, static_cast<float>(tableSize - 1));
         const auto first = hn::Set(d, table[0]);
         const auto final = hn::Set(d, table[tableSize - 1]);
+        const CircularLanes<decltype(d)> geometry(d, r);
         for (; i + lanes <= n; i += lanes)
         {
-            const auto x = clipLanes(d, hn::LoadU(d, delay + i), r.low, r.high);
-            hn::StoreU(tableReadLanes(d, circularPosition(d, x, i, r), table, last, first, final), d, out + i);
+            const auto x = clipLanes(d, hn::LoadU(d, delay + i), geometry.low, geometry.high);
+            hn::StoreU(tableReadLanes(d, geometry.at(d, x, i), table, last, first, final), d, out + i);
         }
     }
     if (i < n)
@@ -964,8 +978,10 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
     Size i = 0;
     if (cubicReadInIntegers(r, tableSize, n))
     {
+        const float low = r.low, high = r.high; // in registers: stores to `out` could alias them
         const auto lastIndex = static_cast<std::int32_t>(tableSize - 1);
-        const auto base = hn::Set(di, static_cast<std::int32_t>(r.position - r.spare));
+        // Position less spare plus the lane's number (Iota builds its vector through memory: once).
+        const auto base = hn::Add(hn::Set(di, static_cast<std::int32_t>(r.position - r.spare)), hn::Iota(di, 0));
         const auto guard = hn::Set(di, static_cast<std::int32_t>(r.guard));
         const auto wrap = hn::Set(di, static_cast<std::int32_t>(r.wrap));
         const auto one = hn::Set(di, 1);
@@ -987,11 +1003,11 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
         };
         for (; i + lanes <= n; i += lanes)
         {
-            const auto x = clipLanes(d, hn::LoadU(d, delay + i), r.low, r.high);
+            const auto x = clipLanes(d, hn::LoadU(d, delay + i), low, high);
             const auto whole = hn::ConvertTo(di, x); // truncates, exact below 2^22
             const auto f = hn::Sub(x, hn::ConvertTo(d, whole));
             const auto w = hn::Add(hn::Mul(f, hn::Set(d, -0.1666667f)), hn::Set(d, 0.1666667f));
-            auto p = hn::Sub(hn::Add(base, hn::Iota(di, static_cast<std::int32_t>(i))), whole);
+            auto p = hn::Sub(hn::Add(base, hn::Set(di, static_cast<std::int32_t>(i))), whole);
             p = hn::IfThenElse(hn::Lt(p, guard), hn::Add(p, wrap), p);
             hn::Vec<decltype(d)> a, b, c, e;
             if (hn::AllTrue(di, hn::And(hn::Gt(p, newestLow), hn::Lt(p, top))))
