@@ -93,9 +93,9 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     const bool freezeSet = data.freeze.isSet;
     const bool stereoSet = data.pingPongStereo.isSet;
 
-    if (!ping && isSettled(data, channels, useSync))
+    if (isSettled(data, channels, useSync, ping))
     {
-        processSettled(data, n, channels, wet.channels(), loops.channels(), useSync, bpm);
+        processSettled(data, n, channels, wet.channels(), loops.channels(), reads.channels(), ping, useSync, bpm);
         finishBlock(data, n, channels, wet.channels(), {true, useSync, ping, mode, bpm});
         return;
     }
@@ -317,23 +317,29 @@ void Delay::noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& l
     }
 }
 
-bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync) const
+bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync, bool ping) const
 {
     for (unsigned long c : channels)
     {
         auto oneValue = [c](const BlockParameterBase& p) { return p.channelData(c) == nullptr; };
         if (!timeIsOneValue(data, c, useSync) || !oneValue(data.feedback) ||
-            (data.kill.isSet && !oneValue(data.kill)) || (data.freeze.isSet && !oneValue(data.freeze)))
+            (data.kill.isSet && !oneValue(data.kill)) || (data.freeze.isSet && !oneValue(data.freeze)) ||
+            (ping && data.pingPongStereo.isSet && !oneValue(data.pingPongStereo)))
             return false;
     }
     return true;
 }
 
 void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
-                           float** loops, bool useSync, float bpm)
+                           float** loops, float** reads, bool ping, bool useSync, float bpm)
 {
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
+    const bool everyHopFeedsBack = pingPongMode.load(std::memory_order_relaxed) == 0;
+    const unsigned long lineCount = ping ? lines.size() : 1;
+    // Ping-pong: the own line's echo weighs the stereo weight (0 unset), the others' 1 minus it.
+    const float ownWeight = data.pingPongStereo.isSet ? data.pingPongStereo.value : 0.0f;
+    const float crossWeight = 1.0f - ownWeight;
     // The time and gains as the general path's buffers would hold them, once per channel.
     for (unsigned long c : channels)
     {
@@ -344,62 +350,72 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
         v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
         v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
         v.killed = killSet && data.kill.value >= 1.0f;
+        if (ping) Vec::clear(wet[c], n);
     }
-    DelayLine& line = *lines[0];
 
     for (unsigned long p = 0; p < n; p += chunkSize)
     {
         const unsigned long chunk = std::min(chunkSize, n - p);
-        for (unsigned long c : channels)
+        for (unsigned long k = 0; k < lineCount; ++k)
         {
-            const Settled& v = channelStates[c].settled;
-            // The head reads into the wet output; what it read (after the kill) starts the loop and is
-            // what a frozen loop holds.
-            // The line only reads here: its head is handed what the line would hand it.
-            float* read = wet[c] + p;
-            DelayReadData head;
-            head.bus.buffer = read;
-            head.delayTime.isSet = true;
-            head.delayTime.value = v.timeMs;
-            if (data.inertia.isSet)
+            DelayLine& line = *lines[k];
+            DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
+            for (unsigned long c : channels)
             {
-                head.smoothingTime.isSet = true;
-                head.smoothingTime.value = data.inertia.value;
-                if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
+                const Settled& v = channelStates[c].settled;
+                // Without ping-pong the head reads into the wet output; what it read (after the kill)
+                // starts the loop and is what a frozen loop holds.
+                // The line only reads here: its head is handed what the line would hand it.
+                float* read = ping ? reads[c] : wet[c] + p;
+                DelayReadData head;
+                head.bus.buffer = read;
+                head.delayTime.isSet = true;
+                head.delayTime.value = v.timeMs;
+                if (data.inertia.isSet)
+                {
+                    head.smoothingTime.isSet = true;
+                    head.smoothingTime.value = data.inertia.value;
+                    if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
+                }
+                head.source = line.writes.at(c).get();
+                line.reads.at(c)->processBlock(head, chunk, {0, 0});
+                // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
+                if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
+                if (ping) Vec::scaleAdd(read, k != c ? crossWeight : ownWeight, wet[c] + p, wet[c] + p, chunk);
+
+                // The loop gain on the hops that apply it, the input on the first line.
+                const float* input = k == 0 ? data.input.channelData(c) : nullptr;
+                if (input == nullptr && (k == 0 || (ping && everyHopFeedsBack)))
+                    Vec::scale(read, v.loopGain, loops[c], chunk);
+                else if (input == nullptr)
+                    Vec::copy(read, loops[c], chunk);
+                else if (freezeSet)
+                    Vec::scaleAddScaled(input + p, v.writeGain, read, v.loopGain, loops[c], chunk);
+                else
+                    Vec::scaleAdd(read, v.loopGain, input + p, loops[c], chunk);
             }
-            head.source = line.writes.at(c).get();
-            line.reads.at(c)->processBlock(head, chunk, {0, 0});
-            // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
-            if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
 
-            const float* input = data.input.channelData(c);
-            if (input == nullptr)
-                Vec::scale(read, v.loopGain, loops[c], chunk);
-            else if (freezeSet)
-                Vec::scaleAddScaled(input + p, v.writeGain, read, v.loopGain, loops[c], chunk);
-            else
-                Vec::scaleAdd(read, v.loopGain, input + p, loops[c], chunk);
-        }
+            if (k == 0 && data.feedbackProcess != nullptr)
+            {
+                data.feedbackProcess->setSampleOffset(p);
+                BlockBus bus;
+                bus.channelBuffers = loops;
+                data.feedbackProcess->process(bus, chunk, channels);
+            }
 
-        if (data.feedbackProcess != nullptr)
-        {
-            data.feedbackProcess->setSampleOffset(p);
-            BlockBus bus;
-            bus.channelBuffers = loops;
-            data.feedbackProcess->process(bus, chunk, channels);
-        }
-
-        for (unsigned long c : channels)
-        {
-            const Settled& v = channelStates[c].settled;
-            float* loop = loops[c];
-            // Written = loop x write gain + read x freeze (+0 unfrozen).
-            if (freezeSet)
-                Vec::scaleAddScaled(loop, v.writeGain, wet[c] + p, data.freeze.value, loop, chunk);
-            else
-                Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
-            line.writes.at(c)->write(loop, chunk);
-            noteKill(data, c, v.killed, line, line);
+            for (unsigned long c : channels)
+            {
+                const Settled& v = channelStates[c].settled;
+                float* loop = loops[c];
+                // Written = loop x write gain + read x freeze (+0 unfrozen).
+                if (freezeSet)
+                    Vec::scaleAddScaled(loop, v.writeGain, ping ? reads[c] : wet[c] + p, data.freeze.value, loop,
+                                        chunk);
+                else
+                    Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
+                predecessor.writes.at(c)->write(loop, chunk);
+                noteKill(data, c, v.killed, line, predecessor);
+            }
         }
     }
 }

@@ -86,12 +86,14 @@ private:
         float bpm = 0.0f;
     };
     template <typename Visit> void forEachUsedHead(bool ping, Visit&& visit);
-    // Whether each channel's time, feedback, freeze and kill hold one value over the block.
-    bool isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync) const;
-    // Without ping-pong at settled values: per chunk, each head reads into its wet output and each
-    // channel's loop is formed and written in a vector pass each, rounded as the general path rounds.
+    // Whether each channel's time, feedback, freeze and kill (and with ping-pong its stereo weight) hold
+    // one value over the block.
+    bool isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync, bool ping) const;
+    // At settled values: per chunk and line, each head reads (into its wet output without ping-pong) and
+    // each channel's loop is formed and written in a vector pass each, with the gains as scalars, rounded
+    // as the general path rounds.
     void processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
-                        float** loops, bool useSync, float bpm);
+                        float** loops, float** reads, bool ping, bool useSync, float bpm);
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
     // The block's end on either path: what ran, then the mix or the wet output.
     void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,

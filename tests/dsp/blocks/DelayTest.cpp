@@ -264,6 +264,9 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
         const char* name;
         float time, offset, feedback, inertia, freeze, kill;
         bool sync, chain;
+        bool ping = false;
+        float stereo = std::numeric_limits<float>::quiet_NaN();
+        std::int32_t hops = 0; // ping-pong mode
     } rows[] = {
         {"plain", 10.0f, kUnset, 0.5f, 0.0f, kUnset, kUnset, false, false},
         {"as the product sets it", 7.3f, 0.0f, 0.6f, 20.0f, 0.0f, 0.0f, false, true},
@@ -272,6 +275,10 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
         {"frozen above the feedback", 9.0f, kUnset, 0.2f, 0.0f, 0.8f, kUnset, false, false},
         {"killed", 9.0f, kUnset, 0.9f, 0.0f, 0.0f, 1.0f, false, true},
         {"synchronised with an offset", 0.0625f, -0.25f, 0.5f, 5.0f, 0.0f, 0.0f, true, true},
+        {"ping-pong", 9.0f, kUnset, 0.6f, 0.0f, kUnset, kUnset, false, true, true, 0.3f, 0},
+        {"ping-pong without a stereo weight", 11.0f, kUnset, 0.4f, 0.0f, kUnset, kUnset, false, false, true},
+        {"ping-pong feeding back on the first hop, partly frozen and killed", 8.0f, 0.1f, 0.5f, 10.0f, 0.2f, 0.3f,
+         false, true, true, 0.7f, 1},
     };
     auto param = [](float v, bool buffer, unsigned long length)
     {
@@ -298,7 +305,10 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
                     DelayRig rig;
                     rig.chain->factor = 0.7f;
                     rig.delay->sync = row.sync;
+                    rig.delay->pingPong = row.ping;
+                    rig.delay->pingPongMode = row.hops;
                     Settings s;
+                    s.pingPongStereo = param(row.stereo, buffers, length);
                     s.freeTime = param(row.sync ? 3.0f : row.time, buffers, length);
                     s.syncTime = row.sync ? param(row.time, buffers, length) : TestParameter::unset();
                     s.timeOffset = param(row.offset, buffers, length);
