@@ -13,6 +13,8 @@ namespace Korvel::DSP
 namespace
 {
 constexpr float kLowest = std::numeric_limits<float>::lowest();
+// A reduction (dB) smaller than this multiplies by exactly 1.
+constexpr float kRecovered = 1e-20f;
 } // namespace
 
 Limiter::Limiter()
@@ -113,7 +115,10 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
             if (b[k] > g) b[k] = g + (b[k] - g) * c[k];
             g = b[k];
         }
-        gainState = g;
+        // The glide never reaches 0 dB itself: its last steps underflow (flushed to zero, it halts at
+        // about -6e-35 dB), which left the limiter, and the engine's silent-block skip behind it, never
+        // idle again. This close to 0 dB the gain is exactly 1, so the recovery has ended.
+        gainState = g > -kRecovered ? 0.0f : g;
     }
 
     if (lookahead > 0)

@@ -1,4 +1,5 @@
 #include "dsp/blocks/Limiter.h"
+#include "dsp/framework/ScopedFlushToZero.h"
 
 #include "support/BlockTestKit.h"
 
@@ -97,6 +98,47 @@ TEST(Limiter, APeakIsCaughtAtOnceAndReleasedOverTheReleaseTime)
     const float before = rig.limiter->getGainState();
     rig.limiter->clear();
     EXPECT_EQ(rig.limiter->getGainState(), before);
+}
+
+// After a reduction the gain comes all the way back to 0 dB, whether subnormals are flushed (as on the
+// audio thread) or not, and the limiter passes blocks untouched again: the engine's silent-block skip
+// waits for exactly that. The end changes no sample: so close to 0 dB the gain was already exactly 1.
+TEST(Limiter, ARecoveryEndsAtZeroDecibelsAndTheLimiterIsIdleAgain)
+{
+    for (bool flush : {true, false})
+    {
+        ScopedFlushToZero::setOn(flush);
+        LimiterRig rig;
+        TestAudio audio(2);
+        audio.fill(0.25f);
+        audio.data[0][0] = 2.0f;
+        rig.run(audio, kPoolBufferSize);
+        ASSERT_LT(rig.limiter->getGainState(), -1.0f);
+
+        // 60 s of a quiet signal: a few seconds of glide, then nothing left to recover.
+        const std::vector<float> quiet(kPoolBufferSize, 0.25f);
+        const unsigned long blocks = static_cast<unsigned long>(60.0f * kRate) / kPoolBufferSize;
+        unsigned long firstIdle = 0;
+        for (unsigned long b = 1; b <= blocks && firstIdle == 0; ++b)
+        {
+            audio.fill(0.25f);
+            rig.run(audio, kPoolBufferSize);
+            if (rig.limiter->getGainState() == 0.0f)
+            {
+                firstIdle = b;
+                // The glide's last block: its gain was already exactly 1.
+                EXPECT_EQ(audio.data[0], quiet) << "flush " << flush;
+            }
+        }
+        ASSERT_NE(firstIdle, 0u) << "flush " << flush << ": the gain stayed at " << rig.limiter->getGainState();
+        EXPECT_LT(firstIdle * kPoolBufferSize, static_cast<unsigned long>(15.0f * kRate)) << "flush " << flush;
+        // Idle: the block comes out as it went in, as it did in the last blocks of the glide.
+        audio.fill(0.25f);
+        rig.run(audio, kPoolBufferSize);
+        EXPECT_EQ(audio.data[0], quiet) << "flush " << flush;
+        EXPECT_EQ(audio.data[1], quiet) << "flush " << flush;
+    }
+    ScopedFlushToZero::setOn(false);
 }
 
 TEST(Limiter, RandomInputNeverExceedsTheCeiling)
