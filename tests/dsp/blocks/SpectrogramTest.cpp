@@ -220,10 +220,18 @@ TEST(Spectrogram, ConcurrentReadsSeeWholeWindows)
     rig.feed({signal.begin(), signal.begin() + kFirst}, 256);
     rig.spectrogram->analyseNewest();
     std::atomic<bool> done{false};
+    std::atomic<int> analyses{0};
+    // The writer keeps going (the sine wraps seamlessly: a whole number of periods) until the reader has
+    // analysed a good number of windows, so the race is real however the two threads are scheduled.
     std::thread audio(
         [&]
         {
-            for (std::size_t p = kFirst; p < signal.size(); p += 256)
+            const auto start = std::chrono::steady_clock::now();
+            std::size_t p = kFirst;
+            for (std::size_t written = 0;
+                 (written < signal.size() || analyses.load() < 20) &&
+                 std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
+                 written += 256, p = (p + 256) % signal.size())
             {
                 TestAudio block(2);
                 block.set(0, {signal.begin() + static_cast<long>(p), signal.begin() + static_cast<long>(p + 256)});
@@ -236,10 +244,8 @@ TEST(Spectrogram, ConcurrentReadsSeeWholeWindows)
         });
     const auto& out = rig.spectrogram->getOutput();
     const float expected = 20.0f * std::log10(0.8165f) + 1.42f;
-    int analyses = 0;
     int torn = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (!done.load() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+    while (!done.load())
     {
         if (!rig.spectrogram->analyseNewest()) continue;
         ++analyses;
@@ -248,8 +254,8 @@ TEST(Spectrogram, ConcurrentReadsSeeWholeWindows)
         if (!whole) ++torn;
     }
     audio.join();
-    EXPECT_GT(analyses, 0);
-    EXPECT_EQ(torn, 0) << "of " << analyses;
+    EXPECT_GE(analyses.load(), 20);
+    EXPECT_EQ(torn, 0) << "of " << analyses.load();
 }
 
 TEST(RingBuffer, CallsBackEveryIntervalAlsoWithinOneLongWrite)
