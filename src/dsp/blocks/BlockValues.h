@@ -32,9 +32,7 @@ inline float valueAt(const ValueContainer& v, unsigned long c, unsigned long i)
 // silence reads as the lowest float.
 inline void peaksToDecibels(float* x, unsigned long n)
 {
-    Vec::log10(x, x, n);
-    Vec::scale(x, 20.0f, x, n);
-    Vec::clip(x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), x, n);
+    Vec::decibelsOfPeaks(x, x, n);
 }
 
 // Gain factor of a level in decibels; the lowest float means silence.

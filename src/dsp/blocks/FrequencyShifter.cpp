@@ -63,9 +63,7 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
     // y = I cos(2 pi phi) - Q sin(2 pi phi)
     const auto mix = [&](unsigned long c, float* x, float* q)
     {
-        Vec::multiply(x, cosine.channel(c), x, n);
-        Vec::multiply(q, sine.channel(c), q, n);
-        Vec::subtract(x, q, x, n);
+        Vec::multiplySubtractMultiplied(x, cosine.channel(c), q, sine.channel(c), x, n);
     };
     const auto single = [&](unsigned long c, float* x)
     {

@@ -119,8 +119,7 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
             channel.reads[k]->processBlock(read, n, {0, 0});
         }
 
-        Vec::multiply(outA.data(), pa, outA.data(), n);
-        Vec::multiplyAdd(outB.data(), pb, outA.data(), x, n);
+        Vec::multiplyAddMultiplied(outA.data(), pa, outB.data(), pb, x, n);
     }
 }
 } // namespace Korvel::DSP

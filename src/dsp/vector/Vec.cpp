@@ -1039,6 +1039,99 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
         VecReference::cubicRead(delay + i, rest, table, tableSize, out + i, n - i);
     }
 }
+
+// A function of one vector: its vector form where every lane takes it, otherwise libm's lane by lane, as
+// mapGuarded decides for the vector at the same place.
+template <class D, class Valid, class Fast, class Scalar>
+HWY_INLINE hn::Vec<D> guardedLanes(D d, hn::Vec<D> x, const Valid& valid, const Fast& fast, const Scalar& scalar)
+{
+    if (hn::AllTrue(d, valid(d, x))) return fast(d, x);
+    float lanes[kMaxLanes];
+    hn::StoreU(x, d, lanes);
+    for (Size k = 0; k < hn::Lanes(d); ++k)
+        lanes[k] = scalar(lanes[k]);
+    return hn::LoadU(d, lanes);
+}
+
+template <class D>
+HWY_INLINE hn::Vec<D> tanhLanes(D d, hn::Vec<D> x)
+{
+    return guardedLanes(
+        d, x, [](auto, auto v) { return hn::Eq(v, v); }, [](auto e, auto v) { return hn::Tanh(e, v); },
+        [](float v) { return std::tanh(v); });
+}
+
+// Whole vectors from the start, then the rest one lane at a time, as map1 steps (so the functions' vectors
+// fall where they fell in the routines these kernels join).
+template <class Op>
+HWY_INLINE void eachVector(Size n, const Op& op)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        op(d, i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        op(d1, i);
+}
+
+void DecibelsOfPeaksKernel(const float* a, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   auto x = guardedLanes(
+                       d, hn::LoadU(d, a + i), [](auto e, auto v) { return isNormalPositive(e, v); },
+                       [](auto e, auto v) { return hn::Log10(e, v); },
+                       [](float v) { return v == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(v); });
+                   x = hn::Mul(x, hn::Set(d, 20.0f));
+                   hn::StoreU(clipLanes(d, x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()),
+                              d, out + i);
+               });
+}
+
+void TanhDriveKernel(const float* a, float k, float normaliser, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto x = tanhLanes(d, hn::Mul(hn::LoadU(d, a + i), hn::Set(d, k)));
+                   hn::StoreU(hn::Div(x, hn::Set(d, normaliser)), d, out + i);
+               });
+}
+
+void TanhDrivePerElementKernel(const float* a, const float* drive, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto k = hn::Add(hn::Mul(hn::LoadU(d, drive + i), hn::Set(d, 10.0f)), hn::Set(d, 0.5f));
+                   const auto x = tanhLanes(d, hn::Mul(hn::LoadU(d, a + i), k));
+                   hn::StoreU(hn::Div(x, tanhLanes(d, k)), d, out + i);
+               });
+}
+
+void MultiplyAddMultipliedKernel(const float* a, const float* b, const float* c, const float* e, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto ab = hn::Mul(hn::LoadU(d, a + i), hn::LoadU(d, b + i));
+                   hn::StoreU(hn::Add(ab, hn::Mul(hn::LoadU(d, c + i), hn::LoadU(d, e + i))), d, out + i);
+               });
+}
+
+void MultiplySubtractMultipliedKernel(const float* a, const float* b, const float* c, const float* e, float* out,
+                                      Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto ab = hn::Mul(hn::LoadU(d, a + i), hn::LoadU(d, b + i));
+                   hn::StoreU(hn::Sub(ab, hn::Mul(hn::LoadU(d, c + i), hn::LoadU(d, e + i))), d, out + i);
+               });
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1488,6 +1581,36 @@ void linearRead(const float* delay, const CircularRead& read, const float* table
 void cubicRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(CubicReadKernel)(delay, read, table, tableSize, out, n);
+}
+HWY_EXPORT(DecibelsOfPeaksKernel);
+HWY_EXPORT(TanhDriveKernel);
+HWY_EXPORT(TanhDrivePerElementKernel);
+HWY_EXPORT(MultiplyAddMultipliedKernel);
+HWY_EXPORT(MultiplySubtractMultipliedKernel);
+
+void decibelsOfPeaks(const float* a, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(DecibelsOfPeaksKernel)(a, out, n);
+}
+
+void tanhDrive(const float* a, float k, float normaliser, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(TanhDriveKernel)(a, k, normaliser, out, n);
+}
+
+void tanhDrive(const float* a, const float* drive, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(TanhDrivePerElementKernel)(a, drive, out, n);
+}
+
+void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MultiplyAddMultipliedKernel)(a, b, c, d, out, n);
+}
+
+void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MultiplySubtractMultipliedKernel)(a, b, c, d, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -187,4 +187,14 @@ double exp10(double x);
 // the results are those of the routines run one after the other. The four outputs must not overlap.
 void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
                 float* delayB, float* windowA, float* windowB, Size n);
+// Peaks in dB: clip(log10(a) * 20, lowest float, largest float), as log10, scale and clip in turn (0 and NaN
+// come out as the lowest float).
+void decibelsOfPeaks(const float* a, float* out, Size n);
+// The tanh shaper: tanh(a * k) / normaliser, as scale, tanh and divideByScalar in turn.
+void tanhDrive(const float* a, float k, float normaliser, float* out, Size n);
+// With a drive per element: k = drive * 10 + 0.5, out = tanh(a * k) / tanh(k), each step as its routine.
+void tanhDrive(const float* a, const float* drive, float* out, Size n);
+// a * b + c * d and a * b - c * d, each product rounded, then the sum or difference.
+void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
+void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
 } // namespace Korvel::DSP::Vec

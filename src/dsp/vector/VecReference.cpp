@@ -713,4 +713,38 @@ void cubicRead(const float* delay, const Vec::CircularRead& read, const float* t
         out[i] = y * f + b;
     }
 }
+
+void decibelsOfPeaks(const float* a, float* out, Size n)
+{
+    log10(a, out, n);
+    scale(out, 20.0f, out, n);
+    clip(out, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), out, n);
+}
+
+void tanhDrive(const float* a, float k, float normaliser, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::tanh(a[i] * k) / normaliser;
+}
+
+void tanhDrive(const float* a, const float* drive, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float k = drive[i] * 10.0f + 0.5f;
+        out[i] = std::tanh(a[i] * k) / std::tanh(k);
+    }
+}
+
+void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * b[i] + c[i] * d[i];
+}
+
+void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * b[i] - c[i] * d[i];
+}
 } // namespace Korvel::DSP::VecReference

@@ -143,4 +143,9 @@ double exp10(double x);
 // ---- loop effects ----
 void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
                 float* delayB, float* windowA, float* windowB, Size n);
+void decibelsOfPeaks(const float* a, float* out, Size n);
+void tanhDrive(const float* a, float k, float normaliser, float* out, Size n);
+void tanhDrive(const float* a, const float* drive, float* out, Size n);
+void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
+void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

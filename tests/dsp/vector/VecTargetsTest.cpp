@@ -758,3 +758,166 @@ TEST(VecTargets, GrainHeadsAreTheRoutinesRunInTurn)
                 }
         });
 }
+
+namespace
+{
+// Float lanes of a vector on an instruction set.
+Size lanesOf(const std::string& target)
+{
+    if (target.rfind("AVX3", 0) == 0) return 16;
+    if (target == "AVX2") return 8;
+    if (target == "SCALAR") return 1;
+    return 4;
+}
+} // namespace
+
+// The last lanes of an array (fewer than a vector) give each what the same value gives inside whole vectors,
+// to the bit, whether they go through the function in one padded vector or, next to a value outside the vector
+// form's range, one at a time; that odd value gives libm's result.
+TEST(VecTargets, FunctionsGiveTheLastLanesWhatWholeVectorsGive)
+{
+    using Unary = void (*)(const float*, float*, Size);
+    const struct
+    {
+        const char* name;
+        Unary vec, ref;
+        float lo, hi; // inside the vector form's range
+        float odd;    // outside it
+    } unary[] = {
+        {"cos", Vec::cos, Ref::cos, -7.0f, 7.0f, 5e5f},     {"sin", Vec::sin, Ref::sin, -7.0f, 7.0f, kNaN},
+        {"exp", Vec::exp, Ref::exp, -30.0f, 30.0f, -100.0f}, {"log", Vec::log, Ref::log, 1e-3f, 1e5f, 0.0f},
+        {"log10", Vec::log10, Ref::log10, 1e-6f, 10.0f, 1e-40f}, {"tanh", Vec::tanh, Ref::tanh, -9.0f, 9.0f, kNaN},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& f : unary)
+            {
+                SCOPED_TRACE(target + " " + f.name);
+                std::mt19937 rng(17);
+                std::uniform_real_distribution<float> dist(f.lo, f.hi);
+                std::vector<float> x(64);
+                for (auto& v : x)
+                    v = dist(rng);
+                std::vector<float> whole(x.size());
+                f.vec(x.data(), whole.data(), x.size()); // 64 is whole vectors on every instruction set
+                for (Size rest = 1; rest < 16; ++rest)
+                    for (Size at : {Size{0}, Size{5}, Size{31}})
+                    {
+                        std::vector<float> got(rest);
+                        f.vec(x.data() + at, got.data(), rest);
+                        for (Size k = 0; k < rest; ++k)
+                            ASSERT_TRUE(sameBits(got[k], whole[at + k])) << "rest " << rest << " from " << at << ", lane " << k;
+                        // One odd value among them: it gives libm's result, the others still the vector form's.
+                        std::vector<float> y(x.begin() + static_cast<std::ptrdiff_t>(at),
+                                             x.begin() + static_cast<std::ptrdiff_t>(at + rest));
+                        const Size odd = rest / 2;
+                        y[odd] = f.odd;
+                        f.vec(y.data(), got.data(), rest);
+                        // A whole vector with the odd value goes through libm, every lane of it.
+                        const Size lanes = lanesOf(target);
+                        const Size wholeLanes = rest / lanes * lanes;
+                        std::vector<float> libm(rest);
+                        f.ref(y.data(), libm.data(), rest);
+                        for (Size k = 0; k < rest; ++k)
+                        {
+                            const bool viaLibm = k == odd || (odd < wholeLanes && k / lanes == odd / lanes);
+                            ASSERT_TRUE(sameBits(got[k], viaLibm ? libm[k] : whole[at + k]))
+                                << "rest " << rest << " from " << at << " with an odd value, lane " << k;
+                        }
+                    }
+            }
+        });
+}
+
+// Routines that join others into one pass give what those routines give run in turn, to the bit, NaN, infinities,
+// zeros and subnormals included; and the reference's result, exactly where the steps are arithmetic and within
+// the functions' bounds (plus libm's own ULP) where they are not.
+TEST(VecTargets, JoinedRoutinesGiveTheRoutinesInTurn)
+{
+    using Run = std::function<void(const float* a, const float* b, const float* c, const float* d, float* out, Size n)>;
+    const struct
+    {
+        const char* name;
+        Run joined, inTurn, reference;
+        double bound; // ULP from the reference
+        float lo, hi; // of the inputs besides the awkward ones
+    } cases[] = {
+        {"decibelsOfPeaks", [](auto a, auto, auto, auto, float* o, Size n) { Vec::decibelsOfPeaks(a, o, n); },
+         [](auto a, auto, auto, auto, float* o, Size n)
+         {
+             Vec::log10(a, o, n);
+             Vec::scale(o, 20.0f, o, n);
+             Vec::clip(o, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), o, n);
+         },
+         [](auto a, auto, auto, auto, float* o, Size n) { Ref::decibelsOfPeaks(a, o, n); }, 3, 0.0f, 2.0f},
+        {"tanhDrive", [](auto a, auto b, auto, auto, float* o, Size n) { Vec::tanhDrive(a, b[0], b[1], o, n); },
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             Vec::scale(a, b[0], o, n);
+             Vec::tanh(o, o, n);
+             Vec::divideByScalar(o, b[1], o, n);
+         },
+         [](auto a, auto b, auto, auto, float* o, Size n) { Ref::tanhDrive(a, b[0], b[1], o, n); }, 6, -3.0f, 3.0f},
+        {"tanhDrive per element", [](auto a, auto b, auto, auto, float* o, Size n) { Vec::tanhDrive(a, b, o, n); },
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             std::vector<float> k(n);
+             Vec::scaleOffset(b, 10.0f, 0.5f, k.data(), n);
+             Vec::multiply(a, k.data(), o, n);
+             Vec::tanh(o, o, n);
+             Vec::tanh(k.data(), k.data(), n);
+             Vec::divide(o, k.data(), o, n);
+         },
+         [](auto a, auto b, auto, auto, float* o, Size n) { Ref::tanhDrive(a, b, o, n); }, 10, -1.0f, 1.0f},
+        {"multiplyAddMultiplied",
+         [](auto a, auto b, auto c, auto d, float* o, Size n) { Vec::multiplyAddMultiplied(a, b, c, d, o, n); },
+         [](auto a, auto b, auto c, auto d, float* o, Size n)
+         {
+             std::vector<float> ab(n);
+             Vec::multiply(a, b, ab.data(), n);
+             Vec::multiplyAdd(c, d, ab.data(), o, n);
+         },
+         [](auto a, auto b, auto c, auto d, float* o, Size n) { Ref::multiplyAddMultiplied(a, b, c, d, o, n); }, 0,
+         -4.0f, 4.0f},
+        {"multiplySubtractMultiplied",
+         [](auto a, auto b, auto c, auto d, float* o, Size n) { Vec::multiplySubtractMultiplied(a, b, c, d, o, n); },
+         [](auto a, auto b, auto c, auto d, float* o, Size n)
+         {
+             std::vector<float> ab(n), cd(n);
+             Vec::multiply(a, b, ab.data(), n);
+             Vec::multiply(c, d, cd.data(), n);
+             Vec::subtract(ab.data(), cd.data(), o, n);
+         },
+         [](auto a, auto b, auto c, auto d, float* o, Size n)
+         { Ref::multiplySubtractMultiplied(a, b, c, d, o, n); },
+         0, -4.0f, 4.0f},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& c : cases)
+                for (Size n : kSizes)
+                {
+                    SCOPED_TRACE(target + " " + c.name + " n=" + std::to_string(n));
+                    const Size m = std::max<Size>(n, 2);
+                    const auto a = awkward(m, c.lo, c.hi, 1);
+                    const auto b = awkward(m, c.lo, c.hi, 2);
+                    const auto x = awkward(m, c.lo, c.hi, 3);
+                    const auto y = awkward(m, c.lo, c.hi, 4);
+                    std::vector<float> joined(m), inTurn(m), reference(m), inPlace = a;
+                    c.joined(a.data(), b.data(), x.data(), y.data(), joined.data(), n);
+                    c.inTurn(a.data(), b.data(), x.data(), y.data(), inTurn.data(), n);
+                    c.reference(a.data(), b.data(), x.data(), y.data(), reference.data(), n);
+                    c.joined(inPlace.data(), b.data(), x.data(), y.data(), inPlace.data(), n);
+                    for (Size i = 0; i < n; ++i)
+                    {
+                        ASSERT_TRUE(sameBits(joined[i], inTurn[i])) << "at " << i << ": " << joined[i] << ", in turn "
+                                                                    << inTurn[i];
+                        ASSERT_TRUE(sameBits(inPlace[i], joined[i])) << "in place, at " << i;
+                        ASSERT_TRUE(sameBits(joined[i], reference[i]) || ulpDistance(joined[i], reference[i]) <= c.bound)
+                            << "at " << i << ": " << joined[i] << ", reference " << reference[i];
+                    }
+                }
+        });
+}
