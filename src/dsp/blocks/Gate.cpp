@@ -100,9 +100,13 @@ void Gate::rampThroughStates(GateData& data, State& state, const float* level, f
     float upValue = 0.0f, downValue = 0.0f;
     const auto increments = [&](BlockParameterBase& time, float* buffer, float& value)
     {
-        const bool holds = time.channelData(index) == nullptr;
-        getIncrementFor(time, holds ? &value : buffer, index, holds ? 1 : n);
-        return holds ? Samples{&value, 0} : Samples{buffer, 1};
+        if (const float* ms = time.channelData(index))
+        {
+            Vec::incrementsOfTimes(ms, sampleRate, buffer, n); // what getIncrementFor makes of a buffer
+            return Samples{buffer, 1};
+        }
+        getIncrementFor(time, &value, index, 1);
+        return Samples{&value, 0};
     };
     const Samples up = increments(data.attack, attackBuffer.data(), upValue);
     const Samples down = increments(data.release, releaseBuffer.data(), downValue);
@@ -159,11 +163,19 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
     // Level: the loudest channel's peak in dB; silence reads as the lowest float and closes the gate.
     WorkBuf<float> levelBuffer(this);
     float* level = levelBuffer.data();
-    PeakAnalyserData peak;
-    peak.input = data.input;
-    peak.output.buffer = level;
-    peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
-    BlockValues::peaksToDecibels(level, n);
+    if (data.input.channelBuffers == nullptr)
+    {
+        // One buffer (the feedback chain's calls): its magnitudes in one pass.
+        Vec::decibelsOfMagnitudes(data.input.channelData(0), level, n);
+    }
+    else
+    {
+        PeakAnalyserData peak;
+        peak.input = data.input;
+        peak.output.buffer = level;
+        peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
+        BlockValues::peaksToDecibels(level, n);
+    }
 
     // Target: 0 dB while open, the closed gain while closed; a level exactly at the threshold keeps
     // the state. Parameters are read for the state's channel.
@@ -191,9 +203,16 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
     const float held = state.gain;
     if (oneLoop)
     {
-        float aims[2] = {0.0f, data.closedGain.value};
-        Vec::scale(aims, BlockValues::kDecibelsToExponent, aims, 2);
-        Vec::exp(aims, aims, 2);
+        // Converted again only for another closed gain.
+        const float closedDb = data.closedGain.value;
+        if (!aimsKnown || std::bit_cast<std::uint32_t>(closedDb) != std::bit_cast<std::uint32_t>(aimsClosedDb))
+        {
+            aims = {0.0f, closedDb};
+            Vec::scale(aims.data(), BlockValues::kDecibelsToExponent, aims.data(), 2);
+            Vec::exp(aims.data(), aims.data(), 2);
+            aimsClosedDb = closedDb;
+            aimsKnown = true;
+        }
         rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
     }
     else

@@ -5,6 +5,7 @@
 #include "dsp/blocks/SimpleDelay.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -56,5 +57,9 @@ private:
     std::shared_ptr<SimpleDelay> delay;
     std::vector<State> states;
     bool envelopeOnly = false;
+    // The open and closed gains the state aims at, converted for the closed gain in dB they were made for.
+    std::array<float, 2> aims{};
+    float aimsClosedDb = 0.0f;
+    bool aimsKnown = false;
 };
 } // namespace Korvel::DSP

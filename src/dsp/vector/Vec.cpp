@@ -1091,6 +1091,32 @@ void DecibelsOfPeaksKernel(const float* a, float* out, Size n)
                });
 }
 
+void DecibelsOfMagnitudesKernel(const float* a, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   auto x = guardedLanes(
+                       d, hn::Abs(hn::LoadU(d, a + i)), [](auto e, auto v) { return isNormalPositive(e, v); },
+                       [](auto e, auto v) { return hn::Log10(e, v); },
+                       [](float v) { return v == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(v); });
+                   x = hn::Mul(x, hn::Set(d, 20.0f));
+                   hn::StoreU(clipLanes(d, x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()),
+                              d, out + i);
+               });
+}
+
+void IncrementsOfTimesKernel(const float* ms, float rate, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   auto x = clipLanes(d, hn::LoadU(d, ms + i), 0.01f, std::numeric_limits<float>::max());
+                   x = hn::Div(hn::Set(d, 1000.0f), hn::Mul(x, hn::Set(d, rate)));
+                   hn::StoreU(clipLanes(d, x, 0.0f, 1.0f), d, out + i);
+               });
+}
+
 void TanhDriveKernel(const float* a, float k, float normaliser, float* out, Size n)
 {
     eachVector(n,
@@ -1584,6 +1610,8 @@ void cubicRead(const float* delay, const CircularRead& read, const float* table,
 }
 HWY_EXPORT(DecibelsOfPeaksKernel);
 HWY_EXPORT(TanhDriveKernel);
+HWY_EXPORT(DecibelsOfMagnitudesKernel);
+HWY_EXPORT(IncrementsOfTimesKernel);
 HWY_EXPORT(TanhDrivePerElementKernel);
 HWY_EXPORT(MultiplyAddMultipliedKernel);
 HWY_EXPORT(MultiplySubtractMultipliedKernel);
@@ -1591,6 +1619,16 @@ HWY_EXPORT(MultiplySubtractMultipliedKernel);
 void decibelsOfPeaks(const float* a, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(DecibelsOfPeaksKernel)(a, out, n);
+}
+
+void decibelsOfMagnitudes(const float* a, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(DecibelsOfMagnitudesKernel)(a, out, n);
+}
+
+void incrementsOfTimes(const float* ms, float rate, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(IncrementsOfTimesKernel)(ms, rate, out, n);
 }
 
 void tanhDrive(const float* a, float k, float normaliser, float* out, Size n)

@@ -190,6 +190,11 @@ void grainHeads(float start, float step, const float* grain, float grainValue, f
 // Peaks in dB: clip(log10(a) * 20, lowest float, largest float), as log10, scale and clip in turn (0 and NaN
 // come out as the lowest float).
 void decibelsOfPeaks(const float* a, float* out, Size n);
+// Magnitudes in dB: decibelsOfPeaks of |a|, as abs and decibelsOfPeaks in turn.
+void decibelsOfMagnitudes(const float* a, float* out, Size n);
+// Per-sample steps of a ramp that takes `ms` milliseconds from 0 to 1 at `rate`:
+// clip(1000 / (clip(ms, 0.01, largest float) * rate), 0, 1), as clip, scale, scalarDivideBy and clip in turn.
+void incrementsOfTimes(const float* ms, float rate, float* out, Size n);
 // The tanh shaper: tanh(a * k) / normaliser, as scale, tanh and divideByScalar in turn.
 void tanhDrive(const float* a, float k, float normaliser, float* out, Size n);
 // With a drive per element: k = drive * 10 + 0.5, out = tanh(a * k) / tanh(k), each step as its routine.

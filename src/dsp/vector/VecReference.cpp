@@ -721,6 +721,20 @@ void decibelsOfPeaks(const float* a, float* out, Size n)
     clip(out, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), out, n);
 }
 
+void decibelsOfMagnitudes(const float* a, float* out, Size n)
+{
+    abs(a, out, n);
+    decibelsOfPeaks(out, out, n);
+}
+
+void incrementsOfTimes(const float* ms, float rate, float* out, Size n)
+{
+    clip(ms, 0.01f, std::numeric_limits<float>::max(), out, n);
+    scale(out, rate, out, n);
+    scalarDivideBy(1000.0f, out, out, n);
+    clip(out, 0.0f, 1.0f, out, n);
+}
+
 void tanhDrive(const float* a, float k, float normaliser, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)

@@ -144,6 +144,8 @@ double exp10(double x);
 void grainHeads(float start, float step, const float* grain, float grainValue, float halfTurn, float* delayA,
                 float* delayB, float* windowA, float* windowB, Size n);
 void decibelsOfPeaks(const float* a, float* out, Size n);
+void decibelsOfMagnitudes(const float* a, float* out, Size n);
+void incrementsOfTimes(const float* ms, float rate, float* out, Size n);
 void tanhDrive(const float* a, float k, float normaliser, float* out, Size n);
 void tanhDrive(const float* a, const float* drive, float* out, Size n);
 void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);

@@ -270,7 +270,7 @@ TEST(Gate, HeldBlocksPlayWhatSampleBySampleCallsPlay)
 
 // A closed gain that holds takes the state and the ramp in one loop; it must play what the closed gain given as a
 // buffer of that same value plays (the general path), with each other setting held or moving, on a level that
-// chatters across the threshold, in blocks of uneven lengths.
+// chatters across the threshold, in blocks of uneven lengths, the closed gain changing from time to time.
 TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
 {
     const struct
@@ -306,7 +306,6 @@ TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
             auto play = [&](bool closedAsBuffer)
             {
                 GateRig rig(envelopeOnly, 1);
-                rig.data.closedGain.value = -30.0f;
                 rig.data.hysteresis.value = 2.0f;
                 rig.data.attack.value = 0.5f;
                 rig.data.release.value = 2.0f;
@@ -316,6 +315,8 @@ TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
                 for (unsigned long at = 0, b = 0; at < total; ++b)
                 {
                     const unsigned long n = std::min(lengths[b % std::size(lengths)], total - at);
+                    rig.data.closedGain.value = (at / 700) % 2 == 0 ? -30.0f : -50.0f;
+                    std::fill_n(closed.begin() + static_cast<std::ptrdiff_t>(at), n, rig.data.closedGain.value);
                     for (auto [on, p, values] :
                          {Setting{c.threshold, &rig.data.threshold, threshold.data()},
                           Setting{c.hysteresis, &rig.data.hysteresis, hysteresis.data()},

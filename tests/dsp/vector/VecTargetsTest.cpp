@@ -851,6 +851,22 @@ TEST(VecTargets, JoinedRoutinesGiveTheRoutinesInTurn)
              Vec::clip(o, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), o, n);
          },
          [](auto a, auto, auto, auto, float* o, Size n) { Ref::decibelsOfPeaks(a, o, n); }, 3, 0.0f, 2.0f},
+        {"decibelsOfMagnitudes", [](auto a, auto, auto, auto, float* o, Size n) { Vec::decibelsOfMagnitudes(a, o, n); },
+         [](auto a, auto, auto, auto, float* o, Size n)
+         {
+             Vec::abs(a, o, n);
+             Vec::decibelsOfPeaks(o, o, n);
+         },
+         [](auto a, auto, auto, auto, float* o, Size n) { Ref::decibelsOfMagnitudes(a, o, n); }, 3, -2.0f, 2.0f},
+        {"incrementsOfTimes", [](auto a, auto, auto, auto, float* o, Size n) { Vec::incrementsOfTimes(a, 48000.0f, o, n); },
+         [](auto a, auto, auto, auto, float* o, Size n)
+         {
+             Vec::clip(a, 0.01f, std::numeric_limits<float>::max(), o, n);
+             Vec::scale(o, 48000.0f, o, n);
+             Vec::scalarDivideBy(1000.0f, o, o, n);
+             Vec::clip(o, 0.0f, 1.0f, o, n);
+         },
+         [](auto a, auto, auto, auto, float* o, Size n) { Ref::incrementsOfTimes(a, 48000.0f, o, n); }, 0, -1.0f, 500.0f},
         {"tanhDrive", [](auto a, auto b, auto, auto, float* o, Size n) { Vec::tanhDrive(a, b[0], b[1], o, n); },
          [](auto a, auto b, auto, auto, float* o, Size n)
          {
