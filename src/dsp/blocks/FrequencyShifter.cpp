@@ -4,8 +4,29 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <array>
+
 namespace Korvel::DSP
 {
+namespace
+{
+// The sections' coefficients as the cascade takes them for `lanes` lanes, a channel's in-phase and quadrature
+// paths side by side: coefficient j of section s in lane l at (5 s + j) lanes + l.
+template <unsigned long lanes>
+constexpr std::array<float, 10 * lanes> laneCoefficients()
+{
+    std::array<float, 10 * lanes> c{};
+    for (unsigned long lane = 0; lane < lanes; ++lane)
+        for (unsigned long s = 0; s < 2; ++s)
+            for (unsigned long j = 0; j < 5; ++j)
+                c[(5 * s + j) * lanes + lane] = FrequencyShifter::kCoefficients[2 * (lane % 2) + s][j];
+    return c;
+}
+
+constexpr auto kTwoLanes = laneCoefficients<2>();
+constexpr auto kFourLanes = laneCoefficients<4>();
+} // namespace
+
 FrequencyShifter::ChannelState::ChannelState(unsigned long length)
 {
     for (int k = 0; k < kSections; ++k)
@@ -117,7 +138,8 @@ void FrequencyShifter::runSections(ChannelState* const* states, float* const* x,
     // a lane takes section s (in-phase) or 2 + s (quadrature) of the channel's coefficients and history,
     // entry j at (5 s + j) L + lane and (4 s + j) L + lane, for L lanes.
     const unsigned long lanes = 2 * count;
-    float coefficients[40] = {}, history[32] = {};
+    const float* coefficients = lanes == 2 ? kTwoLanes.data() : kFourLanes.data();
+    float history[32] = {};
     float* signals[4] = {};
     const auto sectionOf = [&](unsigned long lane, int s) -> AccelerateBiquadState<float>&
     { return *states[lane / 2]->sections[static_cast<std::size_t>(2 * (lane % 2) + s)]; };
@@ -127,8 +149,6 @@ void FrequencyShifter::runSections(ChannelState* const* states, float* const* x,
         for (int s = 0; s < 2; ++s)
         {
             const auto u = static_cast<unsigned long>(s);
-            for (unsigned long j = 0; j < 5; ++j)
-                coefficients[(5 * u + j) * lanes + lane] = kCoefficients[2 * (lane % 2) + u][j];
             const AccelerateBiquadState<float>& h = sectionOf(lane, s);
             history[(4 * u + 0) * lanes + lane] = h.input.data[0];
             history[(4 * u + 1) * lanes + lane] = h.input.data[1];

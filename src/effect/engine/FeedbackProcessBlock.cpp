@@ -160,8 +160,7 @@ void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range
         const float* m = on.channelData(c);
         if (m == nullptr)
         {
-            Vec::scale(x, 1.0f - on.value, x, n);
-            Vec::scaleAdd(shifted.channel(c), on.value, x, x, n);
+            Vec::scaleAddScaled(x, 1.0f - on.value, shifted.channel(c), on.value, x, n);
             continue;
         }
         Vec::scaleOffset(m, -1.0f, 1.0f, dryWeight.data(), n);
