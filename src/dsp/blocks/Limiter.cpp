@@ -5,6 +5,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -37,7 +38,7 @@ void Limiter::init(unsigned long channels, float rate)
     firFilter->init(1, rate);
 }
 
-bool Limiter::isIdle(LimiterData& data, unsigned long n) const
+bool Limiter::isIdle(LimiterData& data, unsigned long n)
 {
     // Nothing to recover from, nothing to look ahead through, and every sample clearly below the
     // ceiling: every reduction clips to 0 dB, the gain is exp(0) = 1 and the ceiling clips nothing, so
@@ -47,16 +48,18 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n) const
         return false;
     const float t = data.threshold.value;
     if (t == kLowest) return false;
-    const float bound = Vec::exp10(t / 20.0f) * (1.0f - 1.0f / 1024.0f);
+    // A power of ten per block only for another threshold.
+    if (std::bit_cast<std::uint32_t>(t) != idleBoundThreshold || !idleBoundKnown)
+    {
+        idleBound = Vec::exp10(t / 20.0f) * (1.0f - 1.0f / 1024.0f);
+        idleBoundThreshold = std::bit_cast<std::uint32_t>(t);
+        idleBoundKnown = true;
+    }
+    const float bound = idleBound;
     for (unsigned long c : getDefaultChannelRange(data))
     {
         const float* x = data.bus.channelData(c);
-        if (x == nullptr) continue;
-        // Branch-free, so the compiler runs it several samples at a time.
-        unsigned above = 0;
-        for (unsigned long i = 0; i < n; ++i)
-            above |= static_cast<unsigned>(!(std::fabs(x[i]) <= bound)); // NaN is not below
-        if (above != 0) return false;
+        if (x != nullptr && Vec::anyMagnitudeAbove(x, bound, n)) return false; // NaN is not below
     }
     return true;
 }

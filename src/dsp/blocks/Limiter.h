@@ -8,6 +8,7 @@
 #include "dsp/blocks/SimpleDelay.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Korvel::DSP
@@ -37,7 +38,7 @@ public:
 
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
-    bool isIdle(LimiterData& data, unsigned long n) const;
+    bool isIdle(LimiterData& data, unsigned long n);
     void applyCeiling(LimiterData& data, unsigned long n);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;
@@ -45,6 +46,10 @@ private:
     std::shared_ptr<SimpleDelay> delay;
     std::shared_ptr<FIRFilter> firFilter;
     float gainState = 0.0f;
+    // isIdle's bound below the ceiling, for the threshold whose bits it was worked out for.
+    float idleBound = 0.0f;
+    std::uint32_t idleBoundThreshold = 0;
+    bool idleBoundKnown = false;
     std::unique_ptr<AccelerateWindowState> windowState;
 };
 } // namespace Korvel::DSP

@@ -15,6 +15,6 @@ template <Requirement R>
 class BlockParameter : public BlockParameterBase
 {
 public:
-    virtual Requirement getRequirement() const { return R; }
+    static constexpr Requirement requirement = R;
 };
 } // namespace Korvel::DSP

@@ -232,6 +232,7 @@ void DSPCore::init(unsigned long numChannels, float rate)
         p->parameterValue->init(numChannels, static_cast<double>(rate));
     activeValues.clear();
     activeValues.reserve(parameterList->parameters.size());
+    ++valuesGeneration;
     parameterSlots.assign(parameterList->ownedParameters.size(), ParameterSlot{});
     valuesWoken.store(true);
     commitMemoryInUse();
@@ -254,6 +255,7 @@ void DSPCore::preProcess(unsigned long n)
         for (auto* p : parameterList->parameters)
             activeValues.push_back(p->parameterValue.get());
     }
+    if (!activeValues.empty()) ++valuesGeneration;
     for (auto* value : activeValues)
         value->process(n);
 }

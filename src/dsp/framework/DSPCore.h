@@ -12,6 +12,7 @@
 #include "dsp/framework/SynthEngine.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,9 @@ public:
     bool isLoadingState() const { return loadingState.load(); }
     // Audio thread, after preProcess: no value ramps, is modulated or has anything to report this block.
     bool valuesAreSettled() const { return activeValues.empty(); }
+    // Audio thread, after preProcess: moves on in every block in which some value ran. A reader that took
+    // values in a block of this count reads the same again while the count and its voice and offset hold.
+    std::uint64_t getValuesGeneration() const { return valuesGeneration; }
     bool isClearRequested() const { return clearRequested.load(); }
     HistoryManager* getHistoryManager() const { return historyManager.get(); }
     PresetManager* getPresetManager() const { return presetManager.get(); }
@@ -193,6 +197,7 @@ private:
     // that still ramp, are modulated or have an end to report (audio thread; room reserved at init).
     std::atomic<bool> valuesWoken{true};
     std::vector<ParameterValue*> activeValues;
+    std::uint64_t valuesGeneration = 0;
     // Audio thread: the parameter behind a visualised id, its cast kept per slot (a cast per shown value
     // and block was a measurable part of an open editor's cost); the slots are sized at init.
     struct ParameterSlot

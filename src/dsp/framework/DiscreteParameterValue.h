@@ -12,7 +12,12 @@ class DiscreteParameterValue : public ParameterValue
 public:
     explicit DiscreteParameterValue(float defaultValue) : value(defaultValue) {}
 
-    void setValue(float v) override { value.store(v, std::memory_order_relaxed); }
+    // Wakes the core too: what a reader took in a block of settled values holds only until a change.
+    void setValue(float v) override
+    {
+        value.store(v, std::memory_order_relaxed);
+        wake();
+    }
     float getRawValue() override { return value.load(std::memory_order_relaxed); }
     ValueContainer getValue(unsigned long) override
     {

@@ -1158,6 +1158,24 @@ void MultiplySubtractMultipliedKernel(const float* a, const float* b, const floa
                    hn::StoreU(hn::Sub(ab, hn::Mul(hn::LoadU(d, c + i), hn::LoadU(d, e + i))), d, out + i);
                });
 }
+
+// ---- level checks ----
+// Lane flags gathered over the whole run, one test at the end: a run of a block or two costs no branch per
+// vector.
+bool AnyMagnitudeAboveKernel(const float* a, float bound, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto b = hn::Set(d, bound);
+    auto below = hn::FirstN(d, lanes);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        below = hn::And(below, hn::Le(hn::Abs(hn::LoadU(d, a + i)), b));
+    if (!hn::AllTrue(d, below)) return true;
+    for (; i < n; ++i)
+        if (!(std::fabs(a[i]) <= bound)) return true;
+    return false;
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1211,6 +1229,7 @@ HWY_EXPORT(PowScalarExponentKernel);
 HWY_EXPORT(BiquadPairStereoKernel);
 HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
+HWY_EXPORT(AnyMagnitudeAboveKernel);
 
 void clear(float* out, Size n)
 {
@@ -1649,6 +1668,12 @@ void multiplyAddMultiplied(const float* a, const float* b, const float* c, const
 void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(MultiplySubtractMultipliedKernel)(a, b, c, d, out, n);
+}
+
+// ---- level checks ----
+bool anyMagnitudeAbove(const float* a, float bound, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AnyMagnitudeAboveKernel)(a, bound, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

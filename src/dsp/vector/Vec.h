@@ -202,4 +202,8 @@ void tanhDrive(const float* a, const float* drive, float* out, Size n);
 // a * b + c * d and a * b - c * d, each product rounded, then the sum or difference.
 void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
 void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
+
+// ---- level checks ----
+// Whether some |a[i]| is not at most `bound`: above it, or NaN. False for n = 0.
+bool anyMagnitudeAbove(const float* a, float bound, Size n);
 } // namespace Korvel::DSP::Vec

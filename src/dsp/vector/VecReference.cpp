@@ -761,4 +761,12 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
     for (Size i = 0; i < n; ++i)
         out[i] = a[i] * b[i] - c[i] * d[i];
 }
+
+// ---- level checks ----
+bool anyMagnitudeAbove(const float* a, float bound, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        if (!(std::fabs(a[i]) <= bound)) return true;
+    return false;
+}
 } // namespace Korvel::DSP::VecReference

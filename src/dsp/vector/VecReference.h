@@ -150,4 +150,8 @@ void tanhDrive(const float* a, float k, float normaliser, float* out, Size n);
 void tanhDrive(const float* a, const float* drive, float* out, Size n);
 void multiplyAddMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
 void multiplySubtractMultiplied(const float* a, const float* b, const float* c, const float* d, float* out, Size n);
+
+// ---- level checks ----
+// Whether some |a[i]| is not at most `bound`: above it, or NaN. False for n = 0.
+bool anyMagnitudeAbove(const float* a, float bound, Size n);
 } // namespace Korvel::DSP::VecReference

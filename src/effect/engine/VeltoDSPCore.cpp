@@ -124,7 +124,7 @@ VeltoDSPCore::VeltoDSPCore()
       feedbackChain(std::make_shared<FeedbackProcessBlock>()), spectrograms{std::make_shared<Spectrogram>(),
                                                                             std::make_shared<Spectrogram>()},
       delay(std::make_shared<Delay>()), dryWet(std::make_shared<DSP::DryWet>()),
-      limiter(std::make_shared<Limiter>())
+      limiter(std::make_shared<Limiter>()), records(feedbackChain.get())
 {
     dryWet->fullLevelAtCentre = true;
     dryWet->applyExponent = true;
@@ -259,8 +259,15 @@ bool VeltoDSPCore::inputFiltersOn() const
 bool VeltoDSPCore::blockIsIdle(unsigned long n)
 {
     if (!silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
+    if (limiter->getGainState() != 0.0f) return false;
     // Bit patterns: an input of -0 takes the whole chain, so that every zero comes out with its sign.
+    // A first sample that is not +0 settles it at once (most blocks that play something); then the
+    // delay's state, before the scan of the whole block, so that silence with echoes still ringing
+    // scans nothing.
     const auto& input = inputBuses[0];
+    for (unsigned long c = 0; c < numChannels; ++c)
+        if (n > 0 && std::bit_cast<std::uint32_t>(input.channels[c][blockBufferOffset]) != 0) return false;
+    if (!delay->isSilentAndStill()) return false;
     for (unsigned long c = 0; c < numChannels; ++c)
     {
         const float* x = input.channels[c] + blockBufferOffset;
@@ -270,8 +277,7 @@ bool VeltoDSPCore::blockIsIdle(unsigned long n)
         if (bits != 0) return false;
     }
     if (inputFiltersOn()) return false;
-    return limiter->getGainState() == 0.0f && delay->isSilentAndStill() &&
-           feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
+    return feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
 
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
@@ -298,11 +304,32 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     dryBus.channelBuffers = dry.channels();
     BlockBus wetBus;
     wetBus.channelBuffers = wet.channels();
+    const Range<unsigned long> channels{0, numChannels - 1, false};
 
-    GainData gain;
+    // The records keep their inputs from block to block: while no value has run since they were
+    // connected (most blocks), they hold what connecting again would give.
+    if (!connectionsKept || !recordsConnected || connectedGeneration != getValuesGeneration() ||
+        connectedOffset != parameterBufferOffset || connectedVoice != voiceIndex)
+    {
+        connect(values.inputGain, records.gain.gain);
+        connect(values.freeTime, records.echo.freeTime);
+        connect(values.syncTime, records.echo.syncTime);
+        connect(values.timeOffset, records.echo.timeOffset);
+        connect(values.feedback, records.echo.feedback);
+        connect(values.pingPongStereo, records.echo.pingPongStereo);
+        connect(values.inertia, records.echo.inertia);
+        connect(values.freeze, records.echo.freeze);
+        connect(values.kill, records.echo.kill);
+        connect(values.dryWet, records.mix.mix);
+        connectedGeneration = getValuesGeneration();
+        connectedOffset = parameterBufferOffset;
+        connectedVoice = voiceIndex;
+        recordsConnected = true;
+    }
+
+    GainData& gain = records.gain;
     gain.bus = wetBus;
-    connect(values.inputGain, gain.gain);
-    inputGain->processBlock(gain, n, inputGain->getDefaultChannelRange(gain));
+    inputGain->processBlock(gain, n, channels);
 
     // Switched off, the filters pass the wet copy as it is and keep their state: nothing to read or run.
     if (inputFiltersOn())
@@ -316,38 +343,22 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     }
 
     // The chain runs inside the delay, chunk by chunk, on what goes back into the loop.
-    BlockDataWithInOut chainData;
-    ProcessBlockContainer<BlockDataWithInOut> chain(&chainData, feedbackChain.get());
-    DelayData echo;
+    DelayData& echo = records.echo;
     echo.input = wetBus;
     echo.output = wetBus; // no mix: the delay writes only the delayed signal
-    connect(values.freeTime, echo.freeTime);
-    connect(values.syncTime, echo.syncTime);
-    connect(values.timeOffset, echo.timeOffset);
-    connect(values.feedback, echo.feedback);
-    connect(values.pingPongStereo, echo.pingPongStereo);
-    connect(values.inertia, echo.inertia);
-    connect(values.freeze, echo.freeze);
-    connect(values.kill, echo.kill);
-    echo.feedbackProcess = &chain;
-    delay->processBlock(echo, n, delay->getDefaultChannelRange(echo));
+    echo.feedbackProcess = &records.chain;
+    delay->processBlock(echo, n, channels);
 
-    LimiterData limit;
+    LimiterData& limit = records.limit;
     limit.bus = wetBus;
-    limit.threshold.value = 0.0f;
-    limit.threshold.isSet = true;
-    limit.release.value = 100.0f;
-    limit.release.isSet = true;
-    limit.lookahead = 0;
-    limiter->processBlock(limit, n, limiter->getDefaultChannelRange(limit));
+    limiter->processBlock(limit, n, channels);
 
-    DryWetData mix;
+    DryWetData& mix = records.mix;
     mix.dry = dryBus;
     mix.wet = wetBus;
     mix.output.channelBuffers = outputBuses[outputBus].channels;
     mix.output.offset = o;
-    connect(values.dryWet, mix.mix);
-    dryWet->processBlock(mix, n, dryWet->getDefaultChannelRange(mix));
+    dryWet->processBlock(mix, n, channels);
 
     if (getHasUI())
     {

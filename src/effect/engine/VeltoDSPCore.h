@@ -2,13 +2,18 @@
 
 #include "dsp/blocks/BiquadFilterType.h"
 #include "dsp/blocks/Delay.h"
+#include "dsp/blocks/DelayData.h"
 #include "dsp/blocks/DryWet.h"
+#include "dsp/blocks/DryWetData.h"
 #include "dsp/blocks/FilterGroup.h"
 #include "dsp/blocks/FilterGroupData.h"
 #include "dsp/blocks/Gain.h"
+#include "dsp/blocks/GainData.h"
 #include "dsp/blocks/Limiter.h"
+#include "dsp/blocks/LimiterData.h"
 #include "dsp/blocks/Spectrogram.h"
 #include "dsp/framework/DSPCore.h"
+#include "dsp/framework/ProcessBlockContainer.h"
 #include "dsp/modulation/EnvelopeFollowerModulator.h"
 #include "dsp/modulation/GateModulator.h"
 #include "dsp/modulation/LfoModulator.h"
@@ -17,6 +22,7 @@
 #include "effect/engine/FeedbackProcessBlock.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,6 +61,10 @@ public:
     // what the chain would play, to the bit; the engine's tests switch it off to compare the two. Not for
     // use while anything processes.
     static inline bool silentBlocksSkipped = true;
+    // Whether the blocks' inputs, once connected, are kept while no value runs (see process) instead of
+    // connected again every block; the engine's tests switch it off to compare the two. Not for use
+    // while anything processes.
+    static inline bool connectionsKept = true;
     // Audio thread (or after it ran): the blocks that skipped the chain so far.
     unsigned long getSkippedBlocks() const { return skippedBlocks; }
 protected:
@@ -129,6 +139,30 @@ private:
         Korvel::DSP::ParameterValue* kill = nullptr;
         Korvel::DSP::ParameterValue* dryWet = nullptr;
     } values;
+
+    // The data records of process's blocks, kept between blocks with their inputs connected (see
+    // process); the buses are set every block.
+    struct Records
+    {
+        explicit Records(FeedbackProcessBlock* feedback) : chain(&chainData, feedback)
+        {
+            limit.threshold.value = 0.0f;
+            limit.threshold.isSet = true;
+            limit.release.value = 100.0f;
+            limit.release.isSet = true;
+            limit.lookahead = 0;
+        }
+        Korvel::DSP::GainData gain;
+        Korvel::DSP::DelayData echo;
+        Korvel::DSP::LimiterData limit;
+        Korvel::DSP::DryWetData mix;
+        Korvel::DSP::BlockDataWithInOut chainData;
+        Korvel::DSP::ProcessBlockContainer<Korvel::DSP::BlockDataWithInOut> chain;
+    } records;
+    bool recordsConnected = false;
+    std::uint64_t connectedGeneration = 0;
+    unsigned long connectedOffset = 0;
+    unsigned long connectedVoice = 0;
 
     unsigned long skippedBlocks = 0;
     // Its vector of filter records is filled here once: filling it per call would allocate.

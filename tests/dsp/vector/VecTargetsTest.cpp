@@ -150,6 +150,9 @@ const std::vector<ExactCase>& exactCases()
          { (v ? Vec::cubicRun : Ref::cubicRun)(a + 3, std::abs(b[0]) * 0.5f, o, n > 3 ? n - 3 : 0); },
          false},
         {"maxValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::maxValue : Ref::maxValue)(a, n); }, false},
+        // The input's own specials make it true at most sizes; a bound above the range of seed 3 makes it false.
+        {"anyMagnitudeAbove", [](bool v, V a, V, float* o, Size n)
+         { o[0] = (v ? Vec::anyMagnitudeAbove : Ref::anyMagnitudeAbove)(a, 9.0f, n) ? 1.0f : 0.0f; }, false},
         {"minValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::minValue : Ref::minValue)(a, n); }, false},
         {"maxValueAndIndex",
          [](bool v, V a, V, float* o, Size n)
@@ -467,6 +470,54 @@ TEST(VecTargets, DelayReadsGiveTheReferenceToTheBit)
                             expectSame(got, want, what + (cubic ? " cubic" : " linear"));
                         }
                     }
+        });
+}
+
+// One sample out of place, anywhere (whole vectors or the lanes after them), decides; a sample at the bound
+// is not above it; NaN always is; a NaN bound holds nothing below it. Every target against the reference.
+TEST(VecTargets, AnyMagnitudeAboveFindsEveryOffendingSample)
+{
+    constexpr float kSubnormal = 1e-40f;
+    struct Case
+    {
+        const char* name;
+        float bound;
+        float fill;     // every sample
+        float odd;      // one sample of these
+        bool above;     // with the odd one in
+    };
+    const Case cases[] = {
+        {"quiet under a loud sample", 0.99f, 0.5f, 1.0f, true},
+        {"quiet under a loud negative sample", 0.99f, -0.5f, -1.0f, true},
+        {"a sample at the bound", 0.99f, 0.25f, -0.99f, false},
+        {"NaN", 0.99f, 0.0f, kNaN, true},
+        {"infinity", 3.4e38f, 1.0f, -kInf, true},
+        {"a subnormal over a bound of 0", 0.0f, -0.0f, kSubnormal, true},
+        {"a negative zero under a bound of 0", 0.0f, 0.0f, -0.0f, false},
+        {"a NaN bound", kNaN, 0.0f, 0.0f, true},
+        {"a negative bound", -1.0f, 0.0f, 0.0f, true},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Case& c : cases)
+                for (Size n : kSizes)
+                    for (Size at = 0; at < n; at += (n > 20 ? 7 : 1))
+                    {
+                        std::vector<float> v(n, c.fill);
+                        v[at] = c.odd;
+                        const std::string what = target + " " + c.name + " n=" + std::to_string(n) +
+                                                 " at " + std::to_string(at);
+                        const bool want = Ref::anyMagnitudeAbove(v.data(), c.bound, n);
+                        EXPECT_EQ(want, c.above) << what << " (reference)";
+                        EXPECT_EQ(Vec::anyMagnitudeAbove(v.data(), c.bound, n), want) << what;
+                        // The first n - 1 alone, when the odd one was last: what is left decides.
+                        if (at + 1 == n)
+                            EXPECT_EQ(Vec::anyMagnitudeAbove(v.data(), c.bound, n - 1),
+                                      Ref::anyMagnitudeAbove(v.data(), c.bound, n - 1))
+                                << what << " without it";
+                    }
+            EXPECT_FALSE(Vec::anyMagnitudeAbove(nullptr, 1.0f, 0)) << target;
         });
 }
 

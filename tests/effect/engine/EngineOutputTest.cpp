@@ -23,6 +23,7 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -241,6 +242,74 @@ TEST(EngineSettledValues, PlayAsConstantsWhatTheyPlayedAsBuffers)
             }
         EXPECT_EQ(differing, 0u) << "seed " << seed << ", first at sample " << first % (buffers.size() / 2)
                                  << " of channel " << first / (buffers.size() / 2);
+    }
+}
+
+// The blocks' inputs, kept from block to block while no value runs, are connected again by any change:
+// a value set after a long settled stretch (a ramped one, a switch, a discrete one) plays from there as
+// a core that connects every block plays it, to the bit, and is heard.
+struct KeptConnectionCase
+{
+    const char* name;
+    VeltoParamEnum id;
+    float value;
+    bool sync;     // the delay reads the synchronised time
+    bool pingPong; // the lines cross
+};
+
+std::vector<float> keptConnectionRun(const KeptConnectionCase& c, bool kept, bool change)
+{
+    const bool before = VeltoDSPCore::connectionsKept;
+    VeltoDSPCore::connectionsKept = kept;
+    std::vector<float> out;
+    {
+        VeltoEngine engine;
+        engine.set(SyncMode, c.sync ? 1.0f : 0.0f);
+        engine.set(PingPongState, c.pingPong ? 1.0f : 0.0f);
+        engine.set(FreeTime, 30.0f); // echoes within the run
+        engine.set(SyncTime, 0.0f); // the shortest note, within the run too
+        auto audio = StereoAudio::noise(static_cast<unsigned long>(0.5 * VeltoEngine::kRate), 0.5f, 5);
+        const unsigned long blockSize = 64, n = audio.data[0].size();
+        std::vector<float*> at(2);
+        for (unsigned long start = 0; start < n; start += blockSize)
+        {
+            if (change && start == static_cast<unsigned long>(0.3 * VeltoEngine::kRate)) engine.set(c.id, c.value);
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                at[ch] = audio.ptrs[ch] + start;
+            engine.host.process(at.data(), std::min(blockSize, n - start));
+        }
+        for (const auto& channel : audio.data)
+            out.insert(out.end(), channel.begin(), channel.end());
+    }
+    VeltoDSPCore::connectionsKept = before;
+    return out;
+}
+
+TEST(EngineKeptConnections, AChangeAfterASettledStretchPlaysAsConnectedEveryBlock)
+{
+    const KeptConnectionCase cases[] = {
+        {"input gain", InputGain, -6.0f, false, false},
+        {"free time", FreeTime, 45.0f, false, false},
+        {"time offset", TimeOffset, 0.5f, false, false},
+        {"feedback", Feedback, 0.9f, false, false},
+        {"ping-pong stereo", PingPongStereo, 0.2f, false, true},
+        {"inertia", Inertia, 300.0f, false, false},
+        {"freeze", Freeze, 1.0f, false, false},
+        {"kill", Kill, 1.0f, false, false},
+        {"dry/wet", DryWet, 0.9f, false, false},
+        {"synchronised time", SyncTime, 1.0f, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto kept = keptConnectionRun(c, true, true);
+        const auto connected = keptConnectionRun(c, false, true);
+        const auto unchanged = keptConnectionRun(c, true, false);
+        ASSERT_EQ(kept.size(), connected.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (std::bit_cast<std::uint32_t>(kept[i]) != std::bit_cast<std::uint32_t>(connected[i])) ++differing;
+        EXPECT_EQ(differing, 0u) << c.name;
+        EXPECT_NE(kept, unchanged) << c.name << " is not heard";
     }
 }
 
