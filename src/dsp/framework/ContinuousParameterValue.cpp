@@ -9,7 +9,7 @@ namespace Korvel::DSP
 {
 ContinuousParameterValue::ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue,
                                                    float rampTime)
-    : rampBuffer(kPoolBufferSize) // until init sizes it by the tree
+    : rampBuffer(1) // init sizes it by the tree
 {
     id = index;
     ramper.rampDuration = rampTime;
@@ -99,6 +99,10 @@ void ContinuousParameterValue::process(unsigned long n)
     if (!settled)
     {
         wholeBufferFilled = false;
+        // Only a value run without init (a tree used on its own) gets here with a buffer shorter than the
+        // block: it gets one of the largest block size once. Made that size at construction, it was
+        // allocated and zeroed for every value of an instance only to be replaced by init.
+        if (rampBuffer.size < n) rampBuffer.allocate(std::max(n, kPoolBufferSize));
         ValueRamperData data;
         data.output = rampBuffer.data;
         ramper.processBlock(data, n, {0, 0, false});
