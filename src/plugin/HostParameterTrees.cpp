@@ -11,8 +11,11 @@
 #include "ui/layout/Design.h"
 
 #include <climits>
+#include <map>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace Korvel::DSP
 {
@@ -98,11 +101,29 @@ std::unique_ptr<ModulatableIntParameter> makeInt(IntParameter* model)
         cutTowardZero(model->maxValue), cutTowardZero(model->defaultValue), attributes);
 }
 
+// The host texts of a list of choices, made once per process for each distinct list and shared (JUCE's
+// strings are counted references): the modulation destination choosers all hold one list of over a hundred
+// names, and converting every list again for every instance was a fifth of building the trees. Any thread.
+juce::StringArray choiceTexts(const std::vector<std::string>& choices)
+{
+    static std::mutex lock;
+    static std::map<std::vector<std::string>, std::vector<juce::String>> made;
+    const std::lock_guard<std::mutex> held(lock);
+    auto found = made.find(choices);
+    if (found == made.end())
+    {
+        std::vector<juce::String> texts;
+        texts.reserve(choices.size());
+        for (const auto& choice : choices)
+            texts.push_back(fromModelText(choice));
+        found = made.emplace(choices, std::move(texts)).first;
+    }
+    return juce::StringArray(found->second.data(), static_cast<int>(found->second.size()));
+}
+
 std::unique_ptr<ModulatableChoiceParameter> makeChoice(ChoiceParameter* model)
 {
-    juce::StringArray choices;
-    for (const auto& choice : model->choices)
-        choices.add(fromModelText(choice));
+    const juce::StringArray choices = choiceTexts(model->choices);
 
     // No value-to-text adapter: a choice's texts are its choice names.
     auto attributes = juce::AudioParameterChoiceAttributes().withMeta(model->isMetaParameter);
