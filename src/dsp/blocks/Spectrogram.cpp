@@ -16,12 +16,10 @@ constexpr float kDisplayOffsetDb = 1.42f;
 
 Spectrogram::Spectrogram(unsigned long requestedSize, float intervalMs)
     : fftSize(std::min(requestedSize, kMaxSize)), binCount(fftSize / 2), ring(fftSize, intervalMs),
-      binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2), window(kMaxSize),
-      fft(std::make_unique<RealFft>(fftSize))
+      binFrequencies(kMaxSize / 2), power(kMaxSize / 2), spectrum(kMaxSize / 2)
 {
     for (auto& w : windows)
         w.allocate(fftSize);
-    Vec::hannWindow(window.data, fftSize, true);
     ring.callback = [this](float* data, unsigned long writeIndex, unsigned long, unsigned long, unsigned long)
     { handOver(data, writeIndex); };
     output.frequencies = binFrequencies.data;
@@ -31,6 +29,15 @@ Spectrogram::Spectrogram(unsigned long requestedSize, float intervalMs)
 }
 
 Spectrogram::~Spectrogram() = default;
+
+void Spectrogram::onUIAppeared()
+{
+    if (ownedFft != nullptr) return;
+    window.allocate(fftSize);
+    Vec::hannWindow(window.data, fftSize, true);
+    ownedFft = std::make_unique<RealFft>(fftSize);
+    fft.store(ownedFft.get(), std::memory_order_release);
+}
 
 void Spectrogram::init(unsigned long channels, float rate)
 {
@@ -74,7 +81,9 @@ void Spectrogram::handOver(const float* ringData, unsigned long writeIndex)
 
 bool Spectrogram::analyseNewest()
 {
-    if (!latest.take()) return false;
+    RealFft* const transform = fft.load(std::memory_order_acquire);
+    // Before an editor first showed there is no transform (and no window was handed over either).
+    if (transform == nullptr || !latest.take()) return false;
     const unsigned slot = latest.readSlot();
     const unsigned long size = fftSize;
 
@@ -84,11 +93,11 @@ bool Spectrogram::analyseNewest()
         Vec::ramp(binFrequencies.data, 0.0f, analysedRate / static_cast<float>(size), binCount);
     }
 
-    Vec::multiply(windows[slot].data, window.data, fft->input(), size);
-    fft->forward();
+    Vec::multiply(windows[slot].data, window.data, transform->input(), size);
+    transform->forward();
 
     float* p = power.data;
-    Vec::squaredMagnitudes(fft->real(), fft->imag(), p, binCount);
+    Vec::squaredMagnitudes(transform->real(), transform->imag(), p, binCount);
     const float half = static_cast<float>(binCount);
     Vec::scale(p, 1.0f / (half * half), p, binCount);
     Vec::log10(p, p, binCount);

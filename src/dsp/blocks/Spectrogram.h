@@ -40,8 +40,9 @@ public:
 
     static constexpr unsigned long kMaxSize = 4096;
 
-    // Message thread: plans the transform and allocates the windows. `requestedSize` is clamped to
-    // kMaxSize.
+    // Message thread: allocates the windows. `requestedSize` is clamped to kMaxSize. The transform and
+    // its window are made when an editor first shows (onUIAppeared): an instance no editor ever shows
+    // plans no transform.
     explicit Spectrogram(unsigned long requestedSize = 8192, float intervalMs = 60.0f);
     ~Spectrogram() override;
 
@@ -50,6 +51,8 @@ public:
     // from the first window at that rate, the bin frequencies.
     void init(unsigned long channels, float rate) override;
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Message thread: makes the transform and its window, once.
+    void onUIAppeared() override;
     // Audio thread. Does nothing while no editor is shown.
     void processBlock(SpectrogramData& data, unsigned long n, Range<unsigned long> channels) override;
 
@@ -86,7 +89,9 @@ private:
     Buffer<float> power;
     Buffer<float> spectrum;
     Buffer<float> window;
-    std::unique_ptr<RealFft> fft;
+    // Made on the message thread, then published: the display's thread analyses only once it is there.
+    std::unique_ptr<RealFft> ownedFft;
+    std::atomic<RealFft*> fft{nullptr};
     Output output;
 };
 } // namespace Korvel::DSP
