@@ -114,8 +114,11 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     dspCore->setListener(this);
 
     webServices = std::make_unique<PluginWebServices>(this);
-    webServices->getQueue().addAction(
-        std::make_unique<LatestVersionRequester>(webServices.get(), dspCore->getProperties()));
+    // Without a service to ask the check would only fail quietly: nothing is queued and no worker thread
+    // starts for it.
+    auto updateCheck = std::make_unique<LatestVersionRequester>(webServices.get(), dspCore->getProperties());
+    if (ServerRequester::isAcceptedEndPoint(updateCheck->getApiEndPoint()))
+        webServices->getQueue().addAction(std::move(updateCheck));
     // Last: a host may make an instance on a thread of its own, and the message thread may call the timer
     // at once, reading what the lines above set up.
     deferredWork.start(kDeferredWorkIntervalMs);

@@ -35,8 +35,8 @@ namespace Korvel::DSP
 class Parameter;
 
 // The maker's audio processor: what the host drives. It owns the product's core and design, publishes the
-// parameters as host trees, answers the host's fixed questions, feeds the core block by block and starts
-// the instance's worker queue with the update check. A product adds the editor.
+// parameters as host trees, answers the host's fixed questions, feeds the core block by block and queues
+// the update check on the instance's worker (where a service is named). A product adds the editor.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public DSPCore::Listener,

@@ -5,10 +5,7 @@
 
 namespace Korvel
 {
-Queue::Queue()
-{
-    startTimer();
-}
+Queue::Queue() = default;
 
 Queue::~Queue()
 {
@@ -43,14 +40,14 @@ void Queue::addAction(std::unique_ptr<Action> action)
     {
         std::lock_guard<std::mutex> lock(mutex);
         actions.push_back(std::move(action));
+        // The worker starts with the first action: a queue that is never given one costs no thread.
+        if (!thread.joinable())
+        {
+            running = true;
+            thread = std::thread([this] { run(); });
+        }
     }
     workAvailable.notify_one();
-}
-
-void Queue::startTimer()
-{
-    running = true;
-    thread = std::thread([this] { run(); });
 }
 
 void Queue::run()

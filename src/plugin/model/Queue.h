@@ -10,8 +10,9 @@
 
 namespace Korvel
 {
-// One worker thread that runs queued actions one at a time, oldest first. Destroying the queue
-// cancels the running action, waits for it and joins the thread; waiting actions are dropped unrun.
+// One worker thread, started by the first action, that runs queued actions one at a time, oldest first.
+// Destroying the queue cancels the running action, waits for it and joins the thread; waiting actions are
+// dropped unrun.
 class Queue
 {
 public:
@@ -25,7 +26,6 @@ public:
     void addAction(std::unique_ptr<Action> action);
 
 private:
-    void startTimer();
     void run();
 
     std::vector<std::unique_ptr<Action>> actions;
