@@ -8,6 +8,11 @@
 # parameter is therefore the value minimum + i, which is what it gets. Anything else stops the build, so a
 # new kind of parameter or a change in JUCE's writer is looked at rather than labelled wrongly.
 #
+# Parameters with the same list of points (every switch's "Off" and "On", the modulation destination
+# choosers' hundred and more names) then name one set of points instead of each writing its own: a host
+# reads the same label and value at every point, from a file half the size that lilv parses in half the
+# time. The points are named plug:scalePoint<list>_<point>.
+#
 # The file is JUCE's output of the same build (its helper writes it just before this runs) and running
 # this twice changes nothing. Strings are never used as CMake lists here: the Turtle text is full of ";".
 if(NOT VELTO_LV2_TTL OR NOT EXISTS "${VELTO_LV2_TTL}")
@@ -55,6 +60,69 @@ function(velto_fix_scale_points block out_variable)
     set(${out_variable} "${fixed}" PARENT_SCOPE)
 endfunction()
 
+set(label_key "\t\trdfs:label ")
+string(LENGTH "${label_key}" label_key_length)
+set(label_end " ;\n\t\trdf:value ")
+string(LENGTH "${label_end}" label_end_length)
+set(list_count 0)
+set(point_definitions "")
+
+# One subject's inline points replaced by references to its list's named points, which are written once
+# (into point_definitions) for the first subject with that list.
+function(velto_share_scale_points block out_variable)
+    set(key_text "\tlv2:scalePoint ")
+    string(FIND "${block}" "${key_text}" at)
+    string(LENGTH "${key_text}" key_length)
+    math(EXPR points_at "${at} + ${key_length}")
+    string(SUBSTRING "${block}" 0 ${points_at} head)
+    string(SUBSTRING "${block}" ${points_at} -1 points)
+    string(FIND "${points}" "]" last REVERSE)
+    math(EXPR points_length "${last} + 1")
+    string(SUBSTRING "${points}" ${points_length} -1 tail) # " .\n\n"
+    string(SUBSTRING "${points}" 0 ${points_length} points)
+
+    string(MD5 digest "${points}")
+    if(NOT DEFINED velto_scale_list_${digest})
+        set(list ${list_count})
+        set(velto_scale_list_${digest} ${list} PARENT_SCOPE)
+        math(EXPR next "${list_count} + 1")
+        set(list_count ${next} PARENT_SCOPE)
+        set(definitions "")
+        set(rest "${points}")
+        set(i 0)
+        string(FIND "${rest}" "${label_key}" label_at)
+        while(NOT label_at EQUAL -1)
+            math(EXPR label_start "${label_at} + ${label_key_length}")
+            string(SUBSTRING "${rest}" ${label_start} -1 rest)
+            string(FIND "${rest}" "${label_end}" stop)
+            string(SUBSTRING "${rest}" 0 ${stop} label)
+            math(EXPR value_start "${stop} + ${label_end_length}")
+            string(SUBSTRING "${rest}" ${value_start} -1 rest)
+            string(FIND "${rest}" " ;" stop)
+            string(SUBSTRING "${rest}" 0 ${stop} value)
+            string(APPEND definitions "plug:scalePoint${list}_${i}\n\trdfs:label ${label} ;\n\trdf:value ${value} .\n\n")
+            math(EXPR i "${i} + 1")
+            string(FIND "${rest}" "${label_key}" label_at)
+        endwhile()
+        set(velto_scale_size_${list} ${i} PARENT_SCOPE)
+        set(point_definitions "${point_definitions}${definitions}" PARENT_SCOPE)
+        set(size ${i})
+    else()
+        set(list ${velto_scale_list_${digest}})
+        set(size ${velto_scale_size_${list}})
+    endif()
+
+    set(references "")
+    math(EXPR last_point "${size} - 1")
+    foreach(i RANGE ${last_point})
+        if(i GREATER 0)
+            string(APPEND references " , ")
+        endif()
+        string(APPEND references "plug:scalePoint${list}_${i}")
+    endforeach()
+    set(${out_variable} "${head}${references}${tail}" PARENT_SCOPE)
+endfunction()
+
 file(READ "${VELTO_LV2_TTL}" text)
 # Subjects are separated by an empty line; only those with scale points change.
 set(result "")
@@ -69,12 +137,15 @@ while(NOT text STREQUAL "")
         string(SUBSTRING "${text}" 0 ${cut} block)
         string(SUBSTRING "${text}" ${cut} -1 text)
     endif()
-    if(block MATCHES "\tlv2:scalePoint ")
+    # Points already named (a second run) stay as they are.
+    if(block MATCHES "\tlv2:scalePoint \\[")
         velto_fix_scale_points("${block}" block)
+        velto_share_scale_points("${block}" block)
         math(EXPR fixed_count "${fixed_count} + 1")
     endif()
     string(APPEND result "${block}")
 endwhile()
 
-file(WRITE "${VELTO_LV2_TTL}" "${result}")
-message(STATUS "VeltoLv2ScalePoints: scale points of ${fixed_count} parameters at their values")
+file(WRITE "${VELTO_LV2_TTL}" "${result}${point_definitions}")
+message(STATUS "VeltoLv2ScalePoints: scale points of ${fixed_count} parameters at their values, "
+               "${list_count} distinct lists")
