@@ -117,6 +117,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         shaped.phaseGiven = true;
         shaped.pulseWidth = 0.5f;
         shaped.copyFirstChannel = !data.phase.isSet;
+        shaped.phasesShared = phasor->channelsWereShared();
         oscillator->processBlock(shaped, n, run);
     }
     else if (mode == Random)

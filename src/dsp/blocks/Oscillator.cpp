@@ -60,7 +60,7 @@ void Oscillator::processBlock(OscillatorData& data, unsigned long n, Range<unsig
     {
         float* x = data.bus.channelData(c);
         if (x == nullptr) continue;
-        if (data.copyFirstChannel && c != first)
+        if ((data.copyFirstChannel || (data.phasesShared && type != Noise)) && c != first)
         {
             if (const float* source = data.bus.channelData(first)) Vec::copy(source, x, n);
             continue;

@@ -5,7 +5,10 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Korvel::DSP
 {
@@ -102,7 +105,12 @@ void Phasor::applyPendingSettings()
 void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long> channels)
 {
     applyPendingSettings();
-    if (n == 0) return;
+    channelsShared = true;
+    if (n == 0 || channels.isEmpty())
+    {
+        channelsShared = false;
+        return;
+    }
 
     const bool synchronisable = syncMode != Free && transportState != nullptr && musicalContext != nullptr;
     if (!synchronisable)
@@ -162,13 +170,36 @@ void Phasor::resynchronise(const PhasorData& data, double quarterNotes, double q
     }
 }
 
+bool Phasor::sharesFirstChannel(const PhasorData& data, unsigned long first, unsigned long c, unsigned long from,
+                                unsigned long count) const
+{
+    if (std::bit_cast<std::uint32_t>(phases[c]) != std::bit_cast<std::uint32_t>(phases[first])) return false;
+    for (const BlockParameterBase* p : {&data.frequency, &data.timeOffset, &data.phaseShift, &data.curve})
+    {
+        const float* a = p->channelData(first);
+        const float* b = p->channelData(c);
+        if (a == b) continue;
+        if (a == nullptr || b == nullptr || std::memcmp(a + from, b + from, count * sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
 void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
                       Range<unsigned long> channels)
 {
     if (count == 0) return;
-    WorkBuf<float> work(this);
 
+    // Channels with the first one's inputs and phase get its ramp: one pass, then copies.
+    const unsigned long first = *channels.begin();
+    bool shared = channels.size() > 1 && !resetEnabled && data.bus.channelData(first) != nullptr;
     for (unsigned long c : channels)
+        if (shared && c != first) shared = sharesFirstChannel(data, first, c, from, count);
+    channelsShared = channelsShared && shared;
+    const Range<unsigned long> run = shared ? Range<unsigned long>{first, first} : channels;
+
+    WorkBuf<float> work(this);
+    for (unsigned long c : run)
     {
         float* out = data.bus.channelData(c);
         if (out == nullptr) continue;
@@ -187,11 +218,20 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
         shaped.bus.offset += from;
         static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
         if (!shaped.curve.isConstant()) shaped.curve.offset += from;
-        curveShaper->processBlock(shaped, count, channels);
+        curveShaper->processBlock(shaped, count, run);
     }
 
-    for (unsigned long c : channels)
+    for (unsigned long c : run)
         if (float* out = data.bus.channelData(c)) Vec::fractionalPart(out + from, out + from, count);
+
+    if (!shared) return;
+    const float* ramped = data.bus.channelData(first) + from;
+    for (unsigned long c : channels)
+    {
+        if (c == first) continue;
+        phases[c] = phases[first];
+        if (float* out = data.bus.channelData(c)) Vec::copy(ramped, out + from, count);
+    }
 }
 
 void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from,
@@ -211,14 +251,21 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
     const float perHertz = 1.0f / sampleRate;
     const float first = frequency[0];
     const float last = frequency[count - 1];
+    const bool resetting = resetEnabled && resetFinder != nullptr;
+    if (!resetting)
+    {
+        // out[i] = phase + (f[0] + ... + f[i-1]) / rate; `frequency` may be `out` itself.
+        Vec::phaseRamp(frequency, perHertz, phase, out, count);
+        phase = fractionOf(out[count - 1] + last * perHertz);
+        return;
+    }
+
     // work[i] = (f[0] + ... + f[i-1]) / rate, built so that `frequency` may be the output buffer itself.
     Vec::runningSum(frequency, perHertz, work, count);
     Vec::scaleAdd(frequency, -perHertz, work, work, count);
     Vec::offset(work, first * perHertz, work, count);
 
     float start = phase;
-    const bool resetting = resetEnabled && resetFinder != nullptr;
-    if (resetting)
     {
         TriggerFinderData found;
         static_cast<BlockParameterBase&>(found.input) = data.reset;
@@ -230,7 +277,6 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
     }
     Vec::offset(work, start, out, count);
 
-    if (resetting)
     {
         // The ramp restarts from 0 at each trigger.
         const auto& triggers = resetTriggers[c];

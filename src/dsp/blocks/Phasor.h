@@ -51,11 +51,16 @@ public:
     int getSyncMode() const { return syncMode; }
     float getFixedOffset() const { return fixedOffset; }
     float getPhase(unsigned long channel) const { return phases.at(channel); }
+    // Audio thread: whether the last processBlock found every channel of its range with the first one's
+    // inputs and phase, and wrote them copies of its ramp.
+    bool channelsWereShared() const { return channelsShared; }
 
 private:
     void applyPendingSettings();
     void resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond,
                        unsigned long at, unsigned long n, Range<unsigned long> channels);
+    bool sharesFirstChannel(const PhasorData& data, unsigned long first, unsigned long c, unsigned long from,
+                            unsigned long count) const;
     void generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels);
     void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count,
               float* work);
@@ -68,6 +73,7 @@ private:
     int syncMode = Free;
     bool resetEnabled = false;
     bool wasPlaying = false;
+    bool channelsShared = false;
     std::vector<float> phases;
 
     std::atomic<int> pendingSyncMode{Free};

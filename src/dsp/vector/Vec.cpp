@@ -1176,6 +1176,40 @@ bool AnyMagnitudeAboveKernel(const float* a, float bound, Size n)
         if (!(std::fabs(a[i]) <= bound)) return true;
     return false;
 }
+
+// ---- modulation sources ----
+
+void PhaseRampKernel(const float* f, float perHertz, float start, float* out, Size n)
+{
+    if (n == 0) return;
+    const float first = f[0] * perHertz;
+    map1(f, out, n, [perHertz](auto dd, auto x) { return hn::Mul(x, hn::Set(dd, perHertz)); });
+    // Only the sums depend on each other: one add per sample in order, each product's own share taken
+    // off beside it.
+    float sum = 0.0f;
+    out[0] = sum - out[0];
+    Size i = 1;
+    for (; i + 4 <= n; i += 4)
+    {
+        const float p0 = out[i], p1 = out[i + 1], p2 = out[i + 2], p3 = out[i + 3];
+        sum += p0;
+        out[i] = sum - p0;
+        sum += p1;
+        out[i + 1] = sum - p1;
+        sum += p2;
+        out[i + 2] = sum - p2;
+        sum += p3;
+        out[i + 3] = sum - p3;
+    }
+    for (; i < n; ++i)
+    {
+        const float p = out[i];
+        sum += p;
+        out[i] = sum - p;
+    }
+    map1(out, out, n, [first, start](auto dd, auto x)
+         { return hn::Add(hn::Add(x, hn::Set(dd, first)), hn::Set(dd, start)); });
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1230,6 +1264,7 @@ HWY_EXPORT(BiquadPairStereoKernel);
 HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(AnyMagnitudeAboveKernel);
+HWY_EXPORT(PhaseRampKernel);
 
 void clear(float* out, Size n)
 {
@@ -1674,6 +1709,13 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 bool anyMagnitudeAbove(const float* a, float bound, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(AnyMagnitudeAboveKernel)(a, bound, n);
+}
+
+// ---- modulation sources ----
+
+void phaseRamp(const float* f, float perHertz, float start, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(PhaseRampKernel)(f, perHertz, start, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -769,4 +769,22 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n)
         if (!(std::fabs(a[i]) <= bound)) return true;
     return false;
 }
+
+// ---- modulation sources ----
+
+void phaseRamp(const float* f, float perHertz, float start, float* out, Size n)
+{
+    if (n == 0)
+        return;
+    const float first = f[0] * perHertz;
+    float sum = 0.0f;
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = f[i];
+        if (i > 0)
+            sum += perHertz * x;
+        const float w = x * -perHertz + sum;
+        out[i] = (w + first) + start;
+    }
+}
 } // namespace Korvel::DSP::VecReference

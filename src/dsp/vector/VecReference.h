@@ -154,4 +154,10 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 // ---- level checks ----
 // Whether some |a[i]| is not at most `bound`: above it, or NaN. False for n = 0.
 bool anyMagnitudeAbove(const float* a, float bound, Size n);
+
+// ---- modulation sources ----
+// The phases of a ramp at per-sample frequencies f (Hz, `perHertz` = 1 / sample rate) from `start`, as
+// runningSum(f, perHertz), then + f[i] * -perHertz, + f[0] * perHertz and + start computed them, each
+// pass rounding on its own: out[i] = start + f[0] p + ... + f[i - 1] p for the exact sums. `out` may be f.
+void phaseRamp(const float* f, float perHertz, float start, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

@@ -252,3 +252,69 @@ VELTO_EXTREME_INPUT_CASE({"Phasor",
                               data.curve.isSet = true;
                               static_cast<Phasor&>(b).processBlock(data, n, {0, 1});
                           }});
+
+// Channels fed alike get the first one's ramp as copies; a channel with an input or a phase of its own
+// runs apart. Either way every channel plays, to the bit, what a phasor of its own plays on its inputs.
+TEST(Phasor, ChannelsFedAlikeShareOneRampAndTheOthersRunApart)
+{
+    const unsigned long n = 96;
+    const auto f = uniformNoise(n + 8, 3, 0.0f, 3000.0f);
+    auto g = f;
+    g[8 + 40] += 1.0f; // one sample apart, inside the block read from offset 8
+    auto h = f;
+    h[3] += 1.0f; // apart only before the offset: alike over the block
+    const std::vector<float> shift(n + 8, 0.125f), otherShift(n + 8, 0.25f);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> frequency, phaseShift, curve;
+        float secondPhase; // of channel 1 before the block; channel 0 starts at 0.3
+        bool shared;
+    };
+    const std::vector<float> flat(n + 8, 0.0f), bent(n + 8, 0.4f);
+    const Case cases[] = {
+        {"alike in separate buffers", {f, f}, {shift, shift}, {bent, bent}, 0.3f, true},
+        {"alike over the block", {f, h}, {shift, shift}, {flat, flat}, 0.3f, true},
+        {"frequency apart", {f, g}, {shift, shift}, {flat, flat}, 0.3f, false},
+        {"phase shift apart", {f, f}, {shift, otherShift}, {flat, flat}, 0.3f, false},
+        {"curve apart", {f, f}, {shift, shift}, {flat, bent}, 0.3f, false},
+        {"phase apart", {f, f}, {shift, shift}, {bent, bent}, 0.30001f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto frequency = TestParameter::perChannel(c.frequency);
+        auto phaseShift = TestParameter::perChannel(c.phaseShift);
+        auto timeOffset = TestParameter::shared(std::vector<float>(n + 8, 0.05f));
+        auto curve = TestParameter::perChannel(c.curve);
+        PhasorRig stereo;
+        stereo.phasor->setPhases({0.3f, c.secondPhase});
+        PhasorData data;
+        data.bus = stereo.out.bus();
+        frequency.bind(data.frequency, 8);
+        phaseShift.bind(data.phaseShift, 8);
+        timeOffset.bind(data.timeOffset, 8);
+        curve.bind(data.curve, 8);
+        stereo.kit.runBlock(n, [&] { stereo.phasor->processBlock(data, n, {0, 1}); });
+        EXPECT_EQ(stereo.phasor->channelsWereShared(), c.shared);
+
+        for (unsigned long ch = 0; ch < 2; ++ch)
+        {
+            PhasorRig alone(1);
+            alone.phasor->setPhases(ch == 0 ? 0.3f : c.secondPhase);
+            auto own = [&](const std::vector<std::vector<float>>& v) { return TestParameter::shared(v[ch]); };
+            auto oneFrequency = own(c.frequency), oneShift = own(c.phaseShift), oneCurve = own(c.curve);
+            PhasorData single;
+            single.bus = alone.out.bus();
+            oneFrequency.bind(single.frequency, 8);
+            oneShift.bind(single.phaseShift, 8);
+            timeOffset.bind(single.timeOffset, 8);
+            oneCurve.bind(single.curve, 8);
+            alone.kit.runBlock(n, [&] { alone.phasor->processBlock(single, n, {0, 0}); });
+            for (unsigned long i = 0; i < n; ++i)
+                ASSERT_EQ(stereo.out.channel(ch)[i], alone.out.channel(0)[i]) << "channel " << ch << " at " << i;
+            EXPECT_EQ(stereo.phasor->getPhase(ch), alone.phasor->getPhase(0)) << "channel " << ch;
+        }
+    }
+}

@@ -149,6 +149,11 @@ const std::vector<ExactCase>& exactCases()
          [](bool v, V a, V b, float* o, Size n)
          { (v ? Vec::cubicRun : Ref::cubicRun)(a + 3, std::abs(b[0]) * 0.5f, o, n > 3 ? n - 3 : 0); },
          false},
+        // A phasor's ramp at 48 kHz from a quarter cycle, and at a negative step from -0.
+        {"phaseRamp", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::phaseRamp : Ref::phaseRamp)(a, 1.0f / 48000.0f, 0.25f, o, n); }},
+        {"phaseRamp negative", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::phaseRamp : Ref::phaseRamp)(a, -0.37f, -0.0f, o, n); }},
         {"maxValue", [](bool v, V a, V, float* o, Size n) { o[0] = (v ? Vec::maxValue : Ref::maxValue)(a, n); }, false},
         // The input's own specials make it true at most sizes; a bound above the range of seed 3 makes it false.
         {"anyMagnitudeAbove", [](bool v, V a, V, float* o, Size n)
@@ -987,4 +992,27 @@ TEST(VecTargets, JoinedRoutinesGiveTheRoutinesInTurn)
                     }
                 }
         });
+}
+
+// The phasor's ramp is the four passes it replaces, to the bit: the running sum, less each sample's own
+// share, plus the first sample's, plus the start.
+TEST(VecTargets, PhaseRampIsTheRunningSumPassesItReplaces)
+{
+    for (Size n : kSizes)
+        for (unsigned seed : {1u, 2u, 3u})
+            for (const float perHertz : {1.0f / 48000.0f, 1.0f / 44100.0f, 3.0f})
+            {
+                const auto f = seed == 3 ? awkward(n, 0.0f, 20.0f, seed) : awkward(n, -2e4f, 2e4f, seed);
+                const float start = seed == 2 ? 0.999f : 0.0f;
+                std::vector<float> want(n + 1, 7.0f), got(n + 1, 7.0f);
+                if (n > 0)
+                {
+                    Ref::runningSum(f.data(), perHertz, want.data(), n);
+                    Ref::scaleAdd(f.data(), -perHertz, want.data(), want.data(), n);
+                    Ref::offset(want.data(), f[0] * perHertz, want.data(), n);
+                    Ref::offset(want.data(), start, want.data(), n);
+                }
+                Ref::phaseRamp(f.data(), perHertz, start, got.data(), n);
+                expectSame(got, want, "n=" + std::to_string(n) + " seed " + std::to_string(seed));
+            }
 }
