@@ -68,18 +68,27 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     // A NaN sample reads as silence: it would otherwise stick in the envelope, which nothing resets.
     Vec::clip(e, 0.0f, std::numeric_limits<float>::max(), e, n);
 
-    // One-pole smoothing; a step never overshoots the distance left.
-    float s = envelope;
-    for (unsigned long k = 0; k < n; ++k)
+    // One-pole smoothing. The rates are in [0, 1] (getIncrementFor clips them) and the distances finite
+    // (e is clipped, s stays between its start and e), so |d * rate| <= |d|: a step never overshoots. A
+    // distance of 0 steps by d * rate = +-0, which leaves s alone (a zero s becomes +0 below). Selects,
+    // not branches: which way each step goes is as unpredictable as the signal.
+    auto smooth = [&](auto riseAt, auto fallAt)
     {
-        const float d = e[k] - s;
-        float step = d > 0.0f ? d * up[k] : (d < 0.0f ? d * down[k] : 0.0f);
-        if (std::fabs(step) > std::fabs(d)) step = d;
-        s += step;
-        if (std::fabs(s) <= kZeroThreshold) s = 0.0f;
-        e[k] = s;
-    }
-    envelope = s;
+        float s = envelope;
+        for (unsigned long k = 0; k < n; ++k)
+        {
+            const float d = e[k] - s;
+            const float rise = riseAt(k), fall = fallAt(k);
+            s += d * (d > 0.0f ? rise : fall);
+            s = std::fabs(s) <= kZeroThreshold ? 0.0f : s;
+            e[k] = s;
+        }
+        envelope = s;
+    };
+    if (data.attack.channelData(0) == nullptr && data.release.channelData(0) == nullptr)
+        smooth([r = up[0]](unsigned long) { return r; }, [f = down[0]](unsigned long) { return f; });
+    else
+        smooth([up](unsigned long k) { return up[k]; }, [down](unsigned long k) { return down[k]; });
 
     if (data.outputScale.isSet)
     {

@@ -157,3 +157,61 @@ VELTO_EXTREME_INPUT_CASE({"EnvelopeFollower", [] { return std::make_shared<Envel
                               data.curve.value = 0.5f;
                               static_cast<EnvelopeFollower&>(block).processBlock(data, n, {0, 1, false});
                           }});
+
+// The smoothing follows its step rule sample by sample: towards the peak at the attack rate while below
+// it, at the release rate while above, to exactly 0 under the threshold; with constant times and with
+// times per sample, over several blocks.
+TEST(EnvelopeFollower, SmoothingStepsByTheAttackOrReleaseRateOfEachSample)
+{
+    const unsigned long n = 256;
+    auto rateOf = [](float ms) { return std::min(1.0f, 1000.0f / (std::max(ms, 0.01f) * kRate)); };
+    struct Case
+    {
+        const char* name;
+        std::vector<float> attack, release; // ms per sample; one value: a constant
+    };
+    std::vector<float> attackRamp(n), releaseRamp(n);
+    for (unsigned long k = 0; k < n; ++k)
+    {
+        attackRamp[k] = 0.5f + 0.1f * static_cast<float>(k);
+        releaseRamp[k] = 300.0f - static_cast<float>(k);
+    }
+    const Case cases[] = {{"constant times", {2.0f}, {40.0f}},
+                          {"instant attack", {0.0f}, {5.0f}},
+                          {"times per sample", attackRamp, releaseRamp}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FollowerRig rig;
+        auto bindTime = [](const std::vector<float>& t)
+        { return t.size() == 1 ? TestParameter::constant(t[0]) : TestParameter::shared(t); };
+        auto attack = bindTime(c.attack), release = bindTime(c.release);
+        attack.bind(rig.data.attack);
+        release.bind(rig.data.release);
+        float s = 0.0f;
+        for (unsigned seed : {4u, 5u, 6u})
+        {
+            // Bursts and gaps, so the envelope rises, falls and reaches 0.
+            TestAudio in(2);
+            const auto noise = uniformNoise(n, seed, -1.0f, 1.0f);
+            for (unsigned long k = 0; k < n; ++k)
+            {
+                const float gate = (k / 64) % 2 == 0 ? 1.0f : (seed == 6 ? 0.0f : 0.01f);
+                in.data[0][k] = noise[k] * gate;
+                in.data[1][k] = -0.5f * noise[(k + 7) % n] * gate;
+            }
+            const auto y = rig.run(in, n);
+            for (unsigned long k = 0; k < n; ++k)
+            {
+                const float peak = std::max(std::fabs(in.data[0][k]), std::fabs(in.data[1][k]));
+                const float at = c.attack.size() == 1 ? c.attack[0] : c.attack[k];
+                const float rt = c.release.size() == 1 ? c.release[0] : c.release[k];
+                const float d = peak - s;
+                s += d * (d > 0.0f ? (at == 0.0f ? 1.0f : rateOf(at)) : rateOf(rt));
+                if (std::fabs(s) <= EnvelopeFollower::kZeroThreshold) s = 0.0f;
+                ASSERT_FLOAT_EQ(y[k], std::min(s, 1.0f)) << "block " << seed << " sample " << k;
+            }
+        }
+        EXPECT_FLOAT_EQ(rig.follower->getEnvelope(), s);
+    }
+}
