@@ -153,17 +153,32 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
         return;
     }
 
-    WorkBuf<float> alpha(this);
-    getIncrementFor(time, alpha.data(), c, n);
     // The state runs in double: in float the step (x - y) * alpha falls below half a float step of y
     // long before y arrives, and a slow smoother stopped short for good (a read head's delay by up to
     // hundreds of samples). The form y += alpha * (x - y) has x itself as its fixed point.
-    const float* a = alpha.data();
     double y = state.smoothed;
-    for (unsigned long i = 0; i < n; ++i)
+    if (time.channelData(c) == nullptr)
     {
-        y += static_cast<double>(a[i]) * (static_cast<double>(x[i]) - y);
-        x[i] = static_cast<float>(y);
+        // One time for the block: its rate in a register rather than a buffer of copies.
+        float rate = 0.0f;
+        getIncrementFor(time, &rate, c, 1);
+        const double a = rate;
+        for (unsigned long i = 0; i < n; ++i)
+        {
+            y += a * (static_cast<double>(x[i]) - y);
+            x[i] = static_cast<float>(y);
+        }
+    }
+    else
+    {
+        WorkBuf<float> alpha(this);
+        getIncrementFor(time, alpha.data(), c, n);
+        const float* a = alpha.data();
+        for (unsigned long i = 0; i < n; ++i)
+        {
+            y += static_cast<double>(a[i]) * (static_cast<double>(x[i]) - y);
+            x[i] = static_cast<float>(y);
+        }
     }
     state.smoothed = y;
     state.value = static_cast<float>(y);

@@ -218,3 +218,20 @@ ExtremeInputCase ramperCase(std::string name, std::uint32_t mode)
 
 VELTO_EXTREME_INPUT_CASE({ramperCase("BufferRamper linear", BufferRamper::kLinear)});
 VELTO_EXTREME_INPUT_CASE({ramperCase("BufferRamper exponential", BufferRamper::kExponential)});
+
+// The one-pole smoother plays the same bits whether its time comes as a constant or as a buffer of that
+// constant, over times from instant to slow and a signal with jumps.
+TEST(BufferRamper, ExponentialTimeAsConstantOrBufferPlaysAlike)
+{
+    std::vector<float> x(700);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = (i / 100) % 2 == 0 ? 0.25f + 0.001f * static_cast<float>(i) : -0.75f;
+    for (const float ms : {0.005f, 0.3f, 5.0f, 120.0f})
+    {
+        Ramper constant(BufferRamper::kExponential), buffered(BufferRamper::kExponential);
+        const auto a = constant.run(x, TestParameter::constant(ms), 96);
+        const auto b = buffered.run(x, TestParameter::shared(std::vector<float>(x.size(), ms)), 96);
+        EXPECT_EQ(a, b) << ms << " ms";
+        EXPECT_EQ(constant.block->getChannelData(0).smoothed, buffered.block->getChannelData(0).smoothed);
+    }
+}
