@@ -5,12 +5,19 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Korvel::DSP
 {
 namespace
 {
+float fractionOf(float x)
+{
+    return x - std::trunc(x);
+}
+
 void applyFactor(const BlockParameterBase& p, unsigned long c, float* x, unsigned long n)
 {
     if (const float* f = p.channelData(c))
@@ -74,18 +81,33 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     if (data.phase.isSet)
     {
         const float* p = data.phase.channelData(0);
+        // A constant spread that shifts every channel alike (no spread: frac(1) = 0) is one value.
+        bool alike = p == nullptr;
+        float common = 0.0f;
         for (unsigned long c : run)
         {
-            float* shift = spread.channel(c);
-            const float weight = static_cast<float>(c) - 0.5f;
-            if (p != nullptr)
-                Vec::scaleOffset(p, weight, 1.0f, shift, n);
-            else
-                Vec::fill(shift, data.phase.value * weight + 1.0f, n);
-            Vec::fractionalPart(shift, shift, n);
+            if (!alike) break;
+            const float shift = fractionOf(data.phase.value * (static_cast<float>(c) - 0.5f) + 1.0f);
+            alike = c == *run.begin() || std::bit_cast<std::uint32_t>(shift) == std::bit_cast<std::uint32_t>(common);
+            common = shift;
         }
-        phases.phaseShift.channelBuffers = spread.channels();
-        phases.phaseShift.value = spread.channel(*run.begin())[0];
+        if (alike)
+            phases.phaseShift.value = common;
+        else
+        {
+            for (unsigned long c : run)
+            {
+                float* shift = spread.channel(c);
+                const float weight = static_cast<float>(c) - 0.5f;
+                if (p != nullptr)
+                    Vec::scaleOffset(p, weight, 1.0f, shift, n);
+                else
+                    Vec::fill(shift, data.phase.value * weight + 1.0f, n);
+                Vec::fractionalPart(shift, shift, n);
+            }
+            phases.phaseShift.channelBuffers = spread.channels();
+            phases.phaseShift.value = spread.channel(*run.begin())[0];
+        }
         phases.phaseShift.isSet = true;
     }
 

@@ -19,6 +19,12 @@ float fractionOf(float x)
     return x - std::trunc(x);
 }
 
+// Adding a constant 0 changes nothing but a -0 into +0, which the closing fractional part does anyway.
+bool isConstantZero(const BlockParameterBase& p)
+{
+    return p.isConstant() && p.value == 0.0f;
+}
+
 void addInput(const BlockParameterBase& p, unsigned long c, float* out, unsigned long from,
               unsigned long count)
 {
@@ -206,8 +212,8 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
         out += from;
         ramp(data, c, out, from, count, work.data());
         if (fixedOffset != 0.0f) Vec::offset(out, fixedOffset, out, count);
-        if (data.timeOffset.isSet) addInput(data.timeOffset, c, out, from, count);
-        if (data.phaseShift.isSet) addInput(data.phaseShift, c, out, from, count);
+        if (data.timeOffset.isSet && !isConstantZero(data.timeOffset)) addInput(data.timeOffset, c, out, from, count);
+        if (data.phaseShift.isSet && !isConstantZero(data.phaseShift)) addInput(data.phaseShift, c, out, from, count);
         if (data.curve.isSet) Vec::fractionalPart(out, out, count);
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Korvel;
@@ -249,3 +250,42 @@ VELTO_EXTREME_INPUT_CASE({"Lfo random synced",
                               data.syncRate.isSet = true;
                               static_cast<Lfo&>(b).processBlock(data, n, {0, 1});
                           }});
+
+// A constant spread plays what the same spread given per sample plays, to the bit, through the shapes and
+// the low-pass; one that shifts both channels alike (none, or whole cycles) leaves them equal.
+TEST(Lfo, ConstantSpreadPlaysAsTheSameSpreadPerSample)
+{
+    const unsigned long n = 200;
+    for (const unsigned type : {Oscillator::Cosine, Oscillator::Triangle, Oscillator::Square})
+        for (const float spread : {0.0f, 0.5f, 2.0f, -0.3f})
+        {
+            SCOPED_TRACE("shape " + std::to_string(type) + " spread " + std::to_string(spread));
+            LfoRig constant(type), perSample(type);
+            const std::vector<float> spreadSamples(n, spread);
+            for (int block = 0; block < 3; ++block)
+            {
+                auto bind = [&](bool asBuffer)
+                {
+                    return [&, asBuffer](LfoData& d)
+                    {
+                        d.freeRate.value = 37.0f;
+                        d.freeRate.isSet = true;
+                        d.phase.value = spread;
+                        d.phase.buffer = asBuffer ? const_cast<float*>(spreadSamples.data()) : nullptr;
+                        d.phase.isSet = true;
+                        d.timeOffset.value = 0.0f;
+                        d.timeOffset.isSet = true;
+                    };
+                };
+                constant.run(n, bind(false));
+                perSample.run(n, bind(true));
+                for (unsigned long c : {0ul, 1ul})
+                    for (unsigned long i = 0; i < n; ++i)
+                        ASSERT_EQ(constant.audio.channel(c)[i], perSample.audio.channel(c)[i])
+                            << "block " << block << " channel " << c << " at " << i;
+                if (spread == 0.0f || spread == 2.0f)
+                    for (unsigned long i = 0; i < n; ++i)
+                        ASSERT_EQ(constant.audio.channel(0)[i], constant.audio.channel(1)[i]) << i;
+            }
+        }
+}
