@@ -43,7 +43,6 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
         }
     }
 
-    WorkArrayBuf<float> work(this);
     WorkBuf<float> envelopeBuffer(this), attackBuffer(this), releaseBuffer(this);
     float* e = envelopeBuffer.data();
     float* up = attackBuffer.data();
@@ -51,20 +50,30 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     getIncrementFor(data.attack, up, 0, n);
     getIncrementFor(data.release, down, 0, n);
 
-    for (unsigned long c : channels)
-        Vec::copy(data.input.channelData(c), work.channel(c), n);
-    if (data.gain.isSet)
-    {
-        GainData gained;
-        gained.bus.channelBuffers = work.channels();
-        static_cast<BlockParameterBase&>(gained.gain) = data.gain;
-        gain->processBlock(gained, n, channels);
-    }
-
+    // The peak over the channels of the input after its gain. A gain g shared by the channels scales the
+    // peak once instead of a copy of every channel: g is positive and rounding keeps order, so the
+    // largest |x g| is the largest |x| times g, to the bit.
     PeakAnalyserData peak;
-    peak.input.channelBuffers = work.channels();
     peak.output.buffer = e;
-    peakAnalyser->processBlock(peak, n, channels);
+    GainData gained;
+    static_cast<BlockParameterBase&>(gained.gain) = data.gain;
+    if (!data.gain.isSet || data.gain.channelBuffers == nullptr)
+    {
+        peak.input = data.input;
+        peakAnalyser->processBlock(peak, n, channels);
+        gained.bus.buffer = e;
+        if (data.gain.isSet) gain->processBlock(gained, n, {0, 0, false});
+    }
+    else
+    {
+        WorkArrayBuf<float> work(this);
+        for (unsigned long c : channels)
+            Vec::copy(data.input.channelData(c), work.channel(c), n);
+        gained.bus.channelBuffers = work.channels();
+        gain->processBlock(gained, n, channels);
+        peak.input.channelBuffers = work.channels();
+        peakAnalyser->processBlock(peak, n, channels);
+    }
     // A NaN sample reads as silence: it would otherwise stick in the envelope, which nothing resets.
     Vec::clip(e, 0.0f, std::numeric_limits<float>::max(), e, n);
 

@@ -215,3 +215,33 @@ TEST(EnvelopeFollower, SmoothingStepsByTheAttackOrReleaseRateOfEachSample)
         EXPECT_FLOAT_EQ(rig.follower->getEnvelope(), s);
     }
 }
+
+// A gain shared by the channels, constant or per sample, follows what the same gain given per channel
+// follows, to the bit: scaling the peak once is scaling every channel.
+TEST(EnvelopeFollower, ASharedGainFollowsAsTheSameGainPerChannel)
+{
+    const unsigned long n = 128;
+    std::vector<float> sweep(n);
+    for (unsigned long k = 0; k < n; ++k)
+        sweep[k] = -24.0f + 48.0f * static_cast<float>(k) / n;
+    for (const auto& gain : {std::vector<float>(n, 7.5f), std::vector<float>(n, -13.0f), sweep})
+    {
+        FollowerRig shared, perChannel;
+        auto sharedGain = gain.front() == gain.back() ? TestParameter::constant(gain[0]) : TestParameter::shared(gain);
+        auto ownGain = TestParameter::perChannel({gain, gain});
+        sharedGain.bind(shared.data.gain);
+        ownGain.bind(perChannel.data.gain);
+        for (auto* rig : {&shared, &perChannel})
+        {
+            rig->data.attack.value = 0.5f;
+            rig->data.release.value = 30.0f;
+        }
+        TestAudio in(2);
+        for (std::uint32_t block = 0; block < 3; ++block)
+        {
+            in.set(0, uniformNoise(n, block, -0.8f, 0.8f));
+            in.set(1, uniformNoise(n, block + 10, -0.3f, 0.3f));
+            ASSERT_EQ(shared.run(in, n), perChannel.run(in, n)) << "gain from " << gain.front() << " dB, block " << block;
+        }
+    }
+}
