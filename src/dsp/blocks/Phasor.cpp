@@ -19,7 +19,8 @@ float fractionOf(float x)
     return x - std::trunc(x);
 }
 
-// Adding a constant 0 changes nothing but a -0 into +0, which the closing fractional part does anyway.
+// Adding a constant 0 changes nothing but a -0 into +0, which the closing fractional part does anyway;
+// a curve of 0 changes nothing.
 bool isConstantZero(const BlockParameterBase& p)
 {
     return p.isConstant() && p.value == 0.0f;
@@ -204,20 +205,21 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
     channelsShared = channelsShared && shared;
     const Range<unsigned long> run = shared ? Range<unsigned long>{first, first} : channels;
 
-    WorkBuf<float> work(this);
+    // A curve of 0 leaves the phases as they are: then the closing fractional part alone wraps them.
+    const bool curved = data.curve.isSet && !isConstantZero(data.curve);
     for (unsigned long c : run)
     {
         float* out = data.bus.channelData(c);
         if (out == nullptr) continue;
         out += from;
-        ramp(data, c, out, from, count, work.data());
+        ramp(data, c, out, from, count);
         if (fixedOffset != 0.0f) Vec::offset(out, fixedOffset, out, count);
         if (data.timeOffset.isSet && !isConstantZero(data.timeOffset)) addInput(data.timeOffset, c, out, from, count);
         if (data.phaseShift.isSet && !isConstantZero(data.phaseShift)) addInput(data.phaseShift, c, out, from, count);
-        if (data.curve.isSet) Vec::fractionalPart(out, out, count);
+        if (curved) Vec::fractionalPart(out, out, count);
     }
 
-    if (data.curve.isSet)
+    if (curved)
     {
         SigmoidCurveData shaped;
         shaped.bus = data.bus;
@@ -240,8 +242,7 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
     }
 }
 
-void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from,
-                  unsigned long count, float* work)
+void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count)
 {
     float& phase = phases.at(c);
     const float* frequency = data.frequency.channelData(c);
@@ -267,6 +268,8 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
     }
 
     // work[i] = (f[0] + ... + f[i-1]) / rate, built so that `frequency` may be the output buffer itself.
+    WorkBuf<float> workBuffer(this);
+    float* work = workBuffer.data();
     Vec::runningSum(frequency, perHertz, work, count);
     Vec::scaleAdd(frequency, -perHertz, work, work, count);
     Vec::offset(work, first * perHertz, work, count);

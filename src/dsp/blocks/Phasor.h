@@ -62,8 +62,7 @@ private:
     bool sharesFirstChannel(const PhasorData& data, unsigned long first, unsigned long c, unsigned long from,
                             unsigned long count) const;
     void generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels);
-    void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count,
-              float* work);
+    void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count);
 
     std::shared_ptr<SigmoidCurve> curveShaper;
     std::shared_ptr<TriggerFinder> resetFinder;
