@@ -36,6 +36,27 @@ void resetIfNotFinite(BufferRamper::ChannelData& state, float firstInput, float 
     }
 }
 
+// The one-pole recurrence in place, y += rate * (x - y), from y; returns the last y. Two samples a turn,
+// with y in a register throughout.
+template <class Rate>
+double smoothOnePole(float* x, unsigned long n, double y, const Rate& rateAt)
+{
+    unsigned long i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        y += rateAt(i) * (static_cast<double>(x[i]) - y);
+        x[i] = static_cast<float>(y);
+        y += rateAt(i + 1) * (static_cast<double>(x[i + 1]) - y);
+        x[i + 1] = static_cast<float>(y);
+    }
+    if (i < n)
+    {
+        y += rateAt(i) * (static_cast<double>(x[i]) - y);
+        x[i] = static_cast<float>(y);
+    }
+    return y;
+}
+
 // One pass without branches, which the compiler runs several samples at a time; NaN is not equal.
 bool allEqual(const float* x, unsigned long n)
 {
@@ -163,22 +184,14 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
         float rate = 0.0f;
         getIncrementFor(time, &rate, c, 1);
         const double a = rate;
-        for (unsigned long i = 0; i < n; ++i)
-        {
-            y += a * (static_cast<double>(x[i]) - y);
-            x[i] = static_cast<float>(y);
-        }
+        y = smoothOnePole(x, n, y, [a](unsigned long) { return a; });
     }
     else
     {
         WorkBuf<float> alpha(this);
         getIncrementFor(time, alpha.data(), c, n);
         const float* a = alpha.data();
-        for (unsigned long i = 0; i < n; ++i)
-        {
-            y += static_cast<double>(a[i]) * (static_cast<double>(x[i]) - y);
-            x[i] = static_cast<float>(y);
-        }
+        y = smoothOnePole(x, n, y, [a](unsigned long i) { return static_cast<double>(a[i]); });
     }
     state.smoothed = y;
     state.value = static_cast<float>(y);
