@@ -95,7 +95,11 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
     if (isSettled(data, channels, useSync, ping))
     {
-        processSettled(data, n, channels, wet.channels(), loops.channels(), reads.channels(), ping, useSync, bpm);
+        // Without ping-pong the loop over the lines and the weights fold away.
+        if (ping)
+            processSettled<true>(data, n, channels, wet.channels(), loops.channels(), reads.channels(), useSync, bpm);
+        else
+            processSettled<false>(data, n, channels, wet.channels(), loops.channels(), reads.channels(), useSync, bpm);
         finishBlock(data, n, channels, wet.channels(), {true, useSync, ping, mode, bpm});
         return;
     }
@@ -330,12 +334,13 @@ bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool
     return true;
 }
 
+template <bool ping>
 void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
-                           float** loops, float** reads, bool ping, bool useSync, float bpm)
+                           float** loops, float** reads, bool useSync, float bpm)
 {
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
-    const bool everyHopFeedsBack = pingPongMode.load(std::memory_order_relaxed) == 0;
+    const bool everyHopFeedsBack = ping && pingPongMode.load(std::memory_order_relaxed) == 0;
     const unsigned long lineCount = ping ? lines.size() : 1;
     // Ping-pong: the own line's echo weighs the stereo weight (0 unset), the others' 1 minus it.
     const float ownWeight = data.pingPongStereo.isSet ? data.pingPongStereo.value : 0.0f;
@@ -350,7 +355,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
         v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
         v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
         v.killed = killSet && data.kill.value >= 1.0f;
-        if (ping) Vec::clear(wet[c], n);
+        if constexpr (ping) Vec::clear(wet[c], n);
     }
 
     for (unsigned long p = 0; p < n; p += chunkSize)
@@ -381,7 +386,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 line.reads.at(c)->processBlock(head, chunk, {0, 0});
                 // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
                 if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
-                if (ping) Vec::scaleAdd(read, k != c ? crossWeight : ownWeight, wet[c] + p, wet[c] + p, chunk);
+                if constexpr (ping) Vec::scaleAdd(read, k != c ? crossWeight : ownWeight, wet[c] + p, wet[c] + p, chunk);
 
                 // The loop gain on the hops that apply it, the input on the first line.
                 const float* input = k == 0 ? data.input.channelData(c) : nullptr;

@@ -92,8 +92,9 @@ private:
     // At settled values: per chunk and line, each head reads (into its wet output without ping-pong) and
     // each channel's loop is formed and written in a vector pass each, with the gains as scalars, rounded
     // as the general path rounds.
+    template <bool ping>
     void processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
-                        float** loops, float** reads, bool ping, bool useSync, float bpm);
+                        float** loops, float** reads, bool useSync, float bpm);
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
     // The block's end on either path: what ran, then the mix or the wet output.
     void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
