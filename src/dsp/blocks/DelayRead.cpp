@@ -132,7 +132,8 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
         }
     }
 
-    WorkBuf<float> a(this), b(this), x(this);
+    // The stale-sample paths borrow their own buffers: most blocks need only the delays.
+    WorkBuf<float> b(this);
 
     // Delay in samples.
     if (const float* t = data.delayTime.channelData(c))
@@ -154,6 +155,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     {
         if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 3))
         {
+            WorkBuf<float> x(this);
             cubicIndices(b.data(), limit, capacity, x.data(), n);
             zeroStaleTaps(*store, x.data(), n, 3, 1);
         }
@@ -163,6 +165,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     {
         if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 1))
         {
+            WorkBuf<float> a(this), x(this);
             Vec::clip(b.data(), minDelaySamples, limit, a.data(), n);
             indexStep(a.data(), x.data(), capacity, n);
             zeroStaleTaps(*store, x.data(), n, 0, 1);
