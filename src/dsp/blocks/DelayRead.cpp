@@ -243,9 +243,11 @@ void DelayRead::readCubic(const DelayWrite& store, const float* delay, float lim
     const std::int32_t capacity = store.control.capacity;
 
     // A delay that holds still: whole part, fraction and weights once, taps on consecutive samples.
-    bool still = n > 0;
-    for (unsigned long i = 1; still && i < n; ++i)
-        still = delay[i] == delay[0];
+    // A moving delay mostly differs at the ends already; else one pass without a branch per sample.
+    bool still = n > 0 && delay[n - 1] == delay[0];
+    if (still)
+        for (unsigned long i = 1; i < n; ++i)
+            still &= delay[i] == delay[0];
     if (still && readCubicStill(store, delay[0], limit, out, n)) return;
 
     // Per-sample positions: the clip, truncation, weights, index and four taps in vector lanes, rounded
