@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -94,7 +95,9 @@ public:
     std::shared_ptr<TanH> stages[5];
 };
 
-void delay(benchmark::State& state, bool heavy, std::int32_t mode)
+// The feedback delay over two channels; `moving` modulates its time per sample (the general path), `ping`
+// turns ping-pong on.
+void delay(benchmark::State& state, bool heavy, std::int32_t mode, bool moving = false, bool ping = false)
 {
     const auto n = static_cast<unsigned long>(state.range(0));
     constexpr unsigned long channels = 2;
@@ -102,6 +105,7 @@ void delay(benchmark::State& state, bool heavy, std::int32_t mode)
     TransportState transport;
     auto block = std::make_shared<Delay>(5000.0f);
     block->setInterpolationMode(mode);
+    block->pingPong = ping;
     auto chain = std::make_shared<HeavyChain>();
     block->initContext(&context, &transport);
     block->init(channels, kRate);
@@ -122,6 +126,13 @@ void delay(benchmark::State& state, bool heavy, std::int32_t mode)
     data.output.channelBuffers = pointers.data();
     data.freeTime.isSet = true;
     data.freeTime.value = 250.0f;
+    // A slow vibrato of a few milliseconds, as a modulated time moves.
+    std::vector<float> times(n);
+    for (unsigned long i = 0; i < n; ++i)
+        times[i] = 250.0f + 3.0f * std::sin(0.002f * static_cast<float>(i));
+    if (moving) data.freeTime.buffer = times.data();
+    data.pingPongStereo.isSet = ping;
+    data.pingPongStereo.value = 0.3f;
     data.feedback.isSet = true;
     data.feedback.value = 0.6f;
     data.inertia.isSet = true;
@@ -142,3 +153,6 @@ BENCHMARK_CAPTURE(readHead, crossfadeInertia0, DelayRead::kCrossfade)->Arg(64)->
 BENCHMARK_CAPTURE(delay, emptyChain, false, DelayRead::kCubic)->Arg(64)->Arg(512);
 BENCHMARK_CAPTURE(delay, heavyChain, true, DelayRead::kCubic)->Arg(64)->Arg(512);
 BENCHMARK_CAPTURE(delay, emptyChainCrossfade, false, DelayRead::kCrossfade)->Arg(64)->Arg(512);
+BENCHMARK_CAPTURE(delay, emptyChainMovingTime, false, DelayRead::kCubic, true)->Arg(64)->Arg(512);
+BENCHMARK_CAPTURE(delay, emptyChainPingPong, false, DelayRead::kCubic, false, true)->Arg(64)->Arg(512);
+BENCHMARK_CAPTURE(delay, emptyChainPingPongMovingTime, false, DelayRead::kCubic, true, true)->Arg(64)->Arg(512);
