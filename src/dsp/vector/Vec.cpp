@@ -987,6 +987,8 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
         const auto one = hn::Set(di, 1);
         // All four taps of every lane strictly inside the table: newest at most last - 1, oldest at least 1.
         const auto newestLow = hn::Set(di, 3);
+        const auto minusOne = hn::Set(di, -1);
+        const auto laneCount = hn::Set(di, static_cast<std::int32_t>(lanes));
         const auto zero = hn::Zero(di);
         const auto top = hn::Set(di, lastIndex);
         const auto first = hn::Set(d, table[0]);
@@ -1012,11 +1014,31 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
             hn::Vec<decltype(d)> a, b, c, e;
             if (hn::AllTrue(di, hn::And(hn::Gt(p, newestLow), hn::Lt(p, top))))
             {
-                const auto t1 = hn::GatherIndex(d, table, hn::Add(p, one));
-                const auto t0 = hn::GatherIndex(d, table, p);
-                const auto tm1 = hn::GatherIndex(d, table, hn::Sub(p, one));
-                const auto tm2 = hn::GatherIndex(d, table, hn::Sub(p, hn::Set(di, 2)));
-                const auto tm3 = hn::GatherIndex(d, table, hn::Sub(p, hn::Set(di, 3)));
+                hn::Vec<decltype(d)> t1, t0, tm1, tm2, tm3;
+                // A delay that moves by less than a sample per sample keeps every lane's newest tap within
+                // a vector of the first lane's: five loads of that window and a shuffle each, instead of
+                // five gathers (slow on some machines), the same entries.
+                const std::int32_t p0 = hn::GetLane(p);
+                const auto inWindow = hn::Sub(p, hn::Set(di, p0));
+                if (p0 + static_cast<std::int32_t>(lanes) <= lastIndex &&
+                    hn::AllTrue(di, hn::And(hn::Gt(inWindow, minusOne), hn::Lt(inWindow, laneCount))))
+                {
+                    const auto lane = hn::IndicesFromVec(d, inWindow);
+                    const float* window = table + p0;
+                    t1 = hn::TableLookupLanes(hn::LoadU(d, window + 1), lane);
+                    t0 = hn::TableLookupLanes(hn::LoadU(d, window), lane);
+                    tm1 = hn::TableLookupLanes(hn::LoadU(d, window - 1), lane);
+                    tm2 = hn::TableLookupLanes(hn::LoadU(d, window - 2), lane);
+                    tm3 = hn::TableLookupLanes(hn::LoadU(d, window - 3), lane);
+                }
+                else
+                {
+                    t1 = hn::GatherIndex(d, table, hn::Add(p, one));
+                    t0 = hn::GatherIndex(d, table, p);
+                    tm1 = hn::GatherIndex(d, table, hn::Sub(p, one));
+                    tm2 = hn::GatherIndex(d, table, hn::Sub(p, hn::Set(di, 2)));
+                    tm3 = hn::GatherIndex(d, table, hn::Sub(p, hn::Set(di, 3)));
+                }
                 a = wholeTapLanes(d, t0, t1);
                 b = wholeTapLanes(d, tm1, t0);
                 c = wholeTapLanes(d, tm2, tm1);

@@ -430,6 +430,8 @@ TEST(VecTargets, DelayReadsGiveTheReferenceToTheBit)
         {"store guard", {64.0f, 1024.0f - 64.0f, 64.0f, 4.0f, 1024.0f, 4.0f}, 1028, 60.0f, 80.0f},
         {"store middle", {64.0f, 1024.0f - 64.0f, 64.0f, 517.0f, 1024.0f, 4.0f}, 1028, 64.0f, 500.0f},
         {"store end", {64.0f, 1024.0f - 64.0f, 64.0f, 1023.0f, 1024.0f, 4.0f}, 1028, 64.0f, 70.0f},
+        // A delay gliding by a fraction of a sample per sample (reads of one window per vector).
+        {"store gliding", {64.0f, 1024.0f - 64.0f, 64.0f, 300.0f, 1024.0f, 4.0f}, 1028, 100.0f, 104.0f},
         // Reads before the first and beyond the last entry, negative delays.
         {"off both ends", {-3.5f, 50.0f, 2.0f, 3.0f, 20.0f, 4.0f}, 41, -8.0f, 60.0f},
         {"no wrap", {0.0f, 30.0f, 0.0f, 10.0f, 0.0f, -100.0f}, 41, -2.0f, 40.0f},
