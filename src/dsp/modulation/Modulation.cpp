@@ -25,6 +25,22 @@ void Modulation::DestinationData::linearValueToRatio(float min, float max, float
 
 namespace
 {
+// Into the range's ratio and back, held in the range; 0 .. 1 as it is.
+Vec::RangeMap linearMap(float min, float max)
+{
+    Vec::RangeMap map;
+    if (!(min == 0.0f && max == 1.0f))
+    {
+        map.toRatioScale = 1.0f / (max - min);
+        map.toRatioOffset = -min * map.toRatioScale;
+        map.toValueScale = max - min;
+        map.toValueOffset = min;
+        map.low = min;
+        map.high = max;
+    }
+    return map;
+}
+
 bool isLinear(const Modulation::DestinationData& d)
 {
     using Conversion = void (*)(float, float, float*, unsigned long);
@@ -156,6 +172,28 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     const bool curved = data.curve.isSet && !BlockValues::isZeroOverBlock(data.curve, c, n);
     const bool scaled = !d.isBool && data.amount.isSet;
     const float* amount = scaled ? data.amount.channelData(c) : nullptr;
+    const bool linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction &&
+                            !d.snapFunction;
+    const bool baseIsOneValue = destinationHoldsOneValue && !d.valueToIndexFunction;
+    if (src != nullptr && scaled && !invert && !curved && linearMove)
+    {
+        // The common route: a signal scaled by its amount into a range of linear conversions, in one pass.
+        const Vec::Depth depth{bias, data.amount.value, multiplier.load()};
+        const float w0 = (src[0] + bias) * (amount != nullptr ? amount[0] : depth.amount);
+        if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+        const Vec::RangeMap map = linearMap(min, max);
+        if (baseIsOneValue && amount != nullptr)
+            Vec::moveInRangeByDepth(dst[0], src, amount, depth, map, dst, n);
+        else if (baseIsOneValue)
+            Vec::moveInRangeByDepth(dst[0], src, depth, map, dst, n);
+        else if (amount != nullptr)
+            Vec::moveInRangeByDepth(dst, src, amount, depth, map, dst, n);
+        else
+            Vec::moveInRangeByDepth(dst, src, depth, map, dst, n);
+        copyToAlike(data, c, lastAlike, n);
+        return true;
+    }
+
     bool amountApplied = false;
     if (src == nullptr)
         Vec::fill(w, data.input.value + bias, n);
@@ -213,20 +251,10 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
 
         // A destination of one value is converted to its ratio once (on two samples, as above).
         float base[2] = {dst[0], dst[0]};
-        const bool baseIsOneValue = destinationHoldsOneValue && !d.valueToIndexFunction;
-        if (linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction)
+        if (linearMove)
         {
             // Into the range's ratio, moved, held in 0 .. 1, back and held in the range: one pass.
-            Vec::RangeMap map;
-            if (!(min == 0.0f && max == 1.0f))
-            {
-                map.toRatioScale = 1.0f / (max - min);
-                map.toRatioOffset = -min * map.toRatioScale;
-                map.toValueScale = max - min;
-                map.toValueOffset = min;
-                map.low = min;
-                map.high = max;
-            }
+            const Vec::RangeMap map = linearMap(min, max);
             if (baseIsOneValue)
                 Vec::moveInRange(base[0], w, map, dst, n);
             else

@@ -288,14 +288,18 @@ HWY_INLINE V movedLanes(D d, V a, V b, const RangeMap& m)
                      m.high);
 }
 
-void MoveInRangeKernel(const float* a, const float* b, const RangeMap& m, float* out, Size n)
+// The map is taken by value: read through the caller's reference, it would be read again after every
+// store into `out`, which might alias it.
+void MoveInRangeKernel(const float* a, const float* b, const RangeMap& map, float* out, Size n)
 {
-    map2(a, b, out, n, [&m](auto d, auto x, auto y) { return movedLanes(d, x, y, m); });
+    const RangeMap m = map;
+    map2(a, b, out, n, [m](auto d, auto x, auto y) { return movedLanes(d, x, y, m); });
 }
 
-void MoveOneValueInRangeKernel(float a, const float* b, const RangeMap& m, float* out, Size n)
+void MoveOneValueInRangeKernel(float a, const float* b, const RangeMap& map, float* out, Size n)
 {
-    map1(b, out, n, [a, &m](auto d, auto y) { return movedLanes(d, hn::Set(d, a), y, m); });
+    const RangeMap m = map;
+    map1(b, out, n, [a, m](auto d, auto y) { return movedLanes(d, hn::Set(d, a), y, m); });
 }
 
 void ZeroNonFiniteKernel(const float* a, float* out, Size n)
@@ -1232,6 +1236,49 @@ void PhaseRampKernel(const float* f, float perHertz, float start, float* out, Si
     map1(out, out, n, [first, start](auto dd, auto x)
          { return hn::Add(hn::Add(x, hn::Set(dd, first)), hn::Set(dd, start)); });
 }
+
+// ---- modulation routes ----
+
+// A route's depth, ((src + bias) * amount) * multiplier, moved into the destination's range in one pass.
+template <bool kOneBase, bool kAmounts>
+HWY_INLINE void moveByDepth(const float* a, float base, const float* src, const float* amounts, const Depth& depth,
+                            const RangeMap& map, float* out, Size n)
+{
+    const RangeMap m = map;
+    const float bias = depth.bias, amount = depth.amount, multiplier = depth.multiplier;
+    auto one = [&](auto d, Size i) HWY_ATTR
+    {
+        const auto scale = kAmounts ? hn::LoadU(d, amounts + i) : hn::Set(d, amount);
+        const auto shaped = hn::Mul(hn::Mul(hn::Add(hn::LoadU(d, src + i), hn::Set(d, bias)), scale),
+                                    hn::Set(d, multiplier));
+        const auto from = kOneBase ? hn::Set(d, base) : hn::LoadU(d, a + i);
+        hn::StoreU(movedLanes(d, from, shaped, m), d, out + i);
+    };
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        one(d, i);
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+        one(d1, i);
+}
+
+void MoveInRangeByDepthKernel(const float* a, float base, const float* src, const float* amounts,
+                              const Depth& depth, const RangeMap& map, float* out, Size n)
+{
+    if (a == nullptr)
+    {
+        if (amounts == nullptr)
+            moveByDepth<true, false>(a, base, src, amounts, depth, map, out, n);
+        else
+            moveByDepth<true, true>(a, base, src, amounts, depth, map, out, n);
+    }
+    else if (amounts == nullptr)
+        moveByDepth<false, false>(a, base, src, amounts, depth, map, out, n);
+    else
+        moveByDepth<false, true>(a, base, src, amounts, depth, map, out, n);
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1285,6 +1332,7 @@ HWY_EXPORT(PowScalarExponentKernel);
 HWY_EXPORT(BiquadPairStereoKernel);
 HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
+HWY_EXPORT(MoveInRangeByDepthKernel);
 HWY_EXPORT(AnyMagnitudeAboveKernel);
 HWY_EXPORT(PhaseRampKernel);
 
@@ -1738,6 +1786,31 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n)
 void phaseRamp(const float* f, float perHertz, float start, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(PhaseRampKernel)(f, perHertz, start, out, n);
+}
+
+// ---- modulation routes ----
+
+void moveInRangeByDepth(float a, const float* src, const Depth& depth, const RangeMap& map, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, nullptr, depth, map, out, n);
+}
+
+void moveInRangeByDepth(const float* a, const float* src, const Depth& depth, const RangeMap& map, float* out,
+                        Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, nullptr, depth, map, out, n);
+}
+
+void moveInRangeByDepth(float a, const float* src, const float* amount, const Depth& depth, const RangeMap& map,
+                        float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, amount, depth, map, out, n);
+}
+
+void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Depth& depth,
+                        const RangeMap& map, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, amount, depth, map, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

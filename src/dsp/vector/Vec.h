@@ -212,4 +212,22 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n);
 // runningSum(f, perHertz), then + f[i] * -perHertz, + f[0] * perHertz and + start computed them, each
 // pass rounding on its own: out[i] = start + f[0] p + ... + f[i - 1] p for the exact sums. `out` may be f.
 void phaseRamp(const float* f, float perHertz, float start, float* out, Size n);
+
+// ---- modulation routes ----
+// A route's depth added in its destination's range: with d = ((src + bias) * amount) * multiplier, each
+// step rounded, out = moveInRange(a, d) as above. `out` may alias `a`, not `src` or `amount`.
+struct Depth
+{
+    float bias = 0.0f;
+    float amount = 1.0f;
+    float multiplier = 1.0f;
+};
+void moveInRangeByDepth(float a, const float* src, const Depth& depth, const RangeMap& map, float* out, Size n);
+void moveInRangeByDepth(const float* a, const float* src, const Depth& depth, const RangeMap& map, float* out,
+                        Size n);
+// The same with an amount per element (depth.amount is not used).
+void moveInRangeByDepth(float a, const float* src, const float* amount, const Depth& depth, const RangeMap& map,
+                        float* out, Size n);
+void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Depth& depth,
+                        const RangeMap& map, float* out, Size n);
 } // namespace Korvel::DSP::Vec

@@ -787,4 +787,43 @@ void phaseRamp(const float* f, float perHertz, float start, float* out, Size n)
         out[i] = (w + first) + start;
     }
 }
+
+// ---- modulation routes ----
+
+namespace
+{
+float shapedDepth(float src, float amount, const Vec::Depth& depth)
+{
+    const float scaled = (src + depth.bias) * amount;
+    return scaled * depth.multiplier;
+}
+} // namespace
+
+void moveInRangeByDepth(float a, const float* src, const Vec::Depth& depth, const Vec::RangeMap& map, float* out,
+                        Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a, shapedDepth(src[i], depth.amount, depth), map);
+}
+
+void moveInRangeByDepth(const float* a, const float* src, const Vec::Depth& depth, const Vec::RangeMap& map,
+                        float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a[i], shapedDepth(src[i], depth.amount, depth), map);
+}
+
+void moveInRangeByDepth(float a, const float* src, const float* amount, const Vec::Depth& depth,
+                        const Vec::RangeMap& map, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a, shapedDepth(src[i], amount[i], depth), map);
+}
+
+void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Vec::Depth& depth,
+                        const Vec::RangeMap& map, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a[i], shapedDepth(src[i], amount[i], depth), map);
+}
 } // namespace Korvel::DSP::VecReference

@@ -160,4 +160,14 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n);
 // runningSum(f, perHertz), then + f[i] * -perHertz, + f[0] * perHertz and + start computed them, each
 // pass rounding on its own: out[i] = start + f[0] p + ... + f[i - 1] p for the exact sums. `out` may be f.
 void phaseRamp(const float* f, float perHertz, float start, float* out, Size n);
+
+// ---- modulation routes ----
+void moveInRangeByDepth(float a, const float* src, const Vec::Depth& depth, const Vec::RangeMap& map, float* out,
+                        Size n);
+void moveInRangeByDepth(const float* a, const float* src, const Vec::Depth& depth, const Vec::RangeMap& map,
+                        float* out, Size n);
+void moveInRangeByDepth(float a, const float* src, const float* amount, const Vec::Depth& depth,
+                        const Vec::RangeMap& map, float* out, Size n);
+void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Vec::Depth& depth,
+                        const Vec::RangeMap& map, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

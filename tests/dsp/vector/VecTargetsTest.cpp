@@ -134,6 +134,37 @@ const std::vector<ExactCase>& exactCases()
              pick<void (*)(float, V, const Vec::RangeMap&, float*, Size)>(v, Vec::moveInRange, Ref::moveInRange)(
                  base, b, Vec::RangeMap{}, o, n);
          }},
+        // A route's depth moved into -48 .. 6 or 0 .. 1: the destination in a (or its first value), the
+        // signal in b, a per-element amount in b shifted by one.
+        {"moveInRangeByDepth", [](bool v, V a, V b, float* o, Size n)
+         {
+             const Vec::RangeMap map{1.0f / 54.0f, 48.0f * (1.0f / 54.0f), 54.0f, -48.0f, -48.0f, 6.0f};
+             const Vec::Depth depth{-0.5f, 0.4f, 1.0f};
+             pick<void (*)(V, V, const Vec::Depth&, const Vec::RangeMap&, float*, Size)>(
+                 v, Vec::moveInRangeByDepth, Ref::moveInRangeByDepth)(a, b, depth, map, o, n);
+         }},
+        {"moveInRangeByDepth one value", [](bool v, V a, V b, float* o, Size n)
+         {
+             const float base = n > 0 ? a[0] : 0.3f;
+             const Vec::Depth depth{0.0f, -0.3f, 0.01f};
+             pick<void (*)(float, V, const Vec::Depth&, const Vec::RangeMap&, float*, Size)>(
+                 v, Vec::moveInRangeByDepth, Ref::moveInRangeByDepth)(base, b, depth, Vec::RangeMap{}, o, n);
+         }},
+        {"moveInRangeByDepth amount per element", [](bool v, V a, V b, float* o, Size n)
+         {
+             const Vec::RangeMap map{1.0f / 54.0f, 48.0f * (1.0f / 54.0f), 54.0f, -48.0f, -48.0f, 6.0f};
+             const Vec::Depth depth{-0.5f, 0.0f, 0.01f};
+             pick<void (*)(V, V, V, const Vec::Depth&, const Vec::RangeMap&, float*, Size)>(
+                 v, Vec::moveInRangeByDepth, Ref::moveInRangeByDepth)(a, b, b + 1, depth, map, o, n);
+         }},
+        {"moveInRangeByDepth one value, amount per element", [](bool v, V a, V b, float* o, Size n)
+         {
+             const float base = n > 0 ? a[0] : -21.0f;
+             const Vec::RangeMap map{1.0f / 54.0f, 48.0f * (1.0f / 54.0f), 54.0f, -48.0f, -48.0f, 6.0f};
+             const Vec::Depth depth{-0.5f, 0.0f, 1.0f};
+             pick<void (*)(float, V, V, const Vec::Depth&, const Vec::RangeMap&, float*, Size)>(
+                 v, Vec::moveInRangeByDepth, Ref::moveInRangeByDepth)(base, b, b + 1, depth, map, o, n);
+         }},
         {"zeroNonFinite",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::zeroNonFinite : Ref::zeroNonFinite)(a, o, n); }},
         {"thresholdSign", [](bool v, V a, V, float* o, Size n)

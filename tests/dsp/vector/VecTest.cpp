@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -219,6 +220,62 @@ TEST(Vec, SigmoidAndMoveInRangeKeepTheirEnds)
             EXPECT_EQ(fromOne[i], out[i]);
         }
     }
+}
+
+// A route's one pass gives what its passes gave: the depth's offset and amount, the multiplier, then the
+// move within the range, on every kind of value a signal and an amount may hold.
+TEST(Vec, MoveInRangeByDepthIsTheRoutesPassesInOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> signal = {0.0f, 1.0f, 0.25f, 0.7f, -0.0f, nan, inf, -inf, 1e-40f, 3.0f, 0.5f, 0.9999f,
+                                       0.123f, 2e-39f, -1.5f, 0.6f, 0.41f};
+    std::vector<float> amounts(signal.rbegin(), signal.rend());
+    std::vector<float> base(signal.size());
+    for (Size i = 0; i < base.size(); ++i)
+        base[i] = -48.0f + 3.3f * static_cast<float>(i);
+    struct Row
+    {
+        const char* name;
+        Vec::RangeMap map;
+        Vec::Depth depth;
+    };
+    const Row rows[] = {
+        {"0 .. 1, bipolar", {}, {-0.5f, 0.4f, 1.0f}},
+        {"-48 .. 6, unipolar, multiplied", {1.0f / 54.0f, 48.0f / 54.0f, 54.0f, -48.0f, -48.0f, 6.0f}, {0.0f, -0.3f, 0.01f}},
+        {"-1 .. 1, bipolar", {0.5f, 0.5f, 2.0f, -1.0f, -1.0f, 1.0f}, {-0.5f, 1.0f, 1.0f}},
+    };
+    const Size n = signal.size();
+    for (const Row& r : rows)
+        for (bool perElement : {false, true})
+            for (bool oneValue : {false, true})
+            {
+                SCOPED_TRACE(std::string(r.name) + (perElement ? ", amount per element" : "") +
+                             (oneValue ? ", one value" : ""));
+                std::vector<float> depth(n), passes(n), once(n);
+                if (perElement)
+                    Vec::offsetMultiply(signal.data(), r.depth.bias, amounts.data(), depth.data(), n);
+                else
+                    Vec::offsetScale(signal.data(), r.depth.bias, r.depth.amount, depth.data(), n);
+                if (r.depth.multiplier != 1.0f) Vec::scale(depth.data(), r.depth.multiplier, depth.data(), n);
+                if (oneValue)
+                    Vec::moveInRange(base[3], depth.data(), r.map, passes.data(), n);
+                else
+                    Vec::moveInRange(base.data(), depth.data(), r.map, passes.data(), n);
+
+                once = base; // in place, as a route runs it
+                if (oneValue && perElement)
+                    Vec::moveInRangeByDepth(base[3], signal.data(), amounts.data(), r.depth, r.map, once.data(), n);
+                else if (oneValue)
+                    Vec::moveInRangeByDepth(base[3], signal.data(), r.depth, r.map, once.data(), n);
+                else if (perElement)
+                    Vec::moveInRangeByDepth(once.data(), signal.data(), amounts.data(), r.depth, r.map, once.data(), n);
+                else
+                    Vec::moveInRangeByDepth(once.data(), signal.data(), r.depth, r.map, once.data(), n);
+                for (Size i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(once[i]), std::bit_cast<std::uint32_t>(passes[i]))
+                        << "at " << i << ": " << once[i] << " against " << passes[i];
+            }
 }
 
 TEST(Vec, TableLookupClampsAtBothEndsAndMapsNaNToAnEnd)
