@@ -6,6 +6,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 namespace Korvel::DSP
@@ -104,7 +105,8 @@ void Modulation::processWithTakenDestination(ModulationData& data, unsigned long
     if (spread && data.output.channelBuffers != nullptr) channels = {0, numChannels - 1, false};
     const bool bipolar = !destination.isBool && polarity.load() == 0;
 
-    WorkBuf<float> work(this);
+    // Borrowed only by the routes that need their depth apart.
+    std::optional<WorkBuf<float>> work;
     ContinuousParameterValue* value = destination.value;
     const bool perChannel = data.output.channelBuffers != nullptr && channels.size() > 1;
     // Channels whose source, amount, curve and destination values are alike come out alike: worked out
@@ -117,12 +119,12 @@ void Modulation::processWithTakenDestination(ModulationData& data, unsigned long
     {
         if (perChannel && value != nullptr) value->modulationChannelsDiffer();
         for (unsigned long c : channels)
-            modulateChannel(data, c, c, n, work.data(), bipolar, spread && c % 2 == 1);
+            modulateChannel(data, c, c, n, work, bipolar, spread && c % 2 == 1);
         return;
     }
 
     const unsigned long first = channels.first;
-    if (!modulateChannel(data, first, channels.last, n, work.data(), bipolar, false)) return;
+    if (!modulateChannel(data, first, channels.last, n, work, bipolar, false)) return;
     const bool varies = !value->modulationHoldsOneValue(first);
     for (unsigned long c = first + 1; c <= channels.last; ++c)
     {
@@ -132,7 +134,7 @@ void Modulation::processWithTakenDestination(ModulationData& data, unsigned long
 }
 
 bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n,
-                                 float* w, bool bipolar, bool invert)
+                                 std::optional<WorkBuf<float>>& work, bool bipolar, bool invert)
 {
     const DestinationData& d = destination;
     const float min = d.minValue;
@@ -194,6 +196,8 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         return true;
     }
 
+    if (!work) work.emplace(this);
+    float* w = work->data();
     bool amountApplied = false;
     if (src == nullptr)
         Vec::fill(w, data.input.value + bias, n);

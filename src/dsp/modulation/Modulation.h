@@ -4,12 +4,14 @@
 #include "dsp/framework/Buffer.h"
 #include "dsp/framework/ParameterFunctions.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/framework/WorkBuf.h"
 #include "dsp/modulation/HandOver.h"
 #include "dsp/modulation/ModulationData.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Korvel::DSP
@@ -77,8 +79,8 @@ public:
 private:
     // Channel c, copied into the channels after it up to lastAlike (which ramp their steps on their own).
     // Returns whether it wrote the channel.
-    bool modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n, float* w,
-                         bool bipolar, bool invert);
+    bool modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n,
+                         std::optional<WorkBuf<float>>& work, bool bipolar, bool invert);
     void copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n);
 
     DestinationData destination;
