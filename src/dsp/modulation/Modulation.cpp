@@ -6,6 +6,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <cstring>
 
@@ -177,21 +178,40 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     const bool linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction &&
                             !d.snapFunction;
     const bool baseIsOneValue = destinationHoldsOneValue && !d.valueToIndexFunction;
-    if (src != nullptr && scaled && !invert && !curved && linearMove)
+    if (src != nullptr && scaled && !invert && linearMove)
     {
-        // The common route: a signal scaled by its amount into a range of linear conversions, in one pass.
-        const Vec::Depth depth{bias, data.amount.value, multiplier.load()};
-        const float w0 = (src[0] + bias) * (amount != nullptr ? amount[0] : depth.amount);
+        // The common routes: a signal, curved or not, scaled by its amount into a range of linear
+        // conversions, in one pass. The curve works on -1 .. 1: a bipolar depth is widened to it and
+        // narrowed back.
+        Vec::CurvedDepth depth;
+        depth.depth = {bias, data.amount.value, multiplier.load()};
+        depth.amounts = amount;
+        float w0 = src[0] + bias;
+        if (curved)
+        {
+            depth.widen = bipolar ? 2.0f : 1.0f;
+            depth.narrow = bipolar ? 0.5f : 1.0f;
+            depth.curve = data.curve.value;
+            depth.curves = data.curve.channelData(c);
+            const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
+            const float x = w0 * depth.widen;
+            w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
+        }
+        w0 = w0 * (amount != nullptr ? amount[0] : depth.depth.amount);
         if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
         const Vec::RangeMap map = linearMap(min, max);
-        if (baseIsOneValue && amount != nullptr)
-            Vec::moveInRangeByDepth(dst[0], src, amount, depth, map, dst, n);
+        if (curved && baseIsOneValue)
+            Vec::moveInRangeByCurvedDepth(dst[0], src, depth, map, dst, n);
+        else if (curved)
+            Vec::moveInRangeByCurvedDepth(dst, src, depth, map, dst, n);
+        else if (baseIsOneValue && amount != nullptr)
+            Vec::moveInRangeByDepth(dst[0], src, amount, depth.depth, map, dst, n);
         else if (baseIsOneValue)
-            Vec::moveInRangeByDepth(dst[0], src, depth, map, dst, n);
+            Vec::moveInRangeByDepth(dst[0], src, depth.depth, map, dst, n);
         else if (amount != nullptr)
-            Vec::moveInRangeByDepth(dst, src, amount, depth, map, dst, n);
+            Vec::moveInRangeByDepth(dst, src, amount, depth.depth, map, dst, n);
         else
-            Vec::moveInRangeByDepth(dst, src, depth, map, dst, n);
+            Vec::moveInRangeByDepth(dst, src, depth.depth, map, dst, n);
         copyToAlike(data, c, lastAlike, n);
         return true;
     }

@@ -1239,18 +1239,34 @@ void PhaseRampKernel(const float* f, float perHertz, float start, float* out, Si
 
 // ---- modulation routes ----
 
-// A route's depth, ((src + bias) * amount) * multiplier, moved into the destination's range in one pass.
-template <bool kOneBase, bool kAmounts>
-HWY_INLINE void moveByDepth(const float* a, float base, const float* src, const float* amounts, const Depth& depth,
+// A route's depth, ((sigmoid((src + bias) * widen) * narrow) * amount) * multiplier (no sigmoid, widening or
+// narrowing when not curved), moved into the destination's range in one pass.
+template <bool kOneBase, bool kAmounts, bool kCurved, bool kCurves>
+HWY_INLINE void moveByDepth(const float* a, float base, const float* src, const CurvedDepth& depth,
                             const RangeMap& map, float* out, Size n)
 {
     const RangeMap m = map;
-    const float bias = depth.bias, amount = depth.amount, multiplier = depth.multiplier;
+    const float bias = depth.depth.bias, amount = depth.depth.amount, multiplier = depth.depth.multiplier;
+    const float widen = depth.widen, narrow = depth.narrow, curve = depth.curve, numerator = curve + 1.0f;
+    const float* amounts = depth.amounts;
+    const float* curves = depth.curves;
     auto one = [&](auto d, Size i) HWY_ATTR
     {
-        const auto scale = kAmounts ? hn::LoadU(d, amounts + i) : hn::Set(d, amount);
-        const auto shaped = hn::Mul(hn::Mul(hn::Add(hn::LoadU(d, src + i), hn::Set(d, bias)), scale),
-                                    hn::Set(d, multiplier));
+        auto shaped = hn::Add(hn::LoadU(d, src + i), hn::Set(d, bias));
+        if constexpr (kCurved)
+        {
+            shaped = hn::Mul(shaped, hn::Set(d, widen));
+            if constexpr (kCurves)
+            {
+                const auto c = hn::LoadU(d, curves + i);
+                shaped = sigmoidLanes(d, shaped, c, hn::Add(c, hn::Set(d, 1.0f)));
+            }
+            else
+                shaped = sigmoidLanes(d, shaped, hn::Set(d, curve), hn::Set(d, numerator));
+            shaped = hn::Mul(shaped, hn::Set(d, narrow));
+        }
+        shaped = hn::Mul(shaped, kAmounts ? hn::LoadU(d, amounts + i) : hn::Set(d, amount));
+        shaped = hn::Mul(shaped, hn::Set(d, multiplier));
         const auto from = kOneBase ? hn::Set(d, base) : hn::LoadU(d, a + i);
         hn::StoreU(movedLanes(d, from, shaped, m), d, out + i);
     };
@@ -1264,20 +1280,32 @@ HWY_INLINE void moveByDepth(const float* a, float base, const float* src, const 
         one(d1, i);
 }
 
-void MoveInRangeByDepthKernel(const float* a, float base, const float* src, const float* amounts,
-                              const Depth& depth, const RangeMap& map, float* out, Size n)
+template <bool kOneBase, bool kAmounts>
+HWY_INLINE void moveByDepthOf(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
+                              const RangeMap& map, float* out, Size n)
+{
+    if (!curved)
+        moveByDepth<kOneBase, kAmounts, false, false>(a, base, src, depth, map, out, n);
+    else if (depth.curves != nullptr)
+        moveByDepth<kOneBase, kAmounts, true, true>(a, base, src, depth, map, out, n);
+    else
+        moveByDepth<kOneBase, kAmounts, true, false>(a, base, src, depth, map, out, n);
+}
+
+void MoveInRangeByDepthKernel(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
+                              const RangeMap& map, float* out, Size n)
 {
     if (a == nullptr)
     {
-        if (amounts == nullptr)
-            moveByDepth<true, false>(a, base, src, amounts, depth, map, out, n);
+        if (depth.amounts == nullptr)
+            moveByDepthOf<true, false>(a, base, src, depth, curved, map, out, n);
         else
-            moveByDepth<true, true>(a, base, src, amounts, depth, map, out, n);
+            moveByDepthOf<true, true>(a, base, src, depth, curved, map, out, n);
     }
-    else if (amounts == nullptr)
-        moveByDepth<false, false>(a, base, src, amounts, depth, map, out, n);
+    else if (depth.amounts == nullptr)
+        moveByDepthOf<false, false>(a, base, src, depth, curved, map, out, n);
     else
-        moveByDepth<false, true>(a, base, src, amounts, depth, map, out, n);
+        moveByDepthOf<false, true>(a, base, src, depth, curved, map, out, n);
 }
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -1792,25 +1820,41 @@ void phaseRamp(const float* f, float perHertz, float start, float* out, Size n)
 
 void moveInRangeByDepth(float a, const float* src, const Depth& depth, const RangeMap& map, float* out, Size n)
 {
-    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, nullptr, depth, map, out, n);
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, CurvedDepth{depth}, false, map, out, n);
 }
 
 void moveInRangeByDepth(const float* a, const float* src, const Depth& depth, const RangeMap& map, float* out,
                         Size n)
 {
-    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, nullptr, depth, map, out, n);
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, CurvedDepth{depth}, false, map, out, n);
 }
 
 void moveInRangeByDepth(float a, const float* src, const float* amount, const Depth& depth, const RangeMap& map,
                         float* out, Size n)
 {
-    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, amount, depth, map, out, n);
+    CurvedDepth d{depth};
+    d.amounts = amount;
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, d, false, map, out, n);
 }
 
 void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Depth& depth,
                         const RangeMap& map, float* out, Size n)
 {
-    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, amount, depth, map, out, n);
+    CurvedDepth d{depth};
+    d.amounts = amount;
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, d, false, map, out, n);
+}
+
+void moveInRangeByCurvedDepth(float a, const float* src, const CurvedDepth& depth, const RangeMap& map, float* out,
+                              Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(nullptr, a, src, depth, true, map, out, n);
+}
+
+void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDepth& depth, const RangeMap& map,
+                              float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, depth, true, map, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

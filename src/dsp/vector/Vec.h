@@ -230,4 +230,20 @@ void moveInRangeByDepth(float a, const float* src, const float* amount, const De
                         float* out, Size n);
 void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Depth& depth,
                         const RangeMap& map, float* out, Size n);
+// A curved route: d = ((sigmoid((src + bias) * widen, c) * narrow) * amount) * multiplier, each step rounded,
+// the sigmoid as above with c = curve, or curves[i] where given, the amount amounts[i] where given; then
+// out = moveInRange(a, d). `out` may alias `a` only.
+struct CurvedDepth
+{
+    Depth depth;
+    float widen = 1.0f;
+    float narrow = 1.0f;
+    float curve = 0.0f;
+    const float* curves = nullptr;
+    const float* amounts = nullptr;
+};
+void moveInRangeByCurvedDepth(float a, const float* src, const CurvedDepth& depth, const RangeMap& map, float* out,
+                              Size n);
+void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDepth& depth, const RangeMap& map,
+                              float* out, Size n);
 } // namespace Korvel::DSP::Vec

@@ -826,4 +826,30 @@ void moveInRangeByDepth(const float* a, const float* src, const float* amount, c
     for (Size i = 0; i < n; ++i)
         out[i] = moved(a[i], shapedDepth(src[i], amount[i], depth), map);
 }
+
+namespace
+{
+float curvedDepth(float src, Size i, const Vec::CurvedDepth& d)
+{
+    const float c = d.curves != nullptr ? d.curves[i] : d.curve;
+    const float x = (src + d.depth.bias) * d.widen;
+    const float shaped = x * (c + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * c + 1.0f);
+    const float scaled = (shaped * d.narrow) * (d.amounts != nullptr ? d.amounts[i] : d.depth.amount);
+    return scaled * d.depth.multiplier;
+}
+} // namespace
+
+void moveInRangeByCurvedDepth(float a, const float* src, const Vec::CurvedDepth& depth, const Vec::RangeMap& map,
+                              float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a, curvedDepth(src[i], i, depth), map);
+}
+
+void moveInRangeByCurvedDepth(const float* a, const float* src, const Vec::CurvedDepth& depth,
+                              const Vec::RangeMap& map, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = moved(a[i], curvedDepth(src[i], i, depth), map);
+}
 } // namespace Korvel::DSP::VecReference

@@ -170,4 +170,8 @@ void moveInRangeByDepth(float a, const float* src, const float* amount, const Ve
                         const Vec::RangeMap& map, float* out, Size n);
 void moveInRangeByDepth(const float* a, const float* src, const float* amount, const Vec::Depth& depth,
                         const Vec::RangeMap& map, float* out, Size n);
+void moveInRangeByCurvedDepth(float a, const float* src, const Vec::CurvedDepth& depth, const Vec::RangeMap& map,
+                              float* out, Size n);
+void moveInRangeByCurvedDepth(const float* a, const float* src, const Vec::CurvedDepth& depth,
+                              const Vec::RangeMap& map, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

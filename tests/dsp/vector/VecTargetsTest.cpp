@@ -165,6 +165,28 @@ const std::vector<ExactCase>& exactCases()
              pick<void (*)(float, V, V, const Vec::Depth&, const Vec::RangeMap&, float*, Size)>(
                  v, Vec::moveInRangeByDepth, Ref::moveInRangeByDepth)(base, b, b + 1, depth, map, o, n);
          }},
+        // Curved: bipolar widened and narrowed with one curve, or unipolar with a curve and an amount per element
+        // (both in b, shifted).
+        {"moveInRangeByCurvedDepth", [](bool v, V a, V b, float* o, Size n)
+         {
+             const Vec::RangeMap map{1.0f / 54.0f, 48.0f * (1.0f / 54.0f), 54.0f, -48.0f, -48.0f, 6.0f};
+             Vec::CurvedDepth depth;
+             depth.depth = {-0.5f, 0.4f, 0.01f};
+             depth.widen = 2.0f;
+             depth.narrow = 0.5f;
+             depth.curve = -0.6f;
+             pick<void (*)(V, V, const Vec::CurvedDepth&, const Vec::RangeMap&, float*, Size)>(
+                 v, Vec::moveInRangeByCurvedDepth, Ref::moveInRangeByCurvedDepth)(a, b, depth, map, o, n);
+         }},
+        {"moveInRangeByCurvedDepth one value, per element", [](bool v, V a, V b, float* o, Size n)
+         {
+             const float base = n > 0 ? a[0] : 0.3f;
+             Vec::CurvedDepth depth;
+             depth.curves = b + 1;
+             depth.amounts = b + 2;
+             pick<void (*)(float, V, const Vec::CurvedDepth&, const Vec::RangeMap&, float*, Size)>(
+                 v, Vec::moveInRangeByCurvedDepth, Ref::moveInRangeByCurvedDepth)(base, b, depth, Vec::RangeMap{}, o, n);
+         }},
         {"zeroNonFinite",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::zeroNonFinite : Ref::zeroNonFinite)(a, o, n); }},
         {"thresholdSign", [](bool v, V a, V, float* o, Size n)

@@ -276,6 +276,58 @@ TEST(Vec, MoveInRangeByDepthIsTheRoutesPassesInOne)
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(once[i]), std::bit_cast<std::uint32_t>(passes[i]))
                         << "at " << i << ": " << once[i] << " against " << passes[i];
             }
+
+    // Curved: bipolar depths are widened to the curve's -1 .. 1 and narrowed back; the curve is one value
+    // or one per element.
+    std::vector<float> curves(n);
+    for (Size i = 0; i < n; ++i)
+        curves[i] = -0.95f + 0.11f * static_cast<float>(i);
+    for (const Row& r : rows)
+        for (bool perElement : {false, true})
+            for (bool oneValue : {false, true})
+            {
+                const bool bipolar = r.depth.bias != 0.0f;
+                SCOPED_TRACE(std::string("curved, ") + r.name + (perElement ? ", per element" : "") +
+                             (oneValue ? ", one value" : ""));
+                std::vector<float> depth(n), passes(n), once(n);
+                if (bipolar)
+                    Vec::offsetScale(signal.data(), r.depth.bias, 2.0f, depth.data(), n);
+                else
+                    Vec::offset(signal.data(), r.depth.bias, depth.data(), n);
+                if (perElement)
+                    Vec::sigmoid(depth.data(), curves.data(), depth.data(), n);
+                else
+                    Vec::sigmoid(depth.data(), 0.45f, depth.data(), n);
+                if (bipolar) Vec::scale(depth.data(), 0.5f, depth.data(), n);
+                if (perElement)
+                    Vec::multiply(depth.data(), amounts.data(), depth.data(), n);
+                else
+                    Vec::scale(depth.data(), r.depth.amount, depth.data(), n);
+                if (r.depth.multiplier != 1.0f) Vec::scale(depth.data(), r.depth.multiplier, depth.data(), n);
+                if (oneValue)
+                    Vec::moveInRange(base[3], depth.data(), r.map, passes.data(), n);
+                else
+                    Vec::moveInRange(base.data(), depth.data(), r.map, passes.data(), n);
+
+                Vec::CurvedDepth curved;
+                curved.depth = r.depth;
+                curved.widen = bipolar ? 2.0f : 1.0f;
+                curved.narrow = bipolar ? 0.5f : 1.0f;
+                curved.curve = 0.45f;
+                if (perElement)
+                {
+                    curved.curves = curves.data();
+                    curved.amounts = amounts.data();
+                }
+                once = base;
+                if (oneValue)
+                    Vec::moveInRangeByCurvedDepth(base[3], signal.data(), curved, r.map, once.data(), n);
+                else
+                    Vec::moveInRangeByCurvedDepth(once.data(), signal.data(), curved, r.map, once.data(), n);
+                for (Size i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(once[i]), std::bit_cast<std::uint32_t>(passes[i]))
+                        << "at " << i << ": " << once[i] << " against " << passes[i];
+            }
 }
 
 TEST(Vec, TableLookupClampsAtBothEndsAndMapsNaNToAnEnd)
