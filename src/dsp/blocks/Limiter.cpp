@@ -44,7 +44,7 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n)
     // ceiling: every reduction clips to 0 dB, the gain is exp(0) = 1 and the ceiling clips nothing, so
     // the block would come out as it went in. The margin (about 0.009 dB) keeps the decision clear of
     // the rounding of log10 and of the ceiling itself.
-    if (gainState != 0.0f || std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant())
+    if (!gainIsUnity() || std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant())
         return false;
     const float t = data.threshold.value;
     if (t == kLowest) return false;
@@ -62,6 +62,19 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n)
         if (x != nullptr && Vec::anyMagnitudeAbove(x, bound, n)) return false; // NaN is not below
     }
     return true;
+}
+
+bool Limiter::gainIsUnity() const
+{
+    // The release glides towards 0 dB and is cut off only where its steps get lost (below 1e-20 dB, some
+    // five seconds after a 3 dB reduction), every block until then taking the whole path. Once the state's
+    // gain factor is exactly 1, so is that of every step of the glide between it and 0 dB, and a block below
+    // the ceiling comes out as it went in: the release has ended. Worked out as the gain stage works it out.
+    if (gainState == 0.0f) return true;
+    float factor = gainState * BlockValues::kDecibelsToExponent;
+    if (!(std::fabs(factor) < 0x1p-26f)) return false;
+    Vec::exp(&factor, &factor, 1);
+    return factor == 1.0f;
 }
 
 void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned long>)

@@ -33,12 +33,15 @@ public:
     // one buffer; `channels` is not used.
     void processBlock(LimiterData& data, unsigned long n, Range<unsigned long> channels) override;
 
-    // Audio thread or tests: the release smoother's last output in dB.
+    // Audio thread or tests: the release smoother's last output in dB; 0 once a released gain's factor
+    // is back at exactly 1.
     float getGainState() const { return gainState; }
 
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
     bool isIdle(LimiterData& data, unsigned long n);
+    // Whether the release has brought the gain back to a factor of exactly 1.
+    bool gainIsUnity() const;
     void applyCeiling(LimiterData& data, unsigned long n);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;

@@ -72,8 +72,14 @@ public:
     // allocating on the calling thread; in a built tree this never happens.
     void checkBufPool()
     {
-        if (pool)
-            return;
+        if (!pool) [[unlikely]]
+            makePrivatePool();
+    }
+
+    // Out of line, so that a loan's usual path is a few instructions where it is made (with this inlined,
+    // each loan saved and restored six registers around it).
+    [[gnu::noinline, gnu::cold]] void makePrivatePool()
+    {
         setBufferPool(std::make_shared<BufferPool<T>>());
         const auto total = getTotalWorkBufCountNeeded();
         pool->request(total.first, total.second, 2);

@@ -66,6 +66,15 @@ void ParameterListUser::passParameterBufferOffset(unsigned long offset)
     offsetInStep = true;
 }
 
+void ParameterListUser::holdParameterBufferOffset(unsigned long offset)
+{
+    if (offset == parameterBufferOffset) return;
+    for (ParameterListUser* u = owner; u != nullptr && u->offsetInStep; u = u->owner)
+        u->offsetInStep = false;
+    parameterBufferOffset = offset;
+    offsetInStep = false; // the users below hold another
+}
+
 void ParameterListUser::ownersOutOfStep()
 {
     for (ParameterListUser* u = this; u != nullptr; u = u->owner)

@@ -40,6 +40,11 @@ public:
     unsigned long getParameterBufferOffset() const { return parameterBufferOffset; }
 
 protected:
+    // Audio thread: this user's own offset, not passed down. A user below that reads parameter buffers
+    // at it is set itself (setParameterBufferOffset) before it runs: a block that runs a few of many
+    // users saves the pass over the others.
+    void holdParameterBufferOffset(unsigned long offset);
+
     std::shared_ptr<ParameterList> parameterList;
     std::vector<ParameterListUser*> subUsers;
     unsigned long voiceIndex = 0;

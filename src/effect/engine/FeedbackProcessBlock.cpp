@@ -42,6 +42,7 @@ FeedbackProcessBlock::FeedbackProcessBlock()
     addProcessBlock(cascadeShifter);
     addProcessBlock(bandLimitHighPass);
     addProcessBlock(bandLimitLowPass);
+    bandLimitSettings(bandLow, bandHigh, DSP::BlockBus{});
 }
 
 FeedbackProcessBlock::~FeedbackProcessBlock() = default;
@@ -69,12 +70,14 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
     for (const auto& item : items)
         item->applyPendingClear();
 
-    // Every effect reads its parameter buffers from this chunk's position in the block.
-    setParameterBufferOffset(blockBufferOffset);
+    // Every effect that runs reads its parameter buffers from this chunk's position in the block; those
+    // that do not run are left as they are.
+    holdParameterBufferOffset(blockBufferOffset);
     for (EffectBlock* effect : slots)
     {
         if (effect == nullptr) break;
         effect->setBlockBufferOffset(blockBufferOffset);
+        effect->setParameterBufferOffset(blockBufferOffset);
         effect->process(data.bus, n, channels);
     }
 
@@ -82,8 +85,9 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
 
     bandLimitHighPass->setBlockBufferOffset(blockBufferOffset);
     bandLimitLowPass->setBlockBufferOffset(blockBufferOffset);
-    DSP::BiquadFilterData low, high;
-    bandLimitSettings(low, high, data.bus);
+    DSP::BiquadFilterData& low = bandLow;
+    DSP::BiquadFilterData& high = bandHigh;
+    low.bus = high.bus = data.bus;
     // Settled (every chunk but the first few), the pair runs as one pass.
     if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels))
     {

@@ -123,4 +123,7 @@ private:
     std::shared_ptr<Korvel::DSP::BiquadFilter> bandLimitLowPass;
     EffectParameter cascadeOn;
     EffectParameter cascadeShift;
+    // The band limit's settings, made once; each chunk sets only their bus.
+    Korvel::DSP::BiquadFilterData bandLow;
+    Korvel::DSP::BiquadFilterData bandHigh;
 };

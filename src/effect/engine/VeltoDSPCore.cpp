@@ -19,6 +19,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -294,14 +295,26 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
         ++skippedBlocks;
         return;
     }
-    WorkArrayBuf<float> dry(this), wet(this);
-    for (unsigned long c = 0; c < numChannels; ++c)
-    {
-        Vec::copy(input.channels[c] + o, dry.channel(c), n);
-        Vec::copy(input.channels[c] + o, wet.channel(c), n);
-    }
+    // The mix reads the dry signal where it came in, unless something reads it after the mix wrote the
+    // output there (the spectrogram of a shown editor, a second output bus): then from a copy.
+    const bool analysed = getHasUI(); // once: the editor may appear meanwhile
+    std::optional<WorkArrayBuf<float>> dry;
+    if (analysed || outputBuses.size() != 1) dry.emplace(this);
+    WorkArrayBuf<float> wet(this);
     BlockBus dryBus;
-    dryBus.channelBuffers = dry.channels();
+    if (dry)
+    {
+        dryBus.channelBuffers = dry->channels();
+        for (unsigned long c = 0; c < numChannels; ++c)
+            Vec::copy(input.channels[c] + o, dry->channel(c), n);
+    }
+    else
+    {
+        dryBus.channelBuffers = input.channels;
+        dryBus.offset = o;
+    }
+    for (unsigned long c = 0; c < numChannels; ++c)
+        Vec::copy(input.channels[c] + o, wet.channel(c), n);
     BlockBus wetBus;
     wetBus.channelBuffers = wet.channels();
     const Range<unsigned long> channels{0, numChannels - 1, false};
@@ -360,7 +373,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     mix.output.offset = o;
     dryWet->processBlock(mix, n, channels);
 
-    if (getHasUI())
+    if (analysed)
     {
         SpectrogramData analysis;
         analysis.bus = dryBus;

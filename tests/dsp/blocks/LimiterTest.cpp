@@ -141,6 +141,52 @@ TEST(Limiter, ARecoveryEndsAtZeroDecibelsAndTheLimiterIsIdleAgain)
     ScopedFlushToZero::setOn(false);
 }
 
+// While the release glide still changes a sample, it runs; once the state's gain factor is exactly 1 the
+// release ends (well before the glide's own steps are lost below 1e-20 dB, some five seconds after this
+// peak): the state is 0 and what follows passes bit for bit.
+TEST(Limiter, AReleasedGainEndsItsGlideAtAFactorOfOne)
+{
+    LimiterRig rig;
+    TestAudio audio(2);
+    const unsigned long block = 512;
+    std::vector<float> x(block, 0.25f);
+    x[0] = 2.0f;
+    audio.set(0, x);
+    audio.set(1, x);
+    rig.run(audio, block);
+    ASSERT_LT(rig.limiter->getGainState(), -1.0f);
+
+    const auto blocksIn = [&](double seconds) { return static_cast<unsigned long>(seconds * kRate) / block; };
+    unsigned long k = 1;
+    for (; k < blocksIn(1.0); ++k)
+    {
+        audio.fill(0.25f);
+        rig.run(audio, block);
+    }
+    // A second after the peak the glide is still heard.
+    EXPECT_LT(rig.limiter->getGainState(), 0.0f);
+    EXPECT_LT(audio.data[0][block - 1], 0.25f);
+
+    unsigned long restedAt = 0;
+    for (; k < blocksIn(2.5); ++k)
+    {
+        audio.fill(0.25f);
+        rig.run(audio, block);
+        if (rig.limiter->getGainState() == 0.0f)
+        {
+            if (restedAt == 0) restedAt = k;
+            for (const auto& channel : audio.data)
+                for (unsigned long i = 0; i < block; ++i)
+                    ASSERT_EQ(channel[i], 0.25f) << "block " << k << " sample " << i;
+        }
+        else
+        {
+            ASSERT_EQ(restedAt, 0u) << "the gain left unity again at block " << k;
+        }
+    }
+    EXPECT_GT(restedAt, 0u) << "the release has not ended 2.5 s after the peak";
+}
+
 TEST(Limiter, RandomInputNeverExceedsTheCeiling)
 {
     struct Row
