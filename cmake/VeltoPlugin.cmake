@@ -39,9 +39,16 @@ target_compile_definitions(velto_juce
     INTERFACE
         $<TARGET_PROPERTY:velto_juce,COMPILE_DEFINITIONS>)
 target_include_directories(velto_juce INTERFACE $<TARGET_PROPERTY:velto_juce,INCLUDE_DIRECTORIES>)
-# The modules' code lives in this archive; what links it needs curl for the web requests, and
+# libcurl is loaded when the first web request is made, not with the plug-in: linked, it brought some
+# twenty-five libraries (TLS, Kerberos, LDAP, SSH, ...) into every host process that loads the plug-in,
+# while a build without an update service never asks anything. Only curl's headers are needed here.
+target_compile_definitions(velto_juce PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
+target_include_directories(velto_juce PRIVATE
+    $<TARGET_PROPERTY:juce::pkgconfig_JUCE_CURL_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_options(velto_juce PRIVATE
+    $<TARGET_PROPERTY:juce::pkgconfig_JUCE_CURL_LINUX_DEPS,INTERFACE_COMPILE_OPTIONS>)
 # Debian's juce_graphics uses the system's PNG and JPEG libraries.
-target_link_libraries(velto_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_link_libraries(velto_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 # Not recursive: the sub-folders of src/plugin are not the shell's.
 file(GLOB VELTO_PLUGIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plugin/*.cpp)

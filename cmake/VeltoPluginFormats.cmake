@@ -28,7 +28,8 @@ juce_add_plugin(Velto
     # The factory functions are JuceAUFactory and KORVELVeltoAUFactory.
     AU_EXPORT_PREFIX KORVELVeltoAU
     LV2URI "${VELTO_LV2_URI}"
-    NEEDS_CURL TRUE
+    # JUCE loads libcurl itself at the first web request (velto_juce).
+    NEEDS_CURL FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # Debian's JUCE defines the LV2 URI as the product name before its generated header can; say it first.
@@ -38,10 +39,12 @@ target_compile_definitions(Velto PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(Velto PRIVATE velto_product)
 # Nothing of the archives is for the host: their symbols stay out of the bundles' dynamic tables, so a
-# host loading the plug-in binds its entry points only instead of some 18,000 symbols.
+# host loading the plug-in binds its entry points only instead of some 18,000 symbols. Once loaded, the
+# library stays (nodelete): lilv closes an LV2 library with its last instance, so a host that removes the
+# last one and adds another loaded, relocated and initialised the library and all it needs again.
 foreach(format VST3 LV2)
     if(TARGET Velto_${format} AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        target_link_options(Velto_${format} PRIVATE -Wl,--exclude-libs,ALL)
+        target_link_options(Velto_${format} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,nodelete)
     endif()
 endforeach()
 

@@ -17,6 +17,19 @@ std::string toLower(std::string text)
     return text;
 }
 
+// JUCE loads libcurl at the first web request, by these names, and cannot make one without it: where
+// none is installed a request fails as a connection that failed.
+bool curlIsInstalled()
+{
+    static const bool installed = []
+    {
+        for (const char* name : {"libcurl.so", "libcurl.so.4", "libcurl.so.3"})
+            if (juce::DynamicLibrary library; library.open(name)) return true;
+        return false;
+    }();
+    return installed;
+}
+
 bool isDecimal(const std::string& text, std::size_t maxDigits)
 {
     if (text.empty() || text.size() > maxDigits)
@@ -85,7 +98,7 @@ ServerRequester::~ServerRequester() = default;
 void ServerRequester::request(std::map<juce::String, juce::String> form, juce::String token)
 {
     const auto address = getApiEndPoint();
-    if (!isAcceptedEndPoint(address))
+    if (!isAcceptedEndPoint(address) || !curlIsInstalled())
     {
         processResult(noConnection, {});
         return;
