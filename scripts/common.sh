@@ -10,6 +10,9 @@ VELTO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev nlohmann-json3-dev libhwy-dev
     juce-modules-source
+    # The update check loads libcurl at its first request (JUCE asks for libcurl.so, then libcurl.so.4);
+    # nothing links it, so the run-time library is named here.
+    libcurl4
     # The host tests: lilv's lv2info, a real LV2 host on a dummy JACK server, a virtual display.
     lilv-utils jalv jackd2 xvfb
     # OpenGL under Xvfb (Mesa's software renderer), screenshots and real X input for the editor's display tests.
