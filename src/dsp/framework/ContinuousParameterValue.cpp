@@ -160,16 +160,9 @@ ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
 
     const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
     const unsigned long count = perChannel ? channelCount : 1;
+    if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(count, voiceIndex);
+    if (pendingChannels != 0) fillAllPending();
     float** channels = modulationBuffers->channels;
-    if (!buffersFilled || lastVoiceIndex != voiceIndex)
-    {
-        for (unsigned long c = 0; c < count && c < modulationBuffers->count; ++c)
-            Vec::copy(rampBuffer.data, channels[c], blockSize);
-        oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
-        channelsAlike = true;
-        lastVoiceIndex = voiceIndex;
-        buffersFilled = true;
-    }
     // Read after the fill, so the first caller of a block gets this block's value, not the last one's.
     result.value = channels[0][0];
     if (perChannel)
@@ -181,6 +174,50 @@ ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
     return result;
 }
 
+ValueContainer ContinuousParameterValue::getValueToModulate(unsigned long voiceIndex)
+{
+    if (modulationBuffers == nullptr) return getValue(voiceIndex);
+    const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
+    const unsigned long count = perChannel ? channelCount : 1;
+    if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(count, voiceIndex);
+    float** channels = modulationBuffers->channels;
+    ValueContainer result;
+    result.value = (pendingChannels & 1u) != 0 ? rampBuffer.data[0] : channels[0][0];
+    if (perChannel)
+        result.channelBuffers = channels;
+    else
+        result.buffer = channels[0];
+
+    publish(count);
+    return result;
+}
+
+void ContinuousParameterValue::startModulationBlock(unsigned long count, unsigned long voiceIndex)
+{
+    // Filled when first read: a route writing the whole channel reads the ramp where it is.
+    const unsigned long filled = std::min<unsigned long>({count, modulationBuffers->count, 32});
+    pendingChannels = filled >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << filled) - 1u;
+    for (unsigned long c = 32; c < count && c < modulationBuffers->count; ++c)
+        Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
+    oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
+    channelsAlike = true;
+    lastVoiceIndex = voiceIndex;
+    buffersFilled = true;
+}
+
+void ContinuousParameterValue::fillPending(unsigned long c)
+{
+    if (pendingSource(c) == nullptr) return;
+    Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
+    pendingChannels &= ~(1u << c);
+}
+
+void ContinuousParameterValue::fillAllPending()
+{
+    for (unsigned long c = 0; pendingChannels != 0 && c < 32; ++c)
+        fillPending(c);
+}
+
 void ContinuousParameterValue::publish(unsigned long count)
 {
     if (count == 0)
@@ -190,29 +227,38 @@ void ContinuousParameterValue::publish(unsigned long count)
         return;
     }
     float** channels = modulationBuffers->channels;
-    const unsigned long countBefore = value.channelCount.load();
-    const float c0 = channels[0][0];
-    value.setChannelCount(1);
+    const unsigned long available = std::max(1ul, std::min(count, modulationBuffers->count));
+    // Room for every channel (reserved at init); the count is set once, below.
+    if (value.lastValues.size() < available) value.setChannelCount(available);
+    const unsigned long countBefore = value.channelCount.load(std::memory_order_relaxed);
+    const auto first = [&](unsigned long c) { return pendingSource(c) != nullptr ? rampBuffer.data[0] : channels[c][0]; };
+    const float c0 = first(0);
+    bool changed = false;
     if (value.lastValues[0] != c0)
     {
-        value.changed.exchange(true);
+        changed = true;
         value.lastValues[0] = value.values[0] = c0;
     }
     // Channels equal to channel 0 show as one value.
-    for (unsigned long j = 1; j < count && j < modulationBuffers->count; ++j)
+    unsigned long k = 1;
+    for (unsigned long j = 1; j < available; ++j)
     {
-        const float sample = channels[j][0];
+        const float sample = first(j);
         if (sample == c0) continue;
-        const unsigned long k = value.channelCount.load();
-        value.setChannelCount(k + 1);
         if (value.lastValues[k] != sample)
         {
-            value.changed.exchange(true);
+            changed = true;
             value.lastValues[k] = value.values[k] = sample;
         }
+        ++k;
     }
-    if (value.channelCount.load() != countBefore) value.changed.exchange(true);
-    if (value.state.load() != VisualizableValue::kShown)
+    if (k != countBefore)
+    {
+        value.channelCount.store(k);
+        changed = true;
+    }
+    if (changed) value.changed.store(true);
+    if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown)
     {
         if (listener != nullptr) listener->onVisualizationStarted(this);
         value.state.exchange(VisualizableValue::kShown);

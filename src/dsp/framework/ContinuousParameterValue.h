@@ -33,6 +33,10 @@ public:
     // Audio thread, any number of times per block after process(): the ramp buffer, or the modulation
     // buffers filled from it once per block and voice.
     ValueContainer getValue(unsigned long voiceIndex) override;
+    // Audio thread: the same for a modulation node about to write the buffers. A channel is not filled
+    // from the ramp first: the node either writes it whole from pendingSource() (then modulationWritten())
+    // or fills it (fillPending()); a channel left alone is filled by the next getValue().
+    ValueContainer getValueToModulate(unsigned long voiceIndex);
     ValueContainer getValueAsBuffer(unsigned long voiceIndex) override;
     ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
     VisualizableValue* getModulatedValue() override { return &value; }
@@ -63,6 +67,18 @@ public:
     // holds what channel 0 holds, as after the fill; a route that writes the channels apart says so.
     bool modulationChannelsAlike() const { return channelsAlike; }
     void modulationChannelsDiffer() { channelsAlike = false; }
+    // Audio thread, after getValueToModulate(): the values channel c (0 when not per channel) holds
+    // until it is written or filled (the ramp buffer), or nullptr once its buffer holds them.
+    const float* pendingSource(unsigned long c) const
+    {
+        return c < 32 && (pendingChannels >> c & 1u) != 0 ? rampBuffer.data : nullptr;
+    }
+    void fillPending(unsigned long c);
+    // A route wrote the whole block of channel c.
+    void modulationWritten(unsigned long c)
+    {
+        if (c < 32) pendingChannels &= ~(1u << c);
+    }
 
     // Whether a value that neither ramps nor is modulated in a block is handed out as a constant, so
     // that blocks take their constant paths, whether modulation routes of one value work out one
@@ -75,6 +91,9 @@ public:
 private:
     void takeModulationArray();
     void returnModulationArray();
+    // The first call of a block (or of another voice): the buffers start over from the ramp.
+    void startModulationBlock(unsigned long count, unsigned long voiceIndex);
+    void fillAllPending();
     void publish(unsigned long count);
     bool holdsStill() const;
 
@@ -92,6 +111,7 @@ private:
     bool wholeBufferFilled = false;
     std::uint32_t oneValueChannels = 0; // per modulation channel, see modulationHoldsOneValue()
     bool channelsAlike = false;         // see modulationChannelsAlike()
+    std::uint32_t pendingChannels = 0;  // per modulation channel, see pendingSource()
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.
     bool tailFilled = false;

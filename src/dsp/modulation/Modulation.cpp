@@ -178,6 +178,8 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     const bool linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction &&
                             !d.snapFunction;
     const bool baseIsOneValue = destinationHoldsOneValue && !d.valueToIndexFunction;
+    // The destination's values where the route reads them: the ramp, until the channel is written.
+    const float* pending = d.value != nullptr ? d.value->pendingSource(channel) : nullptr;
     if (src != nullptr && scaled && !invert && linearMove)
     {
         // The common routes: a signal, curved or not, scaled by its amount into a range of linear
@@ -200,22 +202,26 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         w0 = w0 * (amount != nullptr ? amount[0] : depth.depth.amount);
         if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
         const Vec::RangeMap map = linearMap(min, max);
+        const float* base = pending != nullptr ? pending + data.output.offset : dst;
         if (curved && baseIsOneValue)
-            Vec::moveInRangeByCurvedDepth(dst[0], src, depth, map, dst, n);
+            Vec::moveInRangeByCurvedDepth(base[0], src, depth, map, dst, n);
         else if (curved)
-            Vec::moveInRangeByCurvedDepth(dst, src, depth, map, dst, n);
+            Vec::moveInRangeByCurvedDepth(base, src, depth, map, dst, n);
         else if (baseIsOneValue && amount != nullptr)
-            Vec::moveInRangeByDepth(dst[0], src, amount, depth.depth, map, dst, n);
+            Vec::moveInRangeByDepth(base[0], src, amount, depth.depth, map, dst, n);
         else if (baseIsOneValue)
-            Vec::moveInRangeByDepth(dst[0], src, depth.depth, map, dst, n);
+            Vec::moveInRangeByDepth(base[0], src, depth.depth, map, dst, n);
         else if (amount != nullptr)
-            Vec::moveInRangeByDepth(dst, src, amount, depth.depth, map, dst, n);
+            Vec::moveInRangeByDepth(base, src, amount, depth.depth, map, dst, n);
         else
-            Vec::moveInRangeByDepth(dst, src, depth.depth, map, dst, n);
+            Vec::moveInRangeByDepth(base, src, depth.depth, map, dst, n);
+        if (d.value != nullptr) d.value->modulationWritten(channel);
         copyToAlike(data, c, lastAlike, n);
         return true;
     }
 
+    // The other routes read and write the destination in place.
+    if (pending != nullptr) d.value->fillPending(channel);
     if (!work) work.emplace(this);
     float* w = work->data();
     bool amountApplied = false;
@@ -341,6 +347,10 @@ void Modulation::copyToAlike(ModulationData& data, unsigned long c, unsigned lon
 {
     const float* made = data.output.channelData(c);
     for (unsigned long k = c + 1; k <= lastAlike; ++k)
-        if (float* x = data.output.channelData(k)) Vec::copy(made, x, n);
+        if (float* x = data.output.channelData(k))
+        {
+            Vec::copy(made, x, n);
+            if (destination.value != nullptr) destination.value->modulationWritten(k);
+        }
 }
 } // namespace Korvel::DSP

@@ -103,7 +103,7 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
 
     ModulationData m;
     static_cast<ValueContainer&>(m.input) = data.input;
-    static_cast<ValueContainer&>(m.output) = d.value->getValue(voiceIndex);
+    static_cast<ValueContainer&>(m.output) = d.value->getValueToModulate(voiceIndex);
     m.output.offset = parameterBufferOffset;
     if (amountParameter != nullptr)
         ParameterBinding::bind(m.amount, *amountParameter, voiceIndex, parameterBufferOffset);

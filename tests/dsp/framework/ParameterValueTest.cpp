@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -336,6 +337,56 @@ TEST_F(ModulatedValue, TheFirstCallerOfABlockReadsThisBlocksValue)
     value.setValue(0.25f);
     value.process(64);
     EXPECT_EQ(value.getValue(0).value, 0.25f);
+}
+
+// A node's read leaves the channels to it: one it writes whole (and says so) keeps what it wrote, one
+// it fills reads the ramp, one it leaves alone is filled by the next reader; the published values are
+// the ramp's until then. Last block's modulation never leaks into this one.
+TEST_F(ModulatedValue, ANodeWritesOrFillsTheChannelsAndTheRestAreFilledForTheNextReader)
+{
+    value.startModulation(true);
+    value.process(32);
+    ValueContainer first = value.getValue(0);
+    for (float* channel : {first.channelBuffers[0], first.channelBuffers[1]})
+        std::fill(channel, channel + 32, 7.0f); // last block's modulation
+
+    value.setValue(0.5f);
+    value.process(32);
+    const ValueContainer c = value.getValueToModulate(0);
+    ASSERT_NE(c.channelBuffers, nullptr);
+    const float* ramp = value.pendingSource(0);
+    ASSERT_NE(ramp, nullptr);
+    ASSERT_EQ(value.pendingSource(1), ramp);
+    EXPECT_EQ(c.value, ramp[0]);
+    EXPECT_EQ(value.value.values[0], ramp[0]) << "published from the ramp, not from last block's buffer";
+    const std::vector<float> expected(ramp, ramp + 32);
+
+    // Channel 0 written whole from the ramp; channel 1 left alone.
+    for (int i = 0; i < 32; ++i)
+        c.channelBuffers[0][i] = ramp[i] + 1.0f;
+    value.modulationWritten(0);
+    EXPECT_EQ(value.pendingSource(0), nullptr);
+
+    const ValueContainer read = value.getValue(0);
+    EXPECT_EQ(value.pendingSource(1), nullptr);
+    for (int i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ(read.channelBuffers[0][i], expected[i] + 1.0f) << i;
+        EXPECT_EQ(read.channelBuffers[1][i], expected[i]) << i;
+    }
+
+    // Next block: a node that fills a channel reads the ramp in its buffer.
+    value.process(32);
+    value.getValueToModulate(0);
+    const float* again = value.pendingSource(1);
+    ASSERT_NE(again, nullptr);
+    value.fillPending(1);
+    EXPECT_EQ(value.pendingSource(1), nullptr);
+    EXPECT_TRUE(std::equal(again, again + 32, read.channelBuffers[1]));
+    // A second node's read of the same block changes nothing.
+    value.getValueToModulate(0);
+    EXPECT_EQ(value.pendingSource(1), nullptr);
+    EXPECT_NE(value.pendingSource(0), nullptr);
 }
 
 TEST_F(ModulatedValue, ANewVoiceRefillsTheBuffers)
