@@ -170,7 +170,7 @@ ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
     else
         result.buffer = channels[0];
 
-    publish(count);
+    if (!shownIsCurrent) publish(count);
     return result;
 }
 
@@ -187,9 +187,14 @@ ValueContainer ContinuousParameterValue::getValueToModulate(unsigned long voiceI
         result.channelBuffers = channels;
     else
         result.buffer = channels[0];
-
-    publish(count);
+    shownIsCurrent = false;
     return result;
+}
+
+void ContinuousParameterValue::publishModulation()
+{
+    if (modulationBuffers == nullptr || !buffersFilled) return;
+    publish(perChannelModulation.load(std::memory_order_relaxed) ? channelCount : 1);
 }
 
 void ContinuousParameterValue::startModulationBlock(unsigned long count, unsigned long voiceIndex)
@@ -201,6 +206,7 @@ void ContinuousParameterValue::startModulationBlock(unsigned long count, unsigne
         Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
     oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
     channelsAlike = true;
+    shownIsCurrent = false;
     lastVoiceIndex = voiceIndex;
     buffersFilled = true;
 }
@@ -220,6 +226,7 @@ void ContinuousParameterValue::fillAllPending()
 
 void ContinuousParameterValue::publish(unsigned long count)
 {
+    shownIsCurrent = true;
     if (count == 0)
     {
         std::int32_t shown = VisualizableValue::kShown;

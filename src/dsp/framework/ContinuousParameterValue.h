@@ -35,8 +35,11 @@ public:
     ValueContainer getValue(unsigned long voiceIndex) override;
     // Audio thread: the same for a modulation node about to write the buffers. A channel is not filled
     // from the ramp first: the node either writes it whole from pendingSource() (then modulationWritten())
-    // or fills it (fillPending()); a channel left alone is filled by the next getValue().
+    // or fills it (fillPending()); a channel left alone is filled by the next getValue(). Nothing is
+    // published until the node calls publishModulation() after writing; getValue() publishes only what
+    // changed since.
     ValueContainer getValueToModulate(unsigned long voiceIndex);
+    void publishModulation();
     ValueContainer getValueAsBuffer(unsigned long voiceIndex) override;
     ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
     VisualizableValue* getModulatedValue() override { return &value; }
@@ -112,6 +115,7 @@ private:
     std::uint32_t oneValueChannels = 0; // per modulation channel, see modulationHoldsOneValue()
     bool channelsAlike = false;         // see modulationChannelsAlike()
     std::uint32_t pendingChannels = 0;  // per modulation channel, see pendingSource()
+    bool shownIsCurrent = false;        // the published values are the buffers' as they are
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.
     bool tailFilled = false;

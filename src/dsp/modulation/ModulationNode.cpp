@@ -121,6 +121,7 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
                                          ? Range<unsigned long>{0, modulation->getNumChannels() - 1, false}
                                          : Range<unsigned long>{0, 0, false};
     modulation->processWithTakenDestination(m, n, run);
+    d.value->publishModulation();
 
     for (unsigned long c : channels)
     {

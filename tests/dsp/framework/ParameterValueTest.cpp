@@ -311,12 +311,17 @@ TEST_F(ModulatedValue, StereoPublishesOneValueForEqualChannelsAndTwoOtherwise)
     EXPECT_TRUE(value.value.changed.exchange(false)); // 0 -> 0.25
     EXPECT_EQ(value.value.values[0], 0.25f);
 
-    // A node writes into channel 1 in place; the next caller publishes two values.
+    // A node writes into channel 1 in place and publishes: two values; the next caller finds them shown.
+    c = value.getValueToModulate(0);
     c.channelBuffers[1][0] = 0.75f;
-    value.getValue(0);
+    value.modulationWritten(1);
+    EXPECT_FALSE(value.value.changed.load()) << "nothing is shown before the node wrote";
+    value.publishModulation();
     EXPECT_EQ(value.value.channelCount.load(), 2u);
     EXPECT_TRUE(value.value.changed.exchange(false));
     EXPECT_EQ(value.value.values[1], 0.75f);
+    EXPECT_EQ(value.getValue(0).channelBuffers[1][0], 0.75f);
+    EXPECT_FALSE(value.value.changed.load());
 
     // Channels equal again: back to one value; the count change alone marks the change.
     value.process(64);
