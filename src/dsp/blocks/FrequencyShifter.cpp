@@ -33,11 +33,9 @@ FrequencyShifter::ChannelState::ChannelState(unsigned long length)
         sections.push_back(std::make_unique<AccelerateBiquadState<float>>(length + 2));
 }
 
-FrequencyShifter::FrequencyShifter()
-    : cosCarrier(std::make_shared<CosOscillator>()), sinCarrier(std::make_shared<CosOscillator>())
+FrequencyShifter::FrequencyShifter() : carrierPhase(std::make_shared<Phasor>())
 {
-    addProcessBlock(cosCarrier);
-    addProcessBlock(sinCarrier);
+    addProcessBlock(carrierPhase);
 }
 
 void FrequencyShifter::init(unsigned long channels, float rate)
@@ -71,20 +69,23 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
     WorkBuf<float> quadrature(this);
     WorkArrayBuf<float> cosine(this), sine(this);
 
-    // Both carriers advance alike, so they stay a quarter period apart: C = cos(2 pi phi), S = sin(2 pi phi).
-    CosOscillatorData carrier;
+    // One ramp of phases phi makes both carriers, C = cos(2 pi phi) and S = cos(2 pi (phi - 1/4)) = sin(2 pi phi),
+    // wrapped and turned as two phasors a quarter period apart and their cosines would; channels fed alike
+    // share the first one's.
+    PhasorData carrier;
     carrier.bus.channelBuffers = cosine.channels();
     static_cast<BlockParameterBase&>(carrier.frequency) = data.frequency;
-    cosCarrier->processBlock(carrier, n, channels);
-    carrier.bus.channelBuffers = sine.channels();
-    carrier.phaseShift.value = -0.25f;
-    carrier.phaseShift.isSet = true;
-    sinCarrier->processBlock(carrier, n, channels);
+    carrierPhase->rampOnly(carrier, n, channels);
+    const bool shared = carrierPhase->channelsWereShared();
+    const unsigned long first = channels.isEmpty() ? 0 : *channels.begin();
+    for (unsigned long c : shared ? Range<unsigned long>{first, first} : channels)
+        Vec::quadratureCarriers(cosine.channel(c), CosOscillator::kTwoPi, cosine.channel(c), sine.channel(c), n);
 
     // y = I cos(2 pi phi) - Q sin(2 pi phi)
     const auto mix = [&](unsigned long c, float* x, float* q)
     {
-        Vec::multiplySubtractMultiplied(x, cosine.channel(c), q, sine.channel(c), x, n);
+        const unsigned long k = shared ? first : c;
+        Vec::multiplySubtractMultiplied(x, cosine.channel(k), q, sine.channel(k), x, n);
     };
     const auto single = [&](unsigned long c, float* x)
     {

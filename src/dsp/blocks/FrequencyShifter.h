@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/AccelerateBiquadState.h"
 #include "dsp/blocks/CosOscillator.h"
+#include "dsp/blocks/Phasor.h"
 #include "dsp/blocks/FrequencyShifterData.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
@@ -53,8 +54,8 @@ private:
     static void runSections(ChannelState* const* states, float* const* x, float* const* q, unsigned long count,
                             unsigned long n);
 
-    std::shared_ptr<CosOscillator> cosCarrier;
-    std::shared_ptr<CosOscillator> sinCarrier;
+    // The carriers' phases: one ramp per channel makes both.
+    std::shared_ptr<Phasor> carrierPhase;
     std::vector<std::unique_ptr<ChannelState>> channelStates;
 };
 } // namespace Korvel::DSP

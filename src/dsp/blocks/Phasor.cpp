@@ -164,6 +164,23 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
     wasPlaying = true;
 }
 
+void Phasor::rampOnly(PhasorData& data, unsigned long n, Range<unsigned long> channels)
+{
+    applyPendingSettings();
+    channelsShared = false;
+    if (n == 0 || channels.isEmpty()) return;
+    const unsigned long first = *channels.begin();
+    bool shared = channels.size() > 1 && data.bus.channelData(first) != nullptr;
+    for (unsigned long c : channels)
+        if (shared && c != first) shared = sharesFirstChannel(data, first, c, 0, n);
+    channelsShared = shared;
+    for (unsigned long c : shared ? Range<unsigned long>{first, first} : channels)
+        if (float* out = data.bus.channelData(c)) ramp(data, c, out, 0, n);
+    if (shared)
+        for (unsigned long c : channels)
+            phases[c] = phases[first];
+}
+
 void Phasor::resynchronise(const PhasorData& data, double quarterNotes, double quartersPerSecond,
                            unsigned long at, unsigned long n, Range<unsigned long> channels)
 {

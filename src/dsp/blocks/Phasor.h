@@ -36,6 +36,11 @@ public:
     void clearBlock(unsigned long channel) override;
     // Audio thread.
     void processBlock(PhasorData& data, unsigned long n, Range<unsigned long> channels) override;
+    // Audio thread: the ramps alone, free running, into the bus: no sync, fixed offset, offsets, curve, reset
+    // or wrap, each from its channel's phase, which moves on as processBlock moves it. For a caller that wraps
+    // one ramp more than one way (the frequency shifter's two carriers). Channels with the first one's
+    // frequency and phase are left unwritten and take its phase on; channelsWereShared() then says so.
+    void rampOnly(PhasorData& data, unsigned long n, Range<unsigned long> channels);
 
     // Message thread, while the tree does not process: restarts the ramp at the finder's triggers in
     // the `reset` input. Nothing in the product uses it.

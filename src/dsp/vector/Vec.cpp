@@ -1406,6 +1406,23 @@ void MoveInRangeByDepthKernel(const float* a, float base, const float* src, cons
     else
         moveByDepthOf<false, true>(a, base, src, depth, curved, map, out, n);
 }
+
+// ---- shifter carriers ----
+
+// Both carriers from one load of the ramp; each cos decides its libm path per vector as CosKernel decides it for
+// the vector at the same place.
+void QuadratureCarriersKernel(const float* p, float turn, float* cosine, float* sine, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto x = hn::LoadU(d, p + i);
+                   const auto t = hn::Set(d, turn);
+                   const auto shifted = hn::Add(x, hn::Set(d, -0.25f));
+                   cosLanes(d, hn::Mul(hn::Sub(x, hn::Trunc(x)), t), cosine + i);
+                   cosLanes(d, hn::Mul(hn::Sub(shifted, hn::Trunc(shifted)), t), sine + i);
+               });
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1954,6 +1971,14 @@ void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDept
                               float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, depth, true, map, out, n);
+}
+
+// ---- shifter carriers ----
+HWY_EXPORT(QuadratureCarriersKernel);
+
+void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(QuadratureCarriersKernel)(p, turn, cosine, sine, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -246,4 +246,11 @@ void moveInRangeByCurvedDepth(float a, const float* src, const CurvedDepth& dept
                               Size n);
 void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDepth& depth, const RangeMap& map,
                               float* out, Size n);
+
+// ---- shifter carriers ----
+// Two carriers a quarter period apart from one unwrapped ramp of phases p (cycles): with frac(x) = x - trunc(x),
+// cosine = cos(frac(p) * turn) and sine = cos(frac(p + -0.25) * turn), each step rounded as fractionalPart,
+// offset, scale and cos round it, so the results are those of the routines run one after the other (cos(2 pi
+// (p - 1/4)) = sin(2 pi p) for turn = 2 pi). `cosine` may be p; `sine` overlaps neither.
+void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n);
 } // namespace Korvel::DSP::Vec

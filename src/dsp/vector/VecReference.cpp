@@ -852,4 +852,16 @@ void moveInRangeByCurvedDepth(const float* a, const float* src, const Vec::Curve
     for (Size i = 0; i < n; ++i)
         out[i] = moved(a[i], curvedDepth(src[i], i, depth), map);
 }
+
+// ---- shifter carriers ----
+
+void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float shifted = p[i] + -0.25f;
+        cosine[i] = std::cos((p[i] - std::trunc(p[i])) * turn);
+        sine[i] = std::cos((shifted - std::trunc(shifted)) * turn);
+    }
+}
 } // namespace Korvel::DSP::VecReference

@@ -174,4 +174,7 @@ void moveInRangeByCurvedDepth(float a, const float* src, const Vec::CurvedDepth&
                               float* out, Size n);
 void moveInRangeByCurvedDepth(const float* a, const float* src, const Vec::CurvedDepth& depth,
                               const Vec::RangeMap& map, float* out, Size n);
+
+// ---- shifter carriers ----
+void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n);
 } // namespace Korvel::DSP::VecReference

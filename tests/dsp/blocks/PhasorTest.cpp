@@ -318,3 +318,50 @@ TEST(Phasor, ChannelsFedAlikeShareOneRampAndTheOthersRunApart)
         }
     }
 }
+
+// The ramp alone, wrapped as processBlock wraps it, is processBlock's output, block after block, and the phases
+// move on alike; channels fed alike get one ramp (the others left unwritten) and the first one's phase.
+TEST(Phasor, RampOnlyIsTheRampProcessBlockWraps)
+{
+    const unsigned long n = 67;
+    const auto f = uniformNoise(n, 5, -9000.0f, 9000.0f);
+    auto g = f;
+    g[30] += 1.0f;
+    struct Case
+    {
+        const char* name;
+        TestParameter frequency;
+        bool shared;
+    };
+    Case cases[] = {
+        {"one frequency", TestParameter::constant(1234.5f), true},
+        {"a frequency per sample, shared", TestParameter::shared(f), true},
+        {"frequencies apart", TestParameter::perChannel({f, g}), false},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhasorRig wrapped, ramped;
+        wrapped.phasor->setPhases({0.7f, 0.7f});
+        ramped.phasor->setPhases({0.7f, 0.7f});
+        for (int block = 0; block < 3; ++block)
+        {
+            wrapped.run(n, c.frequency);
+            PhasorData data;
+            data.bus = ramped.out.bus();
+            c.frequency.bind(data.frequency);
+            for (unsigned long ch = 0; ch < 2; ++ch)
+                std::fill(ramped.out.channel(ch), ramped.out.channel(ch) + n, 99.0f);
+            ramped.kit.runBlock(n, [&] { ramped.phasor->rampOnly(data, n, {0, 1}); });
+            EXPECT_EQ(ramped.phasor->channelsWereShared(), c.shared);
+            for (unsigned long ch = 0; ch < 2; ++ch)
+            {
+                const float* r = ramped.out.channel(c.shared ? 0 : ch);
+                if (c.shared && ch == 1) EXPECT_EQ(ramped.out.channel(1)[0], 99.0f) << "left unwritten";
+                for (unsigned long i = 0; i < n; ++i)
+                    ASSERT_EQ(r[i] - std::trunc(r[i]), wrapped.out.channel(ch)[i]) << "channel " << ch << " at " << i;
+                EXPECT_EQ(ramped.phasor->getPhase(ch), wrapped.phasor->getPhase(ch));
+            }
+        }
+    }
+}

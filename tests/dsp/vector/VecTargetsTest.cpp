@@ -1071,3 +1071,45 @@ TEST(VecTargets, PhaseRampIsTheRunningSumPassesItReplaces)
                 expectSame(got, want, "n=" + std::to_string(n) + " seed " + std::to_string(seed));
             }
 }
+
+// The shifter's two carriers from one ramp are the passes they replace, to the bit (wrap, offset, turn and cos
+// for each, as two phasors a quarter period apart and their cosines ran them), also written over the ramp
+// itself; and within cos's bound (plus libm's own ULP) of the reference. Ramps of both signs past whole
+// cycles, the huge, subnormal and non-finite phases of `awkward`, and lengths that end on partial vectors.
+TEST(VecTargets, QuadratureCarriersAreThePassesTheyReplace)
+{
+    const float turn = 6.2831855f;
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& [lo, hi] : {std::pair{-1.0f, 1.0f}, std::pair{-3.5f, 5.5f}, std::pair{-4e4f, 4e4f}})
+                for (Size n : kSizes)
+                {
+                    SCOPED_TRACE(target + " n=" + std::to_string(n) + " over " + std::to_string(lo) + " .. " +
+                                 std::to_string(hi));
+                    const auto p = awkward(n, lo, hi, static_cast<unsigned>(n) + 11);
+                    std::vector<float> cosine(n), sine(n), inPlace(p.begin(), p.begin() + n), sineInPlace(n);
+                    Vec::quadratureCarriers(p.data(), turn, cosine.data(), sine.data(), n);
+                    Vec::quadratureCarriers(inPlace.data(), turn, inPlace.data(), sineInPlace.data(), n);
+
+                    std::vector<float> c(p.begin(), p.begin() + n), s(n);
+                    Vec::offset(c.data(), -0.25f, s.data(), n);
+                    for (float* x : {c.data(), s.data()})
+                    {
+                        Vec::fractionalPart(x, x, n);
+                        Vec::scale(x, turn, x, n);
+                        Vec::cos(x, x, n);
+                    }
+                    std::vector<float> rc(n), rs(n);
+                    Ref::quadratureCarriers(p.data(), turn, rc.data(), rs.data(), n);
+                    for (Size i = 0; i < n; ++i)
+                    {
+                        ASSERT_TRUE(sameBits(cosine[i], c[i]) && sameBits(sine[i], s[i])) << "at " << i << " of " << p[i];
+                        ASSERT_TRUE(sameBits(inPlace[i], c[i]) && sameBits(sineInPlace[i], s[i])) << "in place, at " << i;
+                        for (auto [got, want] : {std::pair{cosine[i], rc[i]}, std::pair{sine[i], rs[i]}})
+                            ASSERT_TRUE(sameBits(got, want) || ulpDistance(got, want) <= 4.0)
+                                << "reference at " << i << " of " << p[i] << ": " << got << ", libm " << want;
+                    }
+                }
+        });
+}
