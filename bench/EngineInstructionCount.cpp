@@ -2,10 +2,12 @@
 // bench/compare-peers for bench/count-instructions, which runs it under callgrind and counts only what
 // runs inside countedBlocks(). Instruction counts hold on a busy machine where times do not.
 //
-//   velto_count_engine default|loaded noise|silence|tail <block size> [seconds]
+//   velto_count_engine default|loaded noise|silence|fresh-silence|tail <block size> [seconds]
 //
 // tail: two seconds of noise then silence, the silence counted once the echoes have had six seconds to
 // die away (the part a silent input whose echoes have died costs); the counted part is `seconds` long.
+// fresh-silence: silence counted from the first block after prepare, as jucebench's silence runs (the
+// heads' glide to the delay time included).
 #include "EngineSettings.h"
 
 #include <algorithm>
@@ -72,14 +74,14 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: %s default|loaded noise|silence|tail <block size> [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s default|loaded noise|silence|fresh-silence|tail <block size> [seconds]\n", argv[0]);
         return 2;
     }
     const std::string setting = argv[1], signal = argv[2];
     const unsigned long block = std::strtoul(argv[3], nullptr, 10);
     const double seconds = argc > 4 ? std::atof(argv[4]) : 1.0;
     if (block == 0 || seconds <= 0.0 || (setting != "default" && setting != "loaded") ||
-        (signal != "noise" && signal != "silence" && signal != "tail"))
+        (signal != "noise" && signal != "silence" && signal != "fresh-silence" && signal != "tail"))
     {
         std::fprintf(stderr, "bad arguments\n");
         return 2;
@@ -95,11 +97,11 @@ int main(int argc, char** argv)
     Audio audio(block);
     auto blocksOf = [block](double s) { return static_cast<unsigned long>(s * kRate) / block + 1; };
     // Past the first second, which takes over the modulation order and glides the settings in.
-    if (signal == "silence")
+    if (signal == "silence" || signal == "fresh-silence")
         audio.silence();
     else
         audio.noise(7);
-    run(host, audio, block, blocksOf(signal == "tail" ? 2.0 : 1.0));
+    if (signal != "fresh-silence") run(host, audio, block, blocksOf(signal == "tail" ? 2.0 : 1.0));
     if (signal == "tail")
     {
         audio.silence();
@@ -107,7 +109,9 @@ int main(int argc, char** argv)
     }
     // The same input block again and again, as EngineBench runs it.
     const unsigned long blocks = blocksOf(seconds);
+    const unsigned long skippedBefore = core.getSkippedBlocks();
     countedBlocks(host, audio, block, blocks);
-    std::printf("%s %s %lu: %lu samples counted\n", setting.c_str(), signal.c_str(), block, blocks * block);
+    std::printf("%s %s %lu: %lu samples counted, %lu of %lu blocks skipped the chain\n", setting.c_str(),
+                signal.c_str(), block, blocks * block, core.getSkippedBlocks() - skippedBefore, blocks);
     return 0;
 }

@@ -150,6 +150,20 @@ bool BufferRamper::processConstant(float value, BlockParameterBase& time, unsign
     return false;
 }
 
+bool BufferRamper::holdAt(float value, const BlockParameterBase& time, unsigned long c)
+{
+    if (rampMode != kExponential || !std::isfinite(value) || time.channelData(c) != nullptr) return false;
+    ChannelData& state = channelData.at(c);
+    if (!std::isfinite(state.step) || state.value != value) return false;
+    // processExponential's two passing paths: bypassed, the state becomes the value (a change unless
+    // it is the value exactly); otherwise the state has arrived where it rounds to the value.
+    const bool bypassed = !time.isSet || time.value == 0.0f;
+    if (bypassed ? state.smoothed != static_cast<double>(value) : static_cast<float>(state.smoothed) != value)
+        return false;
+    state.heldStill = true;
+    return true;
+}
+
 void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
                                       unsigned long n)
 {

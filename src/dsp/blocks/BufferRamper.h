@@ -47,6 +47,11 @@ public:
     // `value` does the work.
     bool processConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n);
 
+    // Audio thread, exponential mode, at a time that holds one value (no buffer): when the state rests
+    // at `value` (finite), so that a block of it, of any length, passes unchanged and changes nothing,
+    // marks it held still as that block would and returns true; else false, with nothing done.
+    bool holdAt(float value, const BlockParameterBase& time, unsigned long c);
+
     const ChannelData& getChannelData(unsigned long c) const { return channelData.at(c); }
 
     // Set by the owner when it builds the ramper; any value other than the two modes leaves the bus alone.

@@ -100,7 +100,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             processSettled<true>(data, n, channels, wet.channels(), loops.channels(), reads.channels(), useSync, bpm);
         else
             processSettled<false>(data, n, channels, wet.channels(), loops.channels(), reads.channels(), useSync, bpm);
-        finishBlock(data, n, channels, wet.channels(), {true, useSync, ping, mode, bpm});
+        finishBlock(data, n, channels, wet.channels());
         return;
     }
 
@@ -282,13 +282,11 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         }
     }
 
-    finishBlock(data, n, channels, wet.channels(), {true, useSync, ping, mode, bpm});
+    finishBlock(data, n, channels, wet.channels());
 }
 
-void Delay::finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
-                        const LastBlock& ran)
+void Delay::finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet)
 {
-    last = ran;
     if (data.mix.isSet)
     {
         DryWetData mixData;
@@ -321,6 +319,36 @@ void Delay::noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& l
     }
 }
 
+void Delay::settle(const DelayData& data, unsigned long c, bool useSync, float bpm)
+{
+    // The time and gains as the general path's buffers would hold them.
+    const bool killSet = data.kill.isSet;
+    const bool freezeSet = data.freeze.isSet;
+    Settled& v = channelStates.at(c).settled;
+    v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
+    if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
+    v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
+    v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
+    v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
+    v.killed = killSet && data.kill.value >= 1.0f;
+}
+
+DelayReadData Delay::settledHead(const DelayData& data, DelayLine& line, unsigned long c, unsigned long p) const
+{
+    // The line only reads here: its head is handed what the line would hand it.
+    DelayReadData head;
+    head.delayTime.isSet = true;
+    head.delayTime.value = channelStates[c].settled.timeMs;
+    if (data.inertia.isSet)
+    {
+        head.smoothingTime.isSet = true;
+        head.smoothingTime.value = data.inertia.value;
+        if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
+    }
+    head.source = line.writes.at(c).get();
+    return head;
+}
+
 bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync, bool ping) const
 {
     for (unsigned long c : channels)
@@ -345,16 +373,9 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
     // Ping-pong: the own line's echo weighs the stereo weight (0 unset), the others' 1 minus it.
     const float ownWeight = data.pingPongStereo.isSet ? data.pingPongStereo.value : 0.0f;
     const float crossWeight = 1.0f - ownWeight;
-    // The time and gains as the general path's buffers would hold them, once per channel.
     for (unsigned long c : channels)
     {
-        Settled& v = channelStates.at(c).settled;
-        v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
-        if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
-        v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
-        v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
-        v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
-        v.killed = killSet && data.kill.value >= 1.0f;
+        settle(data, c, useSync, bpm);
         if constexpr (ping) Vec::clear(wet[c], n);
     }
 
@@ -370,19 +391,9 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 const Settled& v = channelStates[c].settled;
                 // Without ping-pong the head reads into the wet output; what it read (after the kill)
                 // starts the loop and is what a frozen loop holds.
-                // The line only reads here: its head is handed what the line would hand it.
                 float* read = ping ? reads[c] : wet[c] + p;
-                DelayReadData head;
+                DelayReadData head = settledHead(data, line, c, p);
                 head.bus.buffer = read;
-                head.delayTime.isSet = true;
-                head.delayTime.value = v.timeMs;
-                if (data.inertia.isSet)
-                {
-                    head.smoothingTime.isSet = true;
-                    head.smoothingTime.value = data.inertia.value;
-                    if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
-                }
-                head.source = line.writes.at(c).get();
                 line.reads.at(c)->processBlock(head, chunk, {0, 0});
                 // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
                 if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
@@ -425,46 +436,57 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
     }
 }
 
-// Line k's head of channel c reads, its predecessor's store of channel c takes the loop.
-template <typename Visit> void Delay::forEachUsedHead(bool ping, Visit&& visit)
+bool Delay::holdsOnlyZeros() const
 {
-    const unsigned long lineCount = ping ? lines.size() : 1;
-    for (unsigned long c = 0; c < numChannels; ++c)
-        for (unsigned long k = 0; k < lineCount; ++k)
-        {
-            DelayLine& line = *lines[k];
-            DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
-            visit(*line.reads.at(c), *line.writes.at(c), *predecessor.writes.at(c));
-        }
+    if (lines.empty()) return false;
+    // A head reads its own line's store and its loop goes to the predecessor's: the used lines' stores.
+    const std::size_t used = pingPong.load(std::memory_order_relaxed) ? lines.size() : 1;
+    for (std::size_t l = 0; l < used; ++l)
+        for (unsigned long c = 0; c < numChannels; ++c)
+            if (!lines[l]->writes.at(c)->holdsOnlyZeros()) return false;
+    return true;
 }
 
-bool Delay::isSilentAndStill()
+bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (!last.ran || lines.empty()) return false;
-    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    if (lines.empty() || n == 0) return true;
+    const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
-    if (sync.load(std::memory_order_relaxed) != last.sync || ping != last.pingPong ||
-        interpolationMode.load(std::memory_order_relaxed) != last.mode || (last.sync && bpm != last.bpm))
-        return false;
-    bool still = true;
-    forEachUsedHead(ping,
-                    [&still](DelayRead& head, DelayWrite& read, DelayWrite& written)
-                    {
-                        still =
-                            still && head.heldStill() && read.holdsOnlyZeros() && written.holdsOnlyZeros() &&
-                            head.interpolationMode.load(std::memory_order_relaxed) != DelayRead::kCrossfade;
-                    });
-    return still;
-}
+    if (!isSettled(data, channels, useSync, ping)) return false;
+    const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
+    for (auto& line : lines)
+        for (auto& head : line->reads)
+            if (head->interpolationMode.load(std::memory_order_relaxed) != mode)
+                head->interpolationMode.store(mode, std::memory_order_relaxed);
+    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    for (unsigned long c : channels)
+        settle(data, c, useSync, bpm);
 
-void Delay::skipSilentBlock(unsigned long n)
-{
-    // Chunk by chunk the heads and stores move on by n in all; a head reads its own line's store.
-    forEachUsedHead(last.pingPong,
-                    [n](DelayRead& head, DelayWrite& read, DelayWrite& written)
-                    {
-                        head.skipZeros(n, read.control.capacity);
-                        written.skipZeros(n);
-                    });
+    // processSettled's steps but for what zeros make of them: the heads read zeros at whatever delay
+    // their smoothing reaches, the quiet chain turns the zero loop into zeros, and the stores, holding
+    // only zeros, are left so; positions, smoothing and kills move on as there. Each head, store and
+    // kill is its own, so each takes the block in one go, a gliding head chunk by chunk as it reads.
+    const unsigned long lineCount = ping ? lines.size() : 1;
+    for (unsigned long k = 0; k < lineCount; ++k)
+    {
+        DelayLine& line = *lines[k];
+        DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
+        for (unsigned long c : channels)
+        {
+            DelayRead& read = *line.reads.at(c);
+            if (read.skipZerosAtRest(settledHead(data, line, c, 0), n, {0, 0})) continue;
+            for (unsigned long p = 0; p < n; p += chunkSize)
+            {
+                DelayReadData head = settledHead(data, line, c, p);
+                read.skipZeros(head, std::min(chunkSize, n - p), {0, 0});
+            }
+        }
+        for (unsigned long c : channels)
+        {
+            predecessor.writes.at(c)->skipZeros(n);
+            noteKill(data, c, channelStates[c].settled.killed, line, predecessor);
+        }
+    }
+    return true;
 }
 } // namespace Korvel::DSP

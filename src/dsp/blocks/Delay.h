@@ -48,15 +48,15 @@ public:
     // Audio thread.
     void processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels) override;
 
-    // Audio thread: whether a block of zeros, at settings that have not moved since the last block
-    // (settled parameter values, the same tempo, ping-pong and reading mode), would leave the delay as
-    // it finds it but for its positions, and play zeros: every store it reads and writes holds only
-    // zeros and every head it reads with held still. Whether the feedback chain stays quiet is the
-    // caller's to judge.
-    bool isSilentAndStill();
-    // Audio thread, when isSilentAndStill() and the chain is quiet: what a block of n zeros does to the
-    // delay's state (the positions move on); the wet output is zeros.
-    void skipSilentBlock(unsigned long n);
+    // Audio thread: whether every store the delay reads and writes at its current setting holds only
+    // zeros, so that its heads read zeros at any delay. Whether the feedback chain stays quiet on zeros
+    // is the caller's to judge.
+    bool holdsOnlyZeros() const;
+    // Audio thread, when holdsOnlyZeros(), the input is zeros and the chain is quiet: does to the delay
+    // what processBlock would (the heads' smoothing and positions, the stores' positions, kills), to the
+    // bit, without reading or writing a sample; the wet output would be zeros. False, with nothing done,
+    // where a value does not hold one value over the block (processBlock then does the work).
+    bool skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned long> channels);
 
     // Any thread; the heads take it at the delay's next block.
     void setInterpolationMode(std::int32_t mode) { interpolationMode.store(mode, std::memory_order_relaxed); }
@@ -76,16 +76,6 @@ public:
     unsigned long chunkSize = 64;
 
 private:
-    // What the last block ran with.
-    struct LastBlock
-    {
-        bool ran = false;
-        bool sync = false;
-        bool pingPong = false;
-        std::int32_t mode = DelayRead::kCubic;
-        float bpm = 0.0f;
-    };
-    template <typename Visit> void forEachUsedHead(bool ping, Visit&& visit);
     // Whether each channel's time, feedback, freeze and kill (and with ping-pong its stereo weight) hold
     // one value over the block.
     bool isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync, bool ping) const;
@@ -95,12 +85,14 @@ private:
     template <bool ping>
     void processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
                         float** loops, float** reads, bool useSync, float bpm);
+    // Channel c's settled time and gains, as the general path's buffers would hold them.
+    void settle(const DelayData& data, unsigned long c, bool useSync, float bpm);
+    // What channel c's head of `line` is handed at the settled values, from sample p of the block (no bus).
+    DelayReadData settledHead(const DelayData& data, DelayLine& line, unsigned long c, unsigned long p) const;
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
-    // The block's end on either path: what ran, then the mix or the wet output.
-    void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
-                     const LastBlock& ran);
+    // The block's end on either path: the mix or the wet output.
+    void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet);
 
-    LastBlock last;
     std::vector<ChannelData> channelStates;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;

@@ -78,12 +78,53 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
 {
     if (n == 0 || channels.isEmpty()) return;
     const unsigned long c = channels.reversed ? channels.last : channels.first;
-    float* out = data.bus.channelData(c);
-    if (out == nullptr) return;
+    if (float* out = data.bus.channelData(c)) run(data, c, out, n);
+}
+
+void DelayRead::skipZeros(DelayReadData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (n == 0 || channels.isEmpty()) return;
+    run(data, channels.reversed ? channels.last : channels.first, nullptr, n);
+}
+
+void DelayRead::smoothingTimeFor(const DelayReadData& data, std::int32_t mode, BlockParameterBase& time)
+{
+    time.isSet = true;
+    if (mode != kCrossfade && data.smoothingTime.isSet)
+    {
+        time.value = data.smoothingTime.value;
+        time.buffer = data.smoothingTime.buffer;
+        time.channelBuffers = data.smoothingTime.channelBuffers;
+        time.offset = data.smoothingTime.offset;
+    }
+    else
+    {
+        time.value = mode == kCrossfade ? 0.0f : 50.0f;
+    }
+}
+
+bool DelayRead::skipZerosAtRest(const DelayReadData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (n == 0 || channels.isEmpty()) return true;
+    const unsigned long c = channels.reversed ? channels.last : channels.first;
+    const DelayWrite* store = data.source;
+    if (store == nullptr || !store->allocated || data.delayTime.channelData(c) != nullptr ||
+        interpolationMode.load(std::memory_order_relaxed) == kCrossfade)
+        return false;
+    BlockParameterBase time;
+    smoothingTimeFor(data, kCubic, time); // not cross-fading: the cubic and linear heads' smoothing
+    if (!ramper->holdAt(data.delayTime.value * (sampleRate * 0.001f), time, c)) return false;
+    stillLastBlock = true;
+    readPosition = (readPosition + n) % static_cast<std::uint64_t>(store->control.capacity);
+    return true;
+}
+
+void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned long n)
+{
     DelayWrite* store = data.source;
     if (store == nullptr || !store->allocated)
     {
-        Vec::clear(out, n);
+        if (out != nullptr) Vec::clear(out, n);
         return;
     }
     const std::int32_t capacity = store->control.capacity;
@@ -94,18 +135,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
     const float samplesPerMs = sampleRate * 0.001f;
 
     BufferRamperData smoothing;
-    smoothing.time.isSet = true;
-    if (mode != kCrossfade && data.smoothingTime.isSet)
-    {
-        smoothing.time.value = data.smoothingTime.value;
-        smoothing.time.buffer = data.smoothingTime.buffer;
-        smoothing.time.channelBuffers = data.smoothingTime.channelBuffers;
-        smoothing.time.offset = data.smoothingTime.offset;
-    }
-    else
-    {
-        smoothing.time.value = mode == kCrossfade ? 0.0f : 50.0f;
-    }
+    smoothingTimeFor(data, mode, smoothing.time);
 
     // One delay over the block that the smoothing passes through as it is: no buffer of it.
     if (mode == kCubic && data.delayTime.channelData(c) == nullptr)
@@ -114,19 +144,8 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
         if (ramper->processConstant(delay, smoothing.time, c, n))
         {
             stillLastBlock = ramper->getChannelData(c).heldStill;
-            if (store->hasStaleSamples() && reachesStale(*store, delay, limit, n, 3))
-            {
-                WorkBuf<float> b(this), x(this);
-                Vec::fill(b.data(), delay, n);
-                cubicIndices(b.data(), limit, capacity, x.data(), n);
-                zeroStaleTaps(*store, x.data(), n, 3, 1);
-            }
-            if (!readCubicStill(*store, delay, limit, out, n))
-            {
-                WorkBuf<float> b(this);
-                Vec::fill(b.data(), delay, n);
-                readCubic(*store, b.data(), limit, out, n);
-            }
+            // Without an output (a store of zeros) only the position moves.
+            if (out != nullptr) readCubicAt(*store, delay, limit, out, n);
             readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
             return;
         }
@@ -151,7 +170,8 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
         return;
     }
 
-    if (mode == kCubic)
+    // Without an output (a store of zeros) the smoothing above and the position are all that move.
+    if (out != nullptr && mode == kCubic)
     {
         if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 3))
         {
@@ -161,7 +181,7 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
         }
         readCubic(*store, b.data(), limit, out, n);
     }
-    else
+    else if (out != nullptr)
     {
         if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 1))
         {
@@ -175,6 +195,23 @@ void DelayRead::processBlock(DelayReadData& data, unsigned long n, Range<unsigne
                         static_cast<Vec::Size>(store->storageLength), out, n);
     }
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+}
+
+void DelayRead::readCubicAt(DelayWrite& store, float delay, float limit, float* out, unsigned long n)
+{
+    if (store.hasStaleSamples() && reachesStale(store, delay, limit, n, 3))
+    {
+        WorkBuf<float> b(this), x(this);
+        Vec::fill(b.data(), delay, n);
+        cubicIndices(b.data(), limit, store.control.capacity, x.data(), n);
+        zeroStaleTaps(store, x.data(), n, 3, 1);
+    }
+    if (!readCubicStill(store, delay, limit, out, n))
+    {
+        WorkBuf<float> b(this);
+        Vec::fill(b.data(), delay, n);
+        readCubic(store, b.data(), limit, out, n);
+    }
 }
 
 bool DelayRead::reachesStale(const DelayWrite& store, float longest, float limit, unsigned long n,
@@ -264,9 +301,6 @@ Vec::CircularRead DelayRead::circularRead(float limit, std::int32_t capacity) co
 void DelayRead::readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,
                               float limit, unsigned long c, unsigned long n)
 {
-    WorkBuf<float> index(this), other(this), angle(this), weight(this);
-    const float* table = store.control.storage.data;
-    const auto length = static_cast<Vec::Size>(store.storageLength);
     const std::int32_t capacity = store.control.capacity;
     const float* times = data.smoothingTime.channelData(c);
 
@@ -276,32 +310,8 @@ void DelayRead::readCrossfade(DelayReadData& data, DelayWrite& store, const floa
         const unsigned long chunk =
             static_cast<unsigned long>(std::min<std::uint64_t>(n - p, crossfadeLength - crossfadePosition));
         if (chunk == 0) break;
-
-        Vec::fill(index.data(), static_cast<float>(headDelays[0]), chunk);
-        indexStep(index.data(), index.data(), capacity, chunk);
-        if (store.hasStaleSamples()) zeroStaleTaps(store, index.data(), chunk, 0, 1);
-        Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, out + p, chunk);
-
-        if (headDelays[0] != headDelays[1])
-        {
-            Vec::fill(index.data(), static_cast<float>(headDelays[1]), chunk);
-            indexStep(index.data(), index.data(), capacity, chunk);
-            if (store.hasStaleSamples()) zeroStaleTaps(store, index.data(), chunk, 0, 1);
-            Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, other.data(), chunk);
-
-            const auto s =
-                static_cast<float>((std::numbers::pi / 2.0) / static_cast<double>(crossfadeLength));
-            Vec::ramp(angle.data(), static_cast<float>(crossfadePosition) * s, s, chunk);
-            Vec::sin(angle.data(), weight.data(), chunk);
-            Vec::multiply(weight.data(), weight.data(), weight.data(), chunk); // sin^2: the newest head
-            Vec::cos(angle.data(), angle.data(), chunk);
-            Vec::multiply(angle.data(), angle.data(), angle.data(), chunk); // cos^2: the older head
-            float* head0 = out + p;
-            float* newest = newestHead ? other.data() : head0;
-            float* older = newestHead ? head0 : other.data();
-            Vec::multiply(older, angle.data(), angle.data(), chunk);
-            Vec::multiplyAdd(newest, weight.data(), angle.data(), head0, chunk);
-        }
+        // Without an output (a store of zeros) only the crossfade's course moves.
+        if (out != nullptr) readCrossfadeChunk(store, out + p, chunk);
 
         crossfadePosition += chunk;
         readPosition = (readPosition + chunk) % static_cast<std::uint64_t>(capacity);
@@ -321,8 +331,33 @@ void DelayRead::readCrossfade(DelayReadData& data, DelayWrite& store, const floa
     }
 }
 
-void DelayRead::skipZeros(unsigned long n, std::int32_t capacity)
+void DelayRead::readCrossfadeChunk(DelayWrite& store, float* out, unsigned long chunk)
 {
-    if (capacity > 0) readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+    WorkBuf<float> index(this), other(this), angle(this), weight(this);
+    const float* table = store.control.storage.data;
+    const auto length = static_cast<Vec::Size>(store.storageLength);
+    const std::int32_t capacity = store.control.capacity;
+
+    Vec::fill(index.data(), static_cast<float>(headDelays[0]), chunk);
+    indexStep(index.data(), index.data(), capacity, chunk);
+    if (store.hasStaleSamples()) zeroStaleTaps(store, index.data(), chunk, 0, 1);
+    Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, out, chunk);
+    if (headDelays[0] == headDelays[1]) return;
+
+    Vec::fill(index.data(), static_cast<float>(headDelays[1]), chunk);
+    indexStep(index.data(), index.data(), capacity, chunk);
+    if (store.hasStaleSamples()) zeroStaleTaps(store, index.data(), chunk, 0, 1);
+    Vec::tableLookupInterpolated(index.data(), 1.0f, 0.0f, table, length, other.data(), chunk);
+
+    const auto s = static_cast<float>((std::numbers::pi / 2.0) / static_cast<double>(crossfadeLength));
+    Vec::ramp(angle.data(), static_cast<float>(crossfadePosition) * s, s, chunk);
+    Vec::sin(angle.data(), weight.data(), chunk);
+    Vec::multiply(weight.data(), weight.data(), weight.data(), chunk); // sin^2: the newest head
+    Vec::cos(angle.data(), angle.data(), chunk);
+    Vec::multiply(angle.data(), angle.data(), angle.data(), chunk); // cos^2: the older head
+    float* newest = newestHead ? other.data() : out;
+    float* older = newestHead ? out : other.data();
+    Vec::multiply(older, angle.data(), angle.data(), chunk);
+    Vec::multiplyAdd(newest, weight.data(), angle.data(), out, chunk);
 }
 } // namespace Korvel::DSP

@@ -52,16 +52,27 @@ public:
     // at) with the cubic or linear head, so a block at the same delay leaves the head as it finds it
     // but for its position.
     bool heldStill() const { return stillLastBlock; }
-    // Audio thread, on a store that holds only zeros and a head that held still: moves on as a read
-    // of n samples (zeros) at the same delay would.
-    void skipZeros(unsigned long n, std::int32_t capacity);
+    // Audio thread, on a store that holds only zeros (and so reads zeros at any delay): moves on as
+    // processBlock would (smoothing, position, crossfade), without reading or writing a sample.
+    void skipZeros(DelayReadData& data, unsigned long n, Range<unsigned long> channels);
+    // Audio thread, on a store that holds only zeros: when a block at data's one delay would leave the
+    // head as it finds it but for its position (not cross-fading, the smoothing at rest on that delay),
+    // does what skipZeros would, for a block of any length, and returns true; else false, with nothing
+    // done.
+    bool skipZerosAtRest(const DelayReadData& data, unsigned long n, Range<unsigned long> channels);
 
 private:
     bool stillLastBlock = false;
+    // The ramper's time in a mode: none cross-fading, else the smoothing time (50 ms unset).
+    static void smoothingTimeFor(const DelayReadData& data, std::int32_t mode, BlockParameterBase& time);
+    // processBlock for channel c, into out; without an output, over a store of zeros (see skipZeros).
+    void run(DelayReadData& data, unsigned long c, float* out, unsigned long n);
     // index[i] = readPosition - (delay[i] + 64 - i), wrapped into the store.
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
     // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).
     void readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n);
+    // Cubic reads of n samples at one delay (in samples), stale taps zeroed first.
+    void readCubicAt(DelayWrite& store, float delay, float limit, float* out, unsigned long n);
     // Cubic reads of n samples at one delay (in samples, clipped as readCubic clips it) on consecutive
     // taps; false, with nothing read, where the taps do not lie in the store without wrapping.
     bool readCubicStill(const DelayWrite& store, float delay, float limit, float* out, unsigned long n) const;
@@ -73,7 +84,10 @@ private:
     void cubicIndices(const float* delay, float limit, std::int32_t capacity, float* index, unsigned long n) const;
     // The store's read geometry for this block (positions as the offset table and indexStep lay them out).
     Vec::CircularRead circularRead(float limit, std::int32_t capacity) const;
+    // Without an output only the crossfade's course moves.
     void readCrossfade(DelayReadData& data, DelayWrite& store, const float* delay, float* out,
                        float limit, unsigned long c, unsigned long n);
+    // One stretch of a crossfade: both heads read and weighed into out.
+    void readCrossfadeChunk(DelayWrite& store, float* out, unsigned long chunk);
 };
 } // namespace Korvel::DSP

@@ -268,7 +268,7 @@ bool VeltoDSPCore::blockIsIdle(unsigned long n)
     const auto& input = inputBuses[0];
     for (unsigned long c = 0; c < numChannels; ++c)
         if (n > 0 && std::bit_cast<std::uint32_t>(input.channels[c][blockBufferOffset]) != 0) return false;
-    if (!delay->isSilentAndStill()) return false;
+    if (!delay->holdsOnlyZeros()) return false;
     for (unsigned long c = 0; c < numChannels; ++c)
     {
         const float* x = input.channels[c] + blockBufferOffset;
@@ -281,19 +281,48 @@ bool VeltoDSPCore::blockIsIdle(unsigned long n)
     return feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
 
+void VeltoDSPCore::connectRecords()
+{
+    // The records keep their inputs from block to block: while no value has run since they were
+    // connected (most blocks), they hold what connecting again would give.
+    if (connectionsKept && recordsConnected && connectedGeneration == getValuesGeneration() &&
+        connectedOffset == parameterBufferOffset && connectedVoice == voiceIndex)
+        return;
+    connect(values.inputGain, records.gain.gain);
+    connect(values.freeTime, records.echo.freeTime);
+    connect(values.syncTime, records.echo.syncTime);
+    connect(values.timeOffset, records.echo.timeOffset);
+    connect(values.feedback, records.echo.feedback);
+    connect(values.pingPongStereo, records.echo.pingPongStereo);
+    connect(values.inertia, records.echo.inertia);
+    connect(values.freeze, records.echo.freeze);
+    connect(values.kill, records.echo.kill);
+    connect(values.dryWet, records.mix.mix);
+    connectedGeneration = getValuesGeneration();
+    connectedOffset = parameterBufferOffset;
+    connectedVoice = voiceIndex;
+    recordsConnected = true;
+}
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
     const unsigned long o = blockBufferOffset;
     const auto& input = inputBuses[0];
+    const Range<unsigned long> channels{0, numChannels - 1, false};
     // Silence in, nothing left ringing: zeros out. The gain, the mix and the limiter keep no state at
-    // rest; the delay's heads and stores move on.
+    // rest; the delay's heads (gliding or not) and stores move on.
     if (blockIsIdle(n))
     {
-        for (unsigned long c = 0; c < numChannels; ++c)
-            if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
-        delay->skipSilentBlock(n);
-        ++skippedBlocks;
-        return;
+        connectRecords();
+        DelayData& echo = records.echo;
+        echo.feedbackProcess = &records.chain;
+        if (delay->skipSilentBlock(echo, n, channels))
+        {
+            for (unsigned long c = 0; c < numChannels; ++c)
+                if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
+            ++skippedBlocks;
+            return;
+        }
     }
     // The mix reads the dry signal where it came in, unless something reads it after the mix wrote the
     // output there (the spectrogram of a shown editor, a second output bus): then from a copy.
@@ -317,28 +346,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
         Vec::copy(input.channels[c] + o, wet.channel(c), n);
     BlockBus wetBus;
     wetBus.channelBuffers = wet.channels();
-    const Range<unsigned long> channels{0, numChannels - 1, false};
-
-    // The records keep their inputs from block to block: while no value has run since they were
-    // connected (most blocks), they hold what connecting again would give.
-    if (!connectionsKept || !recordsConnected || connectedGeneration != getValuesGeneration() ||
-        connectedOffset != parameterBufferOffset || connectedVoice != voiceIndex)
-    {
-        connect(values.inputGain, records.gain.gain);
-        connect(values.freeTime, records.echo.freeTime);
-        connect(values.syncTime, records.echo.syncTime);
-        connect(values.timeOffset, records.echo.timeOffset);
-        connect(values.feedback, records.echo.feedback);
-        connect(values.pingPongStereo, records.echo.pingPongStereo);
-        connect(values.inertia, records.echo.inertia);
-        connect(values.freeze, records.echo.freeze);
-        connect(values.kill, records.echo.kill);
-        connect(values.dryWet, records.mix.mix);
-        connectedGeneration = getValuesGeneration();
-        connectedOffset = parameterBufferOffset;
-        connectedVoice = voiceIndex;
-        recordsConnected = true;
-    }
+    connectRecords();
 
     GainData& gain = records.gain;
     gain.bus = wetBus;

@@ -117,9 +117,12 @@ private:
     Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
     // Whether either input filter is switched on (any thread).
     bool inputFiltersOn() const;
-    // Audio thread: the block's input is zeros (+0) and the chain rests where zeros keep it, so the
-    // block plays zeros and changes nothing but the delay's positions.
+    // Audio thread: the block's input is zeros (+0), the delay's stores hold only zeros and the chain
+    // rests where zeros keep it, so the block plays zeros and changes nothing but the delay's heads
+    // and positions.
     bool blockIsIdle(unsigned long n);
+    // Audio thread: points the records' inputs at the values, unless they still do.
+    void connectRecords();
 
     // The values process reads, found once here so that the audio thread never searches the list.
     struct Values

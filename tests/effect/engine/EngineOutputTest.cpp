@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,9 +384,9 @@ TEST(EngineSilentBlocks, PlayWhatTheChainWouldPlay)
 }
 
 // A fresh engine's stores hold only zeros, and the clear its default state asks for at the first block
-// leaves them known to: silence from the start skips the chain once the heads have glided to the delay
-// time (a third of a second), not only after a whole store of zeros (seconds), and a burst after it
-// plays what the chain would have played.
+// leaves them known to: silence from the start skips the chain from its first blocks on (while the
+// heads still glide to the delay time), not only after a whole store of zeros (seconds), and a burst
+// after it plays what the chain would have played.
 TEST(EngineSilentBlocks, SilenceFromTheStartIsSkippedAtOnce)
 {
     for (const unsigned long blockSize : {64ul, 512ul})
@@ -416,11 +417,138 @@ TEST(EngineSilentBlocks, SilenceFromTheStartIsSkippedAtOnce)
         unsigned long skipped = 0, none = 0;
         const auto chain = run(false, none);
         const auto skipping = run(true, skipped);
-        EXPECT_GE(skipped * blockSize, second * 3 / 5) << blockSize;
-        EXPECT_LT(skipped, second / blockSize) << blockSize; // the first block runs, and none after the burst
+        // All but the blocks of the settings' first ramps (some 20 ms), and none after the burst.
+        EXPECT_GE(skipped * blockSize, second - 2048) << blockSize;
+        EXPECT_LT(skipped, second / blockSize) << blockSize;
         ASSERT_EQ(chain.size(), skipping.size());
         EXPECT_EQ(std::memcmp(chain.data(), skipping.data(), chain.size() * sizeof(float)), 0) << blockSize;
         EXPECT_GT(*std::max_element(skipping.begin(), skipping.end()), 0.01f) << blockSize;
+    }
+}
+
+// A silent block skips the chain while the delay's stores hold only zeros, also while the heads glide
+// to a new delay (after prepare, or after a new time, tempo or mode): the skip moves their smoothing on
+// step for step, so the echoes of what comes after sit where the chain would have put them, to the bit.
+// Each case runs the engine with and without the skip on the same input; neither allocates.
+struct GlideCase
+{
+    const char* name;
+    unsigned long blockSize;
+    double seconds;
+    double noiseFrom, noiseTo; // seconds of noise; silence around it
+    std::function<void(VeltoEngine&)> setUp;
+    double changeAt;                          // seconds; a change during the run (never for a negative time)
+    std::function<void(VeltoEngine&)> change;
+    double skippedAtLeast;                    // seconds of blocks that skip the chain
+};
+
+std::vector<float> glideRun(const GlideCase& c, bool skip, unsigned long& skipped, std::size_t& allocations)
+{
+    const bool before = VeltoDSPCore::silentBlocksSkipped;
+    VeltoDSPCore::silentBlocksSkipped = skip;
+    VeltoEngine engine;
+    if (c.setUp) c.setUp(engine);
+    const auto at = [](double s) { return static_cast<unsigned long>(s * VeltoEngine::kRate); };
+    const unsigned long n = at(c.seconds);
+    auto audio = StereoAudio::noise(n, 0.5f, 13);
+    for (auto& channel : audio.data)
+    {
+        std::fill(channel.begin(), channel.begin() + at(c.noiseFrom), 0.0f);
+        std::fill(channel.begin() + at(c.noiseTo), channel.end(), 0.0f);
+    }
+    std::vector<float*> ptrs(2);
+    bool changed = c.changeAt < 0.0;
+    for (unsigned long start = 0, block = 0; start < n; start += c.blockSize, ++block)
+    {
+        if (!changed && start >= at(c.changeAt))
+        {
+            c.change(engine);
+            changed = true;
+        }
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            ptrs[ch] = audio.ptrs[ch] + start;
+        Korvel::Test::AllocationGuard guard;
+        engine.host.process(ptrs.data(), std::min(c.blockSize, n - start));
+        if (block > 0) allocations += guard.count();
+    }
+    skipped = engine.core.getSkippedBlocks();
+    VeltoDSPCore::silentBlocksSkipped = before;
+    std::vector<float> out;
+    for (const auto& channel : audio.data)
+        out.insert(out.end(), channel.begin(), channel.end());
+    return out;
+}
+
+TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
+{
+    auto setTime = [](float ms) { return [ms](VeltoEngine& e) { e.set(FreeTime, ms); }; };
+    // A slow glide (400 ms of inertia takes seconds to arrive) and a short time: the echoes of the noise
+    // play while the heads still glide, so a head that the skip left anywhere else plays other samples.
+    auto slow = [](std::function<void(VeltoEngine&)> more = nullptr)
+    {
+        return [more](VeltoEngine& e)
+        {
+            e.set(SyncMode, 0.0f);
+            e.set(Inertia, 400.0f);
+            e.set(FreeTime, 100.0f);
+            if (more) more(e);
+        };
+    };
+    const GlideCase cases[] = {
+        // From prepare the heads glide from a delay of 0 (a third of a second at the default inertia).
+        {"silence from prepare", 512, 1.4, 1.0, 1.1, nullptr, -1.0, nullptr, 0.95},
+        {"silence from prepare, slow glide", 512, 1.4, 1.0, 1.1, slow(), -1.0, nullptr, 0.9},
+        {"silence from prepare, slow glide, 64", 64, 1.4, 1.0, 1.1, slow(), -1.0, nullptr, 0.9},
+        {"host blocks of 100", 100, 1.4, 1.0, 1.1, slow(), -1.0, nullptr, 0.9},
+        {"noise during the glide", 512, 1.0, 0.15, 0.2, slow(), -1.0, nullptr, 0.1},
+        {"noise during the glide, 64", 64, 1.0, 0.15, 0.2, slow(), -1.0, nullptr, 0.1},
+        // Feedback 0: the echoes die, and once a whole store of zeros is written the blocks skip.
+        {"noise, then silence till the tail dies", 512, 7.5, 0.0, 0.2,
+         [](VeltoEngine& e)
+         {
+             e.set(SyncMode, 0.0f);
+             e.set(Feedback, 0.0f);
+         },
+         6.0, setTime(700.0f), 1.0},
+        {"a time change during silence", 512, 2.0, 1.2, 1.3, slow(), 0.6, setTime(40.0f), 1.1},
+        {"a time change during silence, 64", 64, 2.5, 1.2, 1.3, slow(), 0.6, setTime(700.0f), 1.1},
+        {"a time change, no inertia", 512, 2.0, 1.2, 1.3,
+         [](VeltoEngine& e)
+         {
+             e.set(SyncMode, 0.0f);
+             e.set(Inertia, 0.0f);
+         },
+         0.6, setTime(40.0f), 1.1},
+        {"cross-faded heads", 512, 2.0, 1.2, 1.3, slow([](VeltoEngine& e) { e.set(InterpolationMode, 0.0f); }),
+         0.6, setTime(40.0f), 1.1},
+        {"ping-pong", 256, 2.0, 1.2, 1.3, slow([](VeltoEngine& e) { e.set(PingPongState, 1.0f); }), 0.6,
+         setTime(40.0f), 1.1},
+        {"a tempo change during silence", 512, 2.0, 1.2, 1.3,
+         slow([](VeltoEngine& e) { e.set(SyncMode, 1.0f); }), 0.6, [](VeltoEngine& e) { e.host.context.bpm = 75.0; }, 1.1},
+        {"kill during silence", 512, 2.0, 1.2, 1.3, slow([](VeltoEngine& e) { e.set(Kill, 1.0f); }), 0.6,
+         [](VeltoEngine& e) { e.set(Kill, 0.0f); }, 1.0},
+    };
+    for (const GlideCase& c : cases)
+    {
+        unsigned long skipped = 0, none = 0;
+        std::size_t allocations = 0;
+        const auto chain = glideRun(c, false, none, allocations);
+        const auto skipping = glideRun(c, true, skipped, allocations);
+        EXPECT_EQ(none, 0u) << c.name;
+        EXPECT_EQ(allocations, 0u) << c.name;
+        EXPECT_GE(static_cast<double>(skipped * c.blockSize), c.skippedAtLeast * VeltoEngine::kRate) << c.name;
+        ASSERT_EQ(chain.size(), skipping.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            if (std::bit_cast<std::uint32_t>(chain[i]) != std::bit_cast<std::uint32_t>(skipping[i])) ++differing;
+        EXPECT_EQ(differing, 0u) << c.name;
+        // The echoes play after the noise.
+        const auto tail = static_cast<std::size_t>(c.noiseTo * VeltoEngine::kRate) + 256;
+        float echo = 0.0f;
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = tail; i < chain.size() / 2; ++i)
+                echo = std::max(echo, std::abs(chain[ch * chain.size() / 2 + i]));
+        EXPECT_GT(echo, 0.01f) << c.name;
     }
 }
 
