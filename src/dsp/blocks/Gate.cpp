@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace Korvel::DSP
@@ -157,9 +158,6 @@ void Gate::init(unsigned long channels, float rate)
 
 void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> channels)
 {
-    const unsigned long index = channels.first;
-    State& state = states.at(index);
-
     // Level: the loudest channel's peak in dB; silence reads as the lowest float and closes the gate.
     WorkBuf<float> levelBuffer(this);
     float* level = levelBuffer.data();
@@ -176,6 +174,112 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
         peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
         BlockValues::peaksToDecibels(level, n);
     }
+    gateOnLevel(data, level, n, channels);
+}
+
+void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, unsigned long b, unsigned long n)
+{
+    const auto onBuffer = [&data](float* x)
+    {
+        data.input.buffer = data.output.buffer = x;
+        data.input.channelBuffers = data.output.channelBuffers = nullptr;
+        data.input.offset = data.output.offset = 0;
+    };
+    if (xa == xb)
+    {
+        // One buffer gated twice: the second level is that of the first gating's output.
+        for (unsigned long c : {a, b})
+        {
+            onBuffer(xa);
+            processBlock(data, n, {c, c, false});
+        }
+        return;
+    }
+    WorkBuf<float> levelA(this), levelB(this);
+    Vec::decibelsOfMagnitudes(xa, levelA.data(), n);
+    Vec::decibelsOfMagnitudes(xb, levelB.data(), n);
+    State& stateA = states.at(a);
+    State& stateB = states.at(b);
+    const bool paired = !envelopeOnly && data.lookahead == 0 &&
+                        takesOneLoop(data, stateA, levelA.data(), a, n) &&
+                        takesOneLoop(data, stateB, levelB.data(), b, n);
+    if (paired) aimAt(data.closedGain.value);
+    if (!paired || !std::isfinite(aims[0]) || !std::isfinite(aims[1]) || !std::isfinite(stateA.gain) ||
+        !std::isfinite(stateB.gain))
+    {
+        for (auto [x, c, level] : {std::tuple{xa, a, levelA.data()}, std::tuple{xb, b, levelB.data()}})
+        {
+            onBuffer(x);
+            gateOnLevel(data, level, n, {c, c, false});
+        }
+        return;
+    }
+
+    // Both channels' states and ramps side by side, their increments as rampThroughStates makes them.
+    WorkBuf<float> upA(this), upB(this), downA(this), downB(this);
+    float values[4] = {};
+    const auto increments = [&](BlockParameterBase& time, unsigned long c, float* buffer, float& value)
+    {
+        if (const float* ms = time.channelData(c))
+        {
+            Vec::incrementsOfTimes(ms, sampleRate, buffer, n);
+            return Vec::LaneSamples{buffer, 1};
+        }
+        getIncrementFor(time, &value, c, 1);
+        return Vec::LaneSamples{&value, 0};
+    };
+    const auto setting = [](const BlockParameterBase& p, unsigned long c)
+    {
+        const float* samples = p.channelData(c);
+        return samples != nullptr ? Vec::LaneSamples{samples, 1} : Vec::LaneSamples{&p.value, 0};
+    };
+    Vec::GateLane lanes[2];
+    lanes[0] = {xa, levelA.data(), setting(data.threshold, a), setting(data.hysteresis, a),
+                increments(data.attack, a, upA.data(), values[0]), increments(data.release, a, downA.data(), values[1])};
+    lanes[1] = {xb, levelB.data(), setting(data.threshold, b), setting(data.hysteresis, b),
+                increments(data.attack, b, upB.data(), values[2]), increments(data.release, b, downB.data(), values[3])};
+    bool closed[2] = {stateA.closed, stateB.closed};
+    float gain[2] = {stateA.gain, stateB.gain};
+    Vec::gatePair(lanes, aims.data(), kZeroThreshold, closed, gain, n);
+    stateA = {gain[0], closed[0]};
+    stateB = {gain[1], closed[1]};
+}
+
+bool Gate::takesOneLoop(const GateData& data, const State& state, const float* level, unsigned long index,
+                        unsigned long n) const
+{
+    if (data.closedGain.channelData(index) != nullptr) return false;
+    return !holdsState(data, state, level, index, n);
+}
+
+bool Gate::holdsState(const GateData& data, const State& state, const float* level, unsigned long index,
+                      unsigned long n) const
+{
+    // Settings that hold still and a level that never crosses them: the state holds (found with a scan for the
+    // loudest or quietest level instead of the state loop).
+    if (data.threshold.channelData(index) != nullptr || data.hysteresis.channelData(index) != nullptr ||
+        data.closedGain.channelData(index) != nullptr)
+        return false;
+    const float theta = data.threshold.value;
+    if (state.closed) return !(Vec::maxValue(level, n) > theta - data.hysteresis.value);
+    return !(Vec::minValue(level, n) < theta);
+}
+
+void Gate::aimAt(float closedDb)
+{
+    // Converted again only for another closed gain.
+    if (aimsKnown && std::bit_cast<std::uint32_t>(closedDb) == std::bit_cast<std::uint32_t>(aimsClosedDb)) return;
+    aims = {0.0f, closedDb};
+    Vec::scale(aims.data(), BlockValues::kDecibelsToExponent, aims.data(), 2);
+    Vec::exp(aims.data(), aims.data(), 2);
+    aimsClosedDb = closedDb;
+    aimsKnown = true;
+}
+
+void Gate::gateOnLevel(GateData& data, const float* level, unsigned long n, Range<unsigned long> channels)
+{
+    const unsigned long index = channels.first;
+    State& state = states.at(index);
 
     // Target: 0 dB while open, the closed gain while closed; a level exactly at the threshold keeps
     // the state. Parameters are read for the state's channel.
@@ -185,17 +289,8 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
     const float* hysteresis = data.hysteresis.channelData(index);
     const float* closedGain = data.closedGain.channelData(index);
     bool closed = state.closed;
-    // Settings that hold still and a level that never crosses them: the state holds, and the target is
-    // one value (found with a scan for the loudest or quietest level instead of the state loop).
-    bool heldState = false;
-    if (threshold == nullptr && hysteresis == nullptr && closedGain == nullptr)
-    {
-        const float theta = data.threshold.value;
-        if (closed)
-            heldState = !(Vec::maxValue(level, n) > theta - data.hysteresis.value);
-        else
-            heldState = !(Vec::minValue(level, n) < theta);
-    }
+    // The target is one value while the state holds.
+    const bool heldState = holdsState(data, state, level, index, n);
     // A closed gain that holds: the state and the ramp in one loop over the two gains the state aims at,
     // each converted once as the block's conversion would convert it.
     const bool oneLoop = !heldState && closedGain == nullptr;
@@ -203,16 +298,7 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
     const float held = state.gain;
     if (oneLoop)
     {
-        // Converted again only for another closed gain.
-        const float closedDb = data.closedGain.value;
-        if (!aimsKnown || std::bit_cast<std::uint32_t>(closedDb) != std::bit_cast<std::uint32_t>(aimsClosedDb))
-        {
-            aims = {0.0f, closedDb};
-            Vec::scale(aims.data(), BlockValues::kDecibelsToExponent, aims.data(), 2);
-            Vec::exp(aims.data(), aims.data(), 2);
-            aimsClosedDb = closedDb;
-            aimsKnown = true;
-        }
+        aimAt(data.closedGain.value);
         rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
     }
     else

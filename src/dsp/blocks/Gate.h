@@ -25,12 +25,16 @@ public:
     explicit Gate(bool envelopeOnly);
     ~Gate() override;
 
-    WorkBufCount requiredWorkBufCount() const override { return {4, 0}; }
+    WorkBufCount requiredWorkBufCount() const override { return {6, 0}; }
     // Message thread, while the tree does not process: one state per channel.
     void init(unsigned long channels, float rate) override;
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
     // Audio thread.
     void processBlock(GateData& data, unsigned long n, Range<unsigned long> channels) override;
+    // Audio thread: channels a and b, their audio in xa and xb, each gated on its own level with its own state,
+    // as two calls over one buffer each gate them (the feedback chain's stereo call); where both ramp through
+    // their states, in one pass side by side. data's buses are not read; they are left pointing at xb.
+    void processPair(GateData& data, float* xa, unsigned long a, float* xb, unsigned long b, unsigned long n);
 
     // Audio thread: the gain reached at the last sample of the latest block, of the state at `index`.
     // Channel 0's is what the gate shows.
@@ -52,6 +56,16 @@ private:
     // gain curve to `out`.
     void rampThroughStates(GateData& data, State& state, const float* level, float openGain, float shutGain,
                            float* out, unsigned long index, unsigned long n);
+    // The gate past its level: state, gain and audio for the state at channels.first.
+    void gateOnLevel(GateData& data, const float* level, unsigned long n, Range<unsigned long> channels);
+    // Whether the settings hold still and the level never crosses them: the state holds over the block.
+    bool holdsState(const GateData& data, const State& state, const float* level, unsigned long index,
+                    unsigned long n) const;
+    // Whether the state and ramp run in one loop toward the two aims (a closed gain that holds).
+    bool takesOneLoop(const GateData& data, const State& state, const float* level, unsigned long index,
+                      unsigned long n) const;
+    // The aims for this closed gain in dB.
+    void aimAt(float closedDb);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;
     std::shared_ptr<SimpleDelay> delay;

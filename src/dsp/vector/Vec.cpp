@@ -3,10 +3,14 @@
 #include "dsp/vector/Vec.h"
 #include "dsp/vector/VecReference.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/vector/Vec.cpp"
@@ -1423,6 +1427,127 @@ void QuadratureCarriersKernel(const float* p, float turn, float* cosine, float* 
                    cosLanes(d, hn::Mul(hn::Sub(shifted, hn::Trunc(shifted)), t), sine + i);
                });
 }
+
+// ---- gate ----
+
+#if HWY_TARGET != HWY_SCALAR
+// The pair's samples side by side, into[2 k + l] = lane l's sample from + k, for count samples.
+HWY_INLINE void interleavePair(const LaneSamples& a, const LaneSamples& b, Size from, Size count, float* into)
+{
+    Size k = 0;
+    if (a.stride == 1 && b.stride == 1)
+    {
+        const hn::FixedTag<float, 4> d;
+        for (; k + 4 <= count; k += 4)
+        {
+            const auto va = hn::LoadU(d, a.samples + from + k), vb = hn::LoadU(d, b.samples + from + k);
+            hn::StoreU(hn::InterleaveLower(d, va, vb), d, into + 2 * k);
+            hn::StoreU(hn::InterleaveUpper(d, va, vb), d, into + 2 * k + 4);
+        }
+    }
+    for (; k < count; ++k)
+    {
+        into[2 * k] = a.samples[(from + k) * a.stride];
+        into[2 * k + 1] = b.samples[(from + k) * b.stride];
+    }
+}
+
+// Both lanes' states in the two lanes of one vector, which run their recurrences side by side; the settings
+// that move are read interleaved, the others held in registers.
+template <bool thresholdMoves, bool hysteresisMoves, bool upMoves, bool downMoves>
+void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold, bool* closed, float* gain, Size n)
+{
+    constexpr Size kChunk = 64;
+    const hn::FixedTag<float, 2> d;
+    const hn::FixedTag<float, 4> d4;
+    float level[2 * kChunk], threshold[2 * kChunk], hysteresis[2 * kChunk], up[2 * kChunk], down[2 * kChunk],
+        ramp[2 * kChunk];
+    const auto pairOf = [](const LaneSamples& a, const LaneSamples& b)
+    {
+        const float v[2] = {a.samples[0], b.samples[0]};
+        return hn::LoadU(hn::FixedTag<float, 2>{}, v);
+    };
+    const GateLane& A = lanes[0];
+    const GateLane& B = lanes[1];
+    const auto threshold0 = pairOf(A.threshold, B.threshold), hysteresis0 = pairOf(A.hysteresis, B.hysteresis);
+    const auto up0 = pairOf(A.up, B.up), w0 = hn::Neg(pairOf(A.down, B.down));
+    const auto open = hn::Set(d, gains[0]), shut = hn::Set(d, gains[1]), zero = hn::Set(d, zeroThreshold);
+    const float states[2] = {closed[0] ? 1.0f : 0.0f, closed[1] ? 1.0f : 0.0f};
+    auto c = hn::Gt(hn::LoadU(d, states), hn::Zero(d));
+    const float gains0[2] = {gain[0], gain[1]};
+    auto s = hn::LoadU(d, gains0);
+    for (Size from = 0; from < n; from += kChunk)
+    {
+        const Size count = std::min(kChunk, n - from);
+        const LaneSamples levels[2] = {{A.level, 1}, {B.level, 1}};
+        interleavePair(levels[0], levels[1], from, count, level);
+        if constexpr (thresholdMoves) interleavePair(A.threshold, B.threshold, from, count, threshold);
+        if constexpr (hysteresisMoves) interleavePair(A.hysteresis, B.hysteresis, from, count, hysteresis);
+        if constexpr (upMoves) interleavePair(A.up, B.up, from, count, up);
+        if constexpr (downMoves) interleavePair(A.down, B.down, from, count, down);
+        for (Size k = 0; k < count; ++k)
+        {
+            const auto x = hn::LoadU(d, level + 2 * k);
+            const auto theta = thresholdMoves ? hn::LoadU(d, threshold + 2 * k) : threshold0;
+            const auto h = hysteresisMoves ? hn::LoadU(d, hysteresis + 2 * k) : hysteresis0;
+            const auto opens = hn::Gt(x, hn::Sub(theta, h));
+            const auto shuts = hn::Lt(x, theta);
+            c = hn::Or(hn::AndNot(opens, c), hn::AndNot(c, shuts));
+            const auto e = hn::Sub(hn::IfThenElse(c, shut, open), s);
+            const auto w = downMoves ? hn::Neg(hn::LoadU(d, down + 2 * k)) : w0;
+            const auto u = upMoves ? hn::LoadU(d, up + 2 * k) : up0;
+            const auto m = hn::IfThenElse(hn::Lt(e, w), w, e);
+            s = hn::Add(s, hn::IfThenElse(hn::Lt(m, u), m, u));
+            s = hn::IfThenElseZero(hn::Gt(hn::Abs(s), zero), s);
+            hn::StoreU(s, d, ramp + 2 * k);
+        }
+        // The gains apart again, each lane's audio times its own.
+        Size k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            const auto lo = hn::LoadU(d4, ramp + 2 * k), hi = hn::LoadU(d4, ramp + 2 * k + 4);
+            float* xa = A.x + from + k;
+            float* xb = B.x + from + k;
+            hn::StoreU(hn::Mul(hn::LoadU(d4, xa), hn::ConcatEven(d4, hi, lo)), d4, xa);
+            hn::StoreU(hn::Mul(hn::LoadU(d4, xb), hn::ConcatOdd(d4, hi, lo)), d4, xb);
+        }
+        for (; k < count; ++k)
+        {
+            A.x[from + k] = A.x[from + k] * ramp[2 * k];
+            B.x[from + k] = B.x[from + k] * ramp[2 * k + 1];
+        }
+    }
+    float out[2];
+    hn::StoreU(s, d, out);
+    gain[0] = out[0];
+    gain[1] = out[1];
+    hn::StoreU(hn::VecFromMask(d, c), d, out);
+    closed[0] = std::bit_cast<std::uint32_t>(out[0]) != 0u;
+    closed[1] = std::bit_cast<std::uint32_t>(out[1]) != 0u;
+}
+
+using GatePairRun = void (*)(const GateLane*, const float*, float, bool*, float*, Size);
+
+template <unsigned... moves>
+constexpr std::array<GatePairRun, sizeof...(moves)> gatePairRuns(std::integer_sequence<unsigned, moves...>)
+{
+    return {&gatePairRun<(moves & 1u) != 0, (moves & 2u) != 0, (moves & 4u) != 0, (moves & 8u) != 0>...};
+}
+#endif
+
+void GatePairKernel(const GateLane* lanes, const float* gains, float zeroThreshold, bool* closed, float* gain, Size n)
+{
+#if HWY_TARGET == HWY_SCALAR
+    VecReference::gatePair(lanes, gains, zeroThreshold, closed, gain, n);
+#else
+    static constexpr auto runs = gatePairRuns(std::make_integer_sequence<unsigned, 16>{});
+    const unsigned which = ((lanes[0].threshold.stride | lanes[1].threshold.stride) != 0 ? 1u : 0u) |
+                           ((lanes[0].hysteresis.stride | lanes[1].hysteresis.stride) != 0 ? 2u : 0u) |
+                           ((lanes[0].up.stride | lanes[1].up.stride) != 0 ? 4u : 0u) |
+                           ((lanes[0].down.stride | lanes[1].down.stride) != 0 ? 8u : 0u);
+    runs[which](lanes, gains, zeroThreshold, closed, gain, n);
+#endif
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1979,6 +2104,14 @@ HWY_EXPORT(QuadratureCarriersKernel);
 void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n)
 {
     HWY_DYNAMIC_DISPATCH(QuadratureCarriersKernel)(p, turn, cosine, sine, n);
+}
+
+// ---- gate ----
+HWY_EXPORT(GatePairKernel);
+
+void gatePair(const GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2], Size n)
+{
+    HWY_DYNAMIC_DISPATCH(GatePairKernel)(lanes, gains, zeroThreshold, closed, gain, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -253,4 +253,26 @@ void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDept
 // offset, scale and cos round it, so the results are those of the routines run one after the other (cos(2 pi
 // (p - 1/4)) = sin(2 pi p) for turn = 2 pi). `cosine` may be p; `sine` overlaps neither.
 void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n);
+
+// ---- gate ----
+// One setting of a gate lane: samples[k], or with stride 0 the one value samples[0].
+struct LaneSamples
+{
+    const float* samples = nullptr;
+    Size stride = 0;
+};
+// A channel of the gate: its audio x, gated in place, its level in dB (not overlapping x) and its settings.
+struct GateLane
+{
+    float* x = nullptr;
+    const float* level = nullptr;
+    LaneSamples threshold, hysteresis, up, down;
+};
+// The gate's open/closed state and gain ramp on two channels at once, each as if alone: for lane l and sample k,
+// with theta the threshold, the state c (1 closed) turns to 0 where level > theta - hysteresis and to 1 where
+// level < theta; with d = gains[c] - s and w = -down, m = d < w ? w : d and s = s + (m < up ? m : up); s becomes
+// +0 where |s| <= zeroThreshold; x[k] = x[k] * s. closed[l] and gain[l] carry each lane's state in and out.
+// The gains and the gain must be finite and the steps neither negative nor NaN; the two x must not overlap.
+void gatePair(const GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2],
+              Size n);
 } // namespace Korvel::DSP::Vec

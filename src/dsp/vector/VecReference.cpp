@@ -864,4 +864,34 @@ void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, 
         sine[i] = std::cos((shifted - std::trunc(shifted)) * turn);
     }
 }
+
+// ---- gate ----
+
+void gatePair(const Vec::GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2],
+              Size n)
+{
+    for (Size l = 0; l < 2; ++l)
+    {
+        const Vec::GateLane& g = lanes[l];
+        const auto at = [](const Vec::LaneSamples& v, Size k) { return v.samples[k * v.stride]; };
+        unsigned c = closed[l] ? 1u : 0u;
+        float s = gain[l];
+        for (Size k = 0; k < n; ++k)
+        {
+            const float theta = at(g.threshold, k);
+            const unsigned opens = g.level[k] > theta - at(g.hysteresis, k) ? 1u : 0u;
+            const unsigned shuts = g.level[k] < theta ? 1u : 0u;
+            c = (c & (opens ^ 1u)) | ((c ^ 1u) & shuts);
+            const float d = gains[c] - s;
+            const float w = -at(g.down, k);
+            const float u = at(g.up, k);
+            const float m = d < w ? w : d;
+            s += m < u ? m : u;
+            if (!(std::fabs(s) > zeroThreshold)) s = 0.0f;
+            g.x[k] = g.x[k] * s;
+        }
+        closed[l] = c != 0u;
+        gain[l] = s;
+    }
+}
 } // namespace Korvel::DSP::VecReference

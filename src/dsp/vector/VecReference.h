@@ -177,4 +177,8 @@ void moveInRangeByCurvedDepth(const float* a, const float* src, const Vec::Curve
 
 // ---- shifter carriers ----
 void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, Size n);
+
+// ---- gate ----
+void gatePair(const Vec::GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2],
+              Size n);
 } // namespace Korvel::DSP::VecReference

@@ -34,7 +34,16 @@ void GateBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> chan
     data.closedGain.isSet = true;
     data.lookahead = 0;
     // Each channel gated on its own level with its own gain: a bus of one buffer per call (the gate
-    // links the channels of a wider bus). Channel 0's gain is the one shown.
+    // links the channels of a wider bus), or a stereo pair side by side. Channel 0's gain is the one shown.
+    if (channels.size() == 2 && bus.channelData(channels.first) != nullptr &&
+        bus.channelData(channels.last) != nullptr)
+    {
+        const unsigned long a = *channels.begin();
+        const unsigned long b = channels.reversed ? channels.first : channels.last;
+        gate->processPair(data, bus.channelData(a), a, bus.channelData(b), b, n);
+        publish(gate->getGain(0));
+        return;
+    }
     for (unsigned long c : channels)
     {
         float* x = bus.channelData(c);

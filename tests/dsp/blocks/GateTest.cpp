@@ -345,3 +345,80 @@ TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
             EXPECT_LT(*std::min_element(one.second.begin(), one.second.end()), 0.1f);
         }
 }
+
+// A stereo pair gated in one call plays what two calls over one buffer each play, block after block, to the bit,
+// with the same states; both side by side (settings held or moving, alike or apart per channel) and where a
+// channel leaves the shared loop (a state held over the block, a closed gain per sample, one buffer for both).
+TEST(Gate, APairPlaysWhatTwoCallsOverOneBufferEachPlay)
+{
+    const unsigned long n = 150;
+    const auto quiet = uniformNoise(n, 4, -0.02f, 0.02f); // about -40 dB: across the threshold
+    const auto loud = uniformNoise(n, 5, -0.9f, 0.9f);
+    const auto times = uniformNoise(n, 6, 0.5f, 40.0f);
+    const auto otherTimes = uniformNoise(n, 7, 0.0f, 80.0f);
+    const auto thresholds = uniformNoise(n, 8, -60.0f, -20.0f);
+    const auto closedGains = uniformNoise(n, 9, -90.0f, -10.0f);
+    struct Case
+    {
+        const char* name;
+        std::vector<float> left, right;
+        TestParameter threshold, hysteresis, attack, release, closedGain;
+        bool oneBuffer = false;
+    };
+    Case cases[] = {
+        {"settings held", quiet, loud, TestParameter::constant(-40.0f), TestParameter::constant(3.0f),
+         TestParameter::constant(1.0f), TestParameter::constant(20.0f), TestParameter::constant(-90.0f)},
+        {"attack per sample, shared", quiet, quiet, TestParameter::constant(-38.0f), TestParameter::constant(0.0f),
+         TestParameter::shared(times), TestParameter::constant(5.0f), TestParameter::constant(-60.0f)},
+        {"every setting per channel", quiet, loud, TestParameter::perChannel({thresholds, times}),
+         TestParameter::perChannel({times, otherTimes}), TestParameter::perChannel({times, otherTimes}),
+         TestParameter::perChannel({otherTimes, times}), TestParameter::constant(-30.0f)},
+        {"a state held over the block", loud, quiet, TestParameter::constant(-40.0f), TestParameter::constant(0.0f),
+         TestParameter::constant(2.0f), TestParameter::constant(20.0f), TestParameter::constant(-90.0f)},
+        {"closed gain per sample", quiet, loud, TestParameter::constant(-40.0f), TestParameter::constant(0.0f),
+         TestParameter::constant(2.0f), TestParameter::constant(20.0f), TestParameter::shared(closedGains)},
+        {"one buffer for both", quiet, quiet, TestParameter::constant(-40.0f), TestParameter::constant(0.0f),
+         TestParameter::constant(1.0f), TestParameter::constant(20.0f), TestParameter::constant(-90.0f), true},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GateRig pair(false), apart(false);
+        for (GateRig* rig : {&pair, &apart})
+        {
+            c.threshold.bind(rig->data.threshold);
+            c.hysteresis.bind(rig->data.hysteresis);
+            c.attack.bind(rig->data.attack);
+            c.release.bind(rig->data.release);
+            c.closedGain.bind(rig->data.closedGain);
+        }
+        TestAudio together(2, n), alone(2, n);
+        for (int block = 0; block < 4; ++block)
+        {
+            // Louder each block, then silent: opening, ramping and closing.
+            for (TestAudio* audio : {&together, &alone})
+                for (unsigned long ch = 0; ch < 2; ++ch)
+                {
+                    const auto& from = ch == 0 ? c.left : c.right;
+                    for (unsigned long i = 0; i < n; ++i)
+                        audio->channel(ch)[i] = block == 3 ? 0.0f : from[i] * static_cast<float>(block + 1);
+                }
+            float* right = c.oneBuffer ? together.channel(0) : together.channel(1);
+            EXPECT_EQ(pair.kit.runBlockCountingAllocations(
+                          n, [&] { pair.gate->processPair(pair.data, together.channel(0), 0, right, 1, n); }),
+                      0u);
+            for (unsigned long ch = 0; ch < 2; ++ch)
+                apart.run(alone.singleBus(c.oneBuffer ? 0 : ch), alone.singleBus(c.oneBuffer ? 0 : ch), n,
+                          {ch, ch, false});
+            for (unsigned long ch = 0; ch < 2; ++ch)
+            {
+                for (unsigned long i = 0; i < n; ++i)
+                    ASSERT_EQ(together.channel(ch)[i], alone.channel(ch)[i])
+                        << "block " << block << " channel " << ch << " at " << i;
+                EXPECT_EQ(pair.gate->getGain(ch), apart.gate->getGain(ch)) << "block " << block << " channel " << ch;
+                EXPECT_EQ(pair.gate->isClosed(ch), apart.gate->isClosed(ch)) << "block " << block << " channel " << ch;
+            }
+        }
+        EXPECT_EQ(pair.kit.overBorrows(), 0u);
+    }
+}

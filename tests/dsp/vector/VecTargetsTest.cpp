@@ -1113,3 +1113,73 @@ TEST(VecTargets, QuadratureCarriersAreThePassesTheyReplace)
                 }
         });
 }
+
+// The gate's pair of lanes gives the reference's states, gains and audio to the bit on every instruction set:
+// each setting held or moving, alike or apart per lane, from either state, over lengths that end on partial
+// vectors and run past the kernel's own chunks; levels with NaN and infinities, audio with the awkward values,
+// gains at and around the threshold of silence.
+TEST(VecTargets, GatePairIsTheReferenceToTheBit)
+{
+    const float zeroThreshold = 0.00005f;
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (unsigned moves = 0; moves < 16; ++moves)
+                for (Size n : kSizes)
+                    for (int start = 0; start < 3; ++start)
+                    {
+                        SCOPED_TRACE(target + " moves " + std::to_string(moves) + " n=" + std::to_string(n) +
+                                     " start " + std::to_string(start));
+                        const unsigned seed = moves * 31 + static_cast<unsigned>(n) + static_cast<unsigned>(start);
+                        std::vector<std::vector<float>> level, setting;
+                        for (unsigned l = 0; l < 2; ++l)
+                            level.push_back(awkward(n, -70.0f, -10.0f, seed + l));
+                        // Per lane: threshold, hysteresis, up, down; steps neither negative nor NaN.
+                        for (unsigned l = 0; l < 2; ++l)
+                        {
+                            std::mt19937 rng(seed + 7 * l);
+                            std::uniform_real_distribution<float> th(-50.0f, -30.0f), hy(0.0f, 6.0f), step(0.0f, 0.3f);
+                            std::vector<float> t(n + 1), h(n + 1), u(n + 1), w(n + 1);
+                            for (Size k = 0; k <= n; ++k)
+                            {
+                                t[k] = th(rng);
+                                h[k] = hy(rng);
+                                u[k] = k % 9 == 4 ? 0.0f : step(rng);
+                                w[k] = k % 7 == 2 ? 1e-40f : step(rng);
+                            }
+                            for (auto* s : {&t, &h, &u, &w})
+                                setting.push_back(*s);
+                        }
+                        const auto audio = [&](unsigned l) { return awkward(n, -1.0f, 1.0f, seed + 20 + l); };
+                        std::vector<float> xa = audio(0), xb = audio(1), ra = xa, rb = xb;
+                        Vec::GateLane lanes[2], reference[2];
+                        for (unsigned l = 0; l < 2; ++l)
+                        {
+                            const auto laneSetting = [&](unsigned j)
+                            {
+                                const bool moving = (moves >> j & 1u) != 0;
+                                return Vec::LaneSamples{setting[4 * l + j].data(), moving ? Size{1} : Size{0}};
+                            };
+                            lanes[l] = {l == 0 ? xa.data() : xb.data(), level[l].data(), laneSetting(0), laneSetting(1),
+                                        laneSetting(2), laneSetting(3)};
+                            reference[l] = lanes[l];
+                            reference[l].x = l == 0 ? ra.data() : rb.data();
+                        }
+                        const float gains[2] = {1.0f, start == 2 ? 0.0f : 3.16e-5f};
+                        const float initial[3] = {0.0f, 0.99f, 0.00004f};
+                        bool closed[2] = {start == 1, start != 1}, refClosed[2] = {closed[0], closed[1]};
+                        float gain[2] = {initial[start], 0.5f}, refGain[2] = {gain[0], gain[1]};
+                        Vec::gatePair(lanes, gains, zeroThreshold, closed, gain, n);
+                        Ref::gatePair(reference, gains, zeroThreshold, refClosed, refGain, n);
+                        for (Size i = 0; i < n; ++i)
+                            ASSERT_TRUE(sameBits(xa[i], ra[i]) && sameBits(xb[i], rb[i]))
+                                << "at " << i << ": " << xa[i] << ", " << xb[i] << "; reference " << ra[i] << ", "
+                                << rb[i];
+                        for (unsigned l = 0; l < 2; ++l)
+                        {
+                            EXPECT_EQ(closed[l], refClosed[l]) << "lane " << l;
+                            EXPECT_TRUE(sameBits(gain[l], refGain[l])) << "lane " << l;
+                        }
+                    }
+        });
+}
