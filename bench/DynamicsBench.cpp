@@ -5,8 +5,11 @@
 #include "dsp/blocks/Spectrogram.h"
 #include "dsp/framework/BufferPool.h"
 
+#include "HostTestSignal.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -57,6 +60,40 @@ void BM_Limiter(benchmark::State& state)
         benchmark::DoNotOptimize(audio.data[0].data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+}
+
+// A limiter that reduces: jucebench's test signal raised to a peak of +3 dBFS, so that its louder passages
+// pass the 0 dB ceiling and the gain is held down or released most of the time, as the engine's wet
+// signal is during jucebench's tail. Each iteration copies the next block in (about 0.25 instructions per
+// sample of the figure).
+void BM_LimiterReducing(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    constexpr float kRate = 48000.0f;
+    auto signal = HostTestSignal::noise(kRate, 2.0);
+    HostTestSignal::applyGain(signal, signal[0].size(), HostTestSignal::decibelsToGain(13.6f));
+    auto limiter = std::make_shared<Limiter>();
+    limiter->init(2, kRate);
+    StereoNoise audio(0.0f);
+    LimiterData data;
+    data.bus = audio.bus();
+    data.threshold.value = 0.0f;
+    data.release.value = 100.0f;
+    const std::size_t length = signal[0].size() / n * n;
+    std::size_t start = 0;
+    unsigned long reducing = 0, blocks = 0;
+    for (auto _ : state)
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy_n(signal[c].begin() + static_cast<long>(start), n, audio.data[c].begin());
+        limiter->processBlock(data, n, {0, 1, false});
+        benchmark::DoNotOptimize(audio.data[0].data());
+        reducing += limiter->getGainState() != 0.0f;
+        ++blocks;
+        start = start + n >= length ? 0 : start + n;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+    state.counters["reducing"] = blocks > 0 ? static_cast<double>(reducing) / static_cast<double>(blocks) : 0.0;
 }
 
 void BM_Gate(benchmark::State& state)
@@ -120,6 +157,7 @@ void BM_SpectrumFeed(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Limiter)->Arg(64)->Arg(4096);
+BENCHMARK(BM_LimiterReducing)->Arg(64)->Arg(512);
 BENCHMARK(BM_Gate)->Arg(64)->Arg(512);
 BENCHMARK(BM_SpectrumAnalysis);
 BENCHMARK(BM_SpectrumFeed);

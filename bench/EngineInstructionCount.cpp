@@ -2,13 +2,17 @@
 // bench/compare-peers for bench/count-instructions, which runs it under callgrind and counts only what
 // runs inside countedBlocks(). Instruction counts hold on a busy machine where times do not.
 //
-//   velto_count_engine default|loaded noise|silence|fresh-silence|tail <block size> [seconds]
+//   velto_count_engine default|loaded noise|silence|fresh-silence|tail|hostnoise|hosttail <block size> [seconds]
 //
 // tail: two seconds of noise then silence, the silence counted once the echoes have had six seconds to
 // die away (the part a silent input whose echoes have died costs); the counted part is `seconds` long.
 // fresh-silence: silence counted from the first block after prepare, as jucebench's silence runs (the
 // heads' glide to the delay time included).
+// hostnoise and hosttail are jucebench's `noise` and `tail` signals (bench/HostTestSignal.h), counted whole
+// from a fresh instance as jucebench times them, `seconds` long (bench/compare-peers --quick runs 8): the
+// tail's first five seconds at -1 dBFS drive the output limiter.
 #include "EngineSettings.h"
+#include "HostTestSignal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,20 +72,40 @@ __attribute__((noinline)) void countedBlocks(HeadlessHost& host, Audio& audio, u
 {
     run(host, audio, block, blocks);
 }
+
+// The whole signal from the first block, each block copied in from it.
+__attribute__((noinline)) void countedBlocks(HeadlessHost& host, const std::vector<std::vector<float>>& signal,
+                                             unsigned long block)
+{
+    std::vector<std::vector<float>> data(2, std::vector<float>(block));
+    float* ptrs[2] = {data[0].data(), data[1].data()};
+    const std::size_t n = signal[0].size();
+    for (std::size_t start = 0; start + block <= n; start += block)
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy(signal[c].begin() + static_cast<long>(start),
+                      signal[c].begin() + static_cast<long>(start + block), data[c].begin());
+        host.process(ptrs, block);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: %s default|loaded noise|silence|fresh-silence|tail <block size> [seconds]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s default|loaded noise|silence|fresh-silence|tail|hostnoise|hosttail <block size> "
+                     "[seconds]\n",
+                     argv[0]);
         return 2;
     }
     const std::string setting = argv[1], signal = argv[2];
     const unsigned long block = std::strtoul(argv[3], nullptr, 10);
     const double seconds = argc > 4 ? std::atof(argv[4]) : 1.0;
     if (block == 0 || seconds <= 0.0 || (setting != "default" && setting != "loaded") ||
-        (signal != "noise" && signal != "silence" && signal != "fresh-silence" && signal != "tail"))
+        (signal != "noise" && signal != "silence" && signal != "fresh-silence" && signal != "tail" &&
+         signal != "hostnoise" && signal != "hosttail"))
     {
         std::fprintf(stderr, "bad arguments\n");
         return 2;
@@ -93,6 +117,16 @@ int main(int argc, char** argv)
     const bool loaded = setting == "loaded";
     if (loaded) VeltoEngineSettings::loadFully(core, host);
     host.setEditorShown(loaded);
+
+    if (signal == "hostnoise" || signal == "hosttail")
+    {
+        const auto input =
+            signal == "hostnoise" ? HostTestSignal::noise(kRate, seconds) : HostTestSignal::tail(kRate, seconds);
+        countedBlocks(host, input, block);
+        const unsigned long blocks = input[0].size() / block;
+        std::printf("%s %s %lu: %lu samples counted\n", setting.c_str(), signal.c_str(), block, blocks * block);
+        return 0;
+    }
 
     Audio audio(block);
     auto blocksOf = [block](double s) { return static_cast<unsigned long>(s * kRate) / block + 1; };

@@ -16,6 +16,7 @@ namespace
 constexpr float kLowest = std::numeric_limits<float>::lowest();
 // A reduction (dB) smaller than this multiplies by exactly 1.
 constexpr float kRecovered = 1e-20f;
+static_assert(BlockValues::kDecibelsToExponent == 0.115129254758358f, "Vec::limit scales by this factor");
 } // namespace
 
 Limiter::Limiter()
@@ -48,20 +49,25 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n)
         return false;
     const float t = data.threshold.value;
     if (t == kLowest) return false;
-    // A power of ten per block only for another threshold.
-    if (std::bit_cast<std::uint32_t>(t) != idleBoundThreshold || !idleBoundKnown)
-    {
-        idleBound = Vec::exp10(t / 20.0f) * (1.0f - 1.0f / 1024.0f);
-        idleBoundThreshold = std::bit_cast<std::uint32_t>(t);
-        idleBoundKnown = true;
-    }
-    const float bound = idleBound;
+    const float bound = quietBound(t);
     for (unsigned long c : getDefaultChannelRange(data))
     {
         const float* x = data.bus.channelData(c);
         if (x != nullptr && Vec::anyMagnitudeAbove(x, bound, n)) return false; // NaN is not below
     }
     return true;
+}
+
+float Limiter::quietBound(float threshold)
+{
+    // A power of ten per block only for another threshold.
+    if (std::bit_cast<std::uint32_t>(threshold) != idleBoundThreshold || !idleBoundKnown)
+    {
+        idleBound = Vec::exp10(threshold / 20.0f) * (1.0f - 1.0f / 1024.0f);
+        idleBoundThreshold = std::bit_cast<std::uint32_t>(threshold);
+        idleBoundKnown = true;
+    }
+    return idleBound;
 }
 
 bool Limiter::gainIsUnity() const
@@ -84,6 +90,7 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
         gainState = 0.0f;
         return;
     }
+    if (limitInOnePass(data, n)) return;
     const unsigned long lookahead = std::min(data.lookahead, kMaxLookahead);
 
     // Level: the loudest channel's peak in dB; silence reads as the lowest float.
@@ -152,6 +159,37 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
     gain->processBlock(gained, n, gain->getDefaultChannelRange(gained));
 
     applyCeiling(data, n);
+}
+
+bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
+{
+    // The common case, a constant threshold and release without look-ahead, in one pass of the vector layer with
+    // the arithmetic of the passes below; they stay the path of everything else.
+    if (std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant() || !data.release.isConstant())
+        return false;
+    float* channels[Vec::kMaxLimiterChannels];
+    Vec::Size count = 0;
+    for (unsigned long c : getDefaultChannelRange(data))
+    {
+        float* x = data.bus.channelData(c);
+        if (x == nullptr || count == Vec::kMaxLimiterChannels) return false;
+        channels[count++] = x;
+    }
+    if (count == 0) return false;
+
+    const float t = data.threshold.value;
+    Vec::LimiterStep step;
+    step.threshold = t;
+    step.ceiling = t == kLowest ? 0.0f : Vec::exp10(t / 20.0f);
+    // Peaks below isIdle's bound are not reduced; a subnormal bound is too coarse for its margin.
+    if (t != kLowest)
+        if (const float bound = quietBound(t); bound >= std::numeric_limits<float>::min()) step.quiet = bound;
+    float increment = 0.0f;
+    getIncrementFor(data.release, &increment, 0, 1);
+    step.increment = increment;
+    const float g = Vec::limit(channels, count, step, gainState, n);
+    gainState = g > -kRecovered ? 0.0f : g;
+    return true;
 }
 
 void Limiter::applyCeiling(LimiterData& data, unsigned long n)

@@ -40,8 +40,12 @@ public:
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
     bool isIdle(LimiterData& data, unsigned long n);
+    // A level clearly below the threshold's ceiling (about 0.009 dB below), kept for the threshold's bits.
+    float quietBound(float threshold);
     // Whether the release has brought the gain back to a factor of exactly 1.
     bool gainIsUnity() const;
+    // The block in one pass where the vector layer's limiter covers it; false where it does not.
+    bool limitInOnePass(LimiterData& data, unsigned long n);
     void applyCeiling(LimiterData& data, unsigned long n);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;

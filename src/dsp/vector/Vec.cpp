@@ -1548,6 +1548,91 @@ void GatePairKernel(const GateLane* lanes, const float* gains, float zeroThresho
     runs[which](lanes, gains, zeroThreshold, closed, gain, n);
 #endif
 }
+
+// ---- limiter ----
+
+// The release of one vector's reductions r (in `lanes`, replaced by the gains), in order from g; returns the last.
+// `quiet`: every r is +0, so the glide back needs no compare, g - g * c being g + (0 - g) * c to the bit.
+HWY_INLINE float releaseLanes(float* lanes, Size count, bool quiet, float g, float c)
+{
+    if (quiet && g == 0.0f)
+    {
+        for (Size k = 0; k < count; ++k)
+            lanes[k] = 0.0f;
+        return 0.0f;
+    }
+    if (quiet && g < 0.0f && g >= std::numeric_limits<float>::lowest())
+    {
+        // Finite, g stays finite (from -inf it would turn NaN, which r replaces); reaching 0, it stays there:
+        // 0 - 0 * c is +0 as r is.
+        for (Size k = 0; k < count; ++k)
+        {
+            g = g - g * c;
+            lanes[k] = g;
+        }
+        return g;
+    }
+    for (Size k = 0; k < count; ++k)
+    {
+        float r = lanes[k];
+        if (r > g) r = g + (r - g) * c;
+        g = r;
+        lanes[k] = r;
+    }
+    return g;
+}
+
+float LimitKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+{
+    const float threshold = step.threshold, quietLevel = step.quiet, c = step.increment, ceiling = step.ceiling;
+    float* x[kMaxLimiterChannels];
+    for (Size k = 0; k < count; ++k)
+        x[k] = channels[k];
+    float g = state;
+    // exp(0) is 1 on every target we know; where it is not, the gains of 0 take exp like the others.
+    const hn::CappedTag<float, 1> d1;
+    const bool unityAtZero = hn::GetLane(hn::Exp(d1, hn::Zero(d1))) == 1.0f;
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   auto p = hn::Abs(hn::LoadU(d, x[0] + i));
+                   for (Size k = 1; k < count; ++k)
+                   {
+                       const auto w = hn::Abs(hn::LoadU(d, x[k] + i));
+                       p = hn::IfThenElse(hn::Gt(p, w), p, w);
+                   }
+                   float lanes[kMaxLanes];
+                   const bool quiet = hn::AllTrue(d, hn::Le(p, hn::Set(d, quietLevel)));
+                   if (quiet)
+                       hn::StoreU(hn::Zero(d), d, lanes);
+                   else
+                   {
+                       auto r = guardedLanes(
+                           d, p, [](auto e, auto v) { return isNormalPositive(e, v); },
+                           [](auto e, auto v) { return hn::Log10(e, v); },
+                           [](float v)
+                           { return v == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(v); });
+                       r = clipLanes(d, hn::Mul(r, hn::Set(d, 20.0f)), std::numeric_limits<float>::lowest(),
+                                     std::numeric_limits<float>::max());
+                       r = hn::Add(hn::Mul(r, hn::Set(d, -1.0f)), hn::Set(d, threshold));
+                       hn::StoreU(clipLanes(d, r, std::numeric_limits<float>::lowest(), 0.0f), d, lanes);
+                   }
+                   const bool unity = quiet && g == 0.0f && unityAtZero;
+                   g = releaseLanes(lanes, hn::Lanes(d), quiet, g, c);
+                   auto factor = hn::Set(d, 1.0f);
+                   if (!unity)
+                       factor = guardedLanes(
+                           d, hn::Mul(hn::LoadU(d, lanes), hn::Set(d, 0.115129254758358f)),
+                           [](auto e, auto v)
+                           { return hn::And(hn::Ge(v, hn::Set(e, -87.3f)), hn::Le(v, hn::Set(e, 88.7f))); },
+                           [](auto e, auto v) { return hn::Exp(e, v); }, [](float v) { return std::exp(v); });
+                   // Multiplied by 1 too: that flushes subnormals where the gain stage's multiply flushed them.
+                   for (Size k = 0; k < count; ++k)
+                       hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i), factor), -ceiling, ceiling), d,
+                                  x[k] + i);
+               });
+    return g;
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -1604,6 +1689,7 @@ HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(MoveInRangeByDepthKernel);
 HWY_EXPORT(AnyMagnitudeAboveKernel);
 HWY_EXPORT(PhaseRampKernel);
+HWY_EXPORT(LimitKernel);
 
 void clear(float* out, Size n)
 {
@@ -2112,6 +2198,15 @@ HWY_EXPORT(GatePairKernel);
 void gatePair(const GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2], Size n)
 {
     HWY_DYNAMIC_DISPATCH(GatePairKernel)(lanes, gains, zeroThreshold, closed, gain, n);
+}
+
+// ---- limiter ----
+
+float limit(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+{
+    if (count == 0) return state;
+    if (count > kMaxLimiterChannels) return VecReference::limit(channels, count, step, state, n);
+    return HWY_DYNAMIC_DISPATCH(LimitKernel)(channels, count, step, state, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -275,4 +275,25 @@ struct GateLane
 // The gains and the gain must be finite and the steps neither negative nor NaN; the two x must not overlap.
 void gatePair(const GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2],
               Size n);
+
+// ---- limiter ----
+// A linked peak limiter without look-ahead, in place over up to kMaxLimiterChannels channels, each step rounded as
+// the routines it replaces (abs, maximum, decibelsOfPeaks, scaleOffset, clip, the release, scale, exp, multiply,
+// clip) round it. Per sample: the peak p is the first channel's |x|, then maximum(p, |x|) of each next one; the
+// reduction r = clip(decibelsOfPeaks(p) * -1 + threshold, lowest float, 0); the gain follows a deeper reduction at
+// once and glides back otherwise: g = r where r <= g (or g is NaN), else g = g + (r - g) * increment, from
+// `state`; then every channel's x = clip(x * exp(g * 0.115129254758358), -ceiling, ceiling). Returns the last g
+// (`state` for no channels; more than kMaxLimiterChannels take the reference's loop).
+// `quiet` is a level whose decibels lie clearly below the threshold (at most 10^(threshold / 20) (1 - 2^-10) and
+// a normal float; anything lower, or -1, only gives up the shortcut): a run of peaks no louder takes r = 0 without
+// a log, which is what the log gives it.
+constexpr Size kMaxLimiterChannels = 8;
+struct LimiterStep
+{
+    float threshold = 0.0f;
+    float quiet = -1.0f;
+    float increment = 1.0f;
+    float ceiling = 1.0f;
+};
+float limit(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
 } // namespace Korvel::DSP::Vec

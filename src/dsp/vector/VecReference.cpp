@@ -894,4 +894,35 @@ void gatePair(const Vec::GateLane lanes[2], const float gains[2], float zeroThre
         gain[l] = s;
     }
 }
+
+// ---- limiter ----
+
+// The routines in turn, sample by sample (`quiet` is a shortcut only, not used here).
+float limit(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n)
+{
+    float g = state;
+    for (Size i = 0; count > 0 && i < n; ++i)
+    {
+        float p = std::fabs(channels[0][i]);
+        for (Size c = 1; c < count; ++c)
+        {
+            const float x = std::fabs(channels[c][i]);
+            p = p > x ? p : x;
+        }
+        float r;
+        decibelsOfPeaks(&p, &r, 1);
+        r = r * -1.0f + step.threshold;
+        clip(&r, std::numeric_limits<float>::lowest(), 0.0f, &r, 1);
+        if (r > g) r = g + (r - g) * step.increment;
+        g = r;
+        float factor = g * 0.115129254758358f;
+        exp(&factor, &factor, 1);
+        for (Size c = 0; c < count; ++c)
+        {
+            const float y = channels[c][i] * factor;
+            clip(&y, -step.ceiling, step.ceiling, &channels[c][i], 1);
+        }
+    }
+    return g;
+}
 } // namespace Korvel::DSP::VecReference

@@ -181,4 +181,7 @@ void quadratureCarriers(const float* p, float turn, float* cosine, float* sine, 
 // ---- gate ----
 void gatePair(const Vec::GateLane lanes[2], const float gains[2], float zeroThreshold, bool closed[2], float gain[2],
               Size n);
+
+// ---- limiter ----
+float limit(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n);
 } // namespace Korvel::DSP::VecReference

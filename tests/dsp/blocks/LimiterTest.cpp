@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace Korvel;
@@ -185,6 +188,100 @@ TEST(Limiter, AReleasedGainEndsItsGlideAtAFactorOfOne)
         }
     }
     EXPECT_GT(restedAt, 0u) << "the release has not ended 2.5 s after the peak";
+}
+
+// A constant threshold and release without look-ahead run in one pass; a release given as a buffer takes the
+// passes that pass stands for. The two give the same samples and the same gain to the bit, through reductions,
+// glides, their ends, silence and the values that go through libm (NaN, infinities, subnormals), flushed or not.
+TEST(Limiter, TheOnePassGivesWhatThePassesGive)
+{
+    struct Row
+    {
+        const char* name;
+        unsigned long channels; // 0: one shared buffer
+        float thresholdDb;
+        float releaseMs;
+        bool flush;
+        bool awkward; // else the glide ends within the run
+    };
+    const Row rows[] = {{"product", 2, 0.0f, 100.0f, true, false},
+                        {"product, awkward values", 2, 0.0f, 100.0f, true, true},
+                        {"product unflushed", 2, 0.0f, 100.0f, false, true},
+                        {"mono bus", 0, 0.0f, 100.0f, true, true},
+                        {"three channels", 3, -6.0f, 20.0f, true, true},
+                        {"instant release", 2, -3.0f, 0.0f, true, true},
+                        {"loud threshold", 2, 12.0f, 1000.0f, false, true},
+                        {"muted", 2, std::numeric_limits<float>::lowest(), 100.0f, true, true}};
+    // Blocks of a burst over the ceiling, the glide through quiet noise, silence with subnormals, the awkward
+    // values (an infinity holds the gain down for good), then quiet noise until the glide has ended.
+    auto input = [](bool awkwardValues, unsigned long block, unsigned long c, unsigned long n)
+    {
+        const auto seed = static_cast<std::uint32_t>(block * 10 + c);
+        if (block == 0) return uniformNoise(n, seed, -3.0f, 3.0f);
+        if (block == 2)
+        {
+            std::vector<float> x(n, 0.0f);
+            for (unsigned long i = 0; i < n; i += 3)
+                x[i] = i % 2 == 0 ? 1e-40f : -1e-41f;
+            return x;
+        }
+        auto x = uniformNoise(n, seed, -0.9f, 0.9f);
+        if (block == 3 && awkwardValues)
+        {
+            const float awkward[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity(), 0.0f, -0.0f, 5.0f};
+            for (unsigned long i = 0; i < std::size(awkward); ++i)
+                x[(i * 37 + c) % n] = awkward[i];
+        }
+        return x;
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ScopedFlushToZero::setOn(row.flush);
+        const unsigned long channels = std::max(row.channels, 1ul);
+        LimiterRig onePass(channels), passes(channels);
+        std::vector<float> release(kPoolBufferSize, row.releaseMs);
+        for (LimiterRig* rig : {&onePass, &passes})
+        {
+            rig->data.threshold.value = row.thresholdDb;
+            rig->data.release.value = row.releaseMs;
+        }
+        passes.data.release.buffer = release.data();
+        TestAudio a(channels), b(channels);
+        const unsigned long sizes[] = {512, 61, kPoolBufferSize, 64, 1};
+        for (unsigned long block = 0; block < 150; ++block)
+        {
+            const unsigned long n = sizes[block % std::size(sizes)];
+            for (unsigned long c = 0; c < channels; ++c)
+            {
+                a.set(c, input(row.awkward, block, c, n));
+                b.set(c, input(row.awkward, block, c, n));
+            }
+            if (row.channels == 0)
+            {
+                onePass.data.bus = a.singleBus(0);
+                passes.data.bus = b.singleBus(0);
+                onePass.limiter->processBlock(onePass.data, n, {0, 0, false});
+                passes.limiter->processBlock(passes.data, n, {0, 0, false});
+            }
+            else
+            {
+                onePass.run(a, n);
+                passes.run(b, n);
+            }
+            for (unsigned long c = 0; c < channels; ++c)
+                for (unsigned long i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a.data[c][i]), std::bit_cast<std::uint32_t>(b.data[c][i]))
+                        << "block " << block << ", channel " << c << ", sample " << i << ": " << a.data[c][i]
+                        << " against " << b.data[c][i];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(onePass.limiter->getGainState()),
+                      std::bit_cast<std::uint32_t>(passes.limiter->getGainState()))
+                << "block " << block;
+        }
+        if (!row.awkward) EXPECT_EQ(onePass.limiter->getGainState(), 0.0f) << "the glide never ended";
+    }
+    ScopedFlushToZero::setOn(false);
 }
 
 TEST(Limiter, RandomInputNeverExceedsTheCeiling)

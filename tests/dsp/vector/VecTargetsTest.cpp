@@ -1183,3 +1183,103 @@ TEST(VecTargets, GatePairIsTheReferenceToTheBit)
                     }
         });
 }
+
+// The limiter's one pass is its passes in turn, to the bit, on every target: loud and quiet runs (so vectors of
+// peaks below the quiet level skip their log, others not, some of both in one vector), silence, NaN, infinities
+// and subnormals, with every kind of state the glide can hand on. The reference (libm's log and exp) stays close.
+TEST(VecTargets, LimiterIsItsPassesInTurn)
+{
+    constexpr float kLowest = std::numeric_limits<float>::lowest();
+    constexpr float kToExponent = 0.115129254758358f;
+    // Runs of 37 quiet samples (zeros and subnormals among them), 5 loud, 21 quiet and 6 awkward ones, so that
+    // whole vectors of every width fall into quiet runs, and others straddle them.
+    auto signal = [](Size n, unsigned seed)
+    {
+        auto v = awkward(n, -3.0f, 3.0f, seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> quiet(-0.9f, 0.9f), loud(-3.0f, 3.0f);
+        for (Size i = 0; i < n; ++i)
+        {
+            const Size at = (i + seed * 3) % 69;
+            if (at < 37 || (at >= 42 && at < 63)) v[i] = i % 7 == 0 ? 0.0f : i % 11 == 0 ? 1e-40f : quiet(rng);
+            else if (at < 42) v[i] = loud(rng);
+        }
+        return v;
+    };
+    auto passesInTurn = [&](std::vector<std::vector<float>>& x, const Vec::LimiterStep& s, float g, Size n)
+    {
+        std::vector<float> p(n), w(n);
+        Vec::abs(x[0].data(), p.data(), n);
+        for (Size c = 1; c < x.size(); ++c)
+        {
+            Vec::abs(x[c].data(), w.data(), n);
+            Vec::maximum(p.data(), w.data(), p.data(), n);
+        }
+        Vec::decibelsOfPeaks(p.data(), p.data(), n);
+        Vec::scaleOffset(p.data(), -1.0f, s.threshold, p.data(), n);
+        Vec::clip(p.data(), kLowest, 0.0f, p.data(), n);
+        for (Size k = 0; k < n; ++k)
+        {
+            if (p[k] > g) p[k] = g + (p[k] - g) * s.increment;
+            g = p[k];
+        }
+        Vec::scale(p.data(), kToExponent, p.data(), n);
+        Vec::exp(p.data(), p.data(), n);
+        for (auto& channel : x)
+        {
+            Vec::multiply(channel.data(), p.data(), channel.data(), n);
+            Vec::clip(channel.data(), -s.ceiling, s.ceiling, channel.data(), n);
+        }
+        return g;
+    };
+    auto pointers = [](std::vector<std::vector<float>>& x)
+    {
+        std::vector<float*> p;
+        for (auto& channel : x)
+            p.push_back(channel.data());
+        return p;
+    };
+    auto close = [](float a, float b)
+    { return sameBits(a, b) || std::fabs(a - b) <= 1e-4f * std::max(std::fabs(b), 1e-30f); };
+
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const float threshold : {0.0f, -6.02f, 12.0f, kLowest})
+                for (const bool withQuiet : {true, false})
+                    for (const float increment : {1.0f / 4800.0f, 1.0f, 0.0f})
+                        for (const float state : {0.0f, -3.0f, -1e-30f, kNaN, -kInf})
+                            for (const Size count : {Size{1}, Size{2}, Size{3}})
+                                for (const Size n : {Size{0}, Size{1}, Size{9}, Size{64}, Size{515}})
+                                {
+                                    SCOPED_TRACE(target + " t=" + std::to_string(threshold) +
+                                                 (withQuiet ? " quiet" : "") + " c=" + std::to_string(increment) +
+                                                 " g=" + std::to_string(state) + " channels " +
+                                                 std::to_string(count) + " n=" + std::to_string(n));
+                                    Vec::LimiterStep s;
+                                    s.threshold = threshold;
+                                    s.increment = increment;
+                                    s.ceiling = threshold == kLowest ? 0.0f : Vec::exp10(threshold / 20.0f);
+                                    if (withQuiet) s.quiet = s.ceiling * (1.0f - 1.0f / 1024.0f);
+                                    std::vector<std::vector<float>> joined;
+                                    for (Size c = 0; c < count; ++c)
+                                        joined.push_back(signal(n, static_cast<unsigned>(c + 1)));
+                                    auto inTurn = joined, reference = joined;
+                                    const float g = Vec::limit(pointers(joined).data(), count, s, state, n);
+                                    const float want = passesInTurn(inTurn, s, state, n);
+                                    const float ref = Ref::limit(pointers(reference).data(), count, s, state, n);
+                                    ASSERT_TRUE(sameBits(g, want)) << g << ", in turn " << want;
+                                    ASSERT_TRUE(close(g, ref)) << g << ", reference " << ref;
+                                    for (Size c = 0; c < count; ++c)
+                                        for (Size i = 0; i < n; ++i)
+                                        {
+                                            ASSERT_TRUE(sameBits(joined[c][i], inTurn[c][i]))
+                                                << "channel " << c << " at " << i << ": " << joined[c][i]
+                                                << ", in turn " << inTurn[c][i];
+                                            ASSERT_TRUE(close(joined[c][i], reference[c][i]))
+                                                << "channel " << c << " at " << i << ": " << joined[c][i]
+                                                << ", reference " << reference[c][i];
+                                        }
+                                }
+        });
+}
