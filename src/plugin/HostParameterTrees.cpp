@@ -133,12 +133,37 @@ std::unique_ptr<ModulatableChoiceParameter> makeChoice(ChoiceParameter* model)
                                                         attributes);
 }
 
+// The host parameters a layout made, with their models: the tables are filled from these rather than by
+// looking every parameter up again by its ID in its tree (a fifth of building the trees).
+using MadeParameters = std::vector<std::pair<Parameter*, juce::RangedAudioParameter*>>;
+
 template <typename Host>
 void addLinked(HostParameterTrees::Tree::ParameterLayout& layout, std::unique_ptr<Host> host,
-               Parameter* model)
+               Parameter* model, MadeParameters& made)
 {
     host->modelParameter = model;
+    made.emplace_back(model, host.get());
     layout.add(std::move(host));
+}
+
+HostParameterTrees::Tree::ParameterLayout layoutOf(const std::vector<Parameter*>& parameters,
+                                                   MadeParameters& made)
+{
+    HostParameterTrees::Tree::ParameterLayout layout;
+    for (auto* model : parameters)
+    {
+        if (model == nullptr) continue;
+        // Most derived first would be wrong: a fraction is published as an int, a list as a choice.
+        if (auto* f = dynamic_cast<FloatParameter*>(model))
+            addLinked(layout, makeFloat(f), model, made);
+        else if (auto* b = dynamic_cast<BoolParameter*>(model))
+            addLinked(layout, makeBool(b), model, made);
+        else if (auto* i = dynamic_cast<IntParameter*>(model))
+            addLinked(layout, makeInt(i), model, made);
+        else if (auto* c = dynamic_cast<ChoiceParameter*>(model))
+            addLinked(layout, makeChoice(c), model, made);
+    }
+    return layout;
 }
 } // namespace
 
@@ -182,36 +207,32 @@ void HostParameterTrees::addPageSelectors(ParameterList& list,
 HostParameterTrees::Tree::ParameterLayout
 HostParameterTrees::createParameterLayout(const std::vector<Parameter*>& parameters)
 {
-    Tree::ParameterLayout layout;
-    for (auto* model : parameters)
-    {
-        if (model == nullptr) continue;
-        // Most derived first would be wrong: a fraction is published as an int, a list as a choice.
-        if (auto* f = dynamic_cast<FloatParameter*>(model))
-            addLinked(layout, makeFloat(f), model);
-        else if (auto* b = dynamic_cast<BoolParameter*>(model))
-            addLinked(layout, makeBool(b), model);
-        else if (auto* i = dynamic_cast<IntParameter*>(model))
-            addLinked(layout, makeInt(i), model);
-        else if (auto* c = dynamic_cast<ChoiceParameter*>(model))
-            addLinked(layout, makeChoice(c), model);
-    }
-    return layout;
+    MadeParameters made;
+    return layoutOf(parameters, made);
 }
 
 void HostParameterTrees::build(ParameterList& list, UI::Design& design, Tree::Listener* listener)
 {
-    addPageSelectors(list, numberPageContainers(design));
+    build(list, numberPageContainers(design), listener);
+}
+
+void HostParameterTrees::build(ParameterList& list, const ParameterList::SystemParametersData& pageRecords,
+                               Tree::Listener* listener)
+{
+    addPageSelectors(list, pageRecords);
 
     audioParameters.assign(list.ownedParameters.size(), AudioParameterData{});
     systemAudioParameters.assign(list.ownedExtraParameters.size(), AudioParameterData{});
 
+    MadeParameters exposedMade;
+    MadeParameters hiddenMade;
+    MadeParameters systemMade;
     exposedParameters = std::make_unique<Tree>(processor, nullptr, juce::Identifier("ExposedParameters"),
-                                               createParameterLayout(list.hostParameters));
+                                               layoutOf(list.hostParameters, exposedMade));
     hiddenParameters = std::make_unique<Tree>(dummyProcessor, nullptr, juce::Identifier("HiddenParameters"),
-                                              createParameterLayout(list.internalParameters));
+                                              layoutOf(list.internalParameters, hiddenMade));
     systemParameters = std::make_unique<Tree>(dummyProcessor, nullptr, juce::Identifier("SystemParameters"),
-                                              createParameterLayout(list.extraParameters));
+                                              layoutOf(list.extraParameters, systemMade));
     valueTreeStates = {exposedParameters.get(), hiddenParameters.get(), systemParameters.get()};
 
     auto listen = [listener](Tree& tree, const std::vector<Parameter*>& models)
@@ -224,28 +245,19 @@ void HostParameterTrees::build(ParameterList& list, UI::Design& design, Tree::Li
     listen(*hiddenParameters, list.internalParameters);
     listen(*systemParameters, list.extraParameters);
 
-    for (auto* model : list.extraParameters)
-    {
-        if (!model->index.has_value()) continue;
-        auto* host = systemParameters->getParameter(fromModelText(model->ID));
-        systemAudioParameters.at(*model->index) = {model, host,
-                                                   host != nullptr ? systemParameters.get() : nullptr};
-    }
-
     // A record names a tree only where that tree holds the parameter's host parameter; a parameter
     // of a kind without one keeps a null host parameter and no tree.
+    for (auto* model : list.extraParameters)
+        if (model->index.has_value()) systemAudioParameters.at(*model->index) = {model, nullptr, nullptr};
+    for (const auto& [model, host] : systemMade)
+        if (model->index.has_value())
+            systemAudioParameters.at(*model->index) = {model, host, systemParameters.get()};
+
     for (unsigned long i = 0; i < list.ownedParameters.size(); ++i)
-    {
-        ParameterBase* model = list.ownedParameters[i].get();
-        if (model == nullptr) continue;
-        AudioParameterData& record = audioParameters.at(i);
-        record.parameter = model;
-        if (dynamic_cast<Parameter*>(model) == nullptr) continue;
-        const juce::String id = fromModelText(model->ID);
-        if (auto* host = exposedParameters->getParameter(id))
-            record = {model, host, exposedParameters.get()};
-        else if (auto* hidden = hiddenParameters->getParameter(id))
-            record = {model, hidden, hiddenParameters.get()};
-    }
+        audioParameters.at(i).parameter = list.ownedParameters[i].get();
+    for (auto [made, tree] : {std::pair{&exposedMade, exposedParameters.get()},
+                              std::pair{&hiddenMade, hiddenParameters.get()}})
+        for (const auto& [model, host] : *made)
+            if (model->index.has_value()) audioParameters.at(*model->index) = {model, host, tree};
 }
 } // namespace Korvel::DSP

@@ -38,6 +38,9 @@ public:
     // registers `listener` (may be null) for every host parameter. A parameter index beyond its table
     // throws std::out_of_range.
     void build(ParameterList& list, UI::Design& design, Tree::Listener* listener);
+    // As above, from the page records numberPageContainers gave for the design.
+    void build(ParameterList& list, const ParameterList::SystemParametersData& pageRecords,
+               Tree::Listener* listener);
 
     // Message thread, or any thread holding the message manager's lock: destroys the three trees, whose
     // timers flush the host values into their state on the message thread. The tables keep pointing at
