@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace Korvel::DSP
@@ -69,10 +71,38 @@ void setBend(BlockParameterBase& range, float semitones)
 }
 } // namespace
 
+namespace
+{
+// Any thread: the page records of the designs `make` makes, worked out from the first one made in the
+// process, which is handed out through `made`; later calls make none.
+ParameterList::SystemParametersData pageRecordsOf(PluginProcessor::DesignMaker make,
+                                                  std::unique_ptr<UI::Design>& made)
+{
+    static std::mutex lock;
+    static std::map<PluginProcessor::DesignMaker, ParameterList::SystemParametersData> known;
+    const std::lock_guard<std::mutex> held(lock);
+    if (auto found = known.find(make); found != known.end()) return found->second;
+    made = make();
+    return known.emplace(make, HostParameterTrees::numberPageContainers(*made)).first->second;
+}
+} // namespace
+
 PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> layout,
                                  ResourcesManager presetFolders)
+    : PluginProcessor(std::move(core), std::move(layout), nullptr, std::move(presetFolders))
+{
+}
+
+PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, DesignMaker makeDesign,
+                                 ResourcesManager presetFolders)
+    : PluginProcessor(std::move(core), nullptr, makeDesign, std::move(presetFolders))
+{
+}
+
+PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> layout,
+                                 DesignMaker makeDesign, ResourcesManager presetFolders)
     : juce::AudioProcessor(busesFor(core->getProperties())), dspCore(std::move(core)),
-      design(std::move(layout))
+      design(std::move(layout)), designMaker(makeDesign)
 {
     auto* presets = dspCore->getPresetManager();
     presetScanner = std::make_unique<PresetScanner>(presets, std::move(presetFolders));
@@ -87,7 +117,10 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     presets->scanFavorites();
 
     auto& list = *dspCore->getParameterList();
-    trees.build(list, *design, this);
+    trees.build(list,
+                design != nullptr ? HostParameterTrees::numberPageContainers(*design)
+                                  : pageRecordsOf(designMaker, design),
+                this);
     hostValueCount = trees.audioParameters.size();
     hostValuePending = std::make_unique<std::atomic<bool>[]>(hostValueCount);
     for (juce::AudioProcessor* owner : {static_cast<juce::AudioProcessor*>(this),
@@ -136,6 +169,18 @@ PluginProcessor::~PluginProcessor()
         messageThreadHeld.emplace();
     deferredWork.stop();
     trees.tearDown();
+}
+
+UI::Design& PluginProcessor::getDesign()
+{
+    const std::lock_guard<std::mutex> held(designLock);
+    if (design == nullptr)
+    {
+        design = designMaker();
+        // The same numbers the host trees' page selectors were made for.
+        HostParameterTrees::numberPageContainers(*design);
+    }
+    return *design;
 }
 
 juce::AudioChannelSet PluginProcessor::getChannelSet(ChannelLayout layout)

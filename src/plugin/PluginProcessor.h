@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -82,6 +83,12 @@ public:
     // Any thread (a host may use one of its own). Takes both. The preset folders default to the platform's;
     // tests point them elsewhere.
     PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design,
+                    ResourcesManager presetFolders = ResourcesManager());
+    // As above, with the design made by `makeDesign` when something first asks for it (an editor): an
+    // instance no editor shows never builds one. What the host trees need of a design, its page records,
+    // is worked out once per process for each maker.
+    using DesignMaker = std::unique_ptr<UI::Design> (*)();
+    PluginProcessor(std::unique_ptr<DSPCore> core, DesignMaker makeDesign,
                     ResourcesManager presetFolders = ResourcesManager());
     // Any thread. Stops the worker first: no late callback reaches a half-destroyed processor. Then the
     // host trees go while the message thread is held (waiting for it when it is busy). Does not detach
@@ -178,7 +185,8 @@ public:
     void setEditorBounds(juce::Rectangle<int> bounds) { editorBounds = bounds; }
 
     DSPCore& getCore() { return *dspCore; }
-    UI::Design& getDesign() { return *design; }
+    // Message thread: made and numbered on the first call where a maker was given.
+    UI::Design& getDesign();
     HostParameterTrees& getParameterTrees() { return trees; }
     PresetScanner& getPresetScanner() { return *presetScanner; }
     Listener* getListener() const { return listener.load(); }
@@ -190,6 +198,8 @@ public:
     juce::CriticalSection processLock;
 
 private:
+    PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design, DesignMaker makeDesign,
+                    ResourcesManager presetFolders);
     // The host buses of the core's bus description, each with its default layout, active.
     static BusesProperties busesFor(const PluginProperties& properties);
     // The core's output channel count: all outputs together or the main output's.
@@ -210,6 +220,8 @@ private:
 
     std::unique_ptr<DSPCore> dspCore;
     std::unique_ptr<UI::Design> design;
+    DesignMaker designMaker = nullptr;
+    std::mutex designLock;
     std::unique_ptr<PresetScanner> presetScanner;
     // Holds the inert processor of the hidden and system trees; destroyed after the worker stops.
     HostParameterTrees trees{*this};

@@ -7,8 +7,17 @@
 
 #include <memory>
 
+namespace
+{
+std::unique_ptr<Korvel::UI::Design> makeDesign()
+{
+    return std::make_unique<VeltoDesign>();
+}
+} // namespace
+
+// The design waits for an editor: a host's instance without one never builds it.
 VeltoProcessor::VeltoProcessor(Korvel::DSP::ResourcesManager presetFolders)
-    : PluginProcessor(std::make_unique<VeltoDSPCore>(), std::make_unique<VeltoDesign>(), std::move(presetFolders))
+    : PluginProcessor(std::make_unique<VeltoDSPCore>(), &makeDesign, std::move(presetFolders))
 {
 }
 

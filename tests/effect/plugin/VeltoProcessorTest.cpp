@@ -9,6 +9,9 @@
 #include "dsp/modulation/ModulationNode.h"
 #include "effect/engine/VeltoDSPCore.h"
 #include "effect/engine/VeltoParamEnum.h"
+#include "effect/design/VeltoDesign.h"
+#include "dsp/framework/ChoiceParameter.h"
+#include "plugin/HostParameterTrees.h"
 #include "plugin/LatestVersionRequester.h"
 #include "plugin/model/ModulatableParameter.h"
 #include "plugin/model/PresetManager.h"
@@ -169,6 +172,42 @@ TEST(VeltoProcessor, MissingPresetFoldersLeaveOnlyTheDefaultPreset)
     const auto* presets = processor.getCore().getPresetManager();
     ASSERT_EQ(presets->presets.size(), 1u);
     EXPECT_EQ(presets->presets[0]->name, "Default");
+}
+
+// The design waits for an editor, and the page selectors come from records worked out once per process:
+// every instance, the first (which numbers a design of its own) and a later one (which takes the records),
+// has a selector per container of two or more pages over that container's titles, and its design, made
+// when asked for, carries the same numbers.
+TEST(VeltoProcessor, EveryInstanceHasThePageSelectorsOfItsDesign)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoDesign reference;
+    const auto records = DSP::HostParameterTrees::numberPageContainers(reference);
+    std::size_t selectors = 0;
+    for (const auto& [number, titles] : records)
+        selectors += number.has_value() && titles.size() >= 2;
+    ASSERT_GT(selectors, 0u);
+
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        SCOPED_TRACE(instance);
+        VeltoProcessor processor(foldersBelow(folder.path()));
+        const auto& system = processor.getParameterTrees().systemAudioParameters;
+        for (const auto& [number, titles] : records)
+        {
+            if (!number.has_value() || titles.size() < 2) continue;
+            ASSERT_LT(*number, system.size());
+            const auto* selector = dynamic_cast<const DSP::ChoiceParameter*>(system[*number].parameter);
+            ASSERT_NE(selector, nullptr) << *number;
+            EXPECT_EQ(selector->ID, "PageSelector" + std::to_string(*number));
+            EXPECT_EQ(selector->choices, titles);
+            EXPECT_NE(system[*number].audioParameter, nullptr);
+        }
+        auto& design = processor.getDesign();
+        EXPECT_EQ(design.pageContainerCount, reference.pageContainerCount);
+        EXPECT_EQ(&processor.getDesign(), &design);
+    }
 }
 
 // A hundred instances in a row, each made, prepared, run for a block and destroyed. No instance
