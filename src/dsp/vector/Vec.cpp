@@ -1306,6 +1306,24 @@ bool AnyMagnitudeAboveKernel(const float* a, float bound, Size n)
     return false;
 }
 
+// The bits of the whole run or-ed together in lanes, one test at the end.
+bool AllPositiveZeroKernel(const float* a, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToUnsigned<decltype(d)> du;
+    const Size lanes = hn::Lanes(d);
+    auto bits = hn::Zero(du);
+    Size i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+        bits = hn::Or(bits, hn::Or(hn::BitCast(du, hn::LoadU(d, a + i)), hn::BitCast(du, hn::LoadU(d, a + i + lanes))));
+    for (; i + lanes <= n; i += lanes)
+        bits = hn::Or(bits, hn::BitCast(du, hn::LoadU(d, a + i)));
+    std::uint32_t rest = 0;
+    for (; i < n; ++i)
+        rest |= std::bit_cast<std::uint32_t>(a[i]);
+    return rest == 0 && hn::AllTrue(du, hn::Eq(bits, hn::Zero(du)));
+}
+
 // ---- modulation sources ----
 
 void PhaseRampKernel(const float* f, float perHertz, float start, float* out, Size n)
@@ -1688,6 +1706,7 @@ HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(MoveInRangeByDepthKernel);
 HWY_EXPORT(AnyMagnitudeAboveKernel);
+HWY_EXPORT(AllPositiveZeroKernel);
 HWY_EXPORT(PhaseRampKernel);
 HWY_EXPORT(LimitKernel);
 
@@ -2134,6 +2153,11 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 bool anyMagnitudeAbove(const float* a, float bound, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(AnyMagnitudeAboveKernel)(a, bound, n);
+}
+
+bool allPositiveZero(const float* a, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AllPositiveZeroKernel)(a, n);
 }
 
 // ---- modulation sources ----

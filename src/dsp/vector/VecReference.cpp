@@ -1,6 +1,7 @@
 #include "dsp/vector/VecReference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -768,6 +769,13 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n)
     for (Size i = 0; i < n; ++i)
         if (!(std::fabs(a[i]) <= bound)) return true;
     return false;
+}
+
+bool allPositiveZero(const float* a, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != 0) return false;
+    return true;
 }
 
 // ---- modulation sources ----

@@ -240,12 +240,26 @@ void VeltoDSPCore::connectFilter(ParameterValue* frequency, ParameterValue* reso
 
 void VeltoDSPCore::preProcess(unsigned long n)
 {
-    if (!inputBuses.empty())
+    // A channel of +0 (silence, to the bit) has nothing to clean; one whose first sample is not +0 (most
+    // blocks that play something) is cleaned without a look at the rest.
+    inputSilent = false;
+    if (!inputBuses.empty() && n > 0)
     {
         const auto& input = inputBuses[0];
+        inputSilent = input.count >= numChannels;
         for (unsigned long c = 0; c < input.count; ++c)
-            if (float* x = input.channels[c])
-                Vec::zeroNonFinite(x + blockBufferOffset, x + blockBufferOffset, n);
+        {
+            float* x = input.channels[c];
+            if (x == nullptr)
+            {
+                inputSilent = false;
+                continue;
+            }
+            x += blockBufferOffset;
+            if (std::bit_cast<std::uint32_t>(x[0]) == 0 && Vec::allPositiveZero(x, n)) continue;
+            inputSilent = false;
+            Vec::zeroNonFinite(x, x, n);
+        }
     }
     DSPCore::preProcess(n);
 }
@@ -257,27 +271,13 @@ bool VeltoDSPCore::inputFiltersOn() const
     return false;
 }
 
-bool VeltoDSPCore::blockIsIdle(unsigned long n)
+bool VeltoDSPCore::blockIsIdle()
 {
     if (!silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
     if (limiter->getGainState() != 0.0f) return false;
-    // Bit patterns: an input of -0 takes the whole chain, so that every zero comes out with its sign.
-    // A first sample that is not +0 settles it at once (most blocks that play something); then the
-    // delay's state, before the scan of the whole block, so that silence with echoes still ringing
-    // scans nothing.
-    const auto& input = inputBuses[0];
-    for (unsigned long c = 0; c < numChannels; ++c)
-        if (n > 0 && std::bit_cast<std::uint32_t>(input.channels[c][blockBufferOffset]) != 0) return false;
-    if (!delay->holdsOnlyZeros()) return false;
-    for (unsigned long c = 0; c < numChannels; ++c)
-    {
-        const float* x = input.channels[c] + blockBufferOffset;
-        std::uint32_t bits = 0;
-        for (unsigned long i = 0; i < n; ++i)
-            bits |= std::bit_cast<std::uint32_t>(x[i]);
-        if (bits != 0) return false;
-    }
-    if (inputFiltersOn()) return false;
+    // Bit patterns (preProcess looked): an input of -0 takes the whole chain, so that every zero comes
+    // out with its sign.
+    if (!inputSilent || !delay->holdsOnlyZeros() || inputFiltersOn()) return false;
     return feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
 
@@ -311,7 +311,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     const Range<unsigned long> channels{0, numChannels - 1, false};
     // Silence in, nothing left ringing: zeros out. The gain, the mix and the limiter keep no state at
     // rest; the delay's heads (gliding or not) and stores move on.
-    if (blockIsIdle(n))
+    if (blockIsIdle())
     {
         connectRecords();
         DelayData& echo = records.echo;

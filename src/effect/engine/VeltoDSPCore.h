@@ -52,7 +52,8 @@ public:
     // The thread that changed the effect order: hands the chain its new slot code.
     void stringArrayParameterChanged(Korvel::Nullable<unsigned long> id, StringArrayValues values) override;
     // Audio thread, first in every sub-block: input samples that are not finite become 0 in place, before
-    // the modulators or the signal chain read them (one NaN inside the loop's delay would stay for ever).
+    // the modulators or the signal chain read them (one NaN inside the loop's delay would stay for ever);
+    // notes whether the input is silence to the bit.
     void preProcess(unsigned long n) override;
     // Audio thread.
     void process(unsigned long n, unsigned long outputBus) override;
@@ -120,7 +121,7 @@ private:
     // Audio thread: the block's input is zeros (+0), the delay's stores hold only zeros and the chain
     // rests where zeros keep it, so the block plays zeros and changes nothing but the delay's heads
     // and positions.
-    bool blockIsIdle(unsigned long n);
+    bool blockIsIdle();
     // Audio thread: points the records' inputs at the values, unless they still do.
     void connectRecords();
 
@@ -168,6 +169,8 @@ private:
     unsigned long connectedVoice = 0;
 
     unsigned long skippedBlocks = 0;
+    // Audio thread: the sub-block's input, as preProcess found it, is +0 throughout (all bits clear).
+    bool inputSilent = false;
     // Its vector of filter records is filled here once: filling it per call would allocate.
     Korvel::DSP::FilterGroupData inputFilterData;
 };

@@ -581,6 +581,43 @@ TEST(VecTargets, AnyMagnitudeAboveFindsEveryOffendingSample)
         });
 }
 
+// Silence, to the bit: one element other than +0 anywhere (any lane, the tail) makes a run not silent.
+TEST(VecTargets, AllPositiveZeroSeesEveryBitOfEveryElement)
+{
+    struct Case
+    {
+        const char* name;
+        float odd;
+        bool zero;
+    };
+    const Case cases[] = {
+        {"+0", 0.0f, true},
+        {"-0", -0.0f, false},
+        {"the least subnormal", std::numeric_limits<float>::denorm_min(), false},
+        {"1", 1.0f, false},
+        {"NaN", kNaN, false},
+        {"-infinity", -kInf, false},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Case& c : cases)
+                for (Size n : kSizes)
+                    for (Size at = 0; at < n; at += (n > 20 ? 7 : 1))
+                    {
+                        std::vector<float> v(n, 0.0f);
+                        v[at] = c.odd;
+                        const std::string what = target + " " + c.name + " n=" + std::to_string(n) +
+                                                 " at " + std::to_string(at);
+                        EXPECT_EQ(Ref::allPositiveZero(v.data(), n), c.zero) << what << " (reference)";
+                        EXPECT_EQ(Vec::allPositiveZero(v.data(), n), c.zero) << what;
+                        // Without the last element, what is left decides.
+                        EXPECT_EQ(Vec::allPositiveZero(v.data(), n - 1), c.zero || at + 1 == n) << what;
+                    }
+            EXPECT_TRUE(Vec::allPositiveZero(nullptr, 0)) << target;
+        });
+}
+
 TEST(VecTargets, ReductionsKeepTheFirstOfEqualZerosAndIgnoreNaN)
 {
     forEachTarget(

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -550,6 +551,44 @@ TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
                 echo = std::max(echo, std::abs(chain[ch * chain.size() / 2 + i]));
         EXPECT_GT(echo, 0.01f) << c.name;
     }
+}
+
+// Silence is +0 to the bit: a block holding one -0, subnormal or NaN (which the engine hears as 0) runs
+// the chain, and every block plays what it would play without the skip.
+TEST(EngineSilentBlocks, OnlyPositiveZerosAreSilence)
+{
+    const float odds[] = {-0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN()};
+    for (const unsigned long blockSize : {64ul, 512ul})
+        for (const float odd : odds)
+        {
+            const auto second = static_cast<unsigned long>(VeltoEngine::kRate);
+            auto run = [&](bool skip, bool poked, unsigned long& skipped)
+            {
+                const bool before = VeltoDSPCore::silentBlocksSkipped;
+                VeltoDSPCore::silentBlocksSkipped = skip;
+                VeltoEngine engine;
+                StereoAudio audio(second);
+                if (poked)
+                {
+                    audio.data[0][second / 2 + 3] = odd;
+                    audio.data[1][second * 7 / 10] = odd;
+                }
+                audio.run(engine.host, blockSize);
+                skipped = engine.core.getSkippedBlocks();
+                VeltoDSPCore::silentBlocksSkipped = before;
+                return audio.data;
+            };
+            unsigned long skipped = 0, none = 0, clean = 0;
+            const auto chain = run(false, true, none);
+            const auto skipping = run(true, true, skipped);
+            run(true, false, clean);
+            for (std::size_t c = 0; c < 2; ++c)
+                EXPECT_EQ(std::memcmp(chain[c].data(), skipping[c].data(), second * sizeof(float)), 0)
+                    << blockSize << " " << odd;
+            // The poked blocks run; a subnormal goes into the loop, whose stores then hold more than zeros.
+            EXPECT_GE(clean - skipped, 2u) << blockSize << " " << odd;
+            if (!(odd > 0.0f)) EXPECT_EQ(clean - skipped, 2u) << blockSize << " " << odd;
+        }
 }
 
 // The paths the default setting now takes (settled values as constants, a delay read that holds still,
