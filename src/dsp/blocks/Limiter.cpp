@@ -49,7 +49,7 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n)
         return false;
     const float t = data.threshold.value;
     if (t == kLowest) return false;
-    const float bound = quietBound(t);
+    const float bound = levelsFor(t).quiet;
     for (unsigned long c : getDefaultChannelRange(data))
     {
         const float* x = data.bus.channelData(c);
@@ -58,16 +58,18 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n)
     return true;
 }
 
-float Limiter::quietBound(float threshold)
+const Limiter::Levels& Limiter::levelsFor(float threshold)
 {
     // A power of ten per block only for another threshold.
-    if (std::bit_cast<std::uint32_t>(threshold) != idleBoundThreshold || !idleBoundKnown)
+    if (std::bit_cast<std::uint32_t>(threshold) != levelsThreshold || !levelsKnown)
     {
-        idleBound = Vec::exp10(threshold / 20.0f) * (1.0f - 1.0f / 1024.0f);
-        idleBoundThreshold = std::bit_cast<std::uint32_t>(threshold);
-        idleBoundKnown = true;
+        const float level = Vec::exp10(threshold / 20.0f);
+        levels.ceiling = threshold == kLowest ? 0.0f : level;
+        levels.quiet = level * (1.0f - 1.0f / 1024.0f);
+        levelsThreshold = std::bit_cast<std::uint32_t>(threshold);
+        levelsKnown = true;
     }
-    return idleBound;
+    return levels;
 }
 
 bool Limiter::gainIsUnity() const
@@ -180,10 +182,10 @@ bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
     const float t = data.threshold.value;
     Vec::LimiterStep step;
     step.threshold = t;
-    step.ceiling = t == kLowest ? 0.0f : Vec::exp10(t / 20.0f);
+    const Levels& level = levelsFor(t);
+    step.ceiling = level.ceiling;
     // Peaks below isIdle's bound are not reduced; a subnormal bound is too coarse for its margin.
-    if (t != kLowest)
-        if (const float bound = quietBound(t); bound >= std::numeric_limits<float>::min()) step.quiet = bound;
+    if (t != kLowest && level.quiet >= std::numeric_limits<float>::min()) step.quiet = level.quiet;
     float increment = 0.0f;
     getIncrementFor(data.release, &increment, 0, 1);
     step.increment = increment;
@@ -215,7 +217,7 @@ void Limiter::applyCeiling(LimiterData& data, unsigned long n)
         return;
     }
     const float t = data.threshold.value;
-    const float limit = t == kLowest ? 0.0f : Vec::exp10(t / 20.0f);
+    const float limit = levelsFor(t).ceiling;
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);

@@ -40,8 +40,13 @@ public:
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
     bool isIdle(LimiterData& data, unsigned long n);
-    // A level clearly below the threshold's ceiling (about 0.009 dB below), kept for the threshold's bits.
-    float quietBound(float threshold);
+    // The ceiling's level and, about 0.009 dB below it, isIdle's bound, for a constant threshold.
+    struct Levels
+    {
+        float ceiling = 0.0f;
+        float quiet = 0.0f;
+    };
+    const Levels& levelsFor(float threshold);
     // Whether the release has brought the gain back to a factor of exactly 1.
     bool gainIsUnity() const;
     // The block in one pass where the vector layer's limiter covers it; false where it does not.
@@ -53,10 +58,10 @@ private:
     std::shared_ptr<SimpleDelay> delay;
     std::shared_ptr<FIRFilter> firFilter;
     float gainState = 0.0f;
-    // isIdle's bound below the ceiling, for the threshold whose bits it was worked out for.
-    float idleBound = 0.0f;
-    std::uint32_t idleBoundThreshold = 0;
-    bool idleBoundKnown = false;
+    // levelsFor's levels, for the threshold whose bits they were worked out for.
+    Levels levels;
+    std::uint32_t levelsThreshold = 0;
+    bool levelsKnown = false;
     std::unique_ptr<AccelerateWindowState> windowState;
 };
 } // namespace Korvel::DSP

@@ -1607,9 +1607,9 @@ float LimitKernel(float* const* channels, Size count, const LimiterStep& step, f
     for (Size k = 0; k < count; ++k)
         x[k] = channels[k];
     float g = state;
-    // exp(0) is 1 on every target we know; where it is not, the gains of 0 take exp like the others.
-    const hn::CappedTag<float, 1> d1;
-    const bool unityAtZero = hn::GetLane(hn::Exp(d1, hn::Zero(d1))) == 1.0f;
+    // A vector of gains of 0 (nothing reduced or recovering) takes e^0 as exp gives it, worked out once.
+    float atZero = 0.0f;
+    bool atZeroKnown = false;
     eachVector(n,
                [&](auto d, Size i)
                {
@@ -1635,16 +1635,26 @@ float LimitKernel(float* const* channels, Size count, const LimiterStep& step, f
                        r = hn::Add(hn::Mul(r, hn::Set(d, -1.0f)), hn::Set(d, threshold));
                        hn::StoreU(clipLanes(d, r, std::numeric_limits<float>::lowest(), 0.0f), d, lanes);
                    }
-                   const bool unity = quiet && g == 0.0f && unityAtZero;
+                   const bool atRest = quiet && g == 0.0f;
                    g = releaseLanes(lanes, hn::Lanes(d), quiet, g, c);
-                   auto factor = hn::Set(d, 1.0f);
-                   if (!unity)
+                   hn::Vec<decltype(d)> factor;
+                   if (atRest)
+                   {
+                       if (!atZeroKnown)
+                       {
+                           const hn::CappedTag<float, 1> d1;
+                           atZero = hn::GetLane(hn::Exp(d1, hn::Zero(d1)));
+                           atZeroKnown = true;
+                       }
+                       factor = hn::Set(d, atZero);
+                   }
+                   else
                        factor = guardedLanes(
                            d, hn::Mul(hn::LoadU(d, lanes), hn::Set(d, 0.115129254758358f)),
                            [](auto e, auto v)
                            { return hn::And(hn::Ge(v, hn::Set(e, -87.3f)), hn::Le(v, hn::Set(e, 88.7f))); },
                            [](auto e, auto v) { return hn::Exp(e, v); }, [](float v) { return std::exp(v); });
-                   // Multiplied by 1 too: that flushes subnormals where the gain stage's multiply flushed them.
+                   // Multiplied at rest too: that flushes subnormals where the gain stage's multiply flushed them.
                    for (Size k = 0; k < count; ++k)
                        hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i), factor), -ceiling, ceiling), d,
                                   x[k] + i);

@@ -279,7 +279,10 @@ TEST(Limiter, TheOnePassGivesWhatThePassesGive)
                       std::bit_cast<std::uint32_t>(passes.limiter->getGainState()))
                 << "block " << block;
         }
-        if (!row.awkward) EXPECT_EQ(onePass.limiter->getGainState(), 0.0f) << "the glide never ended";
+        if (!row.awkward)
+        {
+            EXPECT_EQ(onePass.limiter->getGainState(), 0.0f) << "the glide never ended";
+        }
     }
     ScopedFlushToZero::setOn(false);
 }
