@@ -177,7 +177,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     const float* amount = scaled ? data.amount.channelData(c) : nullptr;
     const bool linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction &&
                             !d.snapFunction;
-    const bool baseIsOneValue = destinationHoldsOneValue && !d.valueToIndexFunction;
+    const bool baseIsOneValue = destinationHoldsOneValue;
     // The destination's values where the route reads them: the ramp, until the channel is written.
     const float* pending = d.value != nullptr ? d.value->pendingSource(channel) : nullptr;
     if (src != nullptr && scaled && !invert && linearMove)
@@ -220,8 +220,10 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         return true;
     }
 
-    // The other routes read and write the destination in place.
-    if (pending != nullptr) d.value->fillPending(channel);
+    // The other routes write the whole block too, reading the destination where it is; those that
+    // convert it in place fill it first.
+    const float* from = pending != nullptr ? pending + data.output.offset : dst;
+    const auto written = [&] { if (d.value != nullptr) d.value->modulationWritten(channel); };
     if (!work) work.emplace(this);
     float* w = work->data();
     bool amountApplied = false;
@@ -280,7 +282,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         if (m != 1.0f) Vec::scale(w, m, w, n);
 
         // A destination of one value is converted to its ratio once (on two samples, as above).
-        float base[2] = {dst[0], dst[0]};
+        float base[2] = {from[0], from[0]};
         if (linearMove)
         {
             // Into the range's ratio, moved, held in 0 .. 1, back and held in the range: one pass.
@@ -288,8 +290,9 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
             if (baseIsOneValue)
                 Vec::moveInRange(base[0], w, map, dst, n);
             else
-                Vec::moveInRange(dst, w, map, dst, n);
+                Vec::moveInRange(from, w, map, dst, n);
             if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+            written();
             copyToAlike(data, c, lastAlike, total);
             return true;
         }
@@ -297,11 +300,14 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         const Vec::RangeMap ratio; // 0 .. 1 as it is: clip(base + w, 0, 1)
         if (baseIsOneValue)
         {
+            // A step index too, elementwise as over the block.
+            if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, base, 2);
             if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, base, 2);
             Vec::moveInRange(base[0], w, ratio, dst, n);
         }
         else
         {
+            if (pending != nullptr) d.value->fillPending(channel);
             if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
             if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
             Vec::moveInRange(dst, w, ratio, dst, n);
@@ -315,11 +321,13 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     {
         Vec::clip(dst, min, max, dst, n);
         if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+        written();
         copyToAlike(data, c, lastAlike, total);
         return true;
     }
 
     (*stepper)(min, max, dst, n);
+    written();
     // The channels alike take the same steps and ramp to them on their own, which may set them apart.
     copyToAlike(data, c, lastAlike, n);
     bool apart = false;
