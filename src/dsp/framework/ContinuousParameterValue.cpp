@@ -261,10 +261,10 @@ void ContinuousParameterValue::publish(unsigned long count)
     }
     if (k != countBefore)
     {
-        value.channelCount.store(k);
+        value.channelCount.store(k, std::memory_order_release);
         changed = true;
     }
-    if (changed) value.changed.store(true);
+    if (changed) value.changed.store(true, std::memory_order_release);
     if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown)
     {
         if (listener != nullptr) listener->onVisualizationStarted(this);

@@ -78,6 +78,9 @@ const Modulation::DestinationData& Modulation::takeDestination()
     {
         destinationTaken = true;
         linearRange = isLinear(destination);
+        const DestinationData& d = destination;
+        linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction;
+        rangeMap = linearMap(d.minValue, d.maxValue);
     }
     return destination;
 }
@@ -175,8 +178,6 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     const bool curved = data.curve.isSet && !BlockValues::isZeroOverBlock(data.curve, c, n);
     const bool scaled = !d.isBool && data.amount.isSet;
     const float* amount = scaled ? data.amount.channelData(c) : nullptr;
-    const bool linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction &&
-                            !d.snapFunction;
     const bool baseIsOneValue = destinationHoldsOneValue;
     // The destination's values where the route reads them: the ramp, until the channel is written.
     const float* pending = d.value != nullptr ? d.value->pendingSource(channel) : nullptr;
@@ -201,7 +202,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         }
         w0 = w0 * (amount != nullptr ? amount[0] : depth.depth.amount);
         if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
-        const Vec::RangeMap map = linearMap(min, max);
+        const Vec::RangeMap& map = rangeMap;
         const float* base = pending != nullptr ? pending + data.output.offset : dst;
         if (curved && baseIsOneValue)
             Vec::moveInRangeByCurvedDepth(base[0], src, depth, map, dst, n);
@@ -216,7 +217,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         else
             Vec::moveInRangeByDepth(base, src, depth.depth, map, dst, n);
         if (d.value != nullptr) d.value->modulationWritten(channel);
-        copyToAlike(data, c, lastAlike, n);
+        if (lastAlike > c) copyToAlike(data, c, lastAlike, n);
         return true;
     }
 
@@ -286,14 +287,14 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         if (linearMove)
         {
             // Into the range's ratio, moved, held in 0 .. 1, back and held in the range: one pass.
-            const Vec::RangeMap map = linearMap(min, max);
+            const Vec::RangeMap& map = rangeMap;
             if (baseIsOneValue)
                 Vec::moveInRange(base[0], w, map, dst, n);
             else
                 Vec::moveInRange(from, w, map, dst, n);
             if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
             written();
-            copyToAlike(data, c, lastAlike, total);
+            if (lastAlike > c) copyToAlike(data, c, lastAlike, total);
             return true;
         }
 
@@ -322,14 +323,14 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         Vec::clip(dst, min, max, dst, n);
         if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
         written();
-        copyToAlike(data, c, lastAlike, total);
+        if (lastAlike > c) copyToAlike(data, c, lastAlike, total);
         return true;
     }
 
     (*stepper)(min, max, dst, n);
     written();
     // The channels alike take the same steps and ramp to them on their own, which may set them apart.
-    copyToAlike(data, c, lastAlike, n);
+    if (lastAlike > c) copyToAlike(data, c, lastAlike, n);
     bool apart = false;
     for (unsigned long k = c; k <= lastAlike; ++k)
     {

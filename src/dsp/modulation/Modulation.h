@@ -7,6 +7,7 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/modulation/HandOver.h"
 #include "dsp/modulation/ModulationData.h"
+#include "dsp/vector/Vec.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,6 +90,9 @@ private:
     bool destinationTaken = false; // audio thread: new settings arrived, clear before using them
     // Audio thread: the destination's conversions are the linear ones, which a route folds into one pass.
     bool linearRange = true;
+    // Audio thread: what the settings in use give, worked out when they are taken.
+    bool linearMove = true;  // a continuous destination of linear conversions, without steps
+    Vec::RangeMap rangeMap;  // the linear conversions into the ratio and back
     std::shared_ptr<BufferRamper> ramper;
     Buffer<float> displayValues;
     // Per channel: the next stepped value starts the ramper at rest. A cleared ramper keeps its state,

@@ -353,13 +353,13 @@ void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, 
     }
 
     VisualizableValue& shown = o.value;
-    shown.setChannelCount(c);
+    if (shown.channelCount.load(std::memory_order_relaxed) != c) shown.setChannelCount(c);
     for (unsigned long i = 0; i < c; ++i)
     {
         const float x = d.output.channelData(i)[0];
         if (!(x == shown.lastValues[i]))
         {
-            shown.changed.exchange(true);
+            shown.changed.store(true, std::memory_order_release);
             shown.lastValues[i] = x;
             shown.values[i] = x;
         }

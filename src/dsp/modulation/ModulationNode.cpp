@@ -129,7 +129,7 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
         const float v = modulation->getDisplayValue(c);
         if (!(v == value.lastValues[c]))
         {
-            value.changed.exchange(true);
+            value.changed.store(true, std::memory_order_release);
             value.lastValues[c] = v;
             value.values[c] = v;
         }
