@@ -1661,6 +1661,52 @@ float LimitKernel(float* const* channels, Size count, const LimiterStep& step, f
                });
     return g;
 }
+
+// ---- modulation ----
+// x * x * x, and x * sqrt(x) for x >= 0, in double, rounded to float once. Lanes outside those (NaN, powers
+// beyond the float range, negative roots) take the reference: the conversion to float saturates.
+template <bool kCube, class DF, class DD>
+HWY_INLINE void powerLanes(DF df, DD dd, const float* a, float* out)
+{
+    const auto x = hn::LoadU(df, a);
+    const auto inRange = kCube ? hn::Le(hn::Abs(x), hn::Set(df, 6.9e12f))
+                               : hn::And(hn::Ge(x, hn::Zero(df)), hn::Le(x, hn::Set(df, 4.8e25f)));
+    if (hn::AllTrue(df, inRange))
+    {
+        const auto v = hn::PromoteTo(dd, x);
+        hn::StoreU(hn::DemoteTo(df, kCube ? hn::Mul(hn::Mul(v, v), v) : hn::Mul(v, hn::Sqrt(v))), df, out);
+        return;
+    }
+    if (kCube)
+        VecReference::cube(a, out, hn::Lanes(df));
+    else
+        VecReference::powThreeHalves(a, out, hn::Lanes(df));
+}
+
+template <bool kCube>
+HWY_INLINE void power(const float* a, float* out, Size n)
+{
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const Size lanes = hn::Lanes(dd);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+        powerLanes<kCube>(df, dd, a + i, out + i);
+    const hn::CappedTag<double, 1> dd1;
+    const hn::Rebind<float, decltype(dd1)> df1;
+    for (; i < n; ++i)
+        powerLanes<kCube>(df1, dd1, a + i, out + i);
+}
+
+void CubeKernel(const float* a, float* out, Size n)
+{
+    power<true>(a, out, n);
+}
+
+void PowThreeHalvesKernel(const float* a, float* out, Size n)
+{
+    power<false>(a, out, n);
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -2241,6 +2287,20 @@ float limit(float* const* channels, Size count, const LimiterStep& step, float s
     if (count == 0) return state;
     if (count > kMaxLimiterChannels) return VecReference::limit(channels, count, step, state, n);
     return HWY_DYNAMIC_DISPATCH(LimitKernel)(channels, count, step, state, n);
+}
+
+// ---- modulation ----
+HWY_EXPORT(CubeKernel);
+HWY_EXPORT(PowThreeHalvesKernel);
+
+void cube(const float* a, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(CubeKernel)(a, out, n);
+}
+
+void powThreeHalves(const float* a, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(PowThreeHalvesKernel)(a, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

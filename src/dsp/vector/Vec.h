@@ -298,4 +298,11 @@ struct LimiterStep
     float ceiling = 1.0f;
 };
 float limit(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
+
+// ---- modulation ----
+// out = a * a * a in double, rounded to float once: the correctly rounded cube but in rare ties of the two
+// roundings (pow(a, 3) goes through a logarithm and an exponential, and is off by an ULP more often).
+void cube(const float* a, float* out, Size n);
+// out = a * sqrt(a) in double, rounded to float once (NaN for a < 0), likewise.
+void powThreeHalves(const float* a, float* out, Size n);
 } // namespace Korvel::DSP::Vec

@@ -933,4 +933,23 @@ float limit(float* const* channels, Size count, const Vec::LimiterStep& step, fl
     }
     return g;
 }
+
+// ---- modulation ----
+void cube(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const double x = static_cast<double>(a[i]);
+        out[i] = static_cast<float>(x * x * x);
+    }
+}
+
+void powThreeHalves(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const double x = static_cast<double>(a[i]);
+        out[i] = static_cast<float>(x * std::sqrt(x));
+    }
+}
 } // namespace Korvel::DSP::VecReference

@@ -152,6 +152,21 @@ FloatParameterAttributes ParameterAttributesTemplates::withCurve(FloatParameterA
     return record;
 }
 
+namespace
+{
+// The curves' powers 3 and 1.5 as products (and a square root) in double, rounded once: exact but in rare
+// ties, and a fraction of the work of a power through a logarithm and an exponential.
+void raise(float* buffer, float exponent, unsigned long count)
+{
+    if (exponent == 3.0f)
+        Vec::cube(buffer, buffer, count);
+    else if (exponent == 1.5f)
+        Vec::powThreeHalves(buffer, buffer, count);
+    else
+        Vec::powScalarExponent(buffer, exponent, buffer, count);
+}
+} // namespace
+
 BufferConversionFunction ParameterAttributesTemplates::getPowFunction(float exponent, bool bipolar)
 {
     if (bipolar)
@@ -165,7 +180,7 @@ BufferConversionFunction ParameterAttributesTemplates::getPowFunction(float expo
             }
             Vec::clip(buffer, 0.0f, 1.0f, buffer, count);
             Vec::scaleOffset(buffer, 2.0f, -1.0f, buffer, count);
-            Vec::powScalarExponent(buffer, exponent, buffer, count);
+            raise(buffer, exponent, count);
             Vec::scale(buffer, max, buffer, count);
         };
     return [exponent](float min, float max, float* buffer, unsigned long count)
@@ -176,7 +191,7 @@ BufferConversionFunction ParameterAttributesTemplates::getPowFunction(float expo
             return;
         }
         Vec::clip(buffer, 0.0f, 1.0f, buffer, count);
-        Vec::powScalarExponent(buffer, exponent, buffer, count);
+        raise(buffer, exponent, count);
         Vec::scaleOffset(buffer, max - min, min, buffer, count);
     };
 }
