@@ -142,6 +142,7 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
         busLayout.useAllOutputChannels ? 1u : static_cast<std::size_t>(getBusCount(false)));
     dspCore->setMaximumBlockSize(kInitialBlockSize);
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), dspCore->getSampleRate());
+    routeCoreBuses();
 
     dspCore->initContext(&musicalContext, &transportState);
     dspCore->setListener(this);
@@ -241,6 +242,8 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     dspCore->setMaximumBlockSize(static_cast<unsigned long>(std::max(samplesPerBlock, 1)));
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), static_cast<float>(sampleRate));
+    // The core's bus arrays were made anew for its channel count.
+    routeCoreBuses();
 
     if (firstPrepareDone) return;
     for (const auto& record : trees.audioParameters)
@@ -371,20 +374,16 @@ void PluginProcessor::copyTransport()
     }
 }
 
-void PluginProcessor::pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample)
+void PluginProcessor::routeCoreBuses()
 {
     // Input and output channel c are the same channel of the host's buffer: processing is in place.
-    float* const* hostChannels = buffer.getArrayOfWritePointers();
-    const int hostChannelCount = buffer.getNumChannels();
-    auto point = [hostChannels, hostChannelCount, startSample](BufferReferenceArray<float>& bus, int first,
-                                                                int count, unsigned long at)
+    busRoutes.clear();
+    auto route = [this](BufferReferenceArray<float>& bus, int first, int count, unsigned long at)
     {
         for (int j = 0; j < count; ++j)
         {
-            const int channel = first + j;
             const unsigned long entry = at + static_cast<unsigned long>(j);
-            if (entry < bus.count && channel < hostChannelCount)
-                bus.channels[entry] = hostChannels[channel] + startSample;
+            if (entry < bus.count) busRoutes.push_back({&bus.channels[entry], first + j});
         }
     };
 
@@ -393,7 +392,7 @@ void PluginProcessor::pointCoreBuses(juce::AudioBuffer<float>& buffer, int start
     {
         const int count = getChannelCountOfBus(true, i);
         if (static_cast<std::size_t>(i) < dspCore->inputBuses.size())
-            point(dspCore->inputBuses[static_cast<std::size_t>(i)], first, count, 0);
+            route(dspCore->inputBuses[static_cast<std::size_t>(i)], first, count, 0);
         first += count;
     }
 
@@ -404,10 +403,22 @@ void PluginProcessor::pointCoreBuses(juce::AudioBuffer<float>& buffer, int start
         const int count = getChannelCountOfBus(false, i);
         const std::size_t target = asOneBus ? 0u : static_cast<std::size_t>(i);
         if (target < dspCore->outputBuses.size())
-            point(dspCore->outputBuses[target], first, count,
-                  asOneBus ? static_cast<unsigned long>(first) : 0ul);
+            route(dspCore->outputBuses[target], first, count, asOneBus ? static_cast<unsigned long>(first) : 0ul);
         first += count;
     }
+}
+
+void PluginProcessor::processorLayoutsChanged()
+{
+    routeCoreBuses();
+}
+
+void PluginProcessor::pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample)
+{
+    float* const* hostChannels = buffer.getArrayOfWritePointers();
+    const int hostChannelCount = buffer.getNumChannels();
+    for (const auto& route : busRoutes)
+        if (route.hostChannel < hostChannelCount) *route.entry = hostChannels[route.hostChannel] + startSample;
 }
 
 void PluginProcessor::runMidiHandler(const std::vector<MidiData>& events, unsigned long start,

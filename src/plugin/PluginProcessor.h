@@ -194,8 +194,11 @@ public:
     const MusicalContext& getMusicalContext() const { return musicalContext; }
     const TransportState& getTransportState() const { return transportState; }
 
-    // Held by process and by the version notice; the editor's replay on attach takes it too.
-    juce::CriticalSection processLock;
+    // Held by process and by the version notice; the editor's replay on attach takes it too. It is JUCE's
+    // callback lock, which every plug-in wrapper already holds around processBlock: the block takes it
+    // again as its owner (a recursive mutex counts, no locked instruction), where a lock of our own cost
+    // a second acquire and release per call. Nothing runs under it that waits for another lock.
+    const juce::CriticalSection& processLock = getCallbackLock();
 
 private:
     PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<UI::Design> design, DesignMaker makeDesign,
@@ -205,8 +208,12 @@ private:
     // The core's output channel count: all outputs together or the main output's.
     int coreChannelCount() const;
     void copyTransport();
-    // The core's bus arrays onto the buffer's channels from `startSample` on.
+    // The core's bus arrays onto the buffer's channels from `startSample` on, along busRoutes.
     void pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample);
+    // While nothing processes: which host channel each of the core's bus entries reads and writes, worked
+    // out once from the host's buses (walking them cost some 170 instructions per block).
+    void routeCoreBuses();
+    void processorLayoutsChanged() override;
     void runMidiHandler(const std::vector<MidiData>& events, unsigned long start, unsigned long length);
     void echoMidiEvent(const std::uint8_t* data, int size);
     Parameter* modelParameterFor(const juce::String& id) const;
@@ -255,6 +262,13 @@ private:
     // Set with the first message added, cleared by the block that takes them (both under the lock).
     std::atomic<bool> pendingMidiWaiting{false};
     std::function<void(Listener*)> newVersionNotice;
+
+    struct BusRoute
+    {
+        float** entry;   // the core bus array's channel pointer
+        int hostChannel; // the host buffer's channel it points to
+    };
+    std::vector<BusRoute> busRoutes;
 
     std::vector<MidiData> midiEvents;
     std::vector<MidiData> subBlockEvents;

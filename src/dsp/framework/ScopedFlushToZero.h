@@ -18,8 +18,15 @@ namespace Korvel::DSP
 class ScopedFlushToZero
 {
 public:
-    ScopedFlushToZero() : saved(read()) { write(saved | kFlushBits); }
-    ~ScopedFlushToZero() { write(saved); }
+    // A host that flushes already is left alone: the control register is written only to change it.
+    ScopedFlushToZero() : saved(read())
+    {
+        if ((saved & kFlushBits) != kFlushBits) write(saved | kFlushBits);
+    }
+    ~ScopedFlushToZero()
+    {
+        if ((saved & kFlushBits) != kFlushBits) write(saved);
+    }
     ScopedFlushToZero(const ScopedFlushToZero&) = delete;
     ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
 
