@@ -3,6 +3,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Korvel::DSP
@@ -72,6 +73,7 @@ void BiquadFilter::init(unsigned long channels, float rate)
             displayChannels[c]->coefficients.sampleRate = rate;
         }
     ProcessBlock::init(channels, rate);
+    ++designs;
     if (channelsChanged || states.size() != static_cast<std::size_t>(allocatedStageCount) * numChannels ||
         stateLength != getMaximumBlockSize())
         recreateStates();
@@ -103,6 +105,7 @@ void BiquadFilter::setType(BiquadFilterType newType)
 {
     if (newType == type.load(std::memory_order_relaxed)) return;
     type.store(newType, std::memory_order_relaxed);
+    ++designs;
     clear();
 }
 
@@ -163,6 +166,7 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
                 ch.gain = g;
                 ch.type = filterType;
                 ch.dirty = false;
+                ++designs;
             }
             ch.coefficients.getCoefficients(coefficients[held ? 1 : 0]);
 
@@ -372,11 +376,14 @@ void BiquadFilter::runSettledPairMono(BiquadFilter& first, BiquadFilter& second,
 }
 
 void BiquadFilter::runSettledPairStereo(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
-                                        unsigned long c0, unsigned long c1, unsigned long n)
+                                        unsigned long c0, unsigned long c1, unsigned long n,
+                                        SettledPair* memo)
 {
     // The layout Vec::biquadPairStereo takes: entry j of section s on channel i at (5 s + j) * 2 + i and
     // history (4 s + j) * 2 + i.
-    double coefficients[20], history[16], set[5];
+    SettledPair local;
+    SettledPair& pair = memo != nullptr ? *memo : local;
+    double set[5];
     const unsigned long lanes[2] = {c0, c1};
     BiquadFilter* sections[2] = {&first, &second};
     for (int s = 0; s < 2; ++s)
@@ -384,25 +391,92 @@ void BiquadFilter::runSettledPairStereo(BiquadFilter& first, BiquadFilter& secon
         {
             sections[s]->channelData[lanes[i]]->coefficients.getCoefficients(set);
             for (int j = 0; j < 5; ++j)
-                coefficients[(5 * s + j) * 2 + i] = set[j];
-            const AccelerateBiquadState<double>& state = *sections[s]->states[lanes[i]];
-            history[(4 * s + 0) * 2 + i] = state.input.data[0];
-            history[(4 * s + 1) * 2 + i] = state.input.data[1];
-            history[(4 * s + 2) * 2 + i] = state.output.data[0];
-            history[(4 * s + 3) * 2 + i] = state.output.data[1];
-        }
-    Vec::biquadPairStereo(x0, x1, coefficients, history, n);
-    for (int s = 0; s < 2; ++s)
-        for (int i = 0; i < 2; ++i)
-        {
-            // The histories as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
+                pair.coefficients[(5 * s + j) * 2 + i] = set[j];
             AccelerateBiquadState<double>& state = *sections[s]->states[lanes[i]];
-            state.input.data[0] = history[(4 * s + 0) * 2 + i];
-            state.input.data[1] = history[(4 * s + 1) * 2 + i];
-            state.output.data[0] = history[(4 * s + 2) * 2 + i];
-            state.output.data[1] = history[(4 * s + 3) * 2 + i];
-            state.clearBadStateValue();
+            pair.histories[(4 * s + 0) * 2 + i] = state.input.data;
+            pair.histories[(4 * s + 1) * 2 + i] = state.input.data + 1;
+            pair.histories[(4 * s + 2) * 2 + i] = state.output.data;
+            pair.histories[(4 * s + 3) * 2 + i] = state.output.data + 1;
         }
+    runRemembered(pair, x0, x1, n);
+}
+
+void BiquadFilter::runRemembered(SettledPair& pair, float* x0, float* x1, unsigned long n)
+{
+    double history[16];
+    for (int k = 0; k < 16; ++k)
+        history[k] = *pair.histories[k];
+    // The histories left as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
+    Vec::biquadPairStereoKept(x0, x1, pair.coefficients, history, n);
+    for (int k = 0; k < 16; ++k)
+        *pair.histories[k] = history[k];
+}
+
+bool BiquadFilter::memoHolds(const SettledPair& memo, const BiquadFilter& first,
+                             const BiquadFilterData& firstData, const BiquadFilter& second,
+                             const BiquadFilterData& secondData, unsigned long n,
+                             Range<unsigned long> channels)
+{
+    // Neither designed anew (nor typed, nor initialised) since: the channels' settings and coefficients
+    // are those the memo was taken at, so the same constant settings find both settled again.
+    if (!memo.known || memo.first != &first || memo.second != &second || memo.firstDesigns != first.designs ||
+        memo.secondDesigns != second.designs || n == 0 || n > kMaxSubBlock ||
+        channels.first != memo.channels.first || channels.last != memo.channels.last ||
+        !first.enabled.load(std::memory_order_relaxed) || !second.enabled.load(std::memory_order_relaxed))
+        return false;
+    const BlockParameterBase* inputs[6] = {&firstData.frequency,  &firstData.resonance,  &firstData.gain,
+                                           &secondData.frequency, &secondData.resonance, &secondData.gain};
+    for (int k = 0; k < 6; ++k)
+        if (!inputs[k]->isConstant() || std::bit_cast<std::uint32_t>(inputs[k]->value) != memo.settings[k])
+            return false;
+    return true;
+}
+
+bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
+                                      BiquadFilterData& secondData, unsigned long n,
+                                      Range<unsigned long> channels, SettledPair& memo)
+{
+    if (memoHolds(memo, first, firstData, second, secondData, n, channels))
+    {
+        float* x0 = firstData.bus.channelData(channels.first);
+        float* x1 = firstData.bus.channelData(channels.last);
+        if (x0 != nullptr && x1 != nullptr && x0 != x1 && secondData.bus.channelData(channels.first) == x0 &&
+            secondData.bus.channelData(channels.last) == x1)
+        {
+            runRemembered(memo, x0, x1, n);
+            return true;
+        }
+    }
+    memo.known = false;
+    // Two channels on two buffers, settled: the general path below runs them as one stereo pass, which
+    // the memo takes down.
+    if (channels.size() == 2 && !channels.reversed)
+    {
+        float* x0 = firstData.bus.channelData(channels.first);
+        float* x1 = firstData.bus.channelData(channels.last);
+        if (x0 != nullptr && x1 != nullptr && x0 != x1 && n > 0 && n <= kMaxSubBlock &&
+            first.stageCount == 1 && second.stageCount == 1 &&
+            secondData.bus.channelData(channels.first) == x0 &&
+            secondData.bus.channelData(channels.last) == x1 && channels.last < first.numChannels &&
+            channels.last < second.numChannels && first.isSettledAt(firstData, channels) &&
+            second.isSettledAt(secondData, channels))
+        {
+            runSettledPairStereo(first, second, x0, x1, channels.first, channels.last, n, &memo);
+            memo.first = &first;
+            memo.second = &second;
+            memo.firstDesigns = first.designs;
+            memo.secondDesigns = second.designs;
+            const BlockParameterBase* inputs[6] = {&firstData.frequency,  &firstData.resonance,
+                                                   &firstData.gain,       &secondData.frequency,
+                                                   &secondData.resonance, &secondData.gain};
+            for (int k = 0; k < 6; ++k)
+                memo.settings[k] = std::bit_cast<std::uint32_t>(inputs[k]->value);
+            memo.channels = channels;
+            memo.known = true;
+            return true;
+        }
+    }
+    return processSettledPair(first, firstData, second, secondData, n, channels);
 }
 
 bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,

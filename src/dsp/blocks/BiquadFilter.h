@@ -7,6 +7,7 @@
 #include "dsp/framework/ProcessBlockTemplate.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,25 @@ public:
         BiquadCoefficients coefficients;
     };
 
+    // What processSettledPair keeps from a call over two channels on two buffers, so that the next call
+    // at the same settings, with neither filter designed anew since, skips the settled check and the
+    // packing of the coefficients: a loop's band limit runs this every chunk. Audio thread only.
+    class SettledPair
+    {
+    private:
+        friend class BiquadFilter;
+        bool known = false;
+        const BiquadFilter* first = nullptr;
+        const BiquadFilter* second = nullptr;
+        std::uint64_t firstDesigns = 0, secondDesigns = 0;
+        std::uint32_t settings[6]{}; // bit patterns: first's frequency, resonance, gain, then second's
+        Range<unsigned long> channels{};
+        double coefficients[20]{};
+        // Where the histories live, in the vector layer's order: section s, entry j, lane i at
+        // (4 s + j) * 2 + i.
+        double* histories[16]{};
+    };
+
     explicit BiquadFilter(BiquadFilterType type, int stageCount = 1, unsigned long updateInterval = 64);
     ~BiquadFilter() override;
 
@@ -49,6 +69,10 @@ public:
     static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                                    BiquadFilterData& secondData, unsigned long n,
                                    Range<unsigned long> channels);
+    // The same, remembering in `memo` what a call over two channels on two buffers found.
+    static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
+                                   BiquadFilterData& secondData, unsigned long n,
+                                   Range<unsigned long> channels, SettledPair& memo);
 
     // Audio thread: whether a run of zeros through the filter at these settings would leave it as it is
     // and play zeros (every history zero, no recomputation due). A disabled filter leaves a bus alone.
@@ -106,7 +130,14 @@ private:
     static void runSettledPairMono(BiquadFilter& first, BiquadFilter& second, float* x, unsigned long c,
                                    unsigned long n);
     static void runSettledPairStereo(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
-                                     unsigned long c0, unsigned long c1, unsigned long n);
+                                     unsigned long c0, unsigned long c1, unsigned long n,
+                                     SettledPair* memo = nullptr);
+    // The remembered pass over two buffers, histories read and left where the memo found them.
+    static void runRemembered(SettledPair& pair, float* x0, float* x1, unsigned long n);
+    // Whether a memo's call would run as it did when remembered.
+    static bool memoHolds(const SettledPair& memo, const BiquadFilter& first,
+                          const BiquadFilterData& firstData, const BiquadFilter& second,
+                          const BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels);
 
     std::vector<std::unique_ptr<AccelerateBiquadState<double>>>
         states; // stage s, channel c at s * numChannels + c
@@ -118,5 +149,8 @@ private:
     std::vector<std::unique_ptr<DisplayChannel>> displayChannels;
     unsigned long updateInterval = 64;
     std::atomic<bool> enabled{true};
+    // Counts what can change the coefficients, the settings they hold or the histories' places: every
+    // design, a new type, an init. A memo of a settled pair holds while it stands still.
+    std::uint64_t designs = 0;
 };
 } // namespace Korvel::DSP

@@ -578,11 +578,25 @@ void PowScalarExponentKernel(const float* base, float exponent, float* out, Size
 {
     powImpl(base, nullptr, exponent, out, n);
 }
+#if HWY_TARGET != HWY_SCALAR
+// A history as the filters keep it between sub-blocks (AccelerateBiquadState::clearBadStateValue): rounded
+// to float, and 0 unless its magnitude lies strictly between 1e-15 and 1e15 (NaN included).
+template <class D, class V> HWY_INLINE V keptHistory(D d, V v)
+{
+    const hn::Rebind<float, D> df;
+    const auto f = hn::DemoteTo(df, v);
+    const auto m = hn::Abs(f);
+    const auto kept = hn::And(hn::Gt(m, hn::Set(df, 1.0e-15f)), hn::Lt(m, hn::Set(df, 1.0e15f)));
+    return hn::PromoteTo(d, hn::IfThenElseZero(kept, f));
+}
+#endif
+
 #if HWY_TARGET != HWY_SCALAR && HWY_MAX_BYTES >= 32
 // Both sections in the four lanes of one vector, the second a sample behind the first: lanes 0 and 1
 // take channels a and b of sample k through the first section while lanes 2 and 3 take what it gave for
 // sample k - 1 (rounded to float) through the second. One pass of the biquad's nine operations then
 // serves all four filters. Each lane does the reference's arithmetic in its order, so the same results.
+template <bool keep>
 void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, double* history, Size n)
 {
     const hn::FixedTag<double, 4> d;
@@ -660,6 +674,7 @@ void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, doub
     }
     const auto store = [&](auto v, double* first)
     {
+        if constexpr (keep) v = keptHistory(d, v);
         hn::StoreU(hn::LowerHalf(d2, v), d2, first);
         hn::StoreU(hn::UpperHalf(d2, v), d2, first + 8);
     };
@@ -673,15 +688,19 @@ void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, doub
 // Lane c is channel c. Each section keeps its four histories in registers; the two sections, and the two
 // channels in their lanes, are independent chains the core overlaps, where one channel alone waits on
 // each sample's multiply and two subtractions.
-void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+template <bool keep>
+void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double* history, Size n)
 {
 #if HWY_TARGET == HWY_SCALAR
-    VecReference::biquadPairStereo(a, b, coefficients, history, n);
+    if constexpr (keep)
+        VecReference::biquadPairStereoKept(a, b, coefficients, history, n);
+    else
+        VecReference::biquadPairStereo(a, b, coefficients, history, n);
 #else
 #if HWY_MAX_BYTES >= 32
     if (n > 0)
     {
-        biquadPairStereoSkewed(a, b, coefficients, history, n);
+        biquadPairStereoSkewed<keep>(a, b, coefficients, history, n);
         return;
     }
 #endif
@@ -750,15 +769,30 @@ void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, doub
         z2 = z1;
         z1 = t;
     }
-    hn::StoreU(u2, d, history);
-    hn::StoreU(u1, d, history + 2);
-    hn::StoreU(w2, d, history + 4);
-    hn::StoreU(w1, d, history + 6);
-    hn::StoreU(v2, d, history + 8);
-    hn::StoreU(v1, d, history + 10);
-    hn::StoreU(z2, d, history + 12);
-    hn::StoreU(z1, d, history + 14);
+    const auto store = [&](auto v, double* at)
+    {
+        if constexpr (keep) v = keptHistory(d, v);
+        hn::StoreU(v, d, at);
+    };
+    store(u2, history);
+    store(u1, history + 2);
+    store(w2, history + 4);
+    store(w1, history + 6);
+    store(v2, history + 8);
+    store(v1, history + 10);
+    store(z2, history + 12);
+    store(z1, history + 14);
 #endif
+}
+
+void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+{
+    biquadPairStereoImpl<false>(a, b, coefficients, history, n);
+}
+
+void BiquadPairStereoKeptKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+{
+    biquadPairStereoImpl<true>(a, b, coefficients, history, n);
 }
 
 #if HWY_TARGET != HWY_SCALAR
@@ -1758,6 +1792,7 @@ HWY_EXPORT(TanhKernel);
 HWY_EXPORT(PowKernel);
 HWY_EXPORT(PowScalarExponentKernel);
 HWY_EXPORT(BiquadPairStereoKernel);
+HWY_EXPORT(BiquadPairStereoKeptKernel);
 HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(MoveInRangeByDepthKernel);
@@ -2008,6 +2043,11 @@ void biquad(const double* in, double* out, const double coefficients[5], Size n)
 void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n)
 {
     HWY_DYNAMIC_DISPATCH(BiquadPairStereoKernel)(a, b, coefficients, history, n);
+}
+
+void biquadPairStereoKept(float* a, float* b, const double coefficients[20], double history[16], Size n)
+{
+    HWY_DYNAMIC_DISPATCH(BiquadPairStereoKeptKernel)(a, b, coefficients, history, n);
 }
 
 namespace

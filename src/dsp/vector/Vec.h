@@ -138,6 +138,9 @@ void biquad(const double* in, double* out, const double coefficients[5], Size n)
 // history[(4 s + j) * 2 + c] holds {x[-2], x[-1], y[-2], y[-1]} of section s on channel c, and is left as
 // the next call needs it. The two channels' results are those of running each alone, to the bit.
 void biquadPairStereo(float* a, float* b, const double coefficients[20], double history[16], Size n);
+// biquadPairStereo, then each history entry as the filters keep it between sub-blocks: rounded to float,
+// and 0 unless its magnitude lies strictly between 1e-15 and 1e15 (so NaN becomes 0).
+void biquadPairStereoKept(float* a, float* b, const double coefficients[20], double history[16], Size n);
 // Sections in series on `lanes` channels, each channel as if alone: for channel c and each sample k,
 // channels[c][k] = float(section S - 1 of ... section 0 of channels[c][k]), each section as biquad computes it
 // in its order and precision, with no rounding between sections. coefficients[(5 s + j) * lanes + c] is

@@ -410,6 +410,17 @@ void biquadPairStereo(float* a, float* b, const double coefficients[20], double 
         }
 }
 
+void biquadPairStereoKept(float* a, float* b, const double coefficients[20], double history[16], Size n)
+{
+    biquadPairStereo(a, b, coefficients, history, n);
+    for (Size i = 0; i < 16; ++i)
+    {
+        const float v = static_cast<float>(history[i]);
+        const float m = std::fabs(v);
+        history[i] = (m > 1.0e-15f && m < 1.0e15f) ? static_cast<double>(v) : 0.0;
+    }
+}
+
 template <typename T>
 static void biquadCascadeImpl(float* const* channels, Size lanes, const T* coefficients, T* history, Size sections,
                               Size n)

@@ -89,7 +89,8 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
     DSP::BiquadFilterData& high = bandHigh;
     low.bus = high.bus = data.bus;
     // Settled (every chunk but the first few), the pair runs as one pass.
-    if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels))
+    if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels,
+                                               bandPair))
     {
         bandLimitHighPass->processBlock(low, n, channels);
         bandLimitLowPass->processBlock(high, n, channels);

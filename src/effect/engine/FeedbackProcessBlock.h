@@ -126,4 +126,5 @@ private:
     // The band limit's settings, made once; each chunk sets only their bus.
     Korvel::DSP::BiquadFilterData bandLow;
     Korvel::DSP::BiquadFilterData bandHigh;
+    Korvel::DSP::BiquadFilter::SettledPair bandPair;
 };

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace Korvel;
@@ -419,11 +420,14 @@ struct PairRig
         high.frequency.value = 22000.0f;
     }
 
-    // One chunk over `bus` and `channels`: as the pair when `pair`, else filter by filter, channel by
-    // channel.
-    bool run(const BlockBus& bus, unsigned long n, Range<unsigned long> channels, bool pair)
+    // One chunk over `bus` and `channels`: as the pair when `pair` (remembering in `memo` where given),
+    // else filter by filter, channel by channel.
+    bool run(const BlockBus& bus, unsigned long n, Range<unsigned long> channels, bool pair,
+             BiquadFilter::SettledPair* memo = nullptr)
     {
         low.bus = high.bus = bus;
+        if (pair && memo != nullptr)
+            return BiquadFilter::processSettledPair(*highPass, low, *lowPass, high, n, channels, *memo);
         if (pair) return BiquadFilter::processSettledPair(*highPass, low, *lowPass, high, n, channels);
         for (unsigned long c : channels)
         {
@@ -456,42 +460,113 @@ TEST(BiquadFilter, SettledPairPlaysWhatTheTwoFiltersPlayToTheBit)
         {"two channels on one buffer", 2, true, 64},
     };
     for (const auto& row : rows)
+        for (const bool remembered : {false, true})
+        {
+            SCOPED_TRACE(std::string(row.name) + (remembered ? ", remembered" : ""));
+            BiquadFilter::SettledPair memo;
+            BiquadFilter::SettledPair* const memoOrNone = remembered ? &memo : nullptr;
+            PairRig pair(row.channels), filters(row.channels);
+            std::mt19937 rng(17);
+            std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+            std::vector<std::vector<float>> input(row.channels, std::vector<float>(16 * row.chunk));
+            for (auto& channel : input)
+                for (auto& x : channel)
+                    x = dist(rng);
+            // A large value drives the histories where clearBadStateValue judges them.
+            input[0][3] = 1e30f;
+            auto paired = input, alone = input;
+            std::vector<float*> pairedPointers(row.channels), alonePointers(row.channels);
+            for (unsigned long c = 0; c < row.channels; ++c)
+            {
+                const unsigned long source = row.sharedBuffer ? 0 : c;
+                pairedPointers[c] = paired[source].data();
+                alonePointers[c] = alone[source].data();
+            }
+            const Range<unsigned long> all{0, row.channels - 1, false};
+            BlockBus pairedBus, aloneBus;
+            pairedBus.channelBuffers = pairedPointers.data();
+            aloneBus.channelBuffers = alonePointers.data();
+
+            // The first chunk designs the coefficients; from then on the pair is settled.
+            ASSERT_FALSE(pair.run(pairedBus, row.chunk, all, true, memoOrNone));
+            pair.run(pairedBus, row.chunk, all, false);
+            filters.run(aloneBus, row.chunk, all, false);
+            for (unsigned long p = row.chunk; p < input[0].size(); p += row.chunk)
+            {
+                pairedBus.offset = aloneBus.offset = p;
+                ASSERT_TRUE(pair.run(pairedBus, row.chunk, all, true, memoOrNone));
+                filters.run(aloneBus, row.chunk, all, false);
+            }
+            EXPECT_EQ(paired, alone);
+            EXPECT_NE(paired, input);
+        }
+}
+
+TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
+{
+    // A remembered pair skips the settled check and the packing while nothing changed; whatever changes
+    // the filters between chunks must reach it: new settings, a type, a cleared channel, a filter switched
+    // off and on, another sample rate, other channels or buffers. Chunk by chunk it must play what the
+    // two filters' own calls play, falling back to them (returns false) while they are not settled.
+    struct Change
     {
-        SCOPED_TRACE(row.name);
-        PairRig pair(row.channels), filters(row.channels);
-        std::mt19937 rng(17);
+        const char* name;
+        std::function<void(PairRig&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](PairRig&) {}},
+        {"another low corner", [](PairRig& r) { r.low.frequency.value = 30.0f; }},
+        {"another resonance", [](PairRig& r) { r.high.resonance.value = 0.0f; }},
+        {"another gain", [](PairRig& r) { r.low.gain.value = 6.0f; }},
+        {"another type", [](PairRig& r) { r.lowPass->setType(HighShelf); }},
+        {"a channel cleared", [](PairRig& r) { r.highPass->clear(1); }},
+        {"the low-pass off", [](PairRig& r) { r.lowPass->setEnabled(false); }},
+        {"another rate",
+         [](PairRig& r)
+         {
+             r.highPass->init(2, 44100.0f);
+             r.lowPass->init(2, 44100.0f);
+         }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        PairRig pair(2), filters(2);
+        BiquadFilter::SettledPair memo;
+        std::mt19937 rng(5);
         std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-        std::vector<std::vector<float>> input(row.channels, std::vector<float>(16 * row.chunk));
-        for (auto& channel : input)
+        constexpr unsigned long kChunk = 64, kChunks = 12;
+        std::vector<std::vector<float>> paired(3, std::vector<float>(kChunk * kChunks));
+        for (auto& channel : paired)
             for (auto& x : channel)
                 x = dist(rng);
-        // A large value drives the histories where clearBadStateValue judges them.
-        input[0][3] = 1e30f;
-        auto paired = input, alone = input;
-        std::vector<float*> pairedPointers(row.channels), alonePointers(row.channels);
-        for (unsigned long c = 0; c < row.channels; ++c)
+        auto alone = paired;
+        // Chunks 0 .. 5 on channels 0 and 1, then the change; from chunk 9 channel 1 plays from a third
+        // buffer.
+        for (unsigned long k = 0; k < kChunks; ++k)
         {
-            const unsigned long source = row.sharedBuffer ? 0 : c;
-            pairedPointers[c] = paired[source].data();
-            alonePointers[c] = alone[source].data();
+            if (k == 6)
+            {
+                change.apply(pair);
+                change.apply(filters);
+            }
+            if (k == 8 && !pair.lowPass->isEnabled())
+            {
+                pair.lowPass->setEnabled(true);
+                filters.lowPass->setEnabled(true);
+            }
+            const unsigned long second = k < 9 ? 1 : 2;
+            float* pairedPointers[2] = {paired[0].data() + k * kChunk, paired[second].data() + k * kChunk};
+            float* alonePointers[2] = {alone[0].data() + k * kChunk, alone[second].data() + k * kChunk};
+            BlockBus pairedBus, aloneBus;
+            pairedBus.channelBuffers = pairedPointers;
+            aloneBus.channelBuffers = alonePointers;
+            const Range<unsigned long> all{0, 1, false};
+            if (!pair.run(pairedBus, kChunk, all, true, &memo)) pair.run(pairedBus, kChunk, all, false);
+            filters.run(aloneBus, kChunk, all, false);
+            EXPECT_TRUE(paired == alone) << "chunk " << k;
+            if (paired != alone) break; // the chunks after a difference only repeat it
         }
-        const Range<unsigned long> all{0, row.channels - 1, false};
-        BlockBus pairedBus, aloneBus;
-        pairedBus.channelBuffers = pairedPointers.data();
-        aloneBus.channelBuffers = alonePointers.data();
-
-        // The first chunk designs the coefficients; from then on the pair is settled.
-        ASSERT_FALSE(pair.run(pairedBus, row.chunk, all, true));
-        pair.run(pairedBus, row.chunk, all, false);
-        filters.run(aloneBus, row.chunk, all, false);
-        for (unsigned long p = row.chunk; p < input[0].size(); p += row.chunk)
-        {
-            pairedBus.offset = aloneBus.offset = p;
-            ASSERT_TRUE(pair.run(pairedBus, row.chunk, all, true));
-            filters.run(aloneBus, row.chunk, all, false);
-        }
-        EXPECT_EQ(paired, alone);
-        EXPECT_NE(paired, input);
     }
 }
 

@@ -266,7 +266,8 @@ TEST(VecTargets, ExactRoutinesGiveTheReferenceToTheBit)
 }
 
 // The stereo biquad pair: per lane the reference's arithmetic, so its result to the bit, histories
-// included, on every instruction set; a call picks up where the last one left its histories.
+// included, on every instruction set; a call picks up where the last one left its histories. The kept form
+// also judges the histories it leaves: from histories at and around its limits, NaN among them.
 TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
 {
     // A 15 Hz high-pass and a 22 kHz low-pass at 48 kHz, as the feedback loop's band limit uses them,
@@ -276,41 +277,75 @@ TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
                                   1.65612, 1.65412, 0.68212, 0.68012};
     const double resonant[20] = {0.02, 0.03, 0.0, 0.0, -0.02, -0.03, -1.95, -1.94, 0.99, 0.985,
                                  0.5, 0.4, -0.2, -0.1, 0.3, 0.2, -0.9, -0.8, 0.5, 0.45};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double limits[16] = {1e-15, -1e-15, 1.0000001e-15, -2e-15, 1e15,  -1e15, 9.99e14, -1e16,
+                               nan,   1e-300, -0.3,          0.7,    1e-16, 1e30,  0.0,     -0.0};
+    using Pair = void (*)(float*, float*, const double*, double*, Size);
+    const struct
+    {
+        const char* name;
+        Pair want, got;
+    } forms[] = {{"plain", Ref::biquadPairStereo, Vec::biquadPairStereo},
+                 {"kept", Ref::biquadPairStereoKept, Vec::biquadPairStereoKept}};
     forEachTarget(
         [&](const std::string& target)
         {
-            for (const double* coefficients : {bandLimit, resonant})
-                for (Size n : kSizes)
-                    for (unsigned seed : {1u, 2u})
-                    {
-                        const std::string what = target + " n=" + std::to_string(n) + " seed " + std::to_string(seed);
-                        // Seed 2 keeps NaN, infinities, huge values and subnormals among the input.
-                        auto wantA = awkward(n, -1.0f, 1.0f, seed);
-                        if (seed == 1)
-                            for (auto& x : wantA)
-                                if (!std::isfinite(x) || std::fabs(x) > 1e3f) x = 0.25f;
-                        auto wantB = wantA;
-                        std::reverse(wantB.begin(), wantB.end());
-                        auto gotA = wantA, gotB = wantB;
-                        double wantHistory[16], gotHistory[16];
-                        for (Size i = 0; i < 16; ++i)
-                            wantHistory[i] = gotHistory[i] = 0.01 * static_cast<double>(i) - 0.07;
-                        // Two calls: the first n / 3 samples, then the rest.
-                        const Size first = n / 3;
-                        Ref::biquadPairStereo(wantA.data(), wantB.data(), coefficients, wantHistory, first);
-                        Ref::biquadPairStereo(wantA.data() + first, wantB.data() + first, coefficients, wantHistory,
-                                              n - first);
-                        Vec::biquadPairStereo(gotA.data(), gotB.data(), coefficients, gotHistory, first);
-                        Vec::biquadPairStereo(gotA.data() + first, gotB.data() + first, coefficients, gotHistory,
-                                              n - first);
-                        expectSame(gotA, wantA, what + " channel 0");
-                        expectSame(gotB, wantB, what + " channel 1");
-                        for (Size i = 0; i < 16; ++i)
-                            EXPECT_TRUE(std::bit_cast<std::uint64_t>(gotHistory[i]) ==
-                                            std::bit_cast<std::uint64_t>(wantHistory[i]) ||
-                                        (std::isnan(gotHistory[i]) && std::isnan(wantHistory[i])))
-                                << what << " history " << i;
-                    }
+            for (const auto& form : forms)
+                for (const double* coefficients : {bandLimit, resonant})
+                    for (Size n : kSizes)
+                        for (unsigned seed : {1u, 2u})
+                        {
+                            const std::string what = target + " " + form.name + " n=" + std::to_string(n) +
+                                                     " seed " + std::to_string(seed);
+                            // Seed 2 keeps NaN, infinities, huge values and subnormals among the input.
+                            auto wantA = awkward(n, -1.0f, 1.0f, seed);
+                            if (seed == 1)
+                                for (auto& x : wantA)
+                                    if (!std::isfinite(x) || std::fabs(x) > 1e3f) x = 0.25f;
+                            auto wantB = wantA;
+                            std::reverse(wantB.begin(), wantB.end());
+                            auto gotA = wantA, gotB = wantB;
+                            double wantHistory[16], gotHistory[16];
+                            for (Size i = 0; i < 16; ++i)
+                                wantHistory[i] = gotHistory[i] =
+                                    seed == 1 ? 0.01 * static_cast<double>(i) - 0.07 : limits[i];
+                            // Two calls: the first n / 3 samples, then the rest.
+                            const Size first = n / 3;
+                            form.want(wantA.data(), wantB.data(), coefficients, wantHistory, first);
+                            form.want(wantA.data() + first, wantB.data() + first, coefficients, wantHistory,
+                                      n - first);
+                            form.got(gotA.data(), gotB.data(), coefficients, gotHistory, first);
+                            form.got(gotA.data() + first, gotB.data() + first, coefficients, gotHistory,
+                                     n - first);
+                            expectSame(gotA, wantA, what + " channel 0");
+                            expectSame(gotB, wantB, what + " channel 1");
+                            for (Size i = 0; i < 16; ++i)
+                                EXPECT_TRUE(std::bit_cast<std::uint64_t>(gotHistory[i]) ==
+                                                std::bit_cast<std::uint64_t>(wantHistory[i]) ||
+                                            (std::isnan(gotHistory[i]) && std::isnan(wantHistory[i])))
+                                    << what << " history " << i;
+                        }
+        });
+}
+
+TEST(VecTargets, KeptBiquadPairHistoriesAreWhatTheFiltersKeep)
+{
+    // No samples: only the judgement of the histories, against the values it must give.
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const double in[8] = {1e-15, 2e-15, -1e15, 9e14, nan, 1.0 + 1e-12, -0.0, inf};
+    const double want[8] = {0, static_cast<double>(2e-15f), 0, static_cast<double>(9e14f), 0, 1, 0, 0};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            const double coefficients[20] = {};
+            double history[16];
+            for (Size i = 0; i < 16; ++i)
+                history[i] = in[i % 8];
+            Vec::biquadPairStereoKept(nullptr, nullptr, coefficients, history, 0);
+            for (Size i = 0; i < 16; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(history[i]), std::bit_cast<std::uint64_t>(want[i % 8]))
+                    << target << " history " << i;
         });
 }
 
