@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -1747,6 +1748,32 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace Korvel::DSP::Vec
 {
+namespace
+{
+// Where Highway keeps its choice of instruction set, found once. Its own dispatch asks the library for
+// it at every call, and around that call each routine below saved and restored its arguments: some thirty
+// instructions a call, where the engine makes dozens of short calls per 64-sample chunk. The choice itself
+// is still read at every call, so a changed choice (the tests force each instruction set) takes effect.
+std::atomic<const hwy::ChosenTarget*> chosen{nullptr};
+
+// Out of line: inlined, its call made every routine save its registers around the fast path too.
+[[gnu::noinline, gnu::cold]] const hwy::ChosenTarget& findChosenTarget()
+{
+    const hwy::ChosenTarget* found = &hwy::GetChosenTarget();
+    chosen.store(found, std::memory_order_relaxed);
+    return *found;
+}
+
+inline const hwy::ChosenTarget& chosenTarget()
+{
+    const hwy::ChosenTarget* known = chosen.load(std::memory_order_relaxed);
+    return known != nullptr ? *known : findChosenTarget();
+}
+} // namespace
+
+#undef HWY_DYNAMIC_DISPATCH
+#define HWY_DYNAMIC_DISPATCH(FUNC_NAME) (*(HWY_DISPATCH_TABLE(FUNC_NAME)[chosenTarget().GetIndex()]))
+
 HWY_EXPORT(ClearKernel);
 HWY_EXPORT(FillKernel);
 HWY_EXPORT(RampKernel);
