@@ -42,6 +42,18 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
     {
         constantWeights(data.mix.value);
         const float w = wetWeightValue, d = dryWeightValue;
+        // Both at unity (the centre): wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow.
+        if (w == 1.0f && d == 1.0f)
+        {
+            for (unsigned long c : channels)
+            {
+                float* out = data.output.channelData(c);
+                const float* dry = data.dry.channelData(c);
+                const float* wet = data.wet.channelData(c);
+                if (out != nullptr && dry != nullptr && wet != nullptr) Vec::add(wet, dry, out, n);
+            }
+            return;
+        }
         WorkBuf<float> dryPart(this);
         for (unsigned long c : channels)
         {
@@ -49,12 +61,6 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
             const float* dry = data.dry.channelData(c);
             const float* wet = data.wet.channelData(c);
             if (out == nullptr || dry == nullptr || wet == nullptr) continue;
-            // Both at unity: wet x 1 + dry is wet + dry, to the bit.
-            if (w == 1.0f && d == 1.0f)
-            {
-                Vec::add(wet, dry, out, n);
-                continue;
-            }
             // The dry part goes through a buffer first: the output may be the wet or the dry bus.
             Vec::scale(dry, d, dryPart.data(), n);
             Vec::scaleAdd(wet, w, dryPart.data(), out, n);

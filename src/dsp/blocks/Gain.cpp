@@ -4,19 +4,34 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <bit>
 #include <cmath>
 
 namespace Korvel::DSP
 {
+float Gain::constantFactor(float decibels)
+{
+    if (factorKnown && std::bit_cast<std::uint32_t>(decibels) == factorDecibels) return factor;
+    // The buffer path's arithmetic, so that a settled gain plays what its ramp buffer played.
+    factor = std::exp(decibels * BlockValues::kDecibelsToExponent);
+    factorDecibels = std::bit_cast<std::uint32_t>(decibels);
+    factorKnown = true;
+    return factor;
+}
+
+bool Gain::leavesUnchanged(const GainData& data)
+{
+    return data.gain.isConstant() && constantFactor(data.gain.value) == 1.0f;
+}
+
 void Gain::processBlock(GainData& data, unsigned long n, Range<unsigned long> channels)
 {
     if (data.gain.isConstant())
     {
-        // The buffer path's arithmetic, so that a settled gain plays what its ramp buffer played.
-        const float factor = std::exp(data.gain.value * BlockValues::kDecibelsToExponent);
-        if (factor == 1.0f) return; // x * 1 is x, to the bit
+        const float f = constantFactor(data.gain.value);
+        if (f == 1.0f) return; // x * 1 is x, to the bit
         for (unsigned long c : channels)
-            if (float* x = data.bus.channelData(c)) Vec::scale(x, factor, x, n);
+            if (float* x = data.bus.channelData(c)) Vec::scale(x, f, x, n);
         return;
     }
 

@@ -342,18 +342,25 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
         dryBus.channelBuffers = input.channels;
         dryBus.offset = o;
     }
-    for (unsigned long c = 0; c < numChannels; ++c)
-        Vec::copy(input.channels[c] + o, wet.channel(c), n);
     BlockBus wetBus;
     wetBus.channelBuffers = wet.channels();
     connectRecords();
 
+    // At unity gain with the input filters off (the usual case) the delay reads the dry signal where it
+    // is: a wet copy would only hold the same samples. Otherwise the copy takes the gain and the filters.
     GainData& gain = records.gain;
-    gain.bus = wetBus;
-    inputGain->processBlock(gain, n, channels);
+    const bool filtered = inputFiltersOn(); // once: the switch may move meanwhile
+    const bool inputAsItIs = !filtered && inputGain->leavesUnchanged(gain);
+    if (!inputAsItIs)
+    {
+        for (unsigned long c = 0; c < numChannels; ++c)
+            Vec::copy(input.channels[c] + o, wet.channel(c), n);
+        gain.bus = wetBus;
+        inputGain->processBlock(gain, n, channels);
+    }
 
     // Switched off, the filters pass the wet copy as it is and keep their state: nothing to read or run.
-    if (inputFiltersOn())
+    if (filtered)
     {
         inputFilterData.bus = wetBus;
         connectFilter(values.highPassFrequency, values.highPassResonance,
@@ -365,7 +372,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 
     // The chain runs inside the delay, chunk by chunk, on what goes back into the loop.
     DelayData& echo = records.echo;
-    echo.input = wetBus;
+    echo.input = inputAsItIs ? dryBus : wetBus;
     echo.output = wetBus; // no mix: the delay writes only the delayed signal
     echo.feedbackProcess = &records.chain;
     delay->processBlock(echo, n, channels);

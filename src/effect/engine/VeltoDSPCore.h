@@ -31,10 +31,11 @@ namespace Korvel::DSP
 class ParameterValue;
 }
 
-// The effect's core. Per sub-block the input is copied twice: the dry copy goes straight to the mix; the
-// wet copy runs through the input gain, the input filters and the feedback delay (whose loop runs the
-// feedback chain), then the limiter, and meets the dry copy in the dry/wet mix. While an editor is shown
-// both copies feed a spectrogram. Eight modulators drive their destinations through four nodes each.
+// The effect's core. Per sub-block the wet path runs from the input through the input gain and the input
+// filters (on a copy, only while either changes it) into the feedback delay (whose loop runs the feedback
+// chain), then the limiter, and meets the dry signal in the dry/wet mix (read where it came in, or from a
+// copy while an editor is shown or a second bus is played). While an editor is shown both feed a
+// spectrogram. Eight modulators drive their destinations through four nodes each.
 class VeltoDSPCore : public Korvel::DSP::DSPCore
 {
 public:

@@ -33,12 +33,15 @@ TEST(Gain, ConstantSharedAndPerChannelGains)
         const char* name;
         TestParameter gain;
         std::function<float(unsigned long c, unsigned long i)> factor;
+        bool leavesUnchanged = false;
     };
     const auto perSample = ramp(kN, -40.0f, 2.0f);
     std::vector<Row> rows;
     rows.push_back({"lowest is silence", TestParameter::constant(kLowest), [](auto, auto) { return 0.0f; }});
-    rows.push_back({"0 dB is identity", TestParameter::constant(0.0f), [](auto, auto) { return 1.0f; }});
+    rows.push_back(
+        {"0 dB is identity", TestParameter::constant(0.0f), [](auto, auto) { return 1.0f; }, true});
     rows.push_back({"-20 dB", TestParameter::constant(-20.0f), [](auto, auto) { return 0.1f; }});
+    rows.push_back({"0 dB again", TestParameter::constant(0.0f), [](auto, auto) { return 1.0f; }, true});
     rows.push_back({"lowest buffer is silence", TestParameter::shared(std::vector<float>(kN, kLowest)),
                     [](auto, auto) { return 0.0f; }});
     rows.push_back({"0 dB buffer", TestParameter::shared(std::vector<float>(kN, 0.0f)),
@@ -48,16 +51,18 @@ TEST(Gain, ConstantSharedAndPerChannelGains)
     rows.push_back({"per-channel", TestParameter::perChannel({std::vector<float>(kN, 6.0206f), perSample}),
                     [&](unsigned long c, unsigned long i)
                     { return c == 0 ? 2.0f : std::pow(10.0f, perSample[i] / 20.0f); }});
+    // One block through all rows: a constant gain's factor, kept from call to call, follows a new gain.
+    auto block = std::make_shared<Gain>();
+    BlockTestKit kit(block);
     for (auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto block = std::make_shared<Gain>();
-        BlockTestKit kit(block);
         const TestAudio input = noiseAudio(2, 1);
         TestAudio audio = input;
         GainData data;
         data.bus = audio.bus();
         row.gain.bind(data.gain);
+        EXPECT_EQ(block->leavesUnchanged(data), row.leavesUnchanged);
         EXPECT_EQ(kit.runBlockCountingAllocations(kN, [&] { block->processBlock(data, kN, {0, 1}); }), 0u);
         EXPECT_EQ(kit.overBorrows(), 0u);
         for (unsigned long c = 0; c < 2; ++c)
