@@ -407,7 +407,10 @@ void BiquadFilter::runRemembered(SettledPair& pair, float* x0, float* x1, unsign
     for (int k = 0; k < 16; ++k)
         history[k] = *pair.histories[k];
     // The histories left as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
-    Vec::biquadPairStereoKept(x0, x1, pair.coefficients, history, n);
+    if (pair.clips)
+        Vec::biquadPairStereoKeptClipped(x0, x1, pair.coefficients, history, pair.clipLow, pair.clipHigh, n);
+    else
+        Vec::biquadPairStereoKept(x0, x1, pair.coefficients, history, n);
     for (int k = 0; k < 16; ++k)
         *pair.histories[k] = history[k];
 }
@@ -476,7 +479,11 @@ bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& fir
             return true;
         }
     }
-    return processSettledPair(first, firstData, second, secondData, n, channels);
+    if (!processSettledPair(first, firstData, second, secondData, n, channels)) return false;
+    if (memo.clips)
+        for (unsigned long c : channels)
+            if (float* x = firstData.bus.channelData(c)) Vec::clip(x, memo.clipLow, memo.clipHigh, x, n);
+    return true;
 }
 
 bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,

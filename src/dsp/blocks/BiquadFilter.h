@@ -35,8 +35,20 @@ public:
     // packing of the coefficients: a loop's band limit runs this every chunk. Audio thread only.
     class SettledPair
     {
+    public:
+        // Every call through this memo that returns true also clips what the pair played to [low, high],
+        // as Vec::clip does (in the same pass where it can).
+        void clipOutputTo(float low, float high)
+        {
+            clips = true;
+            clipLow = low;
+            clipHigh = high;
+        }
+
     private:
         friend class BiquadFilter;
+        bool clips = false;
+        float clipLow = 0.0f, clipHigh = 0.0f;
         bool known = false;
         const BiquadFilter* first = nullptr;
         const BiquadFilter* second = nullptr;

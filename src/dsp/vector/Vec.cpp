@@ -597,8 +597,9 @@ template <class D, class V> HWY_INLINE V keptHistory(D d, V v)
 // take channels a and b of sample k through the first section while lanes 2 and 3 take what it gave for
 // sample k - 1 (rounded to float) through the second. One pass of the biquad's nine operations then
 // serves all four filters. Each lane does the reference's arithmetic in its order, so the same results.
-template <bool keep>
-void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, double* history, Size n)
+template <bool keep, bool clip>
+void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, double* history, float low,
+                            float high, Size n)
 {
     const hn::FixedTag<double, 4> d;
     const hn::Rebind<float, decltype(d)> df;
@@ -625,6 +626,23 @@ void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, doub
         y1 = y;
         return hn::DemoteTo(df, y);
     };
+    // What goes out, clipped where asked (only ever a copy: lanes 0 and 1 still feed the second section).
+    // On x86 the instructions' own maximum and minimum are clipLanes to the bit (x > low ? x : low, NaN
+    // giving low, then y < high ? y : high) in two instructions instead of four, which keeps this loop's
+    // values in registers.
+    [[maybe_unused]] const auto lowest = hn::Set(df, low), highest = hn::Set(df, high);
+    const auto output = [&](auto v)
+    {
+        if constexpr (!clip)
+            return v;
+#if HWY_ARCH_X86
+        else
+            return hn::Min(hn::Max(v, lowest), highest);
+#else
+        else
+            return clipLanes(df, v, low, high);
+#endif
+    };
     const auto firstLanes = hn::FirstN(d, 2);
     // Sample 0 through the first section alone: the second keeps its histories.
     {
@@ -650,16 +668,17 @@ void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, doub
         const auto r3 = step(hn::PromoteTo(d, hn::ConcatLowerUpper(df, r2, hi)));
         // Samples k - 1 .. k + 2 of both channels, a and b alternating.
         const auto o0 = hn::ConcatUpperUpper(df, r1, r0), o1 = hn::ConcatUpperUpper(df, r3, r2);
-        hn::StoreU(hn::ConcatEven(df, o1, o0), df, a + k - 1);
-        hn::StoreU(hn::ConcatOdd(df, o1, o0), df, b + k - 1);
+        hn::StoreU(output(hn::ConcatEven(df, o1, o0)), df, a + k - 1);
+        hn::StoreU(output(hn::ConcatOdd(df, o1, o0)), df, b + k - 1);
         r = r3;
     }
     for (; k < n; ++k)
     {
         const auto in = hn::InterleaveLower(df, hn::Set(df, a[k]), hn::Set(df, b[k]));
         r = step(hn::PromoteTo(d, hn::ConcatLowerLower(df, r, in)));
-        a[k - 1] = hn::ExtractLane(r, 2);
-        b[k - 1] = hn::ExtractLane(r, 3);
+        const auto out = output(r);
+        a[k - 1] = hn::ExtractLane(out, 2);
+        b[k - 1] = hn::ExtractLane(out, 3);
     }
     // Sample n - 1 through the second section alone: the first keeps its histories.
     {
@@ -669,7 +688,7 @@ void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, doub
         x1 = hn::IfThenElse(firstLanes, x1, x);
         y2 = hn::IfThenElse(firstLanes, y2, y1);
         y1 = hn::IfThenElse(firstLanes, y1, y);
-        const auto last = hn::DemoteTo(df, y);
+        const auto last = output(hn::DemoteTo(df, y));
         a[n - 1] = hn::ExtractLane(last, 2);
         b[n - 1] = hn::ExtractLane(last, 3);
     }
@@ -689,11 +708,14 @@ void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, doub
 // Lane c is channel c. Each section keeps its four histories in registers; the two sections, and the two
 // channels in their lanes, are independent chains the core overlaps, where one channel alone waits on
 // each sample's multiply and two subtractions.
-template <bool keep>
-void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double* history, Size n)
+template <bool keep, bool clip>
+void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double* history, float low,
+                          float high, Size n)
 {
 #if HWY_TARGET == HWY_SCALAR
-    if constexpr (keep)
+    if constexpr (clip)
+        VecReference::biquadPairStereoKeptClipped(a, b, coefficients, history, low, high, n);
+    else if constexpr (keep)
         VecReference::biquadPairStereoKept(a, b, coefficients, history, n);
     else
         VecReference::biquadPairStereo(a, b, coefficients, history, n);
@@ -701,7 +723,7 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
 #if HWY_MAX_BYTES >= 32
     if (n > 0)
     {
-        biquadPairStereoSkewed<keep>(a, b, coefficients, history, n);
+        biquadPairStereoSkewed<keep, clip>(a, b, coefficients, history, low, high, n);
         return;
     }
 #endif
@@ -728,7 +750,8 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
     { return hn::PromoteTo(d, hn::InterleaveLower(df, hn::Set(df, a[k]), hn::Set(df, b[k]))); };
     const auto out = [&](Size k, auto z)
     {
-        const auto f = hn::DemoteTo(df, z);
+        auto f = hn::DemoteTo(df, z);
+        if constexpr (clip) f = clipLanes(df, f, low, high);
         a[k] = hn::GetLane(f);
         b[k] = hn::ExtractLane(f, 1);
     };
@@ -788,12 +811,18 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
 
 void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, double* history, Size n)
 {
-    biquadPairStereoImpl<false>(a, b, coefficients, history, n);
+    biquadPairStereoImpl<false, false>(a, b, coefficients, history, 0.0f, 0.0f, n);
 }
 
 void BiquadPairStereoKeptKernel(float* a, float* b, const double* coefficients, double* history, Size n)
 {
-    biquadPairStereoImpl<true>(a, b, coefficients, history, n);
+    biquadPairStereoImpl<true, false>(a, b, coefficients, history, 0.0f, 0.0f, n);
+}
+
+void BiquadPairStereoKeptClippedKernel(float* a, float* b, const double* coefficients, double* history,
+                                       float low, float high, Size n)
+{
+    biquadPairStereoImpl<true, true>(a, b, coefficients, history, low, high, n);
 }
 
 #if HWY_TARGET != HWY_SCALAR
@@ -1820,6 +1849,7 @@ HWY_EXPORT(PowKernel);
 HWY_EXPORT(PowScalarExponentKernel);
 HWY_EXPORT(BiquadPairStereoKernel);
 HWY_EXPORT(BiquadPairStereoKeptKernel);
+HWY_EXPORT(BiquadPairStereoKeptClippedKernel);
 HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(MoveInRangeByDepthKernel);
@@ -2075,6 +2105,12 @@ void biquadPairStereo(float* a, float* b, const double coefficients[20], double 
 void biquadPairStereoKept(float* a, float* b, const double coefficients[20], double history[16], Size n)
 {
     HWY_DYNAMIC_DISPATCH(BiquadPairStereoKeptKernel)(a, b, coefficients, history, n);
+}
+
+void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[20], double history[16],
+                                 float low, float high, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(BiquadPairStereoKeptClippedKernel)(a, b, coefficients, history, low, high, n);
 }
 
 namespace

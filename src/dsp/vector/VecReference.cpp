@@ -421,6 +421,14 @@ void biquadPairStereoKept(float* a, float* b, const double coefficients[20], dou
     }
 }
 
+void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[20], double history[16],
+                                 float low, float high, Size n)
+{
+    biquadPairStereoKept(a, b, coefficients, history, n);
+    clip(a, low, high, a, n);
+    clip(b, low, high, b, n);
+}
+
 template <typename T>
 static void biquadCascadeImpl(float* const* channels, Size lanes, const T* coefficients, T* history, Size sections,
                               Size n)

@@ -102,6 +102,9 @@ void biquadPairStereo(float* a, float* b, const double coefficients[20], double 
 // biquadPairStereo, then each history entry as the filters keep it between sub-blocks: rounded to float,
 // and 0 unless its magnitude lies strictly between 1e-15 and 1e15 (so NaN becomes 0).
 void biquadPairStereoKept(float* a, float* b, const double coefficients[20], double history[16], Size n);
+// biquadPairStereoKept, each output sample then clipped to [low, high] as clip does it (NaN becomes low).
+void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[20], double history[16],
+                                 float low, float high, Size n);
 // Sections in series on `lanes` channels, each channel as if alone: for channel c and each sample k,
 // channels[c][k] = float(section S - 1 of ... section 0 of channels[c][k]), each section as biquad computes it
 // in its order and precision, with no rounding between sections. coefficients[(5 s + j) * lanes + c] is

@@ -43,6 +43,7 @@ FeedbackProcessBlock::FeedbackProcessBlock()
     addProcessBlock(bandLimitHighPass);
     addProcessBlock(bandLimitLowPass);
     bandLimitSettings(bandLow, bandHigh, DSP::BlockBus{});
+    bandPair.clipOutputTo(-kClipLevel, kClipLevel);
 }
 
 FeedbackProcessBlock::~FeedbackProcessBlock() = default;
@@ -88,16 +89,15 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
     DSP::BiquadFilterData& low = bandLow;
     DSP::BiquadFilterData& high = bandHigh;
     low.bus = high.bus = data.bus;
-    // Settled (every chunk but the first few), the pair runs as one pass.
+    // Settled (every chunk but the first few), the pair runs as one pass, the clip included.
     if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels,
                                                bandPair))
     {
         bandLimitHighPass->processBlock(low, n, channels);
         bandLimitLowPass->processBlock(high, n, channels);
+        for (unsigned long c : channels)
+            if (float* x = data.bus.channelData(c)) Vec::clip(x, -kClipLevel, kClipLevel, x, n);
     }
-
-    for (unsigned long c : channels)
-        if (float* x = data.bus.channelData(c)) Vec::clip(x, -kClipLevel, kClipLevel, x, n);
 }
 
 void FeedbackProcessBlock::bandLimitSettings(DSP::BiquadFilterData& low, DSP::BiquadFilterData& high,

@@ -1,4 +1,5 @@
 #include "dsp/blocks/BiquadFilter.h"
+#include "dsp/vector/Vec.h"
 
 #include "support/AllocationGuard.h"
 #include "support/BlockTestKit.h"
@@ -529,45 +530,59 @@ TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
          }},
     };
     for (const auto& change : changes)
-    {
-        SCOPED_TRACE(change.name);
-        PairRig pair(2), filters(2);
-        BiquadFilter::SettledPair memo;
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-        constexpr unsigned long kChunk = 64, kChunks = 12;
-        std::vector<std::vector<float>> paired(3, std::vector<float>(kChunk * kChunks));
-        for (auto& channel : paired)
-            for (auto& x : channel)
-                x = dist(rng);
-        auto alone = paired;
-        // Chunks 0 .. 5 on channels 0 and 1, then the change; from chunk 9 channel 1 plays from a third
-        // buffer.
-        for (unsigned long k = 0; k < kChunks; ++k)
+        for (const bool clipped : {false, true})
         {
-            if (k == 6)
+            SCOPED_TRACE(std::string(change.name) + (clipped ? ", clipped" : ""));
+            PairRig pair(2), filters(2);
+            BiquadFilter::SettledPair memo;
+            // Clipped well inside the signal's range: the pair clips in its pass, the filters' calls after.
+            constexpr float kLow = -0.2f, kHigh = 0.25f;
+            if (clipped) memo.clipOutputTo(kLow, kHigh);
+            std::mt19937 rng(5);
+            std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+            constexpr unsigned long kChunk = 64, kChunks = 12;
+            std::vector<std::vector<float>> paired(3, std::vector<float>(kChunk * kChunks));
+            for (auto& channel : paired)
+                for (auto& x : channel)
+                    x = dist(rng);
+            auto alone = paired;
+            // Chunks 0 .. 5 on channels 0 and 1, then the change; from chunk 9 channel 1 plays from a third
+            // buffer.
+            for (unsigned long k = 0; k < kChunks; ++k)
             {
-                change.apply(pair);
-                change.apply(filters);
+                if (k == 6)
+                {
+                    change.apply(pair);
+                    change.apply(filters);
+                }
+                if (k == 8 && !pair.lowPass->isEnabled())
+                {
+                    pair.lowPass->setEnabled(true);
+                    filters.lowPass->setEnabled(true);
+                }
+                const unsigned long second = k < 9 ? 1 : 2;
+                float* pairedPointers[2] = {paired[0].data() + k * kChunk,
+                                            paired[second].data() + k * kChunk};
+                float* alonePointers[2] = {alone[0].data() + k * kChunk, alone[second].data() + k * kChunk};
+                BlockBus pairedBus, aloneBus;
+                pairedBus.channelBuffers = pairedPointers;
+                aloneBus.channelBuffers = alonePointers;
+                const Range<unsigned long> all{0, 1, false};
+                if (!pair.run(pairedBus, kChunk, all, true, &memo))
+                {
+                    pair.run(pairedBus, kChunk, all, false);
+                    if (clipped)
+                        for (float* x : pairedPointers)
+                            Vec::clip(x, kLow, kHigh, x, kChunk);
+                }
+                filters.run(aloneBus, kChunk, all, false);
+                if (clipped)
+                    for (float* x : alonePointers)
+                        Vec::clip(x, kLow, kHigh, x, kChunk);
+                EXPECT_TRUE(paired == alone) << "chunk " << k;
+                if (paired != alone) break; // the chunks after a difference only repeat it
             }
-            if (k == 8 && !pair.lowPass->isEnabled())
-            {
-                pair.lowPass->setEnabled(true);
-                filters.lowPass->setEnabled(true);
-            }
-            const unsigned long second = k < 9 ? 1 : 2;
-            float* pairedPointers[2] = {paired[0].data() + k * kChunk, paired[second].data() + k * kChunk};
-            float* alonePointers[2] = {alone[0].data() + k * kChunk, alone[second].data() + k * kChunk};
-            BlockBus pairedBus, aloneBus;
-            pairedBus.channelBuffers = pairedPointers;
-            aloneBus.channelBuffers = alonePointers;
-            const Range<unsigned long> all{0, 1, false};
-            if (!pair.run(pairedBus, kChunk, all, true, &memo)) pair.run(pairedBus, kChunk, all, false);
-            filters.run(aloneBus, kChunk, all, false);
-            EXPECT_TRUE(paired == alone) << "chunk " << k;
-            if (paired != alone) break; // the chunks after a difference only repeat it
         }
-    }
 }
 
 TEST(BiquadFilter, ChannelsInLanesPlayWhatEachChannelPlaysAlone)

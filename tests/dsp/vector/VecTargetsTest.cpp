@@ -266,8 +266,9 @@ TEST(VecTargets, ExactRoutinesGiveTheReferenceToTheBit)
 }
 
 // The stereo biquad pair: per lane the reference's arithmetic, so its result to the bit, histories
-// included, on every instruction set; a call picks up where the last one left its histories. The kept form
-// also judges the histories it leaves: from histories at and around its limits, NaN among them.
+// included, on every instruction set; a call picks up where the last one left its histories. The kept forms
+// also judge the histories they leave: from histories at and around their limits, NaN among them; the
+// clipped one clips what it plays (NaN to the lower bound) and nothing it keeps.
 TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
 {
     // A 15 Hz high-pass and a 22 kHz low-pass at 48 kHz, as the feedback loop's band limit uses them,
@@ -286,7 +287,13 @@ TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
         const char* name;
         Pair want, got;
     } forms[] = {{"plain", Ref::biquadPairStereo, Vec::biquadPairStereo},
-                 {"kept", Ref::biquadPairStereoKept, Vec::biquadPairStereoKept}};
+                 {"kept", Ref::biquadPairStereoKept, Vec::biquadPairStereoKept},
+                 // Clipped well inside the signal's range, so that most samples are clipped.
+                 {"kept and clipped",
+                  [](float* a, float* b, const double* c, double* h, Size n)
+                  { Ref::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); },
+                  [](float* a, float* b, const double* c, double* h, Size n)
+                  { Vec::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); }}};
     forEachTarget(
         [&](const std::string& target)
         {
