@@ -6,7 +6,10 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace Korvel::DSP
 {
@@ -79,6 +82,15 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
 {
     if (n == 0) return;
     WorkBuf<float> phaseA(this), phaseB(this), delayA(this), delayB(this), outA(this), outB(this);
+    // The heads' delays and windows last made, kept while the reads leave them alone: a channel whose grains
+    // start at the same phase and move alike (the channels of one setting do, from a clear on) takes them as they
+    // are.
+    struct Heads
+    {
+        float start, increment;
+        const float* grain;
+    };
+    std::optional<Heads> made;
 
     for (unsigned long c : range)
     {
@@ -103,8 +115,15 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
         const float start = channel.grainPhase;
         channel.grainPhase = (start + static_cast<float>(n - 1) * increment) + increment;
         channel.grainPhase -= std::trunc(channel.grainPhase);
-        Vec::grainHeads(start, increment, data.grainSize.channelData(c), data.grainSize.value,
-                        0.5f * CosOscillator::kTwoPi, delayA.data(), delayB.data(), pa, pb, n);
+        const Heads heads{start, increment, data.grainSize.channelData(c)};
+        const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+        if (!made || !same(made->start, heads.start) || !same(made->increment, heads.increment) ||
+            made->grain != heads.grain)
+        {
+            Vec::grainHeads(start, increment, heads.grain, data.grainSize.value, 0.5f * CosOscillator::kTwoPi,
+                            delayA.data(), delayB.data(), pa, pb, n);
+            made = heads;
+        }
 
         for (int k = 0; k < 2; ++k)
         {

@@ -165,3 +165,68 @@ VELTO_EXTREME_INPUT_CASE({"GranularPitchShifter", [] { return std::make_shared<G
                               data.grainSize.value = 60.0f;
                               static_cast<GranularPitchShifter&>(b).processBlock(data, n, {0, 1});
                           }});
+
+// Each channel of a stereo call plays what it plays alone, block after block, to the bit: settings alike (one
+// value, one buffer), apart per channel, and alike again once the channels' grains have drifted apart.
+TEST(GranularPitchShifter, EachChannelOfAPairPlaysWhatItPlaysAlone)
+{
+    const unsigned long n = 64;
+    const auto grains = uniformNoise(n, 12, 20.0f, 120.0f);
+    const auto otherGrains = uniformNoise(n, 13, 20.0f, 120.0f);
+    struct Case
+    {
+        const char* name;
+        TestParameter pitch, grainSize;
+        bool alikeLater = false; // from block 20 on, one pitch for both
+    };
+    Case cases[] = {
+        {"one value", TestParameter::constant(7.0f), TestParameter::constant(60.0f)},
+        {"one grain buffer", TestParameter::constant(-5.0f), TestParameter::shared(grains)},
+        {"grains per channel", TestParameter::constant(-5.0f), TestParameter::perChannel({grains, otherGrains})},
+        {"pitch per channel", TestParameter::perChannel({std::vector<float>(n, 3.0f), std::vector<float>(n, -9.0f)}),
+         TestParameter::constant(60.0f)},
+        {"alike after apart", TestParameter::perChannel({std::vector<float>(n, 3.0f), std::vector<float>(n, -9.0f)}),
+         TestParameter::constant(60.0f), true},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShifterRig pair;
+        ShifterRig alone[2] = {ShifterRig(1), ShifterRig(1)};
+        for (int block = 0; block < 40; ++block)
+        {
+            if (c.alikeLater && block == 20) c.pitch = TestParameter::constant(7.0f);
+            const auto left = uniformNoise(n, 100 + static_cast<unsigned>(block));
+            const auto right = uniformNoise(n, 200 + static_cast<unsigned>(block));
+            pair.audio.set(0, left);
+            pair.audio.set(1, right);
+            GranularPitchShifterData data;
+            data.bus = pair.audio.bus();
+            c.pitch.bind(data.pitch);
+            c.grainSize.bind(data.grainSize);
+            pair.kit.runBlock(n, [&] { pair.shifter->processBlock(data, n, {0, 1}); });
+            for (unsigned long ch = 0; ch < 2; ++ch)
+            {
+                ShifterRig& one = alone[ch];
+                one.audio.set(0, ch == 0 ? left : right);
+                GranularPitchShifterData single;
+                single.bus = one.audio.bus();
+                auto own = [&](const TestParameter& p)
+                {
+                    return p.kind == TestParameter::Kind::PerChannel ? TestParameter::shared(p.samples[ch]) : p;
+                };
+                auto pitch = own(c.pitch), grainSize = own(c.grainSize);
+                pitch.bind(single.pitch);
+                grainSize.bind(single.grainSize);
+                one.kit.runBlock(n, [&] { one.shifter->processBlock(single, n, {0, 0}); });
+                for (unsigned long i = 0; i < n; ++i)
+                    ASSERT_EQ(pair.audio.channel(ch)[i], one.audio.channel(0)[i])
+                        << "block " << block << " channel " << ch << " at " << i;
+                EXPECT_EQ(pair.shifter->getChannel(ch).grainPhase, one.shifter->getChannel(0).grainPhase);
+            }
+        }
+        if (c.alikeLater)
+            EXPECT_NE(pair.shifter->getChannel(0).grainPhase, pair.shifter->getChannel(1).grainPhase)
+                << "the grains stay apart";
+    }
+}
