@@ -4,7 +4,9 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace Korvel::DSP
 {
@@ -27,12 +29,6 @@ constexpr auto kTwoLanes = laneCoefficients<2>();
 constexpr auto kFourLanes = laneCoefficients<4>();
 } // namespace
 
-FrequencyShifter::ChannelState::ChannelState(unsigned long length)
-{
-    for (int k = 0; k < kSections; ++k)
-        sections.push_back(std::make_unique<AccelerateBiquadState<float>>(length + 2));
-}
-
 FrequencyShifter::FrequencyShifter() : carrierPhase(std::make_shared<Phasor>())
 {
     addProcessBlock(carrierPhase);
@@ -42,25 +38,19 @@ void FrequencyShifter::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
     const unsigned long length = getMaximumBlockSize();
-    if (channelStates.size() == channels &&
-        (channels == 0 || channelStates[0]->sections[0]->size == length + 2))
-        return;
-    channelStates.clear();
-    for (unsigned long c = 0; c < channels; ++c)
-        channelStates.push_back(std::make_unique<ChannelState>(length));
+    if (channelStates.size() == channels && preparedLength == length) return;
+    channelStates.assign(channels, ChannelState{});
+    preparedLength = length;
 }
 
 void FrequencyShifter::clearBlock()
 {
-    for (auto& state : channelStates)
-        for (auto& section : state->sections)
-            section->clear();
+    std::fill(channelStates.begin(), channelStates.end(), ChannelState{});
 }
 
 void FrequencyShifter::clearBlock(unsigned long channel)
 {
-    for (auto& section : channelStates.at(channel)->sections)
-        section->clear();
+    channelStates.at(channel) = ChannelState{};
 }
 
 void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
@@ -91,7 +81,7 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
     {
         float* q = quadrature.data();
         Vec::copy(x, q, n);
-        ChannelState* state = channelStates[c].get();
+        ChannelState* state = &channelStates[c];
         runSections(&state, &x, &q, 1, n);
         mix(c, x, q);
     };
@@ -120,7 +110,7 @@ void FrequencyShifter::processBlock(FrequencyShifterData& data, unsigned long n,
         }
         float* xs[2] = {data.bus.channelData(held), x};
         float* qs[2] = {quadrature.data(), quadrature.data() + n};
-        ChannelState* states[2] = {channelStates[held].get(), channelStates[c].get()};
+        ChannelState* states[2] = {&channelStates[held], &channelStates[c]};
         Vec::copy(xs[0], qs[0], n);
         Vec::copy(xs[1], qs[1], n);
         runSections(states, xs, qs, 2, n);
@@ -142,33 +132,32 @@ void FrequencyShifter::runSections(ChannelState* const* states, float* const* x,
     const float* coefficients = lanes == 2 ? kTwoLanes.data() : kFourLanes.data();
     float history[32] = {};
     float* signals[4] = {};
-    const auto sectionOf = [&](unsigned long lane, int s) -> AccelerateBiquadState<float>&
-    { return *states[lane / 2]->sections[static_cast<std::size_t>(2 * (lane % 2) + s)]; };
+    const auto sectionOf = [&](unsigned long lane, int s) -> std::array<float, 4>&
+    { return states[lane / 2]->sections[static_cast<std::size_t>(2 * (lane % 2) + s)]; };
     for (unsigned long lane = 0; lane < lanes; ++lane)
     {
         signals[lane] = lane % 2 == 0 ? x[lane / 2] : q[lane / 2];
         for (int s = 0; s < 2; ++s)
         {
-            const auto u = static_cast<unsigned long>(s);
-            const AccelerateBiquadState<float>& h = sectionOf(lane, s);
-            history[(4 * u + 0) * lanes + lane] = h.input.data[0];
-            history[(4 * u + 1) * lanes + lane] = h.input.data[1];
-            history[(4 * u + 2) * lanes + lane] = h.output.data[0];
-            history[(4 * u + 3) * lanes + lane] = h.output.data[1];
+            const std::array<float, 4>& h = sectionOf(lane, s);
+            for (unsigned long j = 0; j < 4; ++j)
+                history[(4 * static_cast<unsigned long>(s) + j) * lanes + lane] = h[j];
         }
     }
     Vec::biquadCascade(signals, lanes, coefficients, history, 2, n);
+    // The last two samples become the history of the next call; a value gone bad (not finite, or too large or
+    // too small to matter) starts again from 0.
+    const auto keep = [](float v)
+    {
+        const float m = std::fabs(v);
+        return (m > 1.0e-15f && m < 1.0e15f) ? v : 0.0f;
+    };
     for (unsigned long lane = 0; lane < lanes; ++lane)
         for (int s = 0; s < 2; ++s)
         {
-            // The last two samples become the history of the next call.
-            const auto u = static_cast<unsigned long>(s);
-            AccelerateBiquadState<float>& h = sectionOf(lane, s);
-            h.input.data[0] = history[(4 * u + 0) * lanes + lane];
-            h.input.data[1] = history[(4 * u + 1) * lanes + lane];
-            h.output.data[0] = history[(4 * u + 2) * lanes + lane];
-            h.output.data[1] = history[(4 * u + 3) * lanes + lane];
-            h.clearBadStateValue();
+            std::array<float, 4>& h = sectionOf(lane, s);
+            for (unsigned long j = 0; j < 4; ++j)
+                h[j] = keep(history[(4 * static_cast<unsigned long>(s) + j) * lanes + lane]);
         }
 }
 } // namespace Korvel::DSP

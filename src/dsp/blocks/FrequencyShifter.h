@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dsp/blocks/AccelerateBiquadState.h"
 #include "dsp/blocks/CosOscillator.h"
 #include "dsp/blocks/Phasor.h"
 #include "dsp/blocks/FrequencyShifterData.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -17,15 +17,15 @@ namespace Korvel::DSP
 class FrequencyShifter : public ProcessBlockTemplate<FrequencyShifterData>
 {
 public:
-    // The four filter histories of one channel: sections 0 and 1 make the in-phase path, 2 and 3 the
-    // quadrature path.
+    static constexpr int kSections = 4;
+
+    // The four filter histories of one channel, each {x[-2], x[-1], y[-2], y[-1]}: sections 0 and 1 make the
+    // in-phase path, 2 and 3 the quadrature path.
     struct ChannelState
     {
-        explicit ChannelState(unsigned long length);
-        std::vector<std::unique_ptr<AccelerateBiquadState<float>>> sections;
+        std::array<std::array<float, 4>, kSections> sections{};
     };
 
-    static constexpr int kSections = 4;
     // {b0, b1, b2, a1, a2} per section. Set 0 is not quite an all-pass (b1 and a1 differ in the last
     // digit); its gain departs from 1 by about 1e-5.
     static constexpr float kCoefficients[kSections][5] = {
@@ -56,6 +56,7 @@ private:
 
     // The carriers' phases: one ramp per channel makes both.
     std::shared_ptr<Phasor> carrierPhase;
-    std::vector<std::unique_ptr<ChannelState>> channelStates;
+    std::vector<ChannelState> channelStates;
+    unsigned long preparedLength = 0; // the maximum block size the states were made for
 };
 } // namespace Korvel::DSP
