@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -233,11 +234,22 @@ void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, un
         const float* samples = p.channelData(c);
         return samples != nullptr ? Vec::LaneSamples{samples, 1} : Vec::LaneSamples{&p.value, 0};
     };
+    // Channel b's times alike with a's (one buffer, or buffers alike: one modulation for both) take a's
+    // increments.
+    const auto incrementsOfB = [&](BlockParameterBase& time, const Vec::LaneSamples& ofA, float* buffer, float& value)
+    {
+        const float* ms = time.channelData(b);
+        const float* msA = time.channelData(a);
+        const bool alike = ms != nullptr && msA != nullptr &&
+                           (ms == msA || std::memcmp(ms, msA, n * sizeof(float)) == 0);
+        return alike ? ofA : increments(time, b, buffer, value);
+    };
     Vec::GateLane lanes[2];
     lanes[0] = {xa, levelA.data(), setting(data.threshold, a), setting(data.hysteresis, a),
                 increments(data.attack, a, upA.data(), values[0]), increments(data.release, a, downA.data(), values[1])};
     lanes[1] = {xb, levelB.data(), setting(data.threshold, b), setting(data.hysteresis, b),
-                increments(data.attack, b, upB.data(), values[2]), increments(data.release, b, downB.data(), values[3])};
+                incrementsOfB(data.attack, lanes[0].up, upB.data(), values[2]),
+                incrementsOfB(data.release, lanes[0].down, downB.data(), values[3])};
     bool closed[2] = {stateA.closed, stateB.closed};
     float gain[2] = {stateA.gain, stateB.gain};
     Vec::gatePair(lanes, aims.data(), kZeroThreshold, closed, gain, n);
