@@ -1,8 +1,10 @@
 #include "dsp/blocks/TanH.h"
 
+#include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Korvel::DSP
 {
@@ -10,8 +12,15 @@ void TanH::processBlock(TanHData& data, unsigned long n, Range<unsigned long> ch
 {
     const bool constant = data.drive.isConstant();
     const float kConstant = 10.0f * data.drive.value + 0.5f;
-    const float normaliser = std::tanh(kConstant);
+    // libm's once per call, for a drive that holds.
+    const float normaliser = constant ? std::tanh(kConstant) : 0.0f;
 
+    // A channel driven as the last one was (one buffer, or buffers alike: one modulation for both) takes its
+    // normalisers.
+    WorkBuf<float> normalisers(this);
+    const float* normalised = nullptr;
+    const auto alike = [n](const float* a, const float* b)
+    { return a == b || (a != nullptr && b != nullptr && std::memcmp(a, b, n * sizeof(float)) == 0); };
     for (unsigned long c : channels)
     {
         float* x = data.bus.channelData(c);
@@ -22,7 +31,14 @@ void TanH::processBlock(TanHData& data, unsigned long n, Range<unsigned long> ch
             continue;
         }
         // k = 10 drive + 0.5 per sample, normalised by tanh(k).
-        Vec::tanhDrive(x, data.drive.channelData(c), x, n);
+        const float* drive = data.drive.channelData(c);
+        if (normalised != nullptr && alike(drive, normalised))
+        {
+            Vec::tanhDriveNormalised(x, drive, normalisers.data(), x, n);
+            continue;
+        }
+        Vec::tanhDrive(x, drive, x, normalisers.data(), n);
+        normalised = drive;
     }
 }
 } // namespace Korvel::DSP

@@ -9,7 +9,7 @@ namespace Korvel::DSP
 class TanH : public ProcessBlockTemplate<TanHData>
 {
 public:
-    WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+    WorkBufCount requiredWorkBufCount() const override { return {1, 0}; }
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     // Audio thread.
     void processBlock(TanHData& data, unsigned long n, Range<unsigned long> channels) override;

@@ -1771,6 +1771,32 @@ void PowThreeHalvesKernel(const float* a, float* out, Size n)
 {
     power<false>(a, out, n);
 }
+
+// ---- drive ----
+
+void TanhDriveNormalisersKernel(const float* a, const float* drive, float* out, float* normalisers, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto k = hn::Add(hn::Mul(hn::LoadU(d, drive + i), hn::Set(d, 10.0f)), hn::Set(d, 0.5f));
+                   const auto x = tanhLanes(d, hn::Mul(hn::LoadU(d, a + i), k));
+                   const auto t = tanhLanes(d, k);
+                   hn::StoreU(t, d, normalisers + i);
+                   hn::StoreU(hn::Div(x, t), d, out + i);
+               });
+}
+
+void TanhDriveNormalisedKernel(const float* a, const float* drive, const float* normalisers, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto k = hn::Add(hn::Mul(hn::LoadU(d, drive + i), hn::Set(d, 10.0f)), hn::Set(d, 0.5f));
+                   const auto x = tanhLanes(d, hn::Mul(hn::LoadU(d, a + i), k));
+                   hn::StoreU(hn::Div(x, hn::LoadU(d, normalisers + i)), d, out + i);
+               });
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -2404,6 +2430,20 @@ void cube(const float* a, float* out, Size n)
 void powThreeHalves(const float* a, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(PowThreeHalvesKernel)(a, out, n);
+}
+
+// ---- drive ----
+HWY_EXPORT(TanhDriveNormalisersKernel);
+HWY_EXPORT(TanhDriveNormalisedKernel);
+
+void tanhDrive(const float* a, const float* drive, float* out, float* normalisers, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(TanhDriveNormalisersKernel)(a, drive, out, normalisers, n);
+}
+
+void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(TanhDriveNormalisedKernel)(a, drive, normalisers, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -311,4 +311,12 @@ float limit(float* const* channels, Size count, const LimiterStep& step, float s
 void cube(const float* a, float* out, Size n);
 // out = a * sqrt(a) in double, rounded to float once (NaN for a < 0), likewise.
 void powThreeHalves(const float* a, float* out, Size n);
+
+// ---- drive ----
+// tanhDrive with a drive per element that also hands out its normalisers tanh(drive * 10 + 0.5), for another
+// channel driven alike. `out` may be `a`; `normalisers` overlaps nothing.
+void tanhDrive(const float* a, const float* drive, float* out, float* normalisers, Size n);
+// The same with the normalisers given: k = drive * 10 + 0.5, out = tanh(a * k) / normalisers, each step as its
+// routine. `out` may be `a`.
+void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n);
 } // namespace Korvel::DSP::Vec

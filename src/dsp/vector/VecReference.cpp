@@ -971,4 +971,23 @@ void powThreeHalves(const float* a, float* out, Size n)
         out[i] = static_cast<float>(x * std::sqrt(x));
     }
 }
+
+// ---- drive ----
+
+void tanhDrive(const float* a, const float* drive, float* out, float* normalisers, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float k = drive[i] * 10.0f + 0.5f;
+        const float x = std::tanh(a[i] * k);
+        normalisers[i] = std::tanh(k);
+        out[i] = x / normalisers[i];
+    }
+}
+
+void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::tanh(a[i] * (drive[i] * 10.0f + 0.5f)) / normalisers[i];
+}
 } // namespace Korvel::DSP::VecReference

@@ -196,4 +196,8 @@ float limit(float* const* channels, Size count, const Vec::LimiterStep& step, fl
 // ---- modulation ----
 void cube(const float* a, float* out, Size n);
 void powThreeHalves(const float* a, float* out, Size n);
+
+// ---- drive ----
+void tanhDrive(const float* a, const float* drive, float* out, float* normalisers, Size n);
+void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

@@ -18,7 +18,7 @@ DistortionBlock::DistortionBlock()
 
 void DistortionBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)
 {
-    if (!isEnabled()) return;
+    if (!isEnabled() || channels.isEmpty()) return;
     const std::int32_t type = distortionType.load(std::memory_order_relaxed);
     if (type != kTanH && type != kExp && type != kPow) return;
 
@@ -33,9 +33,23 @@ void DistortionBlock::process(BlockBus bus, unsigned long n, Range<unsigned long
     drive.value = level.value * k;
     if (!level.isConstant())
     {
+        // One modulation for every channel: one drive buffer for all of them.
+        const float* first = level.channelData(*channels.begin());
+        bool shared = true;
         for (unsigned long c : channels)
-            Vec::scale(level.channelData(c), k, driveBuffers.channel(c), n);
-        drive.channelBuffers = driveBuffers.channels();
+            shared = shared && level.channelData(c) == first;
+        if (shared)
+        {
+            float* one = driveBuffers.channel(*channels.begin());
+            Vec::scale(first, k, one, n);
+            drive.buffer = one;
+        }
+        else
+        {
+            for (unsigned long c : channels)
+                Vec::scale(level.channelData(c), k, driveBuffers.channel(c), n);
+            drive.channelBuffers = driveBuffers.channels();
+        }
     }
 
     switch (type)

@@ -191,3 +191,19 @@ VELTO_EXTREME_INPUT_CASE({shaperCase<Pow>("Pow", &PowData::drive, 0.7f)});
 VELTO_EXTREME_INPUT_CASE({shaperCase<Exp>("Exp", &ExpData::drive, 0.7f)});
 VELTO_EXTREME_INPUT_CASE({shaperCase<TanH>("TanH", &TanHData::drive, 0.7f)});
 VELTO_EXTREME_INPUT_CASE({shaperCase<SigmoidCurve>("SigmoidCurve", &SigmoidCurveData::curve, 0.5f)});
+
+// Channels driven by one drive buffer (the second takes the first's normalisers) play what separate buffers of the
+// same drive play, to the bit; a drive that moves per sample.
+TEST(Shapers, TanHChannelsSharingADriveBufferPlayWhatSeparateBuffersPlay)
+{
+    std::vector<float> drive(kN);
+    for (unsigned long i = 0; i < kN; ++i)
+        drive[i] = 0.9f * static_cast<float>(i) / (kN - 1);
+    auto shared = TestParameter::shared(drive);
+    auto perChannel = TestParameter::perChannel({drive, drive});
+    const TestAudio one = runShaper<TanH>(shared, &TanHData::drive);
+    const TestAudio apart = runShaper<TanH>(perChannel, &TanHData::drive);
+    for (unsigned long c = 0; c < 2; ++c)
+        for (unsigned long i = 0; i < kN; ++i)
+            ASSERT_EQ(one.data[c][i], apart.data[c][i]) << "channel " << c << " at " << i;
+}

@@ -1089,6 +1089,48 @@ TEST(VecTargets, JoinedRoutinesGiveTheRoutinesInTurn)
              Vec::divide(o, k.data(), o, n);
          },
          [](auto a, auto b, auto, auto, float* o, Size n) { Ref::tanhDrive(a, b, o, n); }, 10, -1.0f, 1.0f},
+        {"tanhDrive per element, handing out its normalisers",
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             std::vector<float> normalisers(n);
+             Vec::tanhDrive(a, b, o, normalisers.data(), n);
+         },
+         [](auto a, auto b, auto, auto, float* o, Size n) { Vec::tanhDrive(a, b, o, n); },
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             std::vector<float> normalisers(n);
+             Ref::tanhDrive(a, b, o, normalisers.data(), n);
+         },
+         10, -1.0f, 1.0f},
+        {"the normalisers handed out",
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             std::vector<float> x(a, a + n);
+             Vec::tanhDrive(x.data(), b, x.data(), o, n);
+         },
+         [](auto, auto b, auto, auto, float* o, Size n)
+         {
+             Vec::scaleOffset(b, 10.0f, 0.5f, o, n);
+             Vec::tanh(o, o, n);
+         },
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             std::vector<float> x(a, a + n);
+             Ref::tanhDrive(x.data(), b, x.data(), o, n);
+         },
+         6, -1.0f, 1.0f},
+        {"tanhDrive with its normalisers given",
+         [](auto a, auto b, auto c, auto, float* o, Size n) { Vec::tanhDriveNormalised(a, b, c, o, n); },
+         [](auto a, auto b, auto c, auto, float* o, Size n)
+         {
+             std::vector<float> k(n);
+             Vec::scaleOffset(b, 10.0f, 0.5f, k.data(), n);
+             Vec::multiply(a, k.data(), o, n);
+             Vec::tanh(o, o, n);
+             Vec::divide(o, c, o, n);
+         },
+         [](auto a, auto b, auto c, auto, float* o, Size n) { Ref::tanhDriveNormalised(a, b, c, o, n); }, 6, -1.0f,
+         1.0f},
         {"multiplyAddMultiplied",
          [](auto a, auto b, auto c, auto d, float* o, Size n) { Vec::multiplyAddMultiplied(a, b, c, d, o, n); },
          [](auto a, auto b, auto c, auto d, float* o, Size n)
