@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 using namespace Korvel;
 using namespace Korvel::DSP;
@@ -71,6 +73,38 @@ TEST(Bitcrush, SixteenBitsAtFactorOneIsBitExactAndDepthOneTruncatesToZero)
     EXPECT_EQ(crush(*block, kit, x, 16, 1), x);
     for (float y : crush(*block, kit, x, 1, 0))
         EXPECT_EQ(y, 0.0f); // (-1, 1) truncated to whole numbers
+}
+
+// Settings that hold play what buffers of the same values play, to the bit, call after call (the hold carried
+// across calls): depths and factors between and beyond their ranges, 16 bits at factor 1 left alone.
+TEST(Bitcrush, HeldSettingsPlayWhatBuffersOfThemPlay)
+{
+    const auto x = uniformNoise(300, 12, -1.5f, 1.5f);
+    const std::pair<float, float> settings[] = {{16, 1}, {16, 0}, {12.5f, 1}, {8, 3.5f}, {3, 0}, {0, 7}, {40, 2}};
+    for (const auto& [depth, factor] : settings)
+    {
+        SCOPED_TRACE(::testing::Message() << depth << " bits, factor " << factor);
+        auto held = std::make_shared<Bitcrush>(), buffered = std::make_shared<Bitcrush>();
+        BlockTestKit heldKit(held, 1), bufferedKit(buffered, 1);
+        auto a = x, b = x;
+        for (unsigned long p = 0; p < x.size(); p += 64)
+        {
+            const unsigned long n = std::min(64ul, x.size() - p);
+            BitcrushData one, many;
+            one.bus.buffer = a.data() + p;
+            many.bus.buffer = b.data() + p;
+            TestParameter::constant(depth).bind(one.bitDepth);
+            TestParameter::constant(factor).bind(one.downsample);
+            auto depths = TestParameter::shared(std::vector<float>(n, depth));
+            auto factors = TestParameter::shared(std::vector<float>(n, factor));
+            depths.bind(many.bitDepth);
+            factors.bind(many.downsample);
+            heldKit.runBlock(n, [&] { held->processBlock(one, n, {0, 0}); });
+            bufferedKit.runBlock(n, [&] { buffered->processBlock(many, n, {0, 0}); });
+        }
+        for (unsigned long i = 0; i < x.size(); ++i)
+            ASSERT_EQ(a[i], b[i]) << i;
+    }
 }
 
 TEST(Bitcrush, ClearForgetsTheHeldSamplePerChannel)
