@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Korvel::DSP
@@ -20,6 +23,10 @@ inline constexpr unsigned long kPoolBufferSize = 4096;
 // channel buffer `getBufferSize()` samples long (no sub-block of the tree is longer), lent through scoped
 // loans (WorkBuf, WorkArrayBuf). The size is requested from any thread through atomics and rebuilt on the
 // audio thread at the next preProcess.
+// The singles lie in one block of memory and the arrays' channels in another, each buffer on whole cache
+// lines right after the one before: at a host's short blocks the buffers a block borrows share no line
+// with a neighbour's allocator header (a 64-sample buffer of its own spread over five lines instead of
+// four) and the free stack's top, which every block borrows, is a few adjacent lines.
 template <typename T>
 class BufferPool
 {
@@ -75,7 +82,7 @@ public:
             freeStack.reserve(count);
             for (unsigned long i = 0; i < count; ++i)
             {
-                auto object = make();
+                auto object = make(i);
                 object->listener = this;
                 object->index = i;
                 freeStack.push_back(object.get());
@@ -127,13 +134,26 @@ public:
         const unsigned long wantChannels = requestedChannels.load();
         const unsigned long wantLength = requestedLength.load();
 
+        const unsigned long stride = strideFor(wantLength);
         if (singles.all.size() != wantSingles || builtLength != wantLength)
-            singles.rebuild(wantSingles, [wantLength] { return std::make_unique<SharedBuffer<T>>(wantLength); });
+        {
+            singles.rebuild(0, [](unsigned long) { return std::unique_ptr<SharedBuffer<T>>(); });
+            singlesStorage = makeStorage(wantSingles * stride);
+            T* base = singlesStorage.get();
+            singles.rebuild(wantSingles, [base, stride, wantLength](unsigned long i)
+                            { return std::make_unique<SharedBuffer<T>>(base + i * stride, wantLength); });
+        }
 
         if (arrays.all.size() != wantArrays || builtChannels != wantChannels || builtLength != wantLength)
         {
+            arrays.rebuild(0, [](unsigned long) { return std::unique_ptr<SharedBufferArray<T>>(); });
+            arraysStorage = makeStorage(wantArrays * wantChannels * stride);
+            T* base = arraysStorage.get();
             arrays.rebuild(wantArrays,
-                           [wantChannels, wantLength] { return std::make_unique<SharedBufferArray<T>>(wantLength, wantChannels); });
+                           [base, stride, wantLength, wantChannels](unsigned long i) {
+                               return std::make_unique<SharedBufferArray<T>>(base + i * wantChannels * stride,
+                                                                             wantLength, stride, wantChannels);
+                           });
             builtChannels = wantChannels;
             if (spareArray->count < std::max<unsigned long>(wantChannels, 2))
                 spareArray = std::make_unique<SharedBufferArray<T>>(kPoolBufferSize, std::max<unsigned long>(wantChannels, 2));
@@ -168,6 +188,37 @@ public:
     std::atomic<bool> rebuildRequested{false};
 
 private:
+    static constexpr std::size_t kLineBytes = 64;
+    static_assert(kLineBytes % sizeof(T) == 0);
+
+    struct FreeStorage
+    {
+        void operator()(T* p) const { std::free(p); }
+    };
+    using Storage = std::unique_ptr<T, FreeStorage>;
+
+    // Samples from one buffer's start to the next's: the length rounded up to whole cache lines.
+    static unsigned long strideFor(unsigned long length)
+    {
+        constexpr unsigned long perLine = kLineBytes / sizeof(T);
+        return (length + perLine - 1) / perLine * perLine;
+    }
+
+    // Zero-filled, on a cache line's start.
+    static Storage makeStorage(unsigned long samples)
+    {
+        if (samples == 0) return Storage();
+        const std::size_t bytes = samples * sizeof(T); // a whole number of lines
+        auto* p = static_cast<T*>(std::aligned_alloc(kLineBytes, bytes));
+        if (p == nullptr) throw std::bad_alloc();
+        std::memset(p, 0, bytes);
+        return Storage(p);
+    }
+
+    // A block is replaced only after its list has let go of the views into it; a view never touches it
+    // when it goes.
+    Storage singlesStorage;
+    Storage arraysStorage;
     // Handed out instead of throwing when a user borrows more than it declared.
     SharedBuffer<T> spareSingle;
     std::unique_ptr<SharedBufferArray<T>> spareArray;

@@ -11,5 +11,7 @@ class SharedBuffer : public SharedObject, public Buffer<T>
 {
 public:
     explicit SharedBuffer(unsigned long count) : Buffer<T>(count) {}
+    // A view of a pool's block.
+    SharedBuffer(T* storage, unsigned long count) : Buffer<T>(storage, count) {}
 };
 } // namespace Korvel::DSP

@@ -14,5 +14,10 @@ public:
     {
         this->resize(channelCount);
     }
+    // Views of a pool's block, channel after channel `stride` samples apart.
+    SharedBufferArray(T* storage, unsigned long bufferSize, unsigned long stride, unsigned long channelCount)
+        : BufferArray<T>(storage, bufferSize, stride, channelCount)
+    {
+    }
 };
 } // namespace Korvel::DSP
