@@ -592,122 +592,10 @@ template <class D, class V> HWY_INLINE V keptHistory(D d, V v)
 }
 #endif
 
-#if HWY_TARGET != HWY_SCALAR && HWY_MAX_BYTES >= 32
-// Both sections in the four lanes of one vector, the second a sample behind the first: lanes 0 and 1
-// take channels a and b of sample k through the first section while lanes 2 and 3 take what it gave for
-// sample k - 1 (rounded to float) through the second. One pass of the biquad's nine operations then
-// serves all four filters. Each lane does the reference's arithmetic in its order, so the same results.
-template <bool keep, bool clip>
-void biquadPairStereoSkewed(float* a, float* b, const double* coefficients, double* history, float low,
-                            float high, Size n)
-{
-    const hn::FixedTag<double, 4> d;
-    const hn::Rebind<float, decltype(d)> df;
-    const hn::FixedTag<double, 2> d2;
-    // Channels a and b of the first section's entry in the low lanes, of the second's in the high ones.
-    const auto both = [&](const double* first) { return hn::Combine(d, hn::LoadU(d2, first + 8), hn::LoadU(d2, first)); };
-    const auto bothCoefficients = [&](Size j)
-    { return hn::Combine(d, hn::LoadU(d2, coefficients + 10 + 2 * j), hn::LoadU(d2, coefficients + 2 * j)); };
-    const auto c0 = bothCoefficients(0), c1 = bothCoefficients(1), c2 = bothCoefficients(2), c3 = bothCoefficients(3),
-               c4 = bothCoefficients(4);
-    auto x2 = both(history), x1 = both(history + 2), y2 = both(history + 4), y1 = both(history + 6);
-    // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], in biquad's order.
-    const auto section = [&](auto x)
-    {
-        return hn::Sub(hn::Sub(hn::Add(hn::Add(hn::Mul(c0, x), hn::Mul(c1, x1)), hn::Mul(c2, x2)), hn::Mul(c3, y1)),
-                       hn::Mul(c4, y2));
-    };
-    const auto step = [&](auto x)
-    {
-        const auto y = section(x);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return hn::DemoteTo(df, y);
-    };
-    // What goes out, clipped where asked (only ever a copy: lanes 0 and 1 still feed the second section).
-    // On x86 the instructions' own maximum and minimum are clipLanes to the bit (x > low ? x : low, NaN
-    // giving low, then y < high ? y : high) in two instructions instead of four, which keeps this loop's
-    // values in registers.
-    [[maybe_unused]] const auto lowest = hn::Set(df, low), highest = hn::Set(df, high);
-    const auto output = [&](auto v)
-    {
-        if constexpr (!clip)
-            return v;
-#if HWY_ARCH_X86
-        else
-            return hn::Min(hn::Max(v, lowest), highest);
-#else
-        else
-            return clipLanes(df, v, low, high);
-#endif
-    };
-    const auto firstLanes = hn::FirstN(d, 2);
-    // Sample 0 through the first section alone: the second keeps its histories.
-    {
-        const auto x = hn::PromoteTo(d, hn::InterleaveLower(df, hn::Set(df, a[0]), hn::Set(df, b[0])));
-        const auto y = section(x);
-        x2 = hn::IfThenElse(firstLanes, x1, x2);
-        x1 = hn::IfThenElse(firstLanes, x, x1);
-        y2 = hn::IfThenElse(firstLanes, y1, y2);
-        y1 = hn::IfThenElse(firstLanes, y, y1);
-    }
-    // Lanes 0 and 1: the first section's last result as the second takes it; after a step, lanes 2
-    // and 3: the second's, the output of the sample before.
-    auto r = hn::DemoteTo(df, y1);
-    Size k = 1;
-    // Four samples a round: channels interleaved on the way in and apart again on the way out.
-    for (; k + 4 <= n; k += 4)
-    {
-        const auto ka = hn::LoadU(df, a + k), kb = hn::LoadU(df, b + k);
-        const auto lo = hn::InterleaveLower(df, ka, kb), hi = hn::InterleaveUpper(df, ka, kb);
-        const auto r0 = step(hn::PromoteTo(d, hn::ConcatLowerLower(df, r, lo)));
-        const auto r1 = step(hn::PromoteTo(d, hn::ConcatLowerUpper(df, r0, lo)));
-        const auto r2 = step(hn::PromoteTo(d, hn::ConcatLowerLower(df, r1, hi)));
-        const auto r3 = step(hn::PromoteTo(d, hn::ConcatLowerUpper(df, r2, hi)));
-        // Samples k - 1 .. k + 2 of both channels, a and b alternating.
-        const auto o0 = hn::ConcatUpperUpper(df, r1, r0), o1 = hn::ConcatUpperUpper(df, r3, r2);
-        hn::StoreU(output(hn::ConcatEven(df, o1, o0)), df, a + k - 1);
-        hn::StoreU(output(hn::ConcatOdd(df, o1, o0)), df, b + k - 1);
-        r = r3;
-    }
-    for (; k < n; ++k)
-    {
-        const auto in = hn::InterleaveLower(df, hn::Set(df, a[k]), hn::Set(df, b[k]));
-        r = step(hn::PromoteTo(d, hn::ConcatLowerLower(df, r, in)));
-        const auto out = output(r);
-        a[k - 1] = hn::ExtractLane(out, 2);
-        b[k - 1] = hn::ExtractLane(out, 3);
-    }
-    // Sample n - 1 through the second section alone: the first keeps its histories.
-    {
-        const auto x = hn::PromoteTo(d, hn::ConcatLowerLower(df, r, r));
-        const auto y = section(x);
-        x2 = hn::IfThenElse(firstLanes, x2, x1);
-        x1 = hn::IfThenElse(firstLanes, x1, x);
-        y2 = hn::IfThenElse(firstLanes, y2, y1);
-        y1 = hn::IfThenElse(firstLanes, y1, y);
-        const auto last = output(hn::DemoteTo(df, y));
-        a[n - 1] = hn::ExtractLane(last, 2);
-        b[n - 1] = hn::ExtractLane(last, 3);
-    }
-    const auto store = [&](auto v, double* first)
-    {
-        if constexpr (keep) v = keptHistory(d, v);
-        hn::StoreU(hn::LowerHalf(d2, v), d2, first);
-        hn::StoreU(hn::UpperHalf(d2, v), d2, first + 8);
-    };
-    store(x2, history);
-    store(x1, history + 2);
-    store(y2, history + 4);
-    store(y1, history + 6);
-}
-#endif
-
 // Lane c is channel c. Each section keeps its four histories in registers; the two sections, and the two
 // channels in their lanes, are independent chains the core overlaps, where one channel alone waits on
-// each sample's multiply and two subtractions.
+// each sample's multiply and two subtractions. (Both sections skewed a sample apart in four lanes takes
+// fewer instructions but chains each sample's rounding and lane moves between the sections: slower.)
 template <bool keep, bool clip>
 void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double* history, float low,
                           float high, Size n)
@@ -720,13 +608,6 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
     else
         VecReference::biquadPairStereo(a, b, coefficients, history, n);
 #else
-#if HWY_MAX_BYTES >= 32
-    if (n > 0)
-    {
-        biquadPairStereoSkewed<keep, clip>(a, b, coefficients, history, low, high, n);
-        return;
-    }
-#endif
     const hn::FixedTag<double, 2> d;
     const hn::Rebind<float, decltype(d)> df;
     const auto p0 = hn::LoadU(d, coefficients), p1 = hn::LoadU(d, coefficients + 2),
