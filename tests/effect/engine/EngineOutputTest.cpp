@@ -315,6 +315,34 @@ TEST(EngineKeptConnections, AChangeAfterASettledStretchPlaysAsConnectedEveryBloc
     }
 }
 
+// Plays the audio through the engine in blocks, with or without the silence skip, and returns both
+// channels one after the other. beforeBlock(start) runs before each block; allocations after the first
+// block are counted.
+template <class BeforeBlock>
+std::vector<float> playInBlocks(VeltoEngine& engine, StereoAudio& audio, unsigned long blockSize, bool skip,
+                                BeforeBlock&& beforeBlock, unsigned long& skipped, std::size_t& allocations)
+{
+    const bool before = VeltoDSPCore::silentBlocksSkipped;
+    VeltoDSPCore::silentBlocksSkipped = skip;
+    const unsigned long n = audio.data[0].size();
+    std::vector<float*> at(2);
+    for (unsigned long start = 0, block = 0; start < n; start += blockSize, ++block)
+    {
+        beforeBlock(start);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            at[ch] = audio.ptrs[ch] + start;
+        Korvel::Test::AllocationGuard guard;
+        engine.host.process(at.data(), std::min(blockSize, n - start));
+        if (block > 0) allocations += guard.count();
+    }
+    skipped = engine.core.getSkippedBlocks();
+    VeltoDSPCore::silentBlocksSkipped = before;
+    std::vector<float> out;
+    for (const auto& channel : audio.data)
+        out.insert(out.end(), channel.begin(), channel.end());
+    return out;
+}
+
 // A silent block whose chain provably plays silence skips the chain: what it plays, and what the engine
 // plays after it, are what the chain would have played, to the bit. Without feedback the echoes of a
 // burst of noise die out; the delay's stores then hold only zeros and the blocks are skipped, until a
@@ -331,8 +359,6 @@ struct SilenceCase
 std::vector<float> silenceRun(const SilenceCase& c, bool skip, unsigned long& skipped,
                               std::size_t& allocations)
 {
-    const bool before = VeltoDSPCore::silentBlocksSkipped;
-    VeltoDSPCore::silentBlocksSkipped = skip;
     VeltoEngine engine;
     engine.set(Feedback, 0.0f);
     engine.set(PingPongState, c.pingPong ? 1.0f : 0.0f);
@@ -344,24 +370,13 @@ std::vector<float> silenceRun(const SilenceCase& c, bool skip, unsigned long& sk
         std::fill(channel.begin() + second / 5, channel.begin() + 8 * second, 0.0f);
         std::fill(channel.begin() + 8 * second + second / 5, channel.end(), 0.0f);
     }
-    const unsigned long n = audio.data[0].size();
-    std::vector<float*> at(2);
-    for (unsigned long start = 0, block = 0; start < n; start += c.blockSize, ++block)
-    {
-        if (start == 6 * second) engine.set(FreeTime, 300.0f);
-        if (start == 7 * second) engine.host.context.bpm = 90.0;
-        for (std::size_t ch = 0; ch < 2; ++ch)
-            at[ch] = audio.ptrs[ch] + start;
-        Korvel::Test::AllocationGuard guard;
-        engine.host.process(at.data(), std::min(c.blockSize, n - start));
-        if (block > 0) allocations += guard.count();
-    }
-    skipped = engine.core.getSkippedBlocks();
-    VeltoDSPCore::silentBlocksSkipped = before;
-    std::vector<float> out;
-    for (const auto& channel : audio.data)
-        out.insert(out.end(), channel.begin(), channel.end());
-    return out;
+    return playInBlocks(engine, audio, c.blockSize, skip,
+                        [&](unsigned long start)
+                        {
+                            if (start == 6 * second) engine.set(FreeTime, 300.0f);
+                            if (start == 7 * second) engine.host.context.bpm = 90.0;
+                        },
+                        skipped, allocations);
 }
 
 TEST(EngineSilentBlocks, PlayWhatTheChainWouldPlay)
@@ -395,25 +410,12 @@ TEST(EngineSilentBlocks, SilenceFromTheStartIsSkippedAtOnce)
         const auto second = static_cast<unsigned long>(VeltoEngine::kRate);
         auto run = [&](bool skip, unsigned long& skipped)
         {
-            const bool before = VeltoDSPCore::silentBlocksSkipped;
-            VeltoDSPCore::silentBlocksSkipped = skip;
             VeltoEngine engine;
             auto audio = StereoAudio::noise(2 * second, 0.5f, 5);
             for (auto& channel : audio.data)
                 std::fill(channel.begin(), channel.begin() + second, 0.0f);
-            std::vector<float*> at(2);
-            for (unsigned long start = 0; start < 2 * second; start += blockSize)
-            {
-                for (std::size_t ch = 0; ch < 2; ++ch)
-                    at[ch] = audio.ptrs[ch] + start;
-                engine.host.process(at.data(), std::min(blockSize, 2 * second - start));
-            }
-            skipped = engine.core.getSkippedBlocks();
-            VeltoDSPCore::silentBlocksSkipped = before;
-            std::vector<float> out;
-            for (const auto& channel : audio.data)
-                out.insert(out.end(), channel.begin(), channel.end());
-            return out;
+            std::size_t allocations = 0;
+            return playInBlocks(engine, audio, blockSize, skip, [](unsigned long) {}, skipped, allocations);
         };
         unsigned long skipped = 0, none = 0;
         const auto chain = run(false, none);
@@ -445,8 +447,6 @@ struct GlideCase
 
 std::vector<float> glideRun(const GlideCase& c, bool skip, unsigned long& skipped, std::size_t& allocations)
 {
-    const bool before = VeltoDSPCore::silentBlocksSkipped;
-    VeltoDSPCore::silentBlocksSkipped = skip;
     VeltoEngine engine;
     if (c.setUp) c.setUp(engine);
     const auto at = [](double s) { return static_cast<unsigned long>(s * VeltoEngine::kRate); };
@@ -457,27 +457,17 @@ std::vector<float> glideRun(const GlideCase& c, bool skip, unsigned long& skippe
         std::fill(channel.begin(), channel.begin() + at(c.noiseFrom), 0.0f);
         std::fill(channel.begin() + at(c.noiseTo), channel.end(), 0.0f);
     }
-    std::vector<float*> ptrs(2);
     bool changed = c.changeAt < 0.0;
-    for (unsigned long start = 0, block = 0; start < n; start += c.blockSize, ++block)
-    {
-        if (!changed && start >= at(c.changeAt))
-        {
-            c.change(engine);
-            changed = true;
-        }
-        for (std::size_t ch = 0; ch < 2; ++ch)
-            ptrs[ch] = audio.ptrs[ch] + start;
-        Korvel::Test::AllocationGuard guard;
-        engine.host.process(ptrs.data(), std::min(c.blockSize, n - start));
-        if (block > 0) allocations += guard.count();
-    }
-    skipped = engine.core.getSkippedBlocks();
-    VeltoDSPCore::silentBlocksSkipped = before;
-    std::vector<float> out;
-    for (const auto& channel : audio.data)
-        out.insert(out.end(), channel.begin(), channel.end());
-    return out;
+    return playInBlocks(engine, audio, c.blockSize, skip,
+                        [&](unsigned long start)
+                        {
+                            if (!changed && start >= at(c.changeAt))
+                            {
+                                c.change(engine);
+                                changed = true;
+                            }
+                        },
+                        skipped, allocations);
 }
 
 TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
