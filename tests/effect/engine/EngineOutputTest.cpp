@@ -577,7 +577,10 @@ TEST(EngineSilentBlocks, OnlyPositiveZerosAreSilence)
                     << blockSize << " " << odd;
             // The poked blocks run; a subnormal goes into the loop, whose stores then hold more than zeros.
             EXPECT_GE(clean - skipped, 2u) << blockSize << " " << odd;
-            if (!(odd > 0.0f)) EXPECT_EQ(clean - skipped, 2u) << blockSize << " " << odd;
+            if (!(odd > 0.0f))
+            {
+                EXPECT_EQ(clean - skipped, 2u) << blockSize << " " << odd;
+            }
         }
 }
 
