@@ -16,7 +16,7 @@ namespace Korvel::DSP
 // A ramped value: targets arrive from any thread, the audio thread ramps to them into `rampBuffer`.
 // While modulated it borrows one buffer array from the pool (one per channel), which modulation nodes
 // write into, and publishes the first sample of each channel for display.
-class ContinuousParameterValue : public ParameterValue, public Visualizable, public BufferPoolUser<float>
+class ContinuousParameterValue final : public ParameterValue, public Visualizable, public BufferPoolUser<float>
 {
 public:
     ContinuousParameterValue(Nullable<unsigned long> index, float defaultValue, float rampTime);

@@ -91,17 +91,120 @@ void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsig
     processWithTakenDestination(data, n, channels);
 }
 
+void Modulation::clearIfAsked()
+{
+    if (!clearRequested.load() && !destinationTaken) return;
+    if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);
+    ramper->clear();
+    std::fill(rampFromRest.begin(), rampFromRest.end(), std::uint8_t{1});
+    clearRequested.exchange(false);
+    destinationTaken = false;
+}
+
+bool Modulation::takesOnePass(const ValueContainer& signal) const
+{
+    if (!linearMove || destination.value == nullptr || numChannels == 0 ||
+        !ContinuousParameterValue::settledValuesAreConstants || stereo.load())
+        return false;
+    // Every channel the route may run over needs the signal's samples.
+    if (signal.channelBuffers == nullptr) return signal.buffer != nullptr;
+    for (unsigned long c = 0; c < numChannels; ++c)
+        if (signal.channelBuffers[c] == nullptr) return false;
+    return true;
+}
+
+void Modulation::modulateInOnePass(const ValueContainer& signal, const ValueContainer& output,
+                                   const ValueContainer& amount, const ValueContainer* curve, unsigned long n)
+{
+    clearIfAsked();
+    if (n == 0) return;
+
+    ContinuousParameterValue* value = destination.value;
+    const bool bipolar = polarity.load() == 0;
+    const unsigned long last = output.channelBuffers != nullptr ? numChannels - 1 : 0;
+    const bool perChannel = output.channelBuffers != nullptr && last > 0;
+    const bool alike = perChannel && value->modulationChannelsAlike() && signal.channelBuffers == nullptr &&
+                       amount.channelBuffers == nullptr && (curve == nullptr || curve->channelBuffers == nullptr);
+    if (!alike)
+    {
+        if (perChannel) value->modulationChannelsDiffer();
+        for (unsigned long c = 0; c <= last; ++c)
+            modulateChannelInOnePass(signal, output, amount, curve, c, c, n, bipolar);
+        return;
+    }
+
+    // Channels alike: worked out once and copied, as processWithTakenDestination does.
+    if (!modulateChannelInOnePass(signal, output, amount, curve, 0, last, n, bipolar)) return;
+    const bool varies = !value->modulationHoldsOneValue(0);
+    for (unsigned long c = 1; c <= last; ++c)
+    {
+        if (c < displayValues.size) displayValues.data[c] = displayValues.data[0];
+        if (varies) value->modulationVaries(c);
+    }
+}
+
+bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
+                                          const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
+                                          unsigned long lastAlike, unsigned long n, bool bipolar)
+{
+    // A silent route leaves the destination as set; the display falls to 0 with the next block.
+    if (BlockValues::isZeroOverBlock(amount, c, n))
+    {
+        clearRequested.exchange(true);
+        return false;
+    }
+    float* dst = output.channelData(c);
+    if (dst == nullptr) return false;
+    ContinuousParameterValue* value = destination.value;
+    const unsigned long channel = output.channelBuffers != nullptr ? c : 0;
+    const bool baseIsOneValue = value->modulationHoldsOneValue(channel);
+    // The signal has samples, so the route writes the whole block.
+    value->modulationVaries(channel);
+
+    const float* src = signal.channelData(c);
+    const bool curved = curve != nullptr && !BlockValues::isZeroOverBlock(*curve, c, n);
+    const float* amounts = amount.channelData(c);
+    Vec::CurvedDepth depth;
+    depth.depth = {bipolar ? -0.5f : 0.0f, amount.value, multiplier.load()};
+    depth.amounts = amounts;
+    float w0 = src[0] + depth.depth.bias;
+    if (curved)
+    {
+        depth.widen = bipolar ? 2.0f : 1.0f;
+        depth.narrow = bipolar ? 0.5f : 1.0f;
+        depth.curve = curve->value;
+        depth.curves = curve->channelData(c);
+        const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
+        const float x = w0 * depth.widen;
+        w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
+    }
+    w0 = w0 * (amounts != nullptr ? amounts[0] : depth.depth.amount);
+    if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+
+    // The destination's values where the route reads them: the ramp, until the channel is written.
+    const float* pending = value->pendingSource(channel);
+    const float* base = pending != nullptr ? pending + output.offset : dst;
+    if (curved && baseIsOneValue)
+        Vec::moveInRangeByCurvedDepth(base[0], src, depth, rangeMap, dst, n);
+    else if (curved)
+        Vec::moveInRangeByCurvedDepth(base, src, depth, rangeMap, dst, n);
+    else if (baseIsOneValue && amounts != nullptr)
+        Vec::moveInRangeByDepth(base[0], src, amounts, depth.depth, rangeMap, dst, n);
+    else if (baseIsOneValue)
+        Vec::moveInRangeByDepth(base[0], src, depth.depth, rangeMap, dst, n);
+    else if (amounts != nullptr)
+        Vec::moveInRangeByDepth(base, src, amounts, depth.depth, rangeMap, dst, n);
+    else
+        Vec::moveInRangeByDepth(base, src, depth.depth, rangeMap, dst, n);
+    value->modulationWritten(channel);
+    if (lastAlike > c) copyToAlike(output, c, lastAlike, n);
+    return true;
+}
+
 void Modulation::processWithTakenDestination(ModulationData& data, unsigned long n,
                                              Range<unsigned long> channels)
 {
-    if (clearRequested.load() || destinationTaken)
-    {
-        if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);
-        ramper->clear();
-        std::fill(rampFromRest.begin(), rampFromRest.end(), std::uint8_t{1});
-        clearRequested.exchange(false);
-        destinationTaken = false;
-    }
+    clearIfAsked();
     if (n == 0) return;
 
     // Stereo spreads over every channel, which needs one buffer per channel to write into.
@@ -354,9 +457,14 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
 
 void Modulation::copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n)
 {
-    const float* made = data.output.channelData(c);
+    copyToAlike(data.output, c, lastAlike, n);
+}
+
+void Modulation::copyToAlike(const ValueContainer& output, unsigned long c, unsigned long lastAlike, unsigned long n)
+{
+    const float* made = output.channelData(c);
     for (unsigned long k = c + 1; k <= lastAlike; ++k)
-        if (float* x = data.output.channelData(k))
+        if (float* x = output.channelData(k))
         {
             Vec::copy(made, x, n);
             if (destination.value != nullptr) destination.value->modulationWritten(k);

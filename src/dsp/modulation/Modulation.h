@@ -61,6 +61,17 @@ public:
     // destination's range to another's values.
     void processWithTakenDestination(ModulationData& data, unsigned long n, Range<unsigned long> channels);
 
+    // Audio thread, after takeDestination(): whether the settings taken make the common route, which
+    // modulateInOnePass runs: a continuous destination of linear conversions, modulated and read as values
+    // (ContinuousParameterValue::settledValuesAreConstants), stereo off, and a signal with samples on every
+    // channel.
+    bool takesOnePass(const ValueContainer& signal) const;
+    // Audio thread: that route, into the destination's values of the block as getValueToModulate() handed
+    // them out, by the amount and the curve (none: no curve) as their values read. Computes what
+    // processWithTakenDestination computes, to the bit, without its records and its other roads.
+    void modulateInOnePass(const ValueContainer& signal, const ValueContainer& output, const ValueContainer& amount,
+                           const ValueContainer* curve, unsigned long n);
+
     // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);
     // Audio thread: takes waiting settings and returns those in use.
@@ -83,6 +94,13 @@ private:
     bool modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n,
                          std::optional<WorkBuf<float>>& work, bool bipolar, bool invert);
     void copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n);
+    void copyToAlike(const ValueContainer& output, unsigned long c, unsigned long lastAlike, unsigned long n);
+    // Takes a clear asked for or due to new settings.
+    void clearIfAsked();
+    // modulateChannel's one-pass road, for modulateInOnePass.
+    bool modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
+                                  const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
+                                  unsigned long lastAlike, unsigned long n, bool bipolar);
 
     DestinationData destination;
     HandOver<DestinationData> pendingDestination;

@@ -86,7 +86,7 @@ bool ModulationNode::setDestination(Parameter* p)
 
 namespace
 {
-void sharedWhenAlike(BlockParameterBase& input, const ContinuousParameterValue* value)
+void sharedWhenAlike(ValueContainer& input, const ContinuousParameterValue* value)
 {
     if (input.channelBuffers == nullptr || value == nullptr || !value->modulationChannelsAlike()) return;
     input.buffer = input.channelBuffers[0];
@@ -100,6 +100,28 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
     // range to another's values.
     const Modulation::DestinationData& d = modulation->takeDestination();
     if (d.value == nullptr || !d.value->isModulationActive()) return;
+
+    // The common route: read and run without the block's records, in the order the records are filled.
+    if (amountValue != nullptr && (curveParameter == nullptr || curveValue != nullptr) &&
+        modulation->takesOnePass(data.input))
+    {
+        ValueContainer output = d.value->getValueToModulate(voiceIndex);
+        output.offset = parameterBufferOffset;
+        ValueContainer amount = amountValue->getValue(voiceIndex);
+        amount.offset = parameterBufferOffset;
+        sharedWhenAlike(amount, amountValue);
+        ValueContainer curve;
+        if (curveValue != nullptr)
+        {
+            curve = curveValue->getValue(voiceIndex);
+            curve.offset = parameterBufferOffset;
+            sharedWhenAlike(curve, curveValue);
+        }
+        modulation->modulateInOnePass(data.input, output, amount, curveValue != nullptr ? &curve : nullptr, n);
+        d.value->publishModulation();
+        showDepth(channels);
+        return;
+    }
 
     ModulationData m;
     static_cast<ValueContainer&>(m.input) = data.input;
@@ -122,7 +144,11 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
                                          : Range<unsigned long>{0, 0, false};
     modulation->processWithTakenDestination(m, n, run);
     d.value->publishModulation();
+    showDepth(channels);
+}
 
+void ModulationNode::showDepth(Range<unsigned long> channels)
+{
     for (unsigned long c : channels)
     {
         if (c >= value.lastValues.size()) break;

@@ -68,6 +68,9 @@ public:
     std::atomic<bool> destinationPending{false};
 
 private:
+    // Publishes the route's depth of the block per channel where it changed.
+    void showDepth(Range<unsigned long> channels);
+
     Listener* nodeListener = nullptr;
     std::vector<Nullable<unsigned long>> modulableParameters;
     std::shared_ptr<Modulation> modulation;
