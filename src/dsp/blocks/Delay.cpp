@@ -5,7 +5,9 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace Korvel::DSP
 {
@@ -62,6 +64,7 @@ void Delay::init(unsigned long channels, float rate)
         }
     }
     channelStates.resize(channels);
+    outputChannels.assign(channels, nullptr);
 }
 
 void Delay::commitStores()
@@ -75,9 +78,6 @@ void Delay::commitStores()
 void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
     if (lines.empty() || n == 0) return;
-    WorkArrayBuf<float> times(this), loopGains(this), killGains(this), writeGains(this), crossWeights(this),
-        reads(this), loops(this), wet(this);
-
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
     const bool everyHopFeedsBack = pingPongMode.load(std::memory_order_relaxed) == 0;
@@ -95,14 +95,33 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
     if (isSettled(data, channels, useSync, ping))
     {
+        // Only the buffers this pass uses are borrowed. Without a mix the heads read straight into the
+        // output where it lies apart from the input: a wet copy would only be copied there.
+        WorkArrayBuf<float> loops(this);
+        std::optional<WorkArrayBuf<float>> reads, wet;
+        if (ping) reads.emplace(this);
+        float** out = nullptr;
+        if (readsIntoOutput(data, channels))
+        {
+            out = outputChannels.data();
+        }
+        else
+        {
+            wet.emplace(this);
+            out = wet->channels();
+        }
+        float** held = ping ? reads->channels() : nullptr;
         // Without ping-pong the loop over the lines and the weights fold away.
         if (ping)
-            processSettled<true>(data, n, channels, wet.channels(), loops.channels(), reads.channels(), useSync, bpm);
+            processSettled<true>(data, n, channels, out, loops.channels(), held, useSync, bpm);
         else
-            processSettled<false>(data, n, channels, wet.channels(), loops.channels(), reads.channels(), useSync, bpm);
-        finishBlock(data, n, channels, wet.channels());
+            processSettled<false>(data, n, channels, out, loops.channels(), held, useSync, bpm);
+        if (wet) finishBlock(data, n, channels, out);
         return;
     }
+
+    WorkArrayBuf<float> times(this), loopGains(this), killGains(this), writeGains(this), crossWeights(this),
+        reads(this), loops(this), wet(this);
 
     // Each channel's settings over the whole block, only those it uses: a time that holds one value is
     // that value (its first entry), the kill's gain is wanted by a kill or a freeze's write gain, the
@@ -333,6 +352,31 @@ void Delay::settle(const DelayData& data, unsigned long c, bool useSync, float b
     v.killed = killSet && data.kill.value >= 1.0f;
 }
 
+void Delay::settleAll(const DelayData& data, Range<unsigned long> channels, bool useSync, float bpm)
+{
+    // Nothing of a channel's own enters the settled values (see settle): worked out once for all.
+    if (channels.isEmpty()) return;
+    const bool killSet = data.kill.isSet;
+    const bool freezeSet = data.freeze.isSet;
+    Settled v;
+    v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
+    if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
+    v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
+    v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
+    v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
+    v.killed = killSet && data.kill.value >= 1.0f;
+    for (unsigned long c = channels.first; c <= channels.last; ++c)
+        channelStates[c].settled = v;
+}
+
+bool Delay::readsIntoOutput(const DelayData& data, Range<unsigned long> channels)
+{
+    if (!data.outputApart || data.mix.isSet || channels.isEmpty()) return false;
+    for (unsigned long c = channels.first; c <= channels.last; ++c)
+        if ((outputChannels[c] = data.output.channelData(c)) == nullptr) return false;
+    return true;
+}
+
 DelayReadData Delay::settledHead(const DelayData& data, DelayLine& line, unsigned long c, unsigned long p) const
 {
     // The line only reads here: its head is handed what the line would hand it.
@@ -351,6 +395,12 @@ DelayReadData Delay::settledHead(const DelayData& data, DelayLine& line, unsigne
 
 bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync, bool ping) const
 {
+    // Constants hold one value on every channel; anything else is looked at channel by channel.
+    const auto constant = [](const BlockParameterBase& p) { return !p.isSet || p.isConstant(); };
+    if ((useSync ? data.syncTime : data.freeTime).isConstant() && constant(data.timeOffset) &&
+        data.feedback.isConstant() && constant(data.kill) && constant(data.freeze) &&
+        (!ping || constant(data.pingPongStereo)))
+        return true;
     for (unsigned long c : channels)
     {
         auto oneValue = [c](const BlockParameterBase& p) { return p.channelData(c) == nullptr; };
@@ -373,9 +423,18 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
     // Ping-pong: the own line's echo weighs the stereo weight (0 unset), the others' 1 minus it.
     const float ownWeight = data.pingPongStereo.isSet ? data.pingPongStereo.value : 0.0f;
     const float crossWeight = 1.0f - ownWeight;
+    settleAll(data, channels, useSync, bpm);
     for (unsigned long c : channels)
     {
-        settle(data, c, useSync, bpm);
+        // What settledHead hands the head, but for the output, the store and a smoothing buffer's
+        // position, which each chunk sets.
+        ChannelData& state = channelStates[c];
+        DelayReadData& head = state.head;
+        head.delayTime.isSet = true;
+        head.delayTime.value = state.settled.timeMs;
+        head.smoothingTime.isSet = data.inertia.isSet;
+        head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
+        head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
         if constexpr (ping) Vec::clear(wet[c], n);
     }
 
@@ -388,12 +447,16 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
             DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
             for (unsigned long c : channels)
             {
-                const Settled& v = channelStates[c].settled;
+                ChannelData& state = channelStates[c];
+                const Settled& v = state.settled;
                 // Without ping-pong the head reads into the wet output; what it read (after the kill)
                 // starts the loop and is what a frozen loop holds.
                 float* read = ping ? reads[c] : wet[c] + p;
-                DelayReadData head = settledHead(data, line, c, p);
+                // What settledHead(data, line, c, p) hands the head.
+                DelayReadData& head = state.head;
                 head.bus.buffer = read;
+                head.source = line.writes.at(c).get();
+                if (head.smoothingTime.buffer != nullptr) head.smoothingTime.buffer = data.inertia.channelData(c) + p;
                 line.reads.at(c)->processBlock(head, chunk, {0, 0});
                 // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
                 if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);

@@ -34,6 +34,9 @@ public:
     {
         bool killed = false; // a kill is latched: the loop was emptied once for this episode
         Settled settled;
+        // What the settled pass hands the channel's head, filled once per block; each chunk sets only
+        // the output, the store and a smoothing buffer's position.
+        DelayReadData head;
     };
 
     explicit Delay(float maxDelay = 5000.0f);
@@ -87,6 +90,11 @@ private:
                         float** loops, float** reads, bool useSync, float bpm);
     // Channel c's settled time and gains, as the general path's buffers would hold them.
     void settle(const DelayData& data, unsigned long c, bool useSync, float bpm);
+    // The same for every channel of the range: the values hold one value each, the same for all of them.
+    void settleAll(const DelayData& data, Range<unsigned long> channels, bool useSync, float bpm);
+    // Whether the heads may read straight into data's output over the range (outputApart, no mix, every
+    // channel has one); outputChannels then holds them.
+    bool readsIntoOutput(const DelayData& data, Range<unsigned long> channels);
     // What channel c's head of `line` is handed at the settled values, from sample p of the block (no bus).
     DelayReadData settledHead(const DelayData& data, DelayLine& line, unsigned long c, unsigned long p) const;
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
@@ -94,6 +102,8 @@ private:
     void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet);
 
     std::vector<ChannelData> channelStates;
+    // The output's channels for the settled pass to read into, sized at init.
+    std::vector<float*> outputChannels;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;
     float maxDelayMs;

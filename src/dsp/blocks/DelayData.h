@@ -27,5 +27,8 @@ public:
     // Run on the signal about to be written into the loop, a chunk of every channel per call (each
     // channel in its own buffer); may be null.
     ProcessBlockContainer<BlockDataWithInOut>* feedbackProcess = nullptr;
+    // The caller's word that no output channel overlaps another or any input channel: without a mix the
+    // heads then read straight into the output instead of into a copy of their own.
+    bool outputApart = false;
 };
 } // namespace Korvel::DSP

@@ -374,6 +374,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     DelayData& echo = records.echo;
     echo.input = inputAsItIs ? dryBus : wetBus;
     echo.output = wetBus; // no mix: the delay writes only the delayed signal
+    echo.outputApart = inputAsItIs; // the wet copy is otherwise the input too
     echo.feedbackProcess = &records.chain;
     delay->processBlock(echo, n, channels);
 

@@ -64,6 +64,15 @@ struct Settings
     TestParameter mix = TestParameter::unset();
 };
 
+// Where a run's output goes: a buffer of its own (vouched for as apart from the input, or not), or the
+// input's own buffers.
+enum class Output
+{
+    own,
+    ownVouched,
+    inPlace
+};
+
 struct DelayRig
 {
     explicit DelayRig(unsigned long channels = 2, float rate = 48000.0f)
@@ -75,7 +84,8 @@ struct DelayRig
 
     // Processes `input` (one vector per channel) in host blocks of `block` samples; returns the output.
     std::vector<std::vector<float>> run(const std::vector<std::vector<float>>& input, Settings& s,
-                                        unsigned long block = 512, bool withChain = false)
+                                        unsigned long block = 512, bool withChain = false,
+                                        Output output = Output::own)
     {
         const unsigned long channels = input.size(), length = input[0].size();
         TestAudio in(channels, length), out(channels, length);
@@ -86,7 +96,8 @@ struct DelayRig
             const unsigned long n = std::min(block, length - p);
             DelayData data;
             data.input = in.bus(p);
-            data.output = out.bus(p);
+            data.output = output == Output::inPlace ? in.bus(p) : out.bus(p);
+            data.outputApart = output == Output::ownVouched;
             s.freeTime.bind(data.freeTime, p);
             s.syncTime.bind(data.syncTime, p);
             s.timeOffset.bind(data.timeOffset, p);
@@ -105,7 +116,7 @@ struct DelayRig
             EXPECT_EQ(allocations, 0u);
         }
         EXPECT_EQ(kit.overBorrows(), 0u);
-        return out.data;
+        return output == Output::inPlace ? in.data : out.data;
     }
 
     std::shared_ptr<Delay> delay;
@@ -324,6 +335,58 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(played[glide][false][c][i]),
                                   std::bit_cast<std::uint32_t>(played[glide][true][c][i]))
                             << (glide ? "gliding smoothing, " : "") << "channel " << c << ", sample " << i;
+        }
+}
+
+TEST(Delay, PlaysTheSameIntoTheOutputItselfIntoTheInputAndIntoACopy)
+{
+    // The settled pass reads the heads straight into an output vouched apart from the input; the input's
+    // own buffers as the output (a loop reading the input after the heads wrote) take a copy.
+    const struct
+    {
+        const char* name;
+        bool ping, frozen, mixed, buffers;
+    } rows[] = {
+        {"plain", false, false, false, false},
+        {"ping-pong", true, false, false, false},
+        {"partly frozen", false, true, false, false},
+        {"ping-pong, partly frozen", true, true, false, false},
+        {"mixed", false, false, true, false},
+        {"every value in a buffer", false, true, false, true},
+    };
+    const unsigned long length = 3000;
+    const std::vector<std::vector<float>> input{uniformNoise(length, 5), uniformNoise(length, 6)};
+    for (const auto& row : rows)
+        for (unsigned long block : {512ul, 100ul})
+        {
+            SCOPED_TRACE(::testing::Message() << row.name << ", blocks of " << block);
+            auto param = [&](float v)
+            {
+                return row.buffers ? TestParameter::shared(std::vector<float>(length, v))
+                                   : TestParameter::constant(v);
+            };
+            std::vector<std::vector<float>> played[3];
+            for (Output output : {Output::own, Output::ownVouched, Output::inPlace})
+            {
+                DelayRig rig;
+                rig.chain->factor = 0.7f;
+                rig.delay->pingPong = row.ping;
+                Settings s;
+                s.freeTime = param(9.0f);
+                s.feedback = param(0.6f);
+                s.inertia = param(0.0f);
+                if (row.ping) s.pingPongStereo = param(0.3f);
+                if (row.frozen) s.freeze = param(0.3f);
+                if (row.mixed) s.mix = param(0.4f);
+                played[static_cast<int>(output)] = rig.run(input, s, block, true, output);
+            }
+            for (int k : {1, 2})
+                for (unsigned long c = 0; c < 2; ++c)
+                    for (unsigned long i = 0; i < length; ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(played[0][c][i]),
+                                  std::bit_cast<std::uint32_t>(played[k][c][i]))
+                            << (k == 1 ? "vouched output" : "in place") << ", channel " << c << ", sample " << i;
+            EXPECT_FALSE(peaks(played[0][0]).empty());
         }
 }
 
