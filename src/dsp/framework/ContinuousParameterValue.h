@@ -40,6 +40,14 @@ public:
     // changed since.
     ValueContainer getValueToModulate(unsigned long voiceIndex);
     void publishModulation();
+    // Audio thread, after process(): whether getValue() hands out one value for the block (settled, not
+    // modulated), and that value. Read so, it has none of getValue()'s work, as getValue() would have none.
+    bool readsAsConstant(float& constant) const
+    {
+        if (modulationBuffers != nullptr || !settledValuesAreConstants || !ramper.blockIsConstant) return false;
+        constant = rampBuffer.data[0];
+        return true;
+    }
     ValueContainer getValueAsBuffer(unsigned long voiceIndex) override;
     ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
     VisualizableValue* getModulatedValue() override { return &value; }

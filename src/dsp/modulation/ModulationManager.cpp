@@ -393,18 +393,17 @@ void ModulationManager::runNodes(Modulator& o, unsigned long n, const BlockBus& 
     for (ModulationNode* node : o.takeAudioNodes())
     {
         if (node->getSourceIndex() == 0 || node->getDestination() == nullptr) continue;
-        ModulationNodeData nd;
         // One value for the whole block reaches the nodes as that value, so their routes take their
         // one-value paths.
+        ValueContainer signal;
         if (o.outputHoldsOneValue)
-            nd.input.value = output.channelData(0)[0];
+            signal.value = output.channelData(0)[0];
         else
         {
-            nd.input.buffer = output.buffer;
-            nd.input.channelBuffers = output.channelBuffers;
+            signal.buffer = output.buffer;
+            signal.channelBuffers = output.channelBuffers;
         }
-        nd.input.isSet = true;
-        node->processBlock(nd, n, {0, node->getNumChannels() - 1, false});
+        node->run(signal, n, {0, node->getNumChannels() - 1, false});
     }
 }
 } // namespace Korvel::DSP

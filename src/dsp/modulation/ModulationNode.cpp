@@ -96,6 +96,11 @@ void sharedWhenAlike(ValueContainer& input, const ContinuousParameterValue* valu
 
 void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels)
 {
+    run(data.input, n, channels);
+}
+
+void ModulationNode::run(const ValueContainer& signal, unsigned long n, Range<unsigned long> channels)
+{
     // The settings and their target come in one piece, so a block never applies one destination's
     // range to another's values.
     const Modulation::DestinationData& d = modulation->takeDestination();
@@ -103,28 +108,33 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
 
     // The common route: read and run without the block's records, in the order the records are filled.
     if (amountValue != nullptr && (curveParameter == nullptr || curveValue != nullptr) &&
-        modulation->takesOnePass(data.input))
+        modulation->takesOnePass(signal))
     {
         ValueContainer output = d.value->getValueToModulate(voiceIndex);
         output.offset = parameterBufferOffset;
-        ValueContainer amount = amountValue->getValue(voiceIndex);
-        amount.offset = parameterBufferOffset;
-        sharedWhenAlike(amount, amountValue);
+        // A value that reads as one value is taken as it is: getValue() would only hand it out.
+        ValueContainer amount;
+        if (!amountValue->readsAsConstant(amount.value))
+        {
+            amount = amountValue->getValue(voiceIndex);
+            amount.offset = parameterBufferOffset;
+            sharedWhenAlike(amount, amountValue);
+        }
         ValueContainer curve;
-        if (curveValue != nullptr)
+        if (curveValue != nullptr && !curveValue->readsAsConstant(curve.value))
         {
             curve = curveValue->getValue(voiceIndex);
             curve.offset = parameterBufferOffset;
             sharedWhenAlike(curve, curveValue);
         }
-        modulation->modulateInOnePass(data.input, output, amount, curveValue != nullptr ? &curve : nullptr, n);
+        modulation->modulateInOnePass(signal, output, amount, curveValue != nullptr ? &curve : nullptr, n);
         d.value->publishModulation();
         showDepth(channels);
         return;
     }
 
     ModulationData m;
-    static_cast<ValueContainer&>(m.input) = data.input;
+    static_cast<ValueContainer&>(m.input) = signal;
     static_cast<ValueContainer&>(m.output) = d.value->getValueToModulate(voiceIndex);
     m.output.offset = parameterBufferOffset;
     if (amountParameter != nullptr)
@@ -149,9 +159,8 @@ void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Ran
 
 void ModulationNode::showDepth(Range<unsigned long> channels)
 {
-    for (unsigned long c : channels)
+    const auto show = [this](unsigned long c)
     {
-        if (c >= value.lastValues.size()) break;
         const float v = modulation->getDisplayValue(c);
         if (!(v == value.lastValues[c]))
         {
@@ -159,6 +168,18 @@ void ModulationNode::showDepth(Range<unsigned long> channels)
             value.lastValues[c] = v;
             value.values[c] = v;
         }
+    };
+    const unsigned long shown = value.lastValues.size();
+    if (!channels.reversed)
+    {
+        for (unsigned long c = channels.first; c <= channels.last && c < shown; ++c)
+            show(c);
+        return;
+    }
+    for (unsigned long c : channels)
+    {
+        if (c >= shown) break;
+        show(c);
     }
 }
 } // namespace Korvel::DSP

@@ -45,6 +45,8 @@ public:
     // Audio thread. Writes only while the destination hands out its modulation buffers: in the blocks
     // around a change of destination or order it may still hand out its own ramp, which stays as set.
     void processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels) override;
+    // Audio thread: the same for the modulator's signal of the block (a value, one buffer or one per channel).
+    void run(const ValueContainer& signal, unsigned long n, Range<unsigned long> channels);
 
     // Parameter path: returns whether the destination changed. The manager re-sorts after a change.
     bool setDestination(Parameter* parameter);
