@@ -69,6 +69,7 @@ void ContinuousParameterValue::init(unsigned long channels, double sampleRate)
     }
     // Publishing then never grows the vectors on the audio thread.
     value.reserve(channels);
+    handedChannels.assign(std::min<unsigned long>(channels, 32), nullptr);
     ramper.init(1, static_cast<float>(sampleRate));
 }
 
@@ -83,6 +84,7 @@ void ContinuousParameterValue::returnModulationArray()
     if (modulationBuffers != nullptr && modulationBuffers->listener != nullptr)
         modulationBuffers->listener->onReleased(modulationBuffers->index);
     modulationBuffers = nullptr;
+    sharedChannels = 0;
 }
 
 void ContinuousParameterValue::process(unsigned long n)
@@ -165,10 +167,17 @@ ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
     float** channels = modulationBuffers->channels;
     // Read after the fill, so the first caller of a block gets this block's value, not the last one's.
     result.value = channels[0][0];
-    if (perChannel)
+    if (!perChannel)
+        result.buffer = channels[0];
+    else if (sharedChannels == 0)
         result.channelBuffers = channels;
     else
-        result.buffer = channels[0];
+    {
+        // Channels holding channel 0's samples are handed out as channel 0's buffer.
+        for (unsigned long c = 0; c < handedChannels.size(); ++c)
+            handedChannels[c] = (sharedChannels >> c & 1u) != 0 ? channels[0] : channels[c];
+        result.channelBuffers = handedChannels.data();
+    }
 
     if (!shownIsCurrent) publish(count);
     return result;
@@ -180,6 +189,8 @@ ValueContainer ContinuousParameterValue::getValueToModulate(unsigned long voiceI
     const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
     const unsigned long count = perChannel ? channelCount : 1;
     if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(count, voiceIndex);
+    // The route writes into the channels' own buffers.
+    if (sharedChannels != 0) copySharedChannels();
     float** channels = modulationBuffers->channels;
     ValueContainer result;
     result.value = (pendingChannels & 1u) != 0 ? rampBuffer.data[0] : channels[0][0];
@@ -205,6 +216,7 @@ void ContinuousParameterValue::startModulationBlock(unsigned long count, unsigne
     for (unsigned long c = 32; c < count && c < modulationBuffers->count; ++c)
         Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
     oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
+    sharedChannels = 0;
     channelsAlike = true;
     shownIsCurrent = false;
     lastVoiceIndex = voiceIndex;
@@ -216,6 +228,31 @@ void ContinuousParameterValue::fillPending(unsigned long c)
     if (pendingSource(c) == nullptr) return;
     Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
     pendingChannels &= ~(1u << c);
+}
+
+bool ContinuousParameterValue::modulationWrittenAlike(unsigned long last, unsigned long offset, unsigned long n)
+{
+    // Only a whole block, so that a reader finds channel 0's samples wherever it reads, and only where every
+    // channel a reader may ask for has a place among the buffers handed out.
+    if (modulationBuffers == nullptr || offset != 0 || n != blockSize || last >= handedChannels.size() ||
+        handedChannels.size() != channelCount || handedChannels.size() > modulationBuffers->count ||
+        !perChannelModulation.load(std::memory_order_relaxed))
+        return false;
+    const std::uint32_t channels = ((std::uint32_t{1} << (last + 1)) - 1u) & ~std::uint32_t{1};
+    sharedChannels |= channels;
+    pendingChannels &= ~channels;
+    return true;
+}
+
+void ContinuousParameterValue::copySharedChannels()
+{
+    float** channels = modulationBuffers->channels;
+    for (unsigned long c = 1; sharedChannels != 0 && c < 32; ++c)
+        if ((sharedChannels >> c & 1u) != 0)
+        {
+            Vec::copy(channels[0], channels[c], blockSize);
+            sharedChannels &= ~(1u << c);
+        }
 }
 
 void ContinuousParameterValue::fillAllPending()
@@ -238,7 +275,11 @@ void ContinuousParameterValue::publish(unsigned long count)
     // Room for every channel (reserved at init); the count is set once, below.
     if (value.lastValues.size() < available) value.setChannelCount(available);
     const unsigned long countBefore = value.channelCount.load(std::memory_order_relaxed);
-    const auto first = [&](unsigned long c) { return pendingSource(c) != nullptr ? rampBuffer.data[0] : channels[c][0]; };
+    const auto first = [&](unsigned long c)
+    {
+        if (pendingSource(c) != nullptr) return rampBuffer.data[0];
+        return c < 32 && (sharedChannels >> c & 1u) != 0 ? channels[0][0] : channels[c][0];
+    };
     const float c0 = first(0);
     bool changed = false;
     if (value.lastValues[0] != c0)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace Korvel::DSP
 {
@@ -90,6 +91,11 @@ public:
     {
         if (c < 32) pendingChannels &= ~(1u << c);
     }
+    // Audio thread, after a route wrote n samples of channel 0 from `offset`: channels 1 to `last` hold the
+    // same, handed out as channel 0's buffer instead of copies. A route about to write the buffers
+    // (getValueToModulate()) gets the copies first. Returns false, with nothing done, where the channels
+    // cannot be handed out so (anything but the whole block from 0; then the caller copies them).
+    bool modulationWrittenAlike(unsigned long last, unsigned long offset, unsigned long n);
 
     // Whether a value that neither ramps nor is modulated in a block is handed out as a constant, so
     // that blocks take their constant paths, whether modulation routes of one value work out one
@@ -106,6 +112,8 @@ private:
     void startModulationBlock(unsigned long count, unsigned long voiceIndex);
     void fillAllPending();
     void publish(unsigned long count);
+    // Copies channel 0 into the channels handed out as it.
+    void copySharedChannels();
     bool holdsStill() const;
 
     Buffer<float> rampBuffer;
@@ -123,6 +131,10 @@ private:
     std::uint32_t oneValueChannels = 0; // per modulation channel, see modulationHoldsOneValue()
     bool channelsAlike = false;         // see modulationChannelsAlike()
     std::uint32_t pendingChannels = 0;  // per modulation channel, see pendingSource()
+    // Per modulation channel: holds channel 0's samples of the block without a copy of them (see
+    // modulationWrittenAlike()); handedChannels are the buffers handed out meanwhile, one per channel.
+    std::uint32_t sharedChannels = 0;
+    std::vector<float*> handedChannels;
     bool shownIsCurrent = false;        // the published values are the buffers' as they are
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.

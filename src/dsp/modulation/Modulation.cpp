@@ -197,7 +197,9 @@ bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const Va
     else
         Vec::moveInRangeByDepth(base, src, depth.depth, rangeMap, dst, n);
     value->modulationWritten(channel);
-    if (lastAlike > c) copyToAlike(output, c, lastAlike, n);
+    // The channels alike read channel 0's samples where they can, without copies.
+    if (lastAlike > c && !(c == 0 && value->modulationWrittenAlike(lastAlike, output.offset, n)))
+        copyToAlike(output, c, lastAlike, n);
     return true;
 }
 

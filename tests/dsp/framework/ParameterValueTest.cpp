@@ -394,6 +394,49 @@ TEST_F(ModulatedValue, ANodeWritesOrFillsTheChannelsAndTheRestAreFilledForTheNex
     EXPECT_NE(value.pendingSource(0), nullptr);
 }
 
+// A route that wrote channel 0 for every channel alike hands channel 0's buffer out for the others; a
+// second route of the block gets real copies to write into, and a part of a block is copied at once.
+TEST_F(ModulatedValue, ChannelsWrittenAlikeReadChannelZerosSamplesWithoutACopy)
+{
+    value.startModulation(true);
+    value.process(32);
+    ValueContainer c = value.getValueToModulate(0);
+    for (int i = 0; i < 32; ++i)
+        c.channelBuffers[0][i] = 0.5f + 0.01f * static_cast<float>(i);
+    std::fill(c.channelBuffers[1], c.channelBuffers[1] + 32, -1.0f); // stale
+    value.modulationWritten(0);
+    ASSERT_TRUE(value.modulationWrittenAlike(1, 0, 32));
+    EXPECT_EQ(value.pendingSource(1), nullptr);
+    value.publishModulation();
+    EXPECT_EQ(value.value.channelCount.load(), 1u) << "alike channels show as one value";
+    EXPECT_EQ(value.value.values[0], 0.5f);
+
+    const ValueContainer read = value.getValue(0);
+    ASSERT_NE(read.channelBuffers, nullptr);
+    EXPECT_EQ(read.channelBuffers[0], c.channelBuffers[0]);
+    EXPECT_EQ(read.channelBuffers[1], c.channelBuffers[0]) << "channel 1 reads channel 0's buffer";
+
+    // A second route writes channel 1 on its own: its buffer holds channel 0's samples first.
+    const ValueContainer second = value.getValueToModulate(0);
+    EXPECT_EQ(second.channelBuffers[1], c.channelBuffers[1]);
+    EXPECT_TRUE(std::equal(c.channelBuffers[0], c.channelBuffers[0] + 32, second.channelBuffers[1]));
+    second.channelBuffers[1][0] = 2.0f;
+    value.modulationWritten(1);
+    const ValueContainer after = value.getValue(0);
+    EXPECT_EQ(after.channelBuffers[1][0], 2.0f);
+    EXPECT_EQ(after.channelBuffers[0][0], 0.5f);
+
+    // The next block starts from the ramp, nothing shared; a part of the block is not shared.
+    value.process(32);
+    c = value.getValueToModulate(0);
+    EXPECT_NE(value.pendingSource(1), nullptr);
+    EXPECT_NE(value.getValue(0).channelBuffers[1], c.channelBuffers[0]);
+    value.process(32);
+    value.getValueToModulate(0);
+    EXPECT_FALSE(value.modulationWrittenAlike(1, 0, 16));
+    EXPECT_FALSE(value.modulationWrittenAlike(1, 8, 24));
+}
+
 TEST_F(ModulatedValue, ANewVoiceRefillsTheBuffers)
 {
     value.startModulation(false);
