@@ -28,8 +28,15 @@ public:
     void setEnabled(bool on)
     {
         const bool wasOn = enabled.exchange(on);
-        if (wasOn && !on) clearPending.store(true);
+        if (wasOn && !on)
+        {
+            clearPending.store(true);
+            if (clearNotice != nullptr) clearNotice->store(true);
+        }
     }
+    // Message thread, while nothing processes: a flag raised after every clear this effect asks for, so
+    // that an owner of many effects looks at them only when one asked.
+    void setClearNotice(std::atomic<bool>* notice) { clearNotice = notice; }
     bool isEnabled() const { return enabled.load(std::memory_order_relaxed); }
     // Message thread (or any but the audio thread): backs the long stores the effect writes with memory,
     // once it is on, so its first blocks never wait for the system's pages.
@@ -49,4 +56,5 @@ protected:
 
 private:
     std::atomic<bool> clearPending{false};
+    std::atomic<bool>* clearNotice = nullptr;
 };

@@ -38,6 +38,7 @@ FeedbackProcessBlock::FeedbackProcessBlock()
     {
         addProcessBlock(item);
         addParameterListUser(item.get());
+        item->setClearNotice(&clearsPending);
     }
     addProcessBlock(cascadeShifter);
     addProcessBlock(bandLimitHighPass);
@@ -67,9 +68,11 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
     if (code != decodedCode) decode(code);
 
     // Effects switched off since the last call forget their history here, on the audio thread, so
-    // none of them can run on what it held before.
-    for (const auto& item : items)
-        item->applyPendingClear();
+    // none of them can run on what it held before. The flag goes down before the look: a clear asked for
+    // meanwhile raises it again for the next call.
+    if (clearsPending.load(std::memory_order_relaxed) && clearsPending.exchange(false))
+        for (const auto& item : items)
+            item->applyPendingClear();
 
     // Every effect that runs reads its parameter buffers from this chunk's position in the block; those
     // that do not run are left as they are.
@@ -84,15 +87,16 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
 
     runCascade(data.bus, n, channels);
 
-    bandLimitHighPass->setBlockBufferOffset(blockBufferOffset);
-    bandLimitLowPass->setBlockBufferOffset(blockBufferOffset);
     DSP::BiquadFilterData& low = bandLow;
     DSP::BiquadFilterData& high = bandHigh;
     low.bus = high.bus = data.bus;
-    // Settled (every chunk but the first few), the pair runs as one pass, the clip included.
+    // Settled (every chunk but the first few), the pair runs as one pass, the clip included. The settings
+    // are constants, which no offset moves: the filters take the chunk's offset only to run on their own.
     if (!DSP::BiquadFilter::processSettledPair(*bandLimitHighPass, low, *bandLimitLowPass, high, n, channels,
                                                bandPair))
     {
+        bandLimitHighPass->setBlockBufferOffset(blockBufferOffset);
+        bandLimitLowPass->setBlockBufferOffset(blockBufferOffset);
         bandLimitHighPass->processBlock(low, n, channels);
         bandLimitLowPass->processBlock(high, n, channels);
         for (unsigned long c : channels)
@@ -134,6 +138,10 @@ bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)
 
 void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range<unsigned long> channels)
 {
+    // Off at rest (the usual case) the switch reads the same until a value runs.
+    if (cascadeRestsOff && generationKnown && cascadeOffGeneration == valuesGeneration &&
+        cascadeOffVoice == voiceIndex)
+        return;
     DSP::BlockParameter<DSP::Requirement::Optional> on;
     cascadeOn.read(*this, on);
     bool active = false;
@@ -143,6 +151,9 @@ void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range
             active = true;
             break;
         }
+    cascadeRestsOff = !active && on.isConstant();
+    cascadeOffGeneration = valuesGeneration;
+    cascadeOffVoice = voiceIndex;
     if (!active) return;
 
     DSP::WorkArrayBuf<float> shifted(this);

@@ -76,6 +76,15 @@ public:
     void processBlock(Korvel::DSP::BlockDataWithInOut& data, unsigned long n,
                       Korvel::Range<unsigned long> channels) override;
 
+    // Audio thread, before the delay runs the chain over a block: the core's values generation (see
+    // DSPCore::getValuesGeneration). While it holds, a cascade switch found off and at rest is still off
+    // and is not read again chunk by chunk. Without it the switch is read every chunk.
+    void setValuesGeneration(std::uint64_t generation)
+    {
+        valuesGeneration = generation;
+        generationKnown = true;
+    }
+
     // Audio thread: whether a chunk of zeros through the chain would leave every part of it as it is and
     // come out as zeros: no effect in the slots runs, no clear is pending, the cascade is off and the
     // band limit holds zeros at its settings.
@@ -117,6 +126,14 @@ private:
 
     std::array<EffectBlock*, kSlotCount> slots{};
     std::uint32_t decodedCode = 0;
+    // Raised by an effect switched off (its clear waits): the effects are looked at only then.
+    std::atomic<bool> clearsPending{false};
+    // The cascade switch as a constant 0 in the generation (and voice) noted, while cascadeRestsOff.
+    std::uint64_t valuesGeneration = 0;
+    bool generationKnown = false;
+    bool cascadeRestsOff = false;
+    std::uint64_t cascadeOffGeneration = 0;
+    unsigned long cascadeOffVoice = 0;
 
     std::shared_ptr<Korvel::DSP::FrequencyShifter> cascadeShifter;
     std::shared_ptr<Korvel::DSP::BiquadFilter> bandLimitHighPass;

@@ -376,6 +376,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     echo.output = wetBus; // no mix: the delay writes only the delayed signal
     echo.outputApart = inputAsItIs; // the wet copy is otherwise the input too
     echo.feedbackProcess = &records.chain;
+    if (connectionsKept) feedbackChain->setValuesGeneration(getValuesGeneration());
     delay->processBlock(echo, n, channels);
 
     LimiterData& limit = records.limit;

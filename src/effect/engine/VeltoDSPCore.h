@@ -64,8 +64,8 @@ public:
     // use while anything processes.
     static inline bool silentBlocksSkipped = true;
     // Whether the blocks' inputs, once connected, are kept while no value runs (see process) instead of
-    // connected again every block; the engine's tests switch it off to compare the two. Not for use
-    // while anything processes.
+    // connected again every block, and the loop's cascade switch, found off, is not read again meanwhile;
+    // the engine's tests switch it off to compare the two. Not for use while anything processes.
     static inline bool connectionsKept = true;
     // Audio thread (or after it ran): the blocks that skipped the chain so far.
     unsigned long getSkippedBlocks() const { return skippedBlocks; }

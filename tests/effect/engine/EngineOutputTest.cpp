@@ -247,9 +247,9 @@ TEST(EngineSettledValues, PlayAsConstantsWhatTheyPlayedAsBuffers)
     }
 }
 
-// The blocks' inputs, kept from block to block while no value runs, are connected again by any change:
-// a value set after a long settled stretch (a ramped one, a switch, a discrete one) plays from there as
-// a core that connects every block plays it, to the bit, and is heard.
+// The blocks' inputs (and the loop's cascade switch), kept from block to block while no value runs, are
+// read again after any change: a value set after a long settled stretch (a ramped one, a switch, a discrete
+// one) plays from there as a core that reads every block plays it, to the bit, and is heard.
 struct KeptConnectionCase
 {
     const char* name;
@@ -300,6 +300,7 @@ TEST(EngineKeptConnections, AChangeAfterASettledStretchPlaysAsConnectedEveryBloc
         {"kill", Kill, 1.0f, false, false},
         {"dry/wet", DryWet, 0.9f, false, false},
         {"synchronised time", SyncTime, 1.0f, true, false},
+        {"cascade switch", CascadeShifterOnOff, 1.0f, false, false},
     };
     for (const auto& c : cases)
     {
