@@ -47,8 +47,10 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     float* e = envelopeBuffer.data();
     float* up = attackBuffer.data();
     float* down = releaseBuffer.data();
-    getIncrementFor(data.attack, up, 0, n);
-    getIncrementFor(data.release, down, 0, n);
+    // A time that holds is one increment, read with a stride of 0.
+    const bool upMoves = data.attack.channelData(0) != nullptr, downMoves = data.release.channelData(0) != nullptr;
+    getIncrementFor(data.attack, up, 0, upMoves ? n : 1);
+    getIncrementFor(data.release, down, 0, downMoves ? n : 1);
 
     // The peak over the channels of the input after its gain. A gain g shared by the channels scales the
     // peak once instead of a copy of every channel: g is positive and rounding keeps order, so the
@@ -79,25 +81,8 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
 
     // One-pole smoothing. The rates are in [0, 1] (getIncrementFor clips them) and the distances finite
     // (e is clipped, s stays between its start and e), so |d * rate| <= |d|: a step never overshoots. A
-    // distance of 0 steps by d * rate = +-0, which leaves s alone (a zero s becomes +0 below). Selects,
-    // not branches: which way each step goes is as unpredictable as the signal.
-    auto smooth = [&](auto riseAt, auto fallAt)
-    {
-        float s = envelope;
-        for (unsigned long k = 0; k < n; ++k)
-        {
-            const float d = e[k] - s;
-            const float rise = riseAt(k), fall = fallAt(k);
-            s += d * (d > 0.0f ? rise : fall);
-            s = std::fabs(s) <= kZeroThreshold ? 0.0f : s;
-            e[k] = s;
-        }
-        envelope = s;
-    };
-    if (data.attack.channelData(0) == nullptr && data.release.channelData(0) == nullptr)
-        smooth([r = up[0]](unsigned long) { return r; }, [f = down[0]](unsigned long) { return f; });
-    else
-        smooth([up](unsigned long k) { return up[k]; }, [down](unsigned long k) { return down[k]; });
+    // distance of 0 steps by d * rate = +-0, which leaves s alone (a zero s becomes +0).
+    envelope = Vec::followEnvelope(e, up, upMoves ? 1 : 0, down, downMoves ? 1 : 0, kZeroThreshold, envelope, n);
 
     if (data.outputScale.isSet)
     {

@@ -1678,6 +1678,47 @@ void TanhDriveNormalisedKernel(const float* a, const float* drive, const float* 
                    hn::StoreU(hn::Div(x, hn::LoadU(d, normalisers + i)), d, out + i);
                });
 }
+// ---- modulator sources ----
+// The follower's one-pole smoothing, one sample at a time (each depends on the one before). Each step does the
+// reference's arithmetic; what it saves is waiting: both products are formed while the direction is compared, and
+// the next distance is taken both from the unsettled value and from 0 while the threshold test runs, then picked.
+template <bool kRiseMoves, bool kFallMoves>
+HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fall, float zeroThreshold, float state,
+                                   Size n)
+{
+    const hn::CappedTag<float, 1> d;
+    const auto zero = hn::Zero(d);
+    const auto threshold = hn::Set(d, zeroThreshold);
+    const auto rise0 = hn::Set(d, rise[0]), fall0 = hn::Set(d, fall[0]);
+    auto s = hn::Set(d, state);
+    auto distance = hn::Sub(hn::LoadU(d, e), s);
+    for (Size k = 0; k < n; ++k)
+    {
+        const auto up = kRiseMoves ? hn::LoadU(d, rise + k) : rise0;
+        const auto down = kFallMoves ? hn::LoadU(d, fall + k) : fall0;
+        const auto step = hn::IfThenElse(hn::Gt(distance, zero), hn::Mul(distance, up), hn::Mul(distance, down));
+        const auto moved = hn::Add(s, step);
+        const auto silent = hn::Le(hn::Abs(moved), threshold);
+        s = hn::IfThenZeroElse(silent, moved);
+        hn::StoreU(s, d, e + k);
+        if (k + 1 < n)
+        {
+            const auto next = hn::LoadU(d, e + k + 1);
+            distance = hn::IfThenElse(silent, hn::Sub(next, zero), hn::Sub(next, moved));
+        }
+    }
+    return hn::GetLane(s);
+}
+
+float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
+                           float zeroThreshold, float state, Size n)
+{
+    if (n == 0) return state;
+    if (riseStride != 0 && fallStride != 0) return followEnvelopeRun<true, true>(e, rise, fall, zeroThreshold, state, n);
+    if (riseStride != 0) return followEnvelopeRun<true, false>(e, rise, fall, zeroThreshold, state, n);
+    if (fallStride != 0) return followEnvelopeRun<false, true>(e, rise, fall, zeroThreshold, state, n);
+    return followEnvelopeRun<false, false>(e, rise, fall, zeroThreshold, state, n);
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -2325,6 +2366,14 @@ void tanhDrive(const float* a, const float* drive, float* out, float* normaliser
 void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(TanhDriveNormalisedKernel)(a, drive, normalisers, out, n);
+}
+// ---- modulator sources ----
+HWY_EXPORT(FollowEnvelopeKernel);
+
+float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
+                     float zeroThreshold, float state, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(FollowEnvelopeKernel)(e, rise, riseStride, fall, fallStride, zeroThreshold, state, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

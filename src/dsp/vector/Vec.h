@@ -319,4 +319,10 @@ void tanhDrive(const float* a, const float* drive, float* out, float* normaliser
 // The same with the normalisers given: k = drive * 10 + 0.5, out = tanh(a * k) / normalisers, each step as its
 // routine. `out` may be `a`.
 void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n);
+// ---- modulator sources ----
+// An envelope follower's one-pole smoothing in place, from s = state: per sample d = e[k] - s,
+// s = s + d * (d > 0 ? rise : fall), then s = +0 where |s| <= zeroThreshold, and e[k] = s. The rates are read at
+// rise[k * riseStride] and fall[k * fallStride] (a stride of 0: one value). Returns the last s (state for n = 0).
+float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
+                     float zeroThreshold, float state, Size n);
 } // namespace Korvel::DSP::Vec

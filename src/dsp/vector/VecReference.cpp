@@ -990,4 +990,19 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
     for (Size i = 0; i < n; ++i)
         out[i] = std::tanh(a[i] * (drive[i] * 10.0f + 0.5f)) / normalisers[i];
 }
+// ---- modulator sources ----
+
+float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
+                     float zeroThreshold, float state, Size n)
+{
+    float s = state;
+    for (Size k = 0; k < n; ++k)
+    {
+        const float d = e[k] - s;
+        s += d * (d > 0.0f ? rise[k * riseStride] : fall[k * fallStride]);
+        s = std::fabs(s) <= zeroThreshold ? 0.0f : s;
+        e[k] = s;
+    }
+    return s;
+}
 } // namespace Korvel::DSP::VecReference

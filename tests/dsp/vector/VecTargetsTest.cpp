@@ -1417,3 +1417,61 @@ TEST(VecTargets, LimiterIsItsPassesInTurn)
                                 }
         });
 }
+
+// The follower's smoothing on every instruction set is the reference's loop to the bit: rates held or moving,
+// envelopes and rates with the awkward values mixed in (NaN, infinities, signed zeros, subnormals), envelopes
+// hovering around the zero threshold so that the test flips often, starting states of each kind, and lengths of
+// 0, 1 and partial runs. The returned state is the last sample, or the start for no samples.
+TEST(VecTargets, FollowEnvelopeIsTheReferenceToTheBit)
+{
+    struct Case
+    {
+        const char* name;
+        float lo, hi;    // the envelope's range
+        float rateLo, rateHi;
+        bool awkwardRates;
+    };
+    const Case cases[] = {{"audio peaks", 0.0f, 1.0f, 0.0f, 1.0f, false},
+                          {"around the threshold", -2e-4f, 2e-4f, 0.0f, 1.0f, false},
+                          {"awkward envelope", -4.0f, 4.0f, 0.0f, 1.0f, false},
+                          {"awkward rates", 0.0f, 1.0f, -1.0f, 2.0f, true}};
+    const float starts[] = {0.0f, -0.0f, 0.5f, 4e-5f, -3e-5f, kNaN, kInf, 1e-40f};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Case& c : cases)
+                for (Size n : kSizes)
+                    for (unsigned strides = 0; strides < 4; ++strides)
+                        for (Size s = 0; s < std::size(starts); ++s)
+                        {
+                            const unsigned seed = static_cast<unsigned>(n * 31 + strides * 7 + s);
+                            const auto e = awkward(n, c.lo, c.hi, seed);
+                            std::vector<float> rise, fall;
+                            if (c.awkwardRates)
+                            {
+                                rise = awkward(n, c.rateLo, c.rateHi, seed + 1);
+                                fall = awkward(n, c.rateLo, c.rateHi, seed + 2);
+                            }
+                            else
+                            {
+                                std::mt19937 rng(seed);
+                                std::uniform_real_distribution<float> r(c.rateLo, c.rateHi);
+                                rise.resize(n + 1);
+                                fall.resize(n + 1);
+                                for (Size i = 0; i <= n; ++i)
+                                    rise[i] = r(rng), fall[i] = r(rng);
+                            }
+                            const Size riseStride = strides & 1u, fallStride = (strides >> 1) & 1u;
+                            std::vector<float> want = e, got = e;
+                            const float wantState = Ref::followEnvelope(want.data(), rise.data(), riseStride,
+                                                                        fall.data(), fallStride, 5e-5f, starts[s], n);
+                            const float gotState = Vec::followEnvelope(got.data(), rise.data(), riseStride,
+                                                                       fall.data(), fallStride, 5e-5f, starts[s], n);
+                            const std::string where = target + " " + c.name + " n=" + std::to_string(n) +
+                                                      " strides " + std::to_string(strides) + " start " +
+                                                      std::to_string(s);
+                            EXPECT_TRUE(sameBits(gotState, wantState)) << where;
+                            expectSame(got, want, where);
+                        }
+        });
+}
