@@ -49,47 +49,6 @@ Samples samplesOf(const float* buffer, const float& value)
 {
     return buffer != nullptr ? Samples{buffer, 1} : Samples{&value, 0};
 }
-
-// The state and the ramp toward finite gains from a finite gain, each setting a buffer or (`...Moves` false) the
-// one value at its first element. The gain stays finite and the increments are neither negative nor NaN, so
-// rampStep's steps come down to a clamp of the distance to the target, up by at most the attack's increment and
-// down by at most the release's, which the loop takes without branches (the level on noise would mispredict them).
-template <bool thresholdMoves, bool hysteresisMoves, bool upMoves, bool downMoves>
-void rampFinite(const float* level, const float* threshold, const float* hysteresis, const float* up,
-                const float* down, const float* gains, bool& closed, float& gain, float* out, unsigned long n)
-{
-    const float theta0 = threshold[0], hysteresis0 = hysteresis[0], up0 = up[0], down0 = -down[0];
-    unsigned c = closed ? 1u : 0u;
-    float s = gain;
-    for (unsigned long k = 0; k < n; ++k)
-    {
-        const float theta = thresholdMoves ? threshold[k] : theta0;
-        const unsigned opens = level[k] > theta - (hysteresisMoves ? hysteresis[k] : hysteresis0) ? 1u : 0u;
-        const unsigned shuts = level[k] < theta ? 1u : 0u;
-        c = (c & (opens ^ 1u)) | ((c ^ 1u) & shuts);
-        // Up steps are not negative and down steps not positive, so the clamp takes d's sign by itself.
-        const float d = gains[c] - s;
-        const float w = downMoves ? -down[k] : down0;
-        const float u = upMoves ? up[k] : up0;
-        const float m = d < w ? w : d;
-        s += m < u ? m : u;
-        // As good as silent: +0, by a mask rather than a branch on the noise.
-        const std::uint32_t audible = std::fabs(s) > Gate::kZeroThreshold ? ~0u : 0u;
-        s = std::bit_cast<float>(std::bit_cast<std::uint32_t>(s) & audible);
-        out[k] = s;
-    }
-    closed = c != 0u;
-    gain = s;
-}
-
-using RampFinite = void (*)(const float*, const float*, const float*, const float*, const float*, const float*,
-                            bool&, float&, float*, unsigned long);
-
-template <unsigned... moves>
-constexpr std::array<RampFinite, sizeof...(moves)> rampFiniteTable(std::integer_sequence<unsigned, moves...>)
-{
-    return {&rampFinite<(moves & 1u) != 0, (moves & 2u) != 0, (moves & 4u) != 0, (moves & 8u) != 0>...};
-}
 } // namespace
 
 void Gate::rampThroughStates(GateData& data, State& state, const float* level, float openGain, float shutGain,
@@ -116,10 +75,12 @@ void Gate::rampThroughStates(GateData& data, State& state, const float* level, f
     const float gains[2] = {openGain, shutGain};
     if (std::isfinite(openGain) && std::isfinite(shutGain) && std::isfinite(state.gain))
     {
-        static constexpr auto table = rampFiniteTable(std::make_integer_sequence<unsigned, 16>{});
-        const unsigned moves = (threshold.stride != 0 ? 1u : 0u) | (hysteresis.stride != 0 ? 2u : 0u) |
-                               (up.stride != 0 ? 4u : 0u) | (down.stride != 0 ? 8u : 0u);
-        table[moves](level, threshold.at, hysteresis.at, up.at, down.at, gains, state.closed, state.gain, out, n);
+        // Then the gain stays finite and the increments are neither negative nor NaN, so rampStep's steps come
+        // down to a clamp of the distance to the target, up by at most the attack's increment and down by at most
+        // the release's: the vector layer's ramp, without branches (the level on noise would mispredict them).
+        const auto lane = [](const Samples& v) { return Vec::LaneSamples{v.at, v.stride}; };
+        Vec::gateRamp(level, lane(threshold), lane(hysteresis), lane(up), lane(down), gains, kZeroThreshold,
+                      state.closed, state.gain, out, n);
         return;
     }
 

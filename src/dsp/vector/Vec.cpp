@@ -1680,8 +1680,9 @@ void TanhDriveNormalisedKernel(const float* a, const float* drive, const float* 
 }
 // ---- modulator sources ----
 // The follower's one-pole smoothing, one sample at a time (each depends on the one before). Each step does the
-// reference's arithmetic; what it saves is waiting: both products are formed while the direction is compared, and
-// the next distance is taken both from the unsettled value and from 0 while the threshold test runs, then picked.
+// reference's arithmetic; what it saves is waiting. A sample's step is taken both from the last sample's moved value
+// and from 0 (what the threshold test makes of a value that small), and the threshold test picks one afterwards
+// instead of holding up the next distance; both products are formed while the direction is compared.
 template <bool kRiseMoves, bool kFallMoves>
 HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fall, float zeroThreshold, float state,
                                    Size n)
@@ -1690,22 +1691,22 @@ HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fal
     const auto zero = hn::Zero(d);
     const auto threshold = hn::Set(d, zeroThreshold);
     const auto rise0 = hn::Set(d, rise[0]), fall0 = hn::Set(d, fall[0]);
-    auto s = hn::Set(d, state);
-    auto distance = hn::Sub(hn::LoadU(d, e), s);
+    const auto step = [zero](auto distance, auto up, auto down)
+    { return hn::IfThenElse(hn::Gt(distance, zero), hn::Mul(distance, up), hn::Mul(distance, down)); };
+    auto moved = hn::Set(d, state);
+    auto silent = hn::Ne(zero, zero);
+    auto s = moved;
     for (Size k = 0; k < n; ++k)
     {
+        const auto x = hn::LoadU(d, e + k);
         const auto up = kRiseMoves ? hn::LoadU(d, rise + k) : rise0;
         const auto down = kFallMoves ? hn::LoadU(d, fall + k) : fall0;
-        const auto step = hn::IfThenElse(hn::Gt(distance, zero), hn::Mul(distance, up), hn::Mul(distance, down));
-        const auto moved = hn::Add(s, step);
-        const auto silent = hn::Le(hn::Abs(moved), threshold);
+        const auto fromZero = hn::Add(zero, step(hn::Sub(x, zero), up, down));
+        const auto fromMoved = hn::Add(moved, step(hn::Sub(x, moved), up, down));
+        moved = hn::IfThenElse(silent, fromZero, fromMoved);
+        silent = hn::Le(hn::Abs(moved), threshold);
         s = hn::IfThenZeroElse(silent, moved);
         hn::StoreU(s, d, e + k);
-        if (k + 1 < n)
-        {
-            const auto next = hn::LoadU(d, e + k + 1);
-            distance = hn::IfThenElse(silent, hn::Sub(next, zero), hn::Sub(next, moved));
-        }
     }
     return hn::GetLane(s);
 }
@@ -1718,6 +1719,80 @@ float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const f
     if (riseStride != 0) return followEnvelopeRun<true, false>(e, rise, fall, zeroThreshold, state, n);
     if (fallStride != 0) return followEnvelopeRun<false, true>(e, rise, fall, zeroThreshold, state, n);
     return followEnvelopeRun<false, false>(e, rise, fall, zeroThreshold, state, n);
+}
+
+// The gate's state and ramp on one lane, as gatePair runs each of its lanes, waiting less in the same way as the
+// follower.
+// m = e < w ? w : e, then m < u ? m : u. On x86 these are exactly max(w, e) and min(m, u) as the instructions
+// define them (the second operand where the comparison fails, NaN included), a cycle shorter each than a
+// comparison and a select.
+template <class V>
+HWY_INLINE V clampStep(V e, V w, V u)
+{
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    return V{_mm_min_ps(_mm_max_ps(w.raw, e.raw), u.raw)};
+#else
+    const V m = hn::IfThenElse(hn::Lt(e, w), w, e);
+    return hn::IfThenElse(hn::Lt(m, u), m, u);
+#endif
+}
+
+template <bool kThresholdMoves, bool kHysteresisMoves, bool kUpMoves, bool kDownMoves>
+HWY_INLINE void gateRampRun(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis,
+                            const LaneSamples& up, const LaneSamples& down, const float* gains, float zeroThreshold,
+                            bool& closed, float& gain, float* out, Size n)
+{
+    const hn::CappedTag<float, 1> d;
+    const auto zero = hn::Zero(d);
+    const auto limit = hn::Set(d, zeroThreshold);
+    const auto open = hn::Set(d, gains[0]), shut = hn::Set(d, gains[1]);
+    const auto theta0 = hn::Set(d, threshold.samples[0]), hysteresis0 = hn::Set(d, hysteresis.samples[0]);
+    const auto up0 = hn::Set(d, up.samples[0]), w0 = hn::Neg(hn::Set(d, down.samples[0]));
+    auto c = hn::Ne(hn::Set(d, closed ? 1.0f : 0.0f), zero);
+    auto moved = hn::Set(d, gain);
+    auto silent = hn::Ne(zero, zero);
+    auto s = moved;
+    for (Size k = 0; k < n; ++k)
+    {
+        const auto x = hn::LoadU(d, level + k);
+        const auto theta = kThresholdMoves ? hn::LoadU(d, threshold.samples + k) : theta0;
+        const auto h = kHysteresisMoves ? hn::LoadU(d, hysteresis.samples + k) : hysteresis0;
+        const auto opens = hn::Gt(x, hn::Sub(theta, h));
+        const auto shuts = hn::Lt(x, theta);
+        c = hn::Or(hn::AndNot(opens, c), hn::AndNot(c, shuts));
+        const auto target = hn::IfThenElse(c, shut, open);
+        const auto w = kDownMoves ? hn::Neg(hn::LoadU(d, down.samples + k)) : w0;
+        const auto u = kUpMoves ? hn::LoadU(d, up.samples + k) : up0;
+        // The step from a silenced gain waits on nothing; the one from the moved gain runs while the last
+        // sample's threshold test does.
+        const auto fromZero = hn::Add(zero, clampStep(hn::Sub(target, zero), w, u));
+        const auto fromMoved = hn::Add(moved, clampStep(hn::Sub(target, moved), w, u));
+        moved = hn::IfThenElse(silent, fromZero, fromMoved);
+        silent = hn::Not(hn::Gt(hn::Abs(moved), limit));
+        s = hn::IfThenZeroElse(silent, moved);
+        hn::StoreU(s, d, out + k);
+    }
+    gain = hn::GetLane(s);
+    closed = !hn::AllFalse(d, c);
+}
+
+using GateRampRun = void (*)(const float*, const LaneSamples&, const LaneSamples&, const LaneSamples&,
+                             const LaneSamples&, const float*, float, bool&, float&, float*, Size);
+
+template <unsigned... moves>
+constexpr std::array<GateRampRun, sizeof...(moves)> gateRampRuns(std::integer_sequence<unsigned, moves...>)
+{
+    return {&gateRampRun<(moves & 1u) != 0, (moves & 2u) != 0, (moves & 4u) != 0, (moves & 8u) != 0>...};
+}
+
+void GateRampKernel(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis,
+                    const LaneSamples& up, const LaneSamples& down, const float* gains, float zeroThreshold,
+                    bool& closed, float& gain, float* out, Size n)
+{
+    static constexpr auto runs = gateRampRuns(std::make_integer_sequence<unsigned, 16>{});
+    const unsigned moves = (threshold.stride != 0 ? 1u : 0u) | (hysteresis.stride != 0 ? 2u : 0u) |
+                           (up.stride != 0 ? 4u : 0u) | (down.stride != 0 ? 8u : 0u);
+    runs[moves](level, threshold, hysteresis, up, down, gains, zeroThreshold, closed, gain, out, n);
 }
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -2369,11 +2444,19 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
 }
 // ---- modulator sources ----
 HWY_EXPORT(FollowEnvelopeKernel);
+HWY_EXPORT(GateRampKernel);
 
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                      float zeroThreshold, float state, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(FollowEnvelopeKernel)(e, rise, riseStride, fall, fallStride, zeroThreshold, state, n);
+}
+void gateRamp(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis, const LaneSamples& up,
+              const LaneSamples& down, const float gains[2], float zeroThreshold, bool& closed, float& gain, float* out,
+              Size n)
+{
+    HWY_DYNAMIC_DISPATCH(GateRampKernel)(level, threshold, hysteresis, up, down, gains, zeroThreshold, closed, gain,
+                                         out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

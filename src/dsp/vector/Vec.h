@@ -325,4 +325,12 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
 // rise[k * riseStride] and fall[k * fallStride] (a stride of 0: one value). Returns the last s (state for n = 0).
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                      float zeroThreshold, float state, Size n);
+// The state and the ramp of gatePair on one lane, the gain written to out[k] instead of multiplying audio: with
+// theta the threshold, the state c (1 closed) turns to 0 where level > theta - hysteresis and to 1 where
+// level < theta; with d = gains[c] - s and w = -down, m = d < w ? w : d and s = s + (m < up ? m : up); s becomes
+// +0 where |s| <= zeroThreshold (or is NaN); out[k] = s. closed and gain carry the state in and out. `out` may be
+// `level`.
+void gateRamp(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis, const LaneSamples& up,
+              const LaneSamples& down, const float gains[2], float zeroThreshold, bool& closed, float& gain, float* out,
+              Size n);
 } // namespace Korvel::DSP::Vec

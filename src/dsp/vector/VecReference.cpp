@@ -1005,4 +1005,28 @@ float followEnvelope(float* e, const float* rise, Size riseStride, const float* 
     }
     return s;
 }
+void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::LaneSamples& hysteresis,
+              const Vec::LaneSamples& up, const Vec::LaneSamples& down, const float gains[2], float zeroThreshold,
+              bool& closed, float& gain, float* out, Size n)
+{
+    const auto at = [](const Vec::LaneSamples& v, Size k) { return v.samples[k * v.stride]; };
+    unsigned c = closed ? 1u : 0u;
+    float s = gain;
+    for (Size k = 0; k < n; ++k)
+    {
+        const float theta = at(threshold, k);
+        const unsigned opens = level[k] > theta - at(hysteresis, k) ? 1u : 0u;
+        const unsigned shuts = level[k] < theta ? 1u : 0u;
+        c = (c & (opens ^ 1u)) | ((c ^ 1u) & shuts);
+        const float d = gains[c] - s;
+        const float w = -at(down, k);
+        const float u = at(up, k);
+        const float m = d < w ? w : d;
+        s += m < u ? m : u;
+        if (!(std::fabs(s) > zeroThreshold)) s = 0.0f;
+        out[k] = s;
+    }
+    closed = c != 0u;
+    gain = s;
+}
 } // namespace Korvel::DSP::VecReference

@@ -203,4 +203,7 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
 // ---- modulator sources ----
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                      float zeroThreshold, float state, Size n);
+void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::LaneSamples& hysteresis,
+              const Vec::LaneSamples& up, const Vec::LaneSamples& down, const float gains[2], float zeroThreshold,
+              bool& closed, float& gain, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

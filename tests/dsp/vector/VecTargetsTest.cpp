@@ -1475,3 +1475,63 @@ TEST(VecTargets, FollowEnvelopeIsTheReferenceToTheBit)
                         }
         });
 }
+
+// The gate's ramp on one lane is the reference's loop to the bit on every target: each setting held or moving,
+// levels with the awkward values mixed in, steps of 0 and subnormal steps, gains near the zero threshold (so the
+// test flips back and forth), non-finite gains and steps as well (the routine has no precondition of its own),
+// the state carried in and out, and the output written over the level itself.
+TEST(VecTargets, GateRampIsTheReferenceToTheBit)
+{
+    const float zeroThreshold = 0.00005f;
+    struct Start
+    {
+        bool closed;
+        float gain;
+        float shut;
+    };
+    const Start starts[] = {{false, 0.0f, 3.16e-5f}, {true, 0.99f, 3.16e-5f}, {true, 0.00004f, 0.0f},
+                            {false, kNaN, 0.0f},     {false, 0.5f, kInf},      {true, -0.0f, 1e-40f}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (unsigned moves = 0; moves < 16; ++moves)
+                for (Size n : kSizes)
+                    for (Size start = 0; start < std::size(starts); ++start)
+                        for (const bool awkwardSteps : {false, true})
+                        {
+                            SCOPED_TRACE(target + " moves " + std::to_string(moves) + " n=" + std::to_string(n) +
+                                         " start " + std::to_string(start) + (awkwardSteps ? " awkward steps" : ""));
+                            const unsigned seed = moves * 31 + static_cast<unsigned>(n * 3 + start);
+                            const auto level = awkward(n, -70.0f, -10.0f, seed);
+                            std::mt19937 rng(seed);
+                            std::uniform_real_distribution<float> th(-50.0f, -30.0f), hy(0.0f, 6.0f), step(0.0f, 0.3f);
+                            std::vector<float> t(n + 1), h(n + 1), u(n + 1), w(n + 1);
+                            for (Size k = 0; k <= n; ++k)
+                            {
+                                t[k] = th(rng);
+                                h[k] = hy(rng);
+                                u[k] = k % 9 == 4 ? 0.0f : step(rng);
+                                w[k] = k % 7 == 2 ? 1e-40f : step(rng);
+                            }
+                            if (awkwardSteps)
+                            {
+                                u = awkward(n, 0.0f, 0.3f, seed + 1);
+                                w = awkward(n, 0.0f, 0.3f, seed + 2);
+                            }
+                            const auto setting = [&](unsigned j, const std::vector<float>& v)
+                            { return Vec::LaneSamples{v.data(), (moves >> j & 1u) != 0 ? Size{1} : Size{0}}; };
+                            const float gains[2] = {1.0f, starts[start].shut};
+                            bool closed = starts[start].closed, refClosed = closed;
+                            float gain = starts[start].gain, refGain = gain;
+                            std::vector<float> out = level, want(n + 1, 7.0f);
+                            Vec::gateRamp(out.data(), setting(0, t), setting(1, h), setting(2, u), setting(3, w), gains,
+                                          zeroThreshold, closed, gain, out.data(), n);
+                            Ref::gateRamp(level.data(), setting(0, t), setting(1, h), setting(2, u), setting(3, w),
+                                          gains, zeroThreshold, refClosed, refGain, want.data(), n);
+                            want[n] = level[n];
+                            expectSame(out, want, "ramp");
+                            EXPECT_EQ(closed, refClosed);
+                            EXPECT_TRUE(sameBits(gain, refGain)) << gain << " against " << refGain;
+                        }
+        });
+}
