@@ -46,10 +46,30 @@ BiquadFilter::BiquadFilter(BiquadFilterType filterType, int stages, unsigned lon
     setType(filterType);
 }
 
-BiquadFilter::~BiquadFilter() = default;
+BiquadFilter::~BiquadFilter()
+{
+    // A memo outliving the filter must not reach into its states again.
+    if (heldBy != nullptr)
+    {
+        SettledPair& memo = *heldBy;
+        memo.release();
+        memo.known = false;
+    }
+}
+
+void BiquadFilter::SettledPair::release()
+{
+    if (!holding) return;
+    for (int k = 0; k < 16; ++k)
+        *histories[k] = history[k];
+    holding = false;
+    first->heldBy = nullptr;
+    second->heldBy = nullptr;
+}
 
 void BiquadFilter::init(unsigned long channels, float rate)
 {
+    takeBackHistories();
     const bool channelsChanged = channels != channelData.size();
     if (channelsChanged)
     {
@@ -81,6 +101,7 @@ void BiquadFilter::init(unsigned long channels, float rate)
 
 void BiquadFilter::recreateStates()
 {
+    takeBackHistories();
     states.clear();
     // Histories as long as the tree's longest sub-block; a longer call runs in pieces of that length.
     stateLength = getMaximumBlockSize();
@@ -92,12 +113,14 @@ void BiquadFilter::recreateStates()
 
 void BiquadFilter::clearBlock()
 {
+    takeBackHistories();
     for (auto& state : states)
         state->clear();
 }
 
 void BiquadFilter::clearBlock(unsigned long channel)
 {
+    takeBackHistories();
     states.at(channel)->clear();
 }
 
@@ -119,6 +142,7 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
     // Frequency and resonance given as buffers are read every update interval. Otherwise one coefficient
     // set serves the block (the gain never splits it), unless constant settings find a channel still
     // gliding to its frequency: each update moves it by at most a tenth, every update interval.
+    takeBackHistories();
     const float highest = sampleRate / 2.0999999f;
     const BiquadFilterType filterType = type.load(std::memory_order_relaxed);
     bool varying = !data.frequency.isConstant() && !data.resonance.isConstant();
@@ -308,6 +332,7 @@ bool BiquadFilter::isQuietAt(const BiquadFilterData& data, Range<unsigned long> 
 {
     if (!enabled.load(std::memory_order_relaxed)) return true;
     if (!isSettledAt(data, channels)) return false;
+    takeBackHistories();
     for (unsigned long c : channels)
         for (int s = 0; s < stageCount; ++s)
         {
@@ -361,6 +386,8 @@ void BiquadFilter::runSettledPairMono(BiquadFilter& first, BiquadFilter& second,
     double coefficients[2][5];
     first.channelData[c]->coefficients.getCoefficients(coefficients[0]);
     second.channelData[c]->coefficients.getCoefficients(coefficients[1]);
+    first.takeBackHistories();
+    second.takeBackHistories();
     AccelerateBiquadState<double>& firstState = *first.states[c];
     AccelerateBiquadState<double>& secondState = *second.states[c];
     PairStage a(coefficients[0], firstState);
@@ -398,21 +425,31 @@ void BiquadFilter::runSettledPairStereo(BiquadFilter& first, BiquadFilter& secon
             pair.histories[(4 * s + 2) * 2 + i] = state.output.data;
             pair.histories[(4 * s + 3) * 2 + i] = state.output.data + 1;
         }
+    pair.first = &first;
+    pair.second = &second;
     runRemembered(pair, x0, x1, n);
+    // Without a memo the histories go straight back (the local one's end would hand them back too).
+    if (memo == nullptr) pair.release();
 }
 
 void BiquadFilter::runRemembered(SettledPair& pair, float* x0, float* x1, unsigned long n)
 {
-    double history[16];
-    for (int k = 0; k < 16; ++k)
-        history[k] = *pair.histories[k];
+    if (!pair.holding)
+    {
+        // From the states, once any other memo handed back what it held of them.
+        pair.first->takeBackHistories();
+        pair.second->takeBackHistories();
+        for (int k = 0; k < 16; ++k)
+            pair.history[k] = *pair.histories[k];
+        pair.holding = true;
+        pair.first->heldBy = &pair;
+        pair.second->heldBy = &pair;
+    }
     // The histories left as a sub-block leaves them (AccelerateBiquadState::clearBadStateValue).
     if (pair.clips)
-        Vec::biquadPairStereoKeptClipped(x0, x1, pair.coefficients, history, pair.clipLow, pair.clipHigh, n);
+        Vec::biquadPairStereoKeptClipped(x0, x1, pair.coefficients, pair.history, pair.clipLow, pair.clipHigh, n);
     else
-        Vec::biquadPairStereoKept(x0, x1, pair.coefficients, history, n);
-    for (int k = 0; k < 16; ++k)
-        *pair.histories[k] = history[k];
+        Vec::biquadPairStereoKept(x0, x1, pair.coefficients, pair.history, n);
 }
 
 bool BiquadFilter::memoHolds(const SettledPair& memo, const BiquadFilter& first,
@@ -450,6 +487,7 @@ bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& fir
             return true;
         }
     }
+    memo.release();
     memo.known = false;
     // Two channels on two buffers, settled: the general path below runs them as one stereo pass, which
     // the memo takes down.

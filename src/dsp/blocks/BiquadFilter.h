@@ -33,9 +33,18 @@ public:
     // What processSettledPair keeps from a call over two channels on two buffers, so that the next call
     // at the same settings, with neither filter designed anew since, skips the settled check and the
     // packing of the coefficients: a loop's band limit runs this every chunk. Audio thread only.
+    //
+    // Between such calls the memo holds the pair's histories itself, in the order the pass reads them,
+    // instead of gathering them from the filters' four states per channel and scattering them back every
+    // chunk; whatever else reads or writes a filter's states first hands them back.
     class SettledPair
     {
     public:
+        SettledPair() = default;
+        SettledPair(const SettledPair&) = delete;
+        SettledPair& operator=(const SettledPair&) = delete;
+        ~SettledPair() { release(); }
+
         // Every call through this memo that returns true also clips what the pair played to [low, high],
         // as Vec::clip does (in the same pass where it can).
         void clipOutputTo(float low, float high)
@@ -47,11 +56,13 @@ public:
 
     private:
         friend class BiquadFilter;
+        // Hands the histories back to the filters' states, if it holds them.
+        void release();
         bool clips = false;
         float clipLow = 0.0f, clipHigh = 0.0f;
         bool known = false;
-        const BiquadFilter* first = nullptr;
-        const BiquadFilter* second = nullptr;
+        BiquadFilter* first = nullptr;
+        BiquadFilter* second = nullptr;
         std::uint64_t firstDesigns = 0, secondDesigns = 0;
         std::uint32_t settings[6]{}; // bit patterns: first's frequency, resonance, gain, then second's
         Range<unsigned long> channels{};
@@ -59,6 +70,9 @@ public:
         // Where the histories live, in the vector layer's order: section s, entry j, lane i at
         // (4 s + j) * 2 + i.
         double* histories[16]{};
+        // While holding: the histories themselves, in that order; the states' copies are stale.
+        bool holding = false;
+        double history[16]{};
     };
 
     explicit BiquadFilter(BiquadFilterType type, int stageCount = 1, unsigned long updateInterval = 64);
@@ -164,5 +178,12 @@ private:
     // Counts what can change the coefficients, the settings they hold or the histories' places: every
     // design, a new type, an init. A memo of a settled pair holds while it stands still.
     std::uint64_t designs = 0;
+    // The memo holding this filter's histories, if one does (see SettledPair).
+    mutable SettledPair* heldBy = nullptr;
+    // Before anything reads or writes the states: a memo holding the histories hands them back.
+    void takeBackHistories() const
+    {
+        if (heldBy != nullptr) heldBy->release();
+    }
 };
 } // namespace Korvel::DSP

@@ -506,8 +506,9 @@ TEST(BiquadFilter, SettledPairPlaysWhatTheTwoFiltersPlayToTheBit)
 TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
 {
     // A remembered pair skips the settled check and the packing while nothing changed; whatever changes
-    // the filters between chunks must reach it: new settings, a type, a cleared channel, a filter switched
-    // off and on, another sample rate, other channels or buffers. Chunk by chunk it must play what the
+    // the filters between chunks must reach it: new settings, a type, a cleared channel, a filter run on
+    // its own or by another memo, a filter switched off and on, another sample rate, other channels or
+    // buffers. Chunk by chunk it must play what the
     // two filters' own calls play, falling back to them (returns false) while they are not settled.
     struct Change
     {
@@ -521,6 +522,26 @@ TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
         {"another gain", [](PairRig& r) { r.low.gain.value = 6.0f; }},
         {"another type", [](PairRig& r) { r.lowPass->setType(HighShelf); }},
         {"a channel cleared", [](PairRig& r) { r.highPass->clear(1); }},
+        // The memo holds the histories between chunks: a filter run on its own, or another memo over
+        // the same filters, must start from where the pair left them, and leave them for the memo.
+        {"the high-pass run alone on other audio",
+         [](PairRig& r)
+         {
+             std::vector<float> a(64, 0.3f), b(64, -0.2f);
+             float* p[2] = {a.data(), b.data()};
+             r.low.bus.channelBuffers = p;
+             r.highPass->processBlock(r.low, 64, {0, 1, false});
+         }},
+        {"another memo over the pair",
+         [](PairRig& r)
+         {
+             std::vector<float> a(64, 0.3f), b(64, -0.2f);
+             float* p[2] = {a.data(), b.data()};
+             BlockBus bus;
+             bus.channelBuffers = p;
+             BiquadFilter::SettledPair other;
+             r.run(bus, 64, {0, 1, false}, true, &other);
+         }},
         {"the low-pass off", [](PairRig& r) { r.lowPass->setEnabled(false); }},
         {"another rate",
          [](PairRig& r)
