@@ -202,11 +202,6 @@ ValueContainer ContinuousParameterValue::getValueToModulate(unsigned long voiceI
     return result;
 }
 
-void ContinuousParameterValue::publishModulation()
-{
-    if (modulationBuffers == nullptr || !buffersFilled) return;
-    publish(perChannelModulation.load(std::memory_order_relaxed) ? channelCount : 1);
-}
 
 void ContinuousParameterValue::startModulationBlock(unsigned long count, unsigned long voiceIndex)
 {

@@ -40,7 +40,11 @@ public:
     // published until the node calls publishModulation() after writing; getValue() publishes only what
     // changed since.
     ValueContainer getValueToModulate(unsigned long voiceIndex);
-    void publishModulation();
+    void publishModulation()
+    {
+        if (modulationBuffers == nullptr || !buffersFilled) return;
+        publish(perChannelModulation.load(std::memory_order_relaxed) ? channelCount : 1);
+    }
     // Audio thread, after process(): whether getValue() hands out one value for the block (settled, not
     // modulated), and that value. Read so, it has none of getValue()'s work, as getValue() would have none.
     bool readsAsConstant(float& constant) const

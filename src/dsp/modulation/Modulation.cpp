@@ -72,17 +72,15 @@ void Modulation::setDestination(DestinationData settings)
     // `settings` now holds the replaced settings and is freed here, off the audio thread.
 }
 
-const Modulation::DestinationData& Modulation::takeDestination()
+void Modulation::takePendingDestination()
 {
-    if (pendingDestination.take(destination))
-    {
-        destinationTaken = true;
-        linearRange = isLinear(destination);
-        const DestinationData& d = destination;
-        linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction;
-        rangeMap = linearMap(d.minValue, d.maxValue);
-    }
-    return destination;
+    if (!pendingDestination.take(destination)) return;
+    destinationTaken = true;
+    linearRange = isLinear(destination);
+    const DestinationData& d = destination;
+    linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction;
+    onePassDestination = linearMove && d.value != nullptr;
+    rangeMap = linearMap(d.minValue, d.maxValue);
 }
 
 void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels)
@@ -99,18 +97,6 @@ void Modulation::clearIfAsked()
     std::fill(rampFromRest.begin(), rampFromRest.end(), std::uint8_t{1});
     clearRequested.exchange(false);
     destinationTaken = false;
-}
-
-bool Modulation::takesOnePass(const ValueContainer& signal) const
-{
-    if (!linearMove || destination.value == nullptr || numChannels == 0 ||
-        !ContinuousParameterValue::settledValuesAreConstants || stereo.load())
-        return false;
-    // Every channel the route may run over needs the signal's samples.
-    if (signal.channelBuffers == nullptr) return signal.buffer != nullptr;
-    for (unsigned long c = 0; c < numChannels; ++c)
-        if (signal.channelBuffers[c] == nullptr) return false;
-    return true;
 }
 
 void Modulation::modulateInOnePass(const ValueContainer& signal, const ValueContainer& output,

@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/BufferRamper.h"
 #include "dsp/framework/Buffer.h"
+#include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/ParameterFunctions.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 #include "dsp/framework/WorkBuf.h"
@@ -17,7 +18,6 @@
 
 namespace Korvel::DSP
 {
-class ContinuousParameterValue;
 class Parameter;
 
 // The arithmetic of one route: shapes the modulator's signal by polarity, stereo, curve, amount and
@@ -65,7 +65,17 @@ public:
     // modulateInOnePass runs: a continuous destination of linear conversions, modulated and read as values
     // (ContinuousParameterValue::settledValuesAreConstants), stereo off, and a signal with samples on every
     // channel.
-    bool takesOnePass(const ValueContainer& signal) const;
+    bool takesOnePass(const ValueContainer& signal) const
+    {
+        if (!onePassDestination || numChannels == 0 || !ContinuousParameterValue::settledValuesAreConstants ||
+            stereo.load(std::memory_order_relaxed))
+            return false;
+        // Every channel the route may run over needs the signal's samples.
+        if (signal.channelBuffers == nullptr) return signal.buffer != nullptr;
+        for (unsigned long c = 0; c < numChannels; ++c)
+            if (signal.channelBuffers[c] == nullptr) return false;
+        return true;
+    }
     // Audio thread: that route, into the destination's values of the block as getValueToModulate() handed
     // them out, by the amount and the curve (none: no curve) as their values read. Computes what
     // processWithTakenDestination computes, to the bit, without its records and its other roads.
@@ -75,7 +85,11 @@ public:
     // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);
     // Audio thread: takes waiting settings and returns those in use.
-    const DestinationData& takeDestination();
+    const DestinationData& takeDestination()
+    {
+        if (pendingDestination.isPending()) takePendingDestination();
+        return destination;
+    }
 
     // Audio thread: the depth at the first sample of the last block, per channel.
     float getDisplayValue(unsigned long channel) const
@@ -95,6 +109,7 @@ private:
                          std::optional<WorkBuf<float>>& work, bool bipolar, bool invert);
     void copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n);
     void copyToAlike(const ValueContainer& output, unsigned long c, unsigned long lastAlike, unsigned long n);
+    void takePendingDestination();
     // Takes a clear asked for or due to new settings.
     void clearIfAsked();
     // modulateChannel's one-pass road, for modulateInOnePass.
@@ -110,6 +125,7 @@ private:
     bool linearRange = true;
     // Audio thread: what the settings in use give, worked out when they are taken.
     bool linearMove = true;  // a continuous destination of linear conversions, without steps
+    bool onePassDestination = false; // linearMove onto a ramped value: see takesOnePass()
     Vec::RangeMap rangeMap;  // the linear conversions into the ratio and back
     std::shared_ptr<BufferRamper> ramper;
     Buffer<float> displayValues;
