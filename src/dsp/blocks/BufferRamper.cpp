@@ -5,6 +5,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Korvel::DSP
@@ -89,6 +90,16 @@ void BufferRamper::processBlock(BufferRamperData& data, unsigned long n, Range<u
         else
             processExponential(state, x, data.time, c, n);
     }
+}
+
+bool BufferRamper::channelsMatch(unsigned long a, unsigned long b) const
+{
+    const ChannelData& x = channelData.at(a);
+    const ChannelData& y = channelData.at(b);
+    const auto same = [](const auto& p, const auto& q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    return same(x.lastTime, y.lastTime) && x.samplesLeft == y.samplesLeft && same(x.step, y.step) &&
+           same(x.lastTarget, y.lastTarget) && same(x.value, y.value) && same(x.smoothed, y.smoothed) &&
+           x.heldStill == y.heldStill;
 }
 
 void BufferRamper::processLinear(ChannelData& state, float* x, const BlockParameterBase& time,

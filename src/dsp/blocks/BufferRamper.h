@@ -53,6 +53,10 @@ public:
     bool holdAt(float value, const BlockParameterBase& time, unsigned long c);
 
     const ChannelData& getChannelData(unsigned long c) const { return channelData.at(c); }
+    // Audio thread: whether channels a and b hold the same state, bit for bit (so that the same input
+    // makes the same output of both), and b taking a's state.
+    bool channelsMatch(unsigned long a, unsigned long b) const;
+    void copyChannel(unsigned long from, unsigned long to) { channelData.at(to) = channelData.at(from); }
 
     // Set by the owner when it builds the ramper; any value other than the two modes leaves the bus alone.
     std::uint32_t rampMode;

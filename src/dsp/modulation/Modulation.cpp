@@ -420,13 +420,26 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
 
     (*stepper)(min, max, dst, n);
     written();
-    // The channels alike take the same steps and ramp to them on their own, which may set them apart.
-    if (lastAlike > c) copyToAlike(data, c, lastAlike, n);
+    // The channels alike take the same steps and ramp to them on their own, which may set them apart. One
+    // whose ramp stands where channel c's does (and starts at rest or not as it does) comes out as channel
+    // c does: it takes channel c's ramp instead of running its own.
+    std::uint32_t rampedAlike = 0;
+    for (unsigned long k = c + 1; k <= lastAlike && k - c < 32; ++k)
+        if (data.output.channelData(k) != nullptr && k < rampFromRest.size() && c < rampFromRest.size() &&
+            rampFromRest[k] == rampFromRest[c] && ramper->channelsMatch(c, k))
+            rampedAlike |= std::uint32_t{1} << (k - c);
+    const auto takesChannelsRamp = [&](unsigned long k) { return k - c < 32 && (rampedAlike >> (k - c) & 1u) != 0; };
+    for (unsigned long k = c + 1; k <= lastAlike; ++k)
+        if (float* x = data.output.channelData(k); x != nullptr && !takesChannelsRamp(k))
+        {
+            Vec::copy(dst, x, n);
+            if (d.value != nullptr) d.value->modulationWritten(k);
+        }
     bool apart = false;
     for (unsigned long k = c; k <= lastAlike; ++k)
     {
         float* x = data.output.channelData(k);
-        if (x == nullptr) continue;
+        if (x == nullptr || (k != c && takesChannelsRamp(k))) continue;
         // A value that moved to another step gets there in a straight line; after a clear the ramper
         // starts where the destination is instead of ramping from a value that is no longer there.
         const bool fromRest = k < rampFromRest.size() && rampFromRest[k] != 0;
@@ -438,6 +451,23 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         ramper->processBlock(ramped, n, {k, k, false});
         if (!d.indexToValueFunction) Vec::clip(x, min, max, x, n);
         if (k != c) apart = apart || std::memcmp(x, dst, n * sizeof(float)) != 0;
+    }
+    if (rampedAlike != 0)
+    {
+        const bool everyOne = lastAlike - c < 31 && rampedAlike == (std::uint32_t{1} << (lastAlike - c + 1)) - 2u;
+        if (!(everyOne && c == 0 && d.value != nullptr && d.value->modulationWrittenAlike(lastAlike, data.output.offset, n)))
+            for (unsigned long k = c + 1; k <= lastAlike; ++k)
+                if (takesChannelsRamp(k))
+                {
+                    Vec::copy(dst, data.output.channelData(k), n);
+                    if (d.value != nullptr) d.value->modulationWritten(k);
+                }
+        for (unsigned long k = c + 1; k <= lastAlike; ++k)
+            if (takesChannelsRamp(k))
+            {
+                ramper->copyChannel(c, k);
+                rampFromRest[k] = rampFromRest[c];
+            }
     }
     if (apart && d.value != nullptr) d.value->modulationChannelsDiffer();
     return true;
