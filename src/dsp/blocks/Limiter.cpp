@@ -166,7 +166,8 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
 bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
 {
     // The common case, a constant threshold and release without look-ahead, in one pass of the vector layer with
-    // the arithmetic of the passes below; they stay the path of everything else.
+    // the arithmetic of the passes below but for the rounding of the release's glide; they stay the path of
+    // everything else.
     if (std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant() || !data.release.isConstant())
         return false;
     float* channels[Vec::kMaxLimiterChannels];
@@ -189,7 +190,9 @@ bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
     float increment = 0.0f;
     getIncrementFor(data.release, &increment, 0, 1);
     step.increment = increment;
-    const float g = Vec::limit(channels, count, step, gainState, n);
+    // The glide back from a reduction in closed form: limit's steps, each waiting on the one before, and its
+    // exponential per vector held a release (some 1.5 s after an over) at more than the cost of noise.
+    const float g = Vec::limitGrouped(channels, count, step, gainState, n);
     gainState = g > -kRecovered ? 0.0f : g;
     return true;
 }

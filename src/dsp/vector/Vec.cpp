@@ -1607,6 +1607,244 @@ float LimitKernel(float* const* channels, Size count, const LimiterStep& step, f
     return g;
 }
 
+// ---- limiter, the release in closed form ----
+
+// q^1 .. q^4 for q = 1 - c, in double, each the one before times q.
+struct GlideSteps
+{
+    explicit GlideSteps(float c)
+    {
+        const double q = 1.0 - static_cast<double>(c);
+        power[0] = q;
+        for (int k = 1; k < 4; ++k)
+            power[k] = power[k - 1] * q;
+    }
+    double power[4];
+};
+
+// The glide of one step after another, as limit takes it, over lanes[0 .. count) from g; returns the last g.
+HWY_INLINE float releaseSteps(float* lanes, Size count, float g, float c)
+{
+    for (Size k = 0; k < count; ++k)
+    {
+        float r = lanes[k];
+        if (r > g) r = g + (r - g) * c;
+        g = r;
+        lanes[k] = r;
+    }
+    return g;
+}
+
+// The release of `groups` groups of four reductions from g and, inside a run of closed groups, the run's gain in
+// double; returns the last g. A run goes on through every group whose reductions are all 0.
+HWY_INLINE float releaseGroups(float* lanes, Size groups, bool quiet, float g, double& run, bool& inRun,
+                               const GlideSteps& steps, float c)
+{
+    for (Size group = 0; group < groups; ++group)
+    {
+        float* r = lanes + 4 * group;
+        const bool flat = quiet || (r[0] >= 0.0f && r[1] >= 0.0f && r[2] >= 0.0f && r[3] >= 0.0f);
+        if (flat && (inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
+        {
+            const double from = inRun ? run : static_cast<double>(g);
+            for (int j = 0; j < 4; ++j)
+                r[j] = static_cast<float>(from * steps.power[j]);
+            run = from * steps.power[3];
+            inRun = true;
+            g = r[3];
+            continue;
+        }
+        inRun = false;
+        g = releaseSteps(r, 4, g, c);
+    }
+    return g;
+}
+
+// fast(x) lane by lane where valid(x), scalar(x) elsewhere: every lane as the routine would take it alone (where
+// guardedLanes hands the whole vector to the scalar function for one lane out of range).
+template <class D, class Valid, class Fast, class Scalar>
+HWY_INLINE hn::Vec<D> laneByLane(D d, hn::Vec<D> x, const Valid& valid, const Fast& fast, const Scalar& scalar)
+{
+    const auto ok = valid(d, x);
+    if (hn::AllTrue(d, ok)) return fast(d, x);
+    float in[kMaxLanes], out[kMaxLanes];
+    hn::StoreU(x, d, in);
+    hn::StoreU(fast(d, hn::IfThenElse(ok, x, hn::Set(d, 1.0f))), d, out);
+    const auto okBits = hn::VecFromMask(d, ok);
+    float okLanes[kMaxLanes];
+    hn::StoreU(okBits, d, okLanes);
+    for (Size k = 0; k < hn::Lanes(d); ++k)
+        if (std::bit_cast<std::uint32_t>(okLanes[k]) == 0) out[k] = scalar(in[k]);
+    return hn::LoadU(d, out);
+}
+
+// e^x: 1 + x (1 + x (1/2 + x (1/6 + x / 24))) in float, each product and sum rounded, where |x| <= 2^-5 (within
+// an ULP of e^x there), elsewhere exp as the exp routine takes it.
+template <class D>
+HWY_INLINE hn::Vec<D> gainFactors(D d, hn::Vec<D> x)
+{
+    const auto small = hn::Le(hn::Abs(x), hn::Set(d, 0x1p-5f));
+    auto series = [&]
+    {
+        auto p = hn::Add(hn::Mul(x, hn::Set(d, 1.0f / 24.0f)), hn::Set(d, 1.0f / 6.0f));
+        p = hn::Add(hn::Mul(p, x), hn::Set(d, 0.5f));
+        p = hn::Add(hn::Mul(p, x), hn::Set(d, 1.0f));
+        return hn::Add(hn::Mul(p, x), hn::Set(d, 1.0f));
+    };
+    auto exact = [&]
+    {
+        return laneByLane(
+            d, x, [](auto e, auto v) { return hn::And(hn::Ge(v, hn::Set(e, -87.3f)), hn::Le(v, hn::Set(e, 88.7f))); },
+            [](auto e, auto v) { return hn::Exp(e, v); }, [](float v) { return std::exp(v); });
+    };
+    if (hn::AllTrue(d, small)) return series();
+    if (hn::AllFalse(d, small)) return exact();
+    return hn::IfThenElse(small, series(), exact());
+}
+
+#if HWY_TARGET != HWY_SCALAR
+// The gains of a vector of whole groups that glide in closed form, run being the gain the first group starts
+// from (in double): each group's lanes run q^1 .. q^4, run moving on by q^4 per group; four lanes at least.
+template <class D>
+HWY_INLINE hn::Vec<D> closedGains(D d, double& run, const GlideSteps& steps)
+{
+    const hn::Repartition<double, D> dd;
+    const hn::Rebind<float, decltype(dd)> dh;
+    const Size half = hn::Lanes(dd);
+    auto part = [&](Size first)
+    {
+        if (half <= 4)
+        {
+            // Inside one group.
+            const Size j = first % 4;
+            const auto v = hn::Mul(hn::Set(dd, run), hn::LoadU(dd, steps.power + j));
+            if (j + half == 4) run *= steps.power[3];
+            return hn::DemoteTo(dh, v);
+        }
+        double from[kMaxLanes], power[kMaxLanes];
+        for (Size k = 0; k < half; k += 4)
+        {
+            for (Size j = 0; j < 4; ++j)
+            {
+                from[k + j] = run;
+                power[k + j] = steps.power[j];
+            }
+            run *= steps.power[3];
+        }
+        return hn::DemoteTo(dh, hn::Mul(hn::LoadU(dd, from), hn::LoadU(dd, power)));
+    };
+    const auto lower = part(0);
+    const auto upper = part(half);
+    return hn::Combine(d, upper, lower);
+}
+#endif
+
+float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+{
+    const float threshold = step.threshold, quietLevel = step.quiet, c = step.increment, ceiling = step.ceiling;
+    const GlideSteps steps(c);
+    float* x[kMaxLimiterChannels];
+    for (Size k = 0; k < count; ++k)
+        x[k] = channels[k];
+    float g = state;
+    double run = 0.0;
+    bool inRun = false;
+    // `width` samples from i in vectors of d (whole groups of four, or one sample at the end).
+    auto stepOver = [&](auto d, Size i, Size width)
+    {
+        const Size lanesPerVector = hn::Lanes(d);
+        float lanes[kMaxLanes > 4 ? kMaxLanes : 4];
+        bool quiet = true;
+        for (Size m = 0; m < width; m += lanesPerVector)
+        {
+            auto p = hn::Abs(hn::LoadU(d, x[0] + i + m));
+            for (Size k = 1; k < count; ++k)
+            {
+                const auto w = hn::Abs(hn::LoadU(d, x[k] + i + m));
+                p = hn::IfThenElse(hn::Gt(p, w), p, w);
+            }
+            hn::StoreU(p, d, lanes + m);
+            quiet = quiet && hn::AllTrue(d, hn::Le(p, hn::Set(d, quietLevel)));
+        }
+#if HWY_TARGET != HWY_SCALAR
+        if constexpr (hn::MaxLanes(decltype(d){}) >= 4)
+        {
+            if (quiet && (inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
+            {
+                // Releasing: every group glides in closed form, in vectors.
+                if (!inRun) run = static_cast<double>(g);
+                inRun = true;
+                for (Size m = 0; m < width; m += lanesPerVector)
+                {
+                    const auto factor =
+                        gainFactors(d, hn::Mul(closedGains(d, run, steps), hn::Set(d, 0.115129254758358f)));
+                    for (Size k = 0; k < count; ++k)
+                        hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i + m), factor), -ceiling, ceiling), d,
+                                   x[k] + i + m);
+                }
+                // The last lane, float(run before the last group's last step), is the run now, rounded.
+                g = static_cast<float>(run);
+                return;
+            }
+        }
+#endif
+        if (quiet && g == 0.0f && !inRun)
+        {
+            // At rest: nothing reduced or recovering; e^0 is 1, multiplied in all the same (it flushes subnormals
+            // where the gain stage's multiply flushed them).
+            inRun = false;
+            g = 0.0f;
+            for (Size m = 0; m < width; m += lanesPerVector)
+                for (Size k = 0; k < count; ++k)
+                    hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i + m), hn::Set(d, 1.0f)), -ceiling, ceiling),
+                               d, x[k] + i + m);
+            return;
+        }
+        for (Size m = 0; m < width; m += lanesPerVector)
+        {
+            if (quiet)
+            {
+                hn::StoreU(hn::Zero(d), d, lanes + m);
+                continue;
+            }
+            auto r = laneByLane(
+                d, hn::LoadU(d, lanes + m), [](auto e, auto v) { return isNormalPositive(e, v); },
+                [](auto e, auto v) { return hn::Log10(e, v); },
+                [](float v) { return v == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(v); });
+            r = clipLanes(d, hn::Mul(r, hn::Set(d, 20.0f)), std::numeric_limits<float>::lowest(),
+                          std::numeric_limits<float>::max());
+            r = hn::Add(hn::Mul(r, hn::Set(d, -1.0f)), hn::Set(d, threshold));
+            hn::StoreU(clipLanes(d, r, std::numeric_limits<float>::lowest(), 0.0f), d, lanes + m);
+        }
+        if (width < 4)
+        {
+            inRun = false;
+            g = releaseSteps(lanes, width, g, c);
+        }
+        else
+            g = releaseGroups(lanes, width / 4, quiet, g, run, inRun, steps, c);
+        for (Size m = 0; m < width; m += lanesPerVector)
+        {
+            const auto factor = gainFactors(d, hn::Mul(hn::LoadU(d, lanes + m), hn::Set(d, 0.115129254758358f)));
+            for (Size k = 0; k < count; ++k)
+                hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i + m), factor), -ceiling, ceiling), d,
+                           x[k] + i + m);
+        }
+    };
+    const hn::ScalableTag<float> d;
+    const hn::CappedTag<float, 4> d4;
+    const hn::CappedTag<float, 1> d1;
+    const Size width = hn::Lanes(d) < 4 ? 4 : hn::Lanes(d);
+    Size i = 0;
+    for (; i + width <= n; i += width)
+        stepOver(d, i, width);
+    for (; i + 4 <= n; i += 4)
+        stepOver(d4, i, 4);
+    for (; i < n; ++i)
+        stepOver(d1, i, 1);
+    return g;
+}
+
 // ---- modulation ----
 // x * x * x, and x * sqrt(x) for x >= 0, in double, rounded to float once. Lanes outside those (NaN, powers
 // beyond the float range, negative roots) take the reference: the conversion to float saturates.
@@ -1880,6 +2118,7 @@ HWY_EXPORT(AnyMagnitudeAboveKernel);
 HWY_EXPORT(AllPositiveZeroKernel);
 HWY_EXPORT(PhaseRampKernel);
 HWY_EXPORT(LimitKernel);
+HWY_EXPORT(LimitGroupedKernel);
 
 void clear(float* out, Size n)
 {
@@ -2413,6 +2652,13 @@ float limit(float* const* channels, Size count, const LimiterStep& step, float s
     if (count == 0) return state;
     if (count > kMaxLimiterChannels) return VecReference::limit(channels, count, step, state, n);
     return HWY_DYNAMIC_DISPATCH(LimitKernel)(channels, count, step, state, n);
+}
+
+float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+{
+    if (count == 0) return state;
+    if (count > kMaxLimiterChannels) return VecReference::limitGrouped(channels, count, step, state, n);
+    return HWY_DYNAMIC_DISPATCH(LimitGroupedKernel)(channels, count, step, state, n);
 }
 
 // ---- modulation ----

@@ -304,6 +304,16 @@ struct LimiterStep
     float ceiling = 1.0f;
 };
 float limit(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
+// limit with the glide back in closed form where it has nothing but 0 dB to glide to, and the gain factors of
+// small gains from a short series, so that a long release costs neither a chain of dependent steps per sample
+// nor an exponential per vector. The samples go in groups of four from the first (the last n % 4 alone). A
+// group whose four reductions are all 0, entered with a finite g < 0 or right after another such group, glides as
+// g_k = float(G q^k) for k = 1..4, with q = 1 - increment and q^k products in double, G being g (right after
+// another such group, that group's G q^4 in double); every other group glides step by step as in limit. The factor is
+// 1 + x (1 + x (1/2 + x (1/6 + x / 24))) in float, each product and sum rounded, for |x| <= 2^-5 (x = g *
+// 0.115129254758358; within an ULP of e^x) and exp(x) otherwise. Attack, ceiling and the clip are limit's.
+// Differs from limit only by the rounding of a glide that limit rounds at every step (LimiterTest bounds it).
+float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
 
 // ---- modulation ----
 // out = a * a * a in double, rounded to float once: the correctly rounded cube but in rare ties of the two

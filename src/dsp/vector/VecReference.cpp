@@ -953,6 +953,78 @@ float limit(float* const* channels, Size count, const Vec::LimiterStep& step, fl
     return g;
 }
 
+float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n)
+{
+    const double q = 1.0 - static_cast<double>(step.increment);
+    double power[4] = {q, 0.0, 0.0, 0.0};
+    for (int k = 1; k < 4; ++k)
+        power[k] = power[k - 1] * q;
+    float g = state;
+    double run = 0.0;
+    bool inRun = false;
+    for (Size i = 0; count > 0 && i < n;)
+    {
+        const Size width = i + 4 <= n ? 4 : 1;
+        float r[4];
+        bool flat = true;
+        for (Size k = 0; k < width; ++k)
+        {
+            float p = std::fabs(channels[0][i + k]);
+            for (Size c = 1; c < count; ++c)
+            {
+                const float x = std::fabs(channels[c][i + k]);
+                p = p > x ? p : x;
+            }
+            decibelsOfPeaks(&p, &r[k], 1);
+            r[k] = r[k] * -1.0f + step.threshold;
+            clip(&r[k], std::numeric_limits<float>::lowest(), 0.0f, &r[k], 1);
+            flat = flat && r[k] >= 0.0f;
+        }
+        if (width == 4 && flat && (inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
+        {
+            const double from = inRun ? run : static_cast<double>(g);
+            for (int k = 0; k < 4; ++k)
+                r[k] = static_cast<float>(from * power[k]);
+            run = from * power[3];
+            inRun = true;
+            g = r[3];
+        }
+        else
+        {
+            inRun = false;
+            for (Size k = 0; k < width; ++k)
+            {
+                if (r[k] > g) r[k] = g + (r[k] - g) * step.increment;
+                g = r[k];
+            }
+        }
+        for (Size k = 0; k < width; ++k)
+        {
+            const float x = r[k] * 0.115129254758358f;
+            float factor;
+            if (std::fabs(x) <= 0x1p-5f)
+            {
+                float p = x * (1.0f / 24.0f) + 1.0f / 6.0f;
+                p = p * x + 0.5f;
+                p = p * x + 1.0f;
+                factor = p * x + 1.0f;
+            }
+            else
+            {
+                factor = x;
+                exp(&factor, &factor, 1);
+            }
+            for (Size c = 0; c < count; ++c)
+            {
+                const float y = channels[c][i + k] * factor;
+                clip(&y, -step.ceiling, step.ceiling, &channels[c][i + k], 1);
+            }
+        }
+        i += width;
+    }
+    return g;
+}
+
 // ---- modulation ----
 void cube(const float* a, float* out, Size n)
 {

@@ -191,10 +191,20 @@ TEST(Limiter, AReleasedGainEndsItsGlideAtAFactorOfOne)
 }
 
 // A constant threshold and release without look-ahead run in one pass; a release given as a buffer takes the
-// passes that pass stands for. The two give the same samples and the same gain to the bit, through reductions,
-// glides, their ends, silence and the values that go through libm (NaN, infinities, subnormals), flushed or not.
+// passes that pass stands for. The one pass glides back in closed form where the passes round every step, so the
+// two give the same samples within two millionths (and a gain within 2e-5 of the other's, in dB: an audible
+// difference would be thousands of times that), through reductions, glides, their ends, silence and the values
+// that go through libm (NaN, infinities, subnormals), flushed or not; the attack, the ceiling and NaN where
+// the passes give NaN are alike.
 TEST(Limiter, TheOnePassGivesWhatThePassesGive)
 {
+    // Relatively, and within the smallest normal float for what the last bits of a subnormal make of it.
+    auto near = [](float x, float y, float relative)
+    {
+        if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+        if (std::isinf(x) || std::isinf(y)) return x == y;
+        return std::fabs(x - y) <= relative * std::fabs(y) + std::numeric_limits<float>::min();
+    };
     struct Row
     {
         const char* name;
@@ -272,12 +282,12 @@ TEST(Limiter, TheOnePassGivesWhatThePassesGive)
             }
             for (unsigned long c = 0; c < channels; ++c)
                 for (unsigned long i = 0; i < n; ++i)
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a.data[c][i]), std::bit_cast<std::uint32_t>(b.data[c][i]))
+                    ASSERT_TRUE(near(a.data[c][i], b.data[c][i], 2e-6f))
                         << "block " << block << ", channel " << c << ", sample " << i << ": " << a.data[c][i]
                         << " against " << b.data[c][i];
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(onePass.limiter->getGainState()),
-                      std::bit_cast<std::uint32_t>(passes.limiter->getGainState()))
-                << "block " << block;
+            ASSERT_TRUE(near(onePass.limiter->getGainState(), passes.limiter->getGainState(), 2e-5f))
+                << "block " << block << ": " << onePass.limiter->getGainState() << " dB against "
+                << passes.limiter->getGainState();
         }
         if (!row.awkward)
         {

@@ -1318,6 +1318,23 @@ TEST(VecTargets, GatePairIsTheReferenceToTheBit)
         });
 }
 
+// The limiters' input: runs of 37 quiet samples (zeros and subnormals among them), 5 loud, 21 quiet and 6 awkward
+// ones, so that whole vectors of every width fall into quiet runs, and others straddle them; with `allQuiet`, only
+// the quiet runs' kind of samples, so that a glide runs through whole calls.
+std::vector<float> limiterSignal(Size n, unsigned seed, bool allQuiet = false)
+{
+    auto v = awkward(n, -3.0f, 3.0f, seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> quiet(-0.9f, 0.9f), loud(-3.0f, 3.0f);
+    for (Size i = 0; i < n; ++i)
+    {
+        const Size at = (i + seed * 3) % 69;
+        if (allQuiet || at < 37 || (at >= 42 && at < 63)) v[i] = i % 7 == 0 ? 0.0f : i % 11 == 0 ? 1e-40f : quiet(rng);
+        else if (at < 42) v[i] = loud(rng);
+    }
+    return v;
+}
+
 // The limiter's one pass is its passes in turn, to the bit, on every target: loud and quiet runs (so vectors of
 // peaks below the quiet level skip their log, others not, some of both in one vector), silence, NaN, infinities
 // and subnormals, with every kind of state the glide can hand on. The reference (libm's log and exp) stays close.
@@ -1325,21 +1342,7 @@ TEST(VecTargets, LimiterIsItsPassesInTurn)
 {
     constexpr float kLowest = std::numeric_limits<float>::lowest();
     constexpr float kToExponent = 0.115129254758358f;
-    // Runs of 37 quiet samples (zeros and subnormals among them), 5 loud, 21 quiet and 6 awkward ones, so that
-    // whole vectors of every width fall into quiet runs, and others straddle them.
-    auto signal = [](Size n, unsigned seed)
-    {
-        auto v = awkward(n, -3.0f, 3.0f, seed);
-        std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> quiet(-0.9f, 0.9f), loud(-3.0f, 3.0f);
-        for (Size i = 0; i < n; ++i)
-        {
-            const Size at = (i + seed * 3) % 69;
-            if (at < 37 || (at >= 42 && at < 63)) v[i] = i % 7 == 0 ? 0.0f : i % 11 == 0 ? 1e-40f : quiet(rng);
-            else if (at < 42) v[i] = loud(rng);
-        }
-        return v;
-    };
+    auto signal = [](Size n, unsigned seed) { return limiterSignal(n, seed); };
     auto passesInTurn = [&](std::vector<std::vector<float>>& x, const Vec::LimiterStep& s, float g, Size n)
     {
         std::vector<float> p(n), w(n);
@@ -1415,6 +1418,132 @@ TEST(VecTargets, LimiterIsItsPassesInTurn)
                                                 << ", reference " << reference[c][i];
                                         }
                                 }
+        });
+}
+
+// The limiter with its glide back in closed form is, on every target and to the bit, the steps its description
+// names in turn (the passes of the limiter, groups of four that glide in closed form or step by step, the series
+// for small gains); through loud runs, long quiet glides that run through whole calls, silence, NaN, infinities
+// and subnormals, from every kind of state. The reference (libm's log and exp) stays close.
+TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
+{
+    constexpr float kLowest = std::numeric_limits<float>::lowest();
+    constexpr float kToExponent = 0.115129254758358f;
+    auto inTurn = [&](std::vector<std::vector<float>>& x, const Vec::LimiterStep& s, float g, Size n)
+    {
+        std::vector<float> p(n), w(n);
+        Vec::abs(x[0].data(), p.data(), n);
+        for (Size c = 1; c < x.size(); ++c)
+        {
+            Vec::abs(x[c].data(), w.data(), n);
+            Vec::maximum(p.data(), w.data(), p.data(), n);
+        }
+        // Every lane's log and exp as the routines take a lane alone.
+        for (Size k = 0; k < n; ++k)
+            Vec::decibelsOfPeaks(&p[k], &p[k], 1);
+        Vec::scaleOffset(p.data(), -1.0f, s.threshold, p.data(), n);
+        Vec::clip(p.data(), kLowest, 0.0f, p.data(), n);
+        const double q = 1.0 - static_cast<double>(s.increment);
+        const double power[4] = {q, q * q, q * q * q, q * q * q * q};
+        double run = 0.0;
+        bool inRun = false;
+        for (Size i = 0; i < n;)
+        {
+            const Size width = i + 4 <= n ? 4 : 1;
+            const bool flat = std::all_of(p.begin() + i, p.begin() + i + width, [](float r) { return r >= 0.0f; });
+            if (width == 4 && flat && (inRun || (g < 0.0f && g >= kLowest)))
+            {
+                const double from = inRun ? run : static_cast<double>(g);
+                for (Size k = 0; k < 4; ++k)
+                    p[i + k] = static_cast<float>(from * power[k]);
+                run = from * power[3];
+                inRun = true;
+                g = p[i + 3];
+            }
+            else
+            {
+                inRun = false;
+                for (Size k = i; k < i + width; ++k)
+                {
+                    if (p[k] > g) p[k] = g + (p[k] - g) * s.increment;
+                    g = p[k];
+                }
+            }
+            i += width;
+        }
+        Vec::scale(p.data(), kToExponent, p.data(), n);
+        for (Size k = 0; k < n; ++k)
+        {
+            const float x1 = p[k];
+            if (std::fabs(x1) <= 0x1p-5f)
+            {
+                float e = x1 * (1.0f / 24.0f) + 1.0f / 6.0f;
+                e = e * x1 + 0.5f;
+                e = e * x1 + 1.0f;
+                p[k] = e * x1 + 1.0f;
+            }
+            else
+                Vec::exp(&p[k], &p[k], 1);
+        }
+        for (auto& channel : x)
+        {
+            Vec::multiply(channel.data(), p.data(), channel.data(), n);
+            Vec::clip(channel.data(), -s.ceiling, s.ceiling, channel.data(), n);
+        }
+        return g;
+    };
+    auto pointers = [](std::vector<std::vector<float>>& x)
+    {
+        std::vector<float*> p;
+        for (auto& channel : x)
+            p.push_back(channel.data());
+        return p;
+    };
+    auto close = [](float a, float b)
+    { return sameBits(a, b) || std::fabs(a - b) <= 1e-4f * std::max(std::fabs(b), 1e-30f); };
+
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const bool allQuiet : {false, true})
+                for (const float threshold : {0.0f, -6.02f, kLowest})
+                    for (const bool withQuiet : {true, false})
+                        for (const float increment : {1.0f / 4800.0f, 1.0f, 0.0f})
+                            for (const float state : {0.0f, -3.0f, -0.01f, -1e-30f, kNaN, -kInf})
+                                for (const Size count : {Size{1}, Size{2}, Size{3}})
+                                    for (const Size n : {Size{0}, Size{1}, Size{7}, Size{9}, Size{13}, Size{64}, Size{515}})
+                                    {
+                                        SCOPED_TRACE(target + (allQuiet ? " quiet signal" : "") +
+                                                     " t=" + std::to_string(threshold) + (withQuiet ? " quiet" : "") +
+                                                     " c=" + std::to_string(increment) +
+                                                     " g=" + std::to_string(state) + " channels " +
+                                                     std::to_string(count) + " n=" + std::to_string(n));
+                                        Vec::LimiterStep s;
+                                        s.threshold = threshold;
+                                        s.increment = increment;
+                                        s.ceiling = threshold == kLowest ? 0.0f : Vec::exp10(threshold / 20.0f);
+                                        if (withQuiet) s.quiet = s.ceiling * (1.0f - 1.0f / 1024.0f);
+                                        std::vector<std::vector<float>> joined;
+                                        for (Size c = 0; c < count; ++c)
+                                            joined.push_back(limiterSignal(n, static_cast<unsigned>(c + 1), allQuiet));
+                                        auto steps = joined, reference = joined;
+                                        const float g = Vec::limitGrouped(pointers(joined).data(), count, s, state, n);
+                                        const float want = inTurn(steps, s, state, n);
+                                        const float ref =
+                                            Ref::limitGrouped(pointers(reference).data(), count, s, state, n);
+                                        ASSERT_TRUE(sameBits(g, want)) << g << ", in turn " << want;
+                                        ASSERT_TRUE(close(g, ref)) << g << ", reference " << ref;
+                                        for (Size c = 0; c < count; ++c)
+                                            for (Size i = 0; i < n; ++i)
+                                            {
+                                                ASSERT_TRUE(sameBits(joined[c][i], steps[c][i]))
+                                                    << "channel " << c << " at " << i << ": " << joined[c][i]
+                                                    << ", in turn " << steps[c][i];
+                                                ASSERT_TRUE(close(joined[c][i], reference[c][i]))
+                                                    << "channel " << c << " at " << i << ": " << joined[c][i]
+                                                    << ", reference " << reference[c][i];
+                                            }
+                                    }
         });
 }
 
