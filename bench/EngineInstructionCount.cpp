@@ -124,7 +124,8 @@ int main(int argc, char** argv)
             signal == "hostnoise" ? HostTestSignal::noise(kRate, seconds) : HostTestSignal::tail(kRate, seconds);
         countedBlocks(host, input, block);
         const unsigned long blocks = input[0].size() / block;
-        std::printf("%s %s %lu: %lu samples counted\n", setting.c_str(), signal.c_str(), block, blocks * block);
+        std::printf("%s %s %lu: %lu samples counted, %lu of %lu blocks skipped the chain\n", setting.c_str(),
+                    signal.c_str(), block, blocks * block, core.getSkippedBlocks(), blocks);
         return 0;
     }
 
