@@ -144,12 +144,14 @@ bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const Va
     ContinuousParameterValue* value = destination.value;
     const unsigned long channel = output.channelBuffers != nullptr ? c : 0;
     const bool baseIsOneValue = value->modulationHoldsOneValue(channel);
+    const float* src = signal.channelData(c);
+    const float* amounts = amount.channelData(c);
+    if (src == nullptr)
+        return modulateChannelByOneValue(signal.value, output, amount, curve, c, lastAlike, n, bipolar, baseIsOneValue);
     // The signal has samples, so the route writes the whole block.
     value->modulationVaries(channel);
 
-    const float* src = signal.channelData(c);
     const bool curved = curve != nullptr && !BlockValues::isZeroOverBlock(*curve, c, n);
-    const float* amounts = amount.channelData(c);
     Vec::CurvedDepth depth;
     depth.depth = {bipolar ? -0.5f : 0.0f, amount.value, multiplier.load()};
     depth.amounts = amounts;
@@ -186,6 +188,62 @@ bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const Va
     // The channels alike read channel 0's samples where they can, without copies.
     if (lastAlike > c && !(c == 0 && value->modulationWrittenAlike(lastAlike, output.offset, n)))
         copyToAlike(output, c, lastAlike, n);
+    return true;
+}
+
+bool Modulation::modulateChannelByOneValue(float signal, const ValueContainer& output, const ValueContainer& amount,
+                                           const ValueContainer* curve, unsigned long c, unsigned long lastAlike,
+                                           unsigned long n, bool bipolar, bool baseIsOneValue)
+{
+    ContinuousParameterValue* value = destination.value;
+    float* dst = output.channelData(c);
+    const unsigned long channel = output.channelBuffers != nullptr ? c : 0;
+    const float* amounts = amount.channelData(c);
+    const float* curves = curve != nullptr ? curve->channelData(c) : nullptr;
+    // Amount and curve of one value too onto a destination of one value: one value, worked out on two
+    // samples (as the general road does) and filled.
+    const bool oneValue = baseIsOneValue && amounts == nullptr && curves == nullptr;
+    const unsigned long total = n;
+    if (oneValue)
+        n = std::min(n, 2ul);
+    else
+        value->modulationVaries(channel);
+    const bool curved = curve != nullptr && !BlockValues::isZeroOverBlock(*curve, c, n);
+
+    // The depth in w, in the general road's passes.
+    float two[2];
+    std::optional<WorkBuf<float>> work;
+    if (!oneValue) work.emplace(this);
+    float* w = oneValue ? two : work->data();
+    const float bias = bipolar ? -0.5f : 0.0f;
+    Vec::fill(w, signal + bias, n);
+    if (curved)
+    {
+        if (bipolar) Vec::scale(w, 2.0f, w, n);
+        if (curves != nullptr)
+            Vec::sigmoid(w, curves, w, n);
+        else
+            Vec::sigmoid(w, curve->value, w, n);
+        if (bipolar) Vec::scale(w, 0.5f, w, n);
+    }
+    if (amounts != nullptr)
+        Vec::multiply(w, amounts, w, n);
+    else
+        Vec::scale(w, amount.value, w, n);
+    if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w[0] : w[0];
+    const float m = multiplier.load();
+    if (m != 1.0f) Vec::scale(w, m, w, n);
+
+    const float* pending = value->pendingSource(channel);
+    const float* from = pending != nullptr ? pending + output.offset : dst;
+    if (baseIsOneValue)
+        Vec::moveInRange(from[0], w, rangeMap, dst, n);
+    else
+        Vec::moveInRange(from, w, rangeMap, dst, n);
+    if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+    value->modulationWritten(channel);
+    if (lastAlike > c && !(c == 0 && value->modulationWrittenAlike(lastAlike, output.offset, total)))
+        copyToAlike(output, c, lastAlike, total);
     return true;
 }
 

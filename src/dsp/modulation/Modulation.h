@@ -63,15 +63,15 @@ public:
 
     // Audio thread, after takeDestination(): whether the settings taken make the common route, which
     // modulateInOnePass runs: a continuous destination of linear conversions, modulated and read as values
-    // (ContinuousParameterValue::settledValuesAreConstants), stereo off, and a signal with samples on every
-    // channel.
+    // (ContinuousParameterValue::settledValuesAreConstants), stereo off, and a signal of one value, one
+    // buffer or a buffer on every channel.
     bool takesOnePass(const ValueContainer& signal) const
     {
         if (!onePassDestination || numChannels == 0 || !ContinuousParameterValue::settledValuesAreConstants ||
             stereo.load(std::memory_order_relaxed))
             return false;
-        // Every channel the route may run over needs the signal's samples.
-        if (signal.channelBuffers == nullptr) return signal.buffer != nullptr;
+        // A signal per channel needs samples on every channel the route may run over.
+        if (signal.channelBuffers == nullptr) return true;
         for (unsigned long c = 0; c < numChannels; ++c)
             if (signal.channelBuffers[c] == nullptr) return false;
         return true;
@@ -112,6 +112,10 @@ private:
     void takePendingDestination();
     // Takes a clear asked for or due to new settings.
     void clearIfAsked();
+    // modulateChannel's road for a signal of one value, for modulateInOnePass.
+    bool modulateChannelByOneValue(float signal, const ValueContainer& output, const ValueContainer& amount,
+                                   const ValueContainer* curve, unsigned long c, unsigned long lastAlike,
+                                   unsigned long n, bool bipolar, bool baseIsOneValue);
     // modulateChannel's one-pass road, for modulateInOnePass.
     bool modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                   const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
