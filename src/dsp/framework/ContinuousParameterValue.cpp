@@ -233,7 +233,7 @@ bool ContinuousParameterValue::modulationWrittenAlike(unsigned long last, unsign
         handedChannels.size() != channelCount || handedChannels.size() > modulationBuffers->count ||
         !perChannelModulation.load(std::memory_order_relaxed))
         return false;
-    const std::uint32_t channels = ((std::uint32_t{1} << (last + 1)) - 1u) & ~std::uint32_t{1};
+    const auto channels = static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1u) & ~std::uint64_t{1});
     sharedChannels |= channels;
     pendingChannels &= ~channels;
     return true;
