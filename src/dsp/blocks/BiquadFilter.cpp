@@ -558,6 +558,60 @@ bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& fir
     return true;
 }
 
+bool BiquadFilter::processSettled(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels,
+                                  SettledStereo& memo)
+{
+    if (channels.size() != 2 || channels.reversed || n == 0 || n > stateLength ||
+        !enabled.load(std::memory_order_relaxed) || !data.frequency.isConstant() || !data.resonance.isConstant() ||
+        !data.gain.isConstant())
+        return false;
+    float* x0 = data.bus.channelData(channels.first);
+    float* x1 = data.bus.channelData(channels.last);
+    if (x0 == nullptr || x1 == nullptr || x0 == x1) return false;
+    const std::uint32_t settings[3] = {std::bit_cast<std::uint32_t>(data.frequency.value),
+                                       std::bit_cast<std::uint32_t>(data.resonance.value),
+                                       std::bit_cast<std::uint32_t>(data.gain.value)};
+    // Not designed (nor typed, nor initialised) since: the channels' settings and coefficients are those the
+    // memo was taken at, so the same constant settings find them settled again.
+    if (!memo.known || memo.designs != designs || memo.channels.first != channels.first ||
+        memo.channels.last != channels.last || !std::equal(settings, settings + 3, memo.settings))
+    {
+        memo.known = false;
+        if (stageCount != 1 || channels.last >= numChannels || !isSettledAt(data, channels)) return false;
+        const unsigned long lanes[2] = {channels.first, channels.last};
+        double set[5];
+        for (int i = 0; i < 2; ++i)
+        {
+            channelData[lanes[i]]->coefficients.getCoefficients(set);
+            for (int j = 0; j < 5; ++j)
+                memo.coefficients[j * 2 + i] = set[j];
+            AccelerateBiquadState<double>& state = *states[lanes[i]];
+            memo.histories[0 * 2 + i] = state.input.data;
+            memo.histories[1 * 2 + i] = state.input.data + 1;
+            memo.histories[2 * 2 + i] = state.output.data;
+            memo.histories[3 * 2 + i] = state.output.data + 1;
+        }
+        std::copy_n(settings, 3, memo.settings);
+        memo.designs = designs;
+        memo.channels = channels;
+        memo.known = true;
+    }
+    // What processBlock's one sub-block does: both channels in the lanes of one pass, then the histories as a
+    // sub-block leaves them (AccelerateBiquadState::clearBadStateValue). A pair's memo holding them hands them
+    // back first.
+    takeBackHistories();
+    double history[8];
+    for (int k = 0; k < 8; ++k)
+        history[k] = *memo.histories[k];
+    float* audio[2] = {x0, x1};
+    Vec::biquadCascade(audio, 2, memo.coefficients, history, 1, n);
+    for (int k = 0; k < 8; ++k)
+        *memo.histories[k] = history[k];
+    states[channels.first]->clearBadStateValue();
+    states[channels.last]->clearBadStateValue();
+    return true;
+}
+
 bool BiquadFilter::testChannelChanged(unsigned long channel)
 {
     DisplayChannel& display = *displayChannels.at(channel);

@@ -75,6 +75,22 @@ public:
         double history[16]{};
     };
 
+    // What processSettled keeps from a call over two channels on two buffers, so that the next call at the same
+    // constant settings, with the filter not designed anew since, runs the pass without the settled check, the
+    // design comparisons and the packing of the coefficients: an LFO's smoothing runs this every block. Audio
+    // thread only.
+    class SettledStereo
+    {
+    private:
+        friend class BiquadFilter;
+        bool known = false;
+        std::uint64_t designs = 0;
+        std::uint32_t settings[3]{}; // bit patterns: frequency, resonance, gain
+        Range<unsigned long> channels{};
+        double coefficients[10]{}; // entry j on lane i at j * 2 + i
+        double* histories[8]{};     // input[0], input[1], output[0], output[1]; entry j on lane i at j * 2 + i
+    };
+
     explicit BiquadFilter(BiquadFilterType type, int stageCount = 1, unsigned long updateInterval = 64);
     ~BiquadFilter() override;
 
@@ -99,6 +115,11 @@ public:
     static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                                    BiquadFilterData& secondData, unsigned long n,
                                    Range<unsigned long> channels, SettledPair& memo);
+
+    // Audio thread: processBlock on two channels on two buffers, to the bit, when the filter is single-stage,
+    // enabled and settled at the constant settings given and the block fits its histories' sub-block; otherwise
+    // returns false, having done nothing. `memo` remembers the pass for the next call.
+    bool processSettled(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels, SettledStereo& memo);
 
     // Audio thread: whether a run of zeros through the filter at these settings would leave it as it is
     // and play zeros (every history zero, no recomputation due). A disabled filter leaves a bus alone.

@@ -166,7 +166,8 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         filtered.resonance.value = -3.0f;
         filtered.resonance.isSet = true;
         filtered.gain.isSet = true;
-        lowPass->processBlock(filtered, n, run);
+        // Settled at its one setting from the first block on: the remembered pass.
+        if (!lowPass->processSettled(filtered, n, run, lowPassPass)) lowPass->processBlock(filtered, n, run);
     }
 
     for (unsigned long c : run)

@@ -64,5 +64,6 @@ private:
     std::shared_ptr<RandomOscillator> randomOscillator;
     std::shared_ptr<BufferRamper> smoother;
     std::shared_ptr<BiquadFilter> lowPass;
+    BiquadFilter::SettledStereo lowPassPass;
 };
 } // namespace Korvel::DSP

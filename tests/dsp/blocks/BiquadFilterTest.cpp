@@ -696,3 +696,82 @@ TEST(BiquadFilter, ChannelsInLanesPlayWhatEachChannelPlaysAlone)
         EXPECT_NE(playedTogether, input);
     }
 }
+
+TEST(BiquadFilter, RememberedStereoPassFollowsWhatChangesTheFilter)
+{
+    // The remembered stereo pass (an LFO's smoothing every block) skips the settled check, the design
+    // comparisons and the packing while nothing changed; whatever changes the filter between blocks must reach
+    // it. Block by block it must play what processBlock plays to the bit, falling back to it (returns false)
+    // while the filter is not settled or the call is not two channels on two buffers within one sub-block.
+    struct Change
+    {
+        const char* name;
+        std::function<void(BiquadFilter&, BiquadFilterData&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](BiquadFilter&, BiquadFilterData&) {}},
+        {"another frequency", [](BiquadFilter&, BiquadFilterData& d) { d.frequency.value = 2000.0f; }},
+        {"another resonance", [](BiquadFilter&, BiquadFilterData& d) { d.resonance.value = 0.0f; }},
+        {"another gain", [](BiquadFilter&, BiquadFilterData& d) { d.gain.value = 6.0f; }},
+        {"another type", [](BiquadFilter& f, BiquadFilterData&) { f.setType(HighShelf); }},
+        {"a channel cleared", [](BiquadFilter& f, BiquadFilterData&) { f.clear(1); }},
+        {"switched off", [](BiquadFilter& f, BiquadFilterData&) { f.setEnabled(false); }},
+        {"another rate", [](BiquadFilter& f, BiquadFilterData&) { f.init(2, 44100.0f); }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        BiquadFilter remembered(LowPass, 1, 64), plain(LowPass, 1, 64);
+        remembered.init(2, 48000.0f);
+        plain.init(2, 48000.0f);
+        BiquadFilterData rememberedData, plainData;
+        for (auto* d : {&rememberedData, &plainData})
+        {
+            d->frequency.value = 1000.0f;
+            d->resonance.value = -3.0f;
+            d->frequency.isSet = d->resonance.isSet = d->gain.isSet = true;
+        }
+        BiquadFilter::SettledStereo memo;
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        constexpr unsigned long kBlock = 64, kBlocks = 14;
+        std::vector<std::vector<float>> played(3, std::vector<float>(kBlock * kBlocks));
+        for (auto& channel : played)
+            for (auto& x : channel)
+                x = dist(rng);
+        // A huge sample drives the histories where clearBadStateValue judges them.
+        played[0][kBlock * 3 + 5] = 1e30f;
+        auto expected = played;
+        bool tookThePass = false;
+        // Blocks 0 .. 5 on channels 0 and 1, then the change; block 8 switches back on; from block 10 channel
+        // 1 plays from a third buffer, block 12 is shorter, block 13 runs both channels on one buffer.
+        for (unsigned long k = 0; k < kBlocks; ++k)
+        {
+            if (k == 6)
+            {
+                change.apply(remembered, rememberedData);
+                change.apply(plain, plainData);
+            }
+            if (k == 8)
+            {
+                remembered.setEnabled(true);
+                plain.setEnabled(true);
+            }
+            const unsigned long second = k == 13 ? 0 : k < 10 ? 1 : 2;
+            const unsigned long n = k == 12 ? 23 : kBlock;
+            float* rememberedPointers[2] = {played[0].data() + k * kBlock, played[second].data() + k * kBlock};
+            float* plainPointers[2] = {expected[0].data() + k * kBlock, expected[second].data() + k * kBlock};
+            rememberedData.bus.channelBuffers = rememberedPointers;
+            plainData.bus.channelBuffers = plainPointers;
+            const Range<unsigned long> both{0, 1, false};
+            const bool passed = remembered.processSettled(rememberedData, n, both, memo);
+            if (!passed) remembered.processBlock(rememberedData, n, both);
+            plain.processBlock(plainData, n, both);
+            if (k == 0 || k == 13) EXPECT_FALSE(passed) << "block " << k;
+            tookThePass = tookThePass || passed;
+            ASSERT_TRUE(played == expected) << "block " << k;
+        }
+        EXPECT_TRUE(tookThePass);
+        EXPECT_NE(played[1], std::vector<float>(kBlock * kBlocks, 0.0f));
+    }
+}
