@@ -64,6 +64,7 @@ void Delay::init(unsigned long channels, float rate)
         }
     }
     channelStates.resize(channels);
+    rest.holds = false;
     outputChannels.assign(channels, nullptr);
 }
 
@@ -77,6 +78,7 @@ void Delay::commitStores()
 
 void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
+    rest.holds = false;
     if (lines.empty() || n == 0) return;
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
@@ -512,6 +514,7 @@ bool Delay::holdsOnlyZeros() const
 
 bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
+    rest.holds = false;
     if (lines.empty() || n == 0) return true;
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
@@ -530,6 +533,7 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
     // only zeros, are left so; positions, smoothing and kills move on as there. Each head, store and
     // kill is its own, so each takes the block in one go, a gliding head chunk by chunk as it reads.
     const unsigned long lineCount = ping ? lines.size() : 1;
+    bool atRest = true;
     for (unsigned long k = 0; k < lineCount; ++k)
     {
         DelayLine& line = *lines[k];
@@ -538,6 +542,7 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
         {
             DelayRead& read = *line.reads.at(c);
             if (read.skipZerosAtRest(settledHead(data, line, c, 0), n, {0, 0})) continue;
+            atRest = false;
             for (unsigned long p = 0; p < n; p += chunkSize)
             {
                 DelayReadData head = settledHead(data, line, c, p);
@@ -548,6 +553,36 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
         {
             predecessor.writes.at(c)->skipZeros(n);
             noteKill(data, c, channelStates[c].settled.killed, line, predecessor);
+        }
+    }
+    // A kill is latched by now: noteKill leaves it so while the kill holds.
+    rest = {atRest, useSync, ping, mode, bpm};
+    return true;
+}
+
+bool Delay::skipAgainAtRest(unsigned long n, Range<unsigned long> channels)
+{
+    if (!rest.holds || lines.empty()) return false;
+    // The delay's own settings and the tempo as the last skip found them: every head would rest again, its
+    // smoothing held where it is (skipZerosAtRest's check and mark, already made); only the positions move.
+    const bool useSync = sync.load(std::memory_order_relaxed);
+    const bool ping = pingPong.load(std::memory_order_relaxed);
+    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    if (useSync != rest.sync || ping != rest.pingPong || interpolationMode.load(std::memory_order_relaxed) != rest.mode ||
+        (useSync && bpm != rest.bpm))
+    {
+        rest.holds = false;
+        return false;
+    }
+    const unsigned long lineCount = ping ? lines.size() : 1;
+    for (unsigned long k = 0; k < lineCount; ++k)
+    {
+        DelayLine& line = *lines[k];
+        DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
+        for (unsigned long c : channels)
+        {
+            line.reads.at(c)->moveAtRest(*line.writes.at(c), n);
+            predecessor.writes.at(c)->skipZeros(n);
         }
     }
     return true;

@@ -60,6 +60,13 @@ public:
     // bit, without reading or writing a sample; the wet output would be zeros. False, with nothing done,
     // where a value does not hold one value over the block (processBlock then does the work).
     bool skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned long> channels);
+    // Audio thread, right after skipSilentBlock skipped blocks with every head at rest on its delay and with
+    // nothing the delay was handed changed since (the caller's to know: the same values and channels):
+    // when the delay's own settings and the tempo are as then, moves the heads and stores on as
+    // skipSilentBlock would, to the bit, and returns true; else false, with nothing done.
+    bool skipAgainAtRest(unsigned long n, Range<unsigned long> channels);
+    // Audio thread: the last block was skipped with every head at rest on its delay.
+    bool isResting() const { return rest.holds; }
 
     // Any thread; the heads take it at the delay's next block.
     void setInterpolationMode(std::int32_t mode) { interpolationMode.store(mode, std::memory_order_relaxed); }
@@ -101,6 +108,16 @@ private:
     // The block's end on either path: the mix or the wet output.
     void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet);
 
+    // What the last skipped block found, while skipAgainAtRest may repeat it: every head rested on its delay,
+    // at these settings.
+    struct Rest
+    {
+        bool holds = false;
+        bool sync = false;
+        bool pingPong = false;
+        std::int32_t mode = 0;
+        float bpm = 0.0f;
+    } rest;
     std::vector<ChannelData> channelStates;
     // The output's channels for the settled pass to read into, sized at init.
     std::vector<float*> outputChannels;

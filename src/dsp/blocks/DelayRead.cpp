@@ -119,6 +119,11 @@ bool DelayRead::skipZerosAtRest(const DelayReadData& data, unsigned long n, Rang
     return true;
 }
 
+void DelayRead::moveAtRest(const DelayWrite& store, unsigned long n)
+{
+    readPosition = (readPosition + n) % static_cast<std::uint64_t>(store.control.capacity);
+}
+
 void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned long n)
 {
     DelayWrite* store = data.source;

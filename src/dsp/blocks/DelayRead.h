@@ -60,6 +60,9 @@ public:
     // does what skipZeros would, for a block of any length, and returns true; else false, with nothing
     // done.
     bool skipZerosAtRest(const DelayReadData& data, unsigned long n, Range<unsigned long> channels);
+    // Audio thread, after skipZerosAtRest returned true and with nothing changed since: what it would do
+    // again for n samples over `store` (the head's source), the position.
+    void moveAtRest(const DelayWrite& store, unsigned long n);
 
 private:
     bool stillLastBlock = false;

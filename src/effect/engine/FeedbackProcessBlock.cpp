@@ -118,7 +118,7 @@ void FeedbackProcessBlock::bandLimitSettings(DSP::BiquadFilterData& low, DSP::Bi
     high.frequency.value = kBandHighHz;
 }
 
-bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)
+bool FeedbackProcessBlock::slotsAreQuiet() const
 {
     if (orderCode.load(std::memory_order_acquire) != decodedCode) return false;
     for (const auto& item : items)
@@ -128,6 +128,12 @@ bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)
         if (effect == nullptr) break;
         if (effect->isEnabled()) return false;
     }
+    return true;
+}
+
+bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)
+{
+    if (!slotsAreQuiet()) return false;
     DSP::BlockParameter<DSP::Requirement::Optional> on;
     cascadeOn.read(*this, on);
     if (!on.isConstant() || on.value != 0.0f) return false;

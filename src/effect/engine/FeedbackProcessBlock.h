@@ -89,6 +89,9 @@ public:
     // come out as zeros: no effect in the slots runs, no clear is pending, the cascade is off and the
     // band limit holds zeros at its settings.
     bool isQuiet(Korvel::Range<unsigned long> channels);
+    // Audio thread: isQuiet's part that no value decides: the order is decoded, no clear is pending and no
+    // effect in the slots runs. The rest holds while the values and the chain's state do.
+    bool slotsAreQuiet() const;
 
     // Audio thread: the effect in slot i as last decoded, or null.
     EffectBlock* getSlot(std::size_t i) const { return slots.at(i); }

@@ -281,6 +281,15 @@ bool VeltoDSPCore::blockIsIdle()
     return feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
 
+bool VeltoDSPCore::stillAtRest() const
+{
+    // Every value the chain, the limiter and the delay read is as in the resting block while no value has run
+    // since (the count stays); the chain's slots and the input filters switch without one.
+    return resting && silentBlocksSkipped && inputSilent && !getHasUI() && valuesAreSettled() &&
+           getValuesGeneration() == restingGeneration && connectedOffset == parameterBufferOffset &&
+           connectedVoice == voiceIndex && !inputFiltersOn() && feedbackChain->slotsAreQuiet();
+}
+
 void VeltoDSPCore::connectRecords()
 {
     // The records keep their inputs from block to block: while no value has run since they were
@@ -310,7 +319,16 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     const auto& input = inputBuses[0];
     const Range<unsigned long> channels{0, numChannels - 1, false};
     // Silence in, nothing left ringing: zeros out. The gain, the mix and the limiter keep no state at
-    // rest; the delay's heads (gliding or not) and stores move on.
+    // rest; the delay's heads (gliding or not) and stores move on. After such a block with the heads at rest,
+    // as long as nothing changed, only their positions do.
+    if (stillAtRest() && delay->skipAgainAtRest(n, channels))
+    {
+        for (unsigned long c = 0; c < numChannels; ++c)
+            if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
+        ++skippedBlocks;
+        return;
+    }
+    resting = false;
     if (blockIsIdle())
     {
         connectRecords();
@@ -321,6 +339,8 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
             for (unsigned long c = 0; c < numChannels; ++c)
                 if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
             ++skippedBlocks;
+            resting = delay->isResting();
+            restingGeneration = getValuesGeneration();
             return;
         }
     }

@@ -58,6 +58,9 @@ public:
     void preProcess(unsigned long n) override;
     // Audio thread.
     void process(unsigned long n, unsigned long outputBus) override;
+    // A clear may leave the chain other than the skip last found it.
+    void clearBlock() override { resting = false; }
+    void clearBlock(unsigned long) override { resting = false; }
 
     // Whether a silent block that provably plays silence skips the signal chain (see process). It plays
     // what the chain would play, to the bit; the engine's tests switch it off to compare the two. Not for
@@ -123,6 +126,10 @@ private:
     // rests where zeros keep it, so the block plays zeros and changes nothing but the delay's heads
     // and positions.
     bool blockIsIdle();
+    // Audio thread: the last block skipped the chain with every delay head at rest, and the values, the
+    // input filters, the limiter and the chain's slots are still as then (the limiter and the chain keep
+    // their state while skipped), so the skip's findings hold again if the delay's own settings do.
+    bool stillAtRest() const;
     // Audio thread: points the records' inputs at the values, unless they still do.
     void connectRecords();
 
@@ -170,6 +177,9 @@ private:
     unsigned long connectedVoice = 0;
 
     unsigned long skippedBlocks = 0;
+    // Audio thread: the last block skipped the chain with the delay's heads at rest, at this values count.
+    bool resting = false;
+    std::uint64_t restingGeneration = 0;
     // Audio thread: the sub-block's input, as preProcess found it, is +0 throughout (all bits clear).
     bool inputSilent = false;
     // Its vector of filter records is filled here once: filling it per call would allocate.

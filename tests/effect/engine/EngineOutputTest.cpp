@@ -486,6 +486,14 @@ TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
             if (more) more(e);
         };
     };
+    auto rested = [](std::function<void(VeltoEngine&)> more = nullptr)
+    {
+        return [more](VeltoEngine& e)
+        {
+            e.set(Inertia, 80.0f);
+            if (more) more(e);
+        };
+    };
     const GlideCase cases[] = {
         // From prepare the heads glide from a delay of 0 (a third of a second at the default inertia).
         {"silence from prepare", 512, 1.4, 1.0, 1.1, nullptr, -1.0, nullptr, 0.95},
@@ -519,6 +527,27 @@ TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
          slow([](VeltoEngine& e) { e.set(SyncMode, 1.0f); }), 0.6, [](VeltoEngine& e) { e.host.context.bpm = 75.0; }, 1.1},
         {"kill during silence", 512, 2.0, 1.2, 1.3, slow([](VeltoEngine& e) { e.set(Kill, 1.0f); }), 0.6,
          [](VeltoEngine& e) { e.set(Kill, 0.0f); }, 1.0},
+        // Changes while the heads rest (the skip then only moves them on), at an inertia whose glides arrive
+        // within the silence before and are still on their way when the noise comes: each change reaches the
+        // blocks after it at once.
+        {"ping-pong switched on at rest", 512, 3.0, 2.2, 2.3, rested(), 1.8,
+         [](VeltoEngine& e) { e.set(PingPongState, 1.0f); }, 1.5},
+        {"cross-faded heads switched on at rest", 64, 3.0, 2.2, 2.3, rested(), 1.8,
+         [](VeltoEngine& e) { e.set(InterpolationMode, 0.0f); }, 1.5},
+        {"free time switched on at rest", 512, 3.0, 2.2, 2.3, rested(), 1.8,
+         [](VeltoEngine& e) { e.set(SyncMode, 0.0f); }, 1.5},
+        {"a tempo change at rest", 64, 3.0, 2.2, 2.3, rested(), 1.8,
+         [](VeltoEngine& e) { e.host.context.bpm = 100.0; }, 1.5},
+        {"the loop's delay switched on at rest", 512, 3.0, 2.2, 2.3,
+         rested([](VeltoEngine& e) { e.setEffects({"FeedbackDelay"}); }), 1.8,
+         [](VeltoEngine& e) { e.set(FeedbackDelayState, 1.0f); }, 1.4},
+        {"the loop's delay placed at rest", 512, 3.0, 2.2, 2.3,
+         rested([](VeltoEngine& e) { e.set(FeedbackDelayState, 1.0f); }), 1.8,
+         [](VeltoEngine& e) { e.setEffects({"FeedbackDelay"}); }, 1.4},
+        {"input filters switched on at rest", 512, 3.0, 2.2, 2.3, rested(), 1.8,
+         [](VeltoEngine& e) { e.set(InputFilterState, 1.0f); }, 1.4},
+        {"a clear at rest", 512, 3.0, 2.2, 2.3, rested(), 1.8, [](VeltoEngine& e) { e.core.onStateLoaded(true, false); },
+         1.5},
     };
     for (const GlideCase& c : cases)
     {
