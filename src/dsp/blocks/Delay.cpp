@@ -501,14 +501,17 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
     }
 }
 
-bool Delay::holdsOnlyZeros() const
+bool Delay::wroteZerosLately() const
 {
     if (lines.empty()) return false;
-    // A head reads its own line's store and its loop goes to the predecessor's: the used lines' stores.
     const std::size_t used = pingPong.load(std::memory_order_relaxed) ? lines.size() : 1;
     for (std::size_t l = 0; l < used; ++l)
         for (unsigned long c = 0; c < numChannels; ++c)
-            if (!lines[l]->writes.at(c)->holdsOnlyZeros()) return false;
+        {
+            // The shortest delay a head reads, 64 samples, and the block's 64 before it.
+            const auto nearest = static_cast<std::int64_t>(lines[l]->reads.at(c)->minDelaySamples) + 64;
+            if (!lines[l]->writes.at(c)->holdsZerosWithin(nearest)) return false;
+        }
     return true;
 }
 
@@ -528,11 +531,22 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
     for (unsigned long c : channels)
         settle(data, c, useSync, bpm);
 
-    // processSettled's steps but for what zeros make of them: the heads read zeros at whatever delay
-    // their smoothing reaches, the quiet chain turns the zero loop into zeros, and the stores, holding
-    // only zeros, are left so; positions, smoothing and kills move on as there. Each head, store and
-    // kill is its own, so each takes the block in one go, a gliding head chunk by chunk as it reads.
+    // Every head reads zeros wherever it can reach before its delay changes: its store's last writes that
+    // far back were zeros (or the store holds nothing else). A head of a line reads that line's stores.
     const unsigned long lineCount = ping ? lines.size() : 1;
+    for (unsigned long k = 0; k < lineCount; ++k)
+        for (unsigned long c : channels)
+        {
+            const DelayRead& read = *lines[k]->reads.at(c);
+            if (!lines[k]->writes.at(c)->holdsZerosWithin(read.reachAt(settledHead(data, *lines[k], c, 0), 0)))
+                return false;
+        }
+
+    // processSettled's steps but for what zeros make of them: the heads read zeros at whatever delay
+    // their smoothing reaches, the quiet chain turns the zero loop into zeros, and the stores get the
+    // zeros (a store holding only zeros is left so); positions, smoothing and kills move on as there. Each
+    // head, store and kill is its own, so each takes the block in one go, a gliding head chunk by chunk
+    // as it reads.
     bool atRest = true;
     for (unsigned long k = 0; k < lineCount; ++k)
     {

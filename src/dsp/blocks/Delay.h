@@ -51,14 +51,15 @@ public:
     // Audio thread.
     void processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels) override;
 
-    // Audio thread: whether every store the delay reads and writes at its current setting holds only
-    // zeros, so that its heads read zeros at any delay. Whether the feedback chain stays quiet on zeros
-    // is the caller's to judge.
-    bool holdsOnlyZeros() const;
-    // Audio thread, when holdsOnlyZeros(), the input is zeros and the chain is quiet: does to the delay
-    // what processBlock would (the heads' smoothing and positions, the stores' positions, kills), to the
-    // bit, without reading or writing a sample; the wet output would be zeros. False, with nothing done,
-    // where a value does not hold one value over the block (processBlock then does the work).
+    // Audio thread: whether every store the delay uses at its current setting took zeros in its last
+    // writes as far back as the nearest read of any head reaches: without it no head reads only zeros.
+    bool wroteZerosLately() const;
+    // Audio thread, when the input is zeros and the chain is quiet (the caller's to judge): where every head reads
+    // zeros at any delay it can reach before its time changes (its store holds only zeros, or its last writes that far
+    // back were zeros), does to the delay what processBlock would (the heads' smoothing and positions, the stores'
+    // zeros and positions, kills), to the bit, without reading a sample; the wet output would be zeros. False, with
+    // nothing done, where a head can reach more or a value does not hold one value over the block (processBlock then
+    // does the work).
     bool skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned long> channels);
     // Audio thread, right after skipSilentBlock skipped blocks with every head at rest on its delay and with
     // nothing the delay was handed changed since (the caller's to know: the same values and channels):

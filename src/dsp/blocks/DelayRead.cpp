@@ -119,6 +119,24 @@ bool DelayRead::skipZerosAtRest(const DelayReadData& data, unsigned long n, Rang
     return true;
 }
 
+std::int64_t DelayRead::reachAt(const DelayReadData& data, unsigned long c) const
+{
+    const DelayWrite* store = data.source;
+    if (store == nullptr || !store->allocated) return 0;
+    const std::int64_t whole = store->control.capacity;
+    if (data.delayTime.channelData(c) != nullptr || c >= ramper->getNumChannels()) return whole;
+    // As reachesStale counts a read: sample i of a block lies 64 - i + delay samples back, its taps up to
+    // three older (cubic) and one newer; the delay clipped as the reads clip it.
+    float longest = data.delayTime.value * (sampleRate * 0.001f);
+    if (interpolationMode.load(std::memory_order_relaxed) == kCrossfade)
+        longest = std::max({longest, static_cast<float>(headDelays[0]), static_cast<float>(headDelays[1])});
+    else
+        longest = std::max(longest, ramper->getChannelData(c).value);
+    if (!std::isfinite(longest)) return whole;
+    longest = std::min(std::max(longest, minDelaySamples), static_cast<float>(whole));
+    return std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(longest)) + 64 + 3 + 1, whole);
+}
+
 void DelayRead::moveAtRest(const DelayWrite& store, unsigned long n)
 {
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(store.control.capacity);

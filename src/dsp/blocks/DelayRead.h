@@ -60,6 +60,11 @@ public:
     // does what skipZeros would, for a block of any length, and returns true; else false, with nothing
     // done.
     bool skipZerosAtRest(const DelayReadData& data, unsigned long n, Range<unsigned long> channels);
+    // Audio thread: the most samples before the store's write position (as DelayWrite::holdsZerosWithin
+    // counts them) that any tap of this head reads for channel c while data's one delay holds: the
+    // smoothing glides from where it is to that delay, a crossfade's heads from theirs. The whole store
+    // for a delay given per sample or not finite.
+    std::int64_t reachAt(const DelayReadData& data, unsigned long c) const;
     // Audio thread, after skipZerosAtRest returned true and with nothing changed since: what it would do
     // again for n samples over `store` (the head's source), the position.
     void moveAtRest(const DelayWrite& store, unsigned long n);

@@ -85,12 +85,35 @@ void DelayWrite::skipZeros(unsigned long k)
     // The positions write() leaves, piece by piece (a position of C + 4 stays one until the next write).
     const std::int32_t c = control.capacity;
     if (!allocated || c <= 0) return;
+    const bool write = zeroRun < c;
+    if (write)
+    {
+        fresh = static_cast<std::int32_t>(
+            std::min<unsigned long>(static_cast<unsigned long>(c), static_cast<unsigned long>(fresh) + k));
+        zeroRun = std::min<std::int64_t>(zeroRun + static_cast<std::int64_t>(k), c);
+    }
+    float* storage = control.storage.data;
     while (k > 0)
     {
         const auto piece =
             static_cast<std::int32_t>(std::min<unsigned long>(k, static_cast<unsigned long>(c)));
         const std::int32_t p = control.writePosition;
-        control.writePosition = p + piece <= c + kGuard ? p + piece : p + piece - c;
+        if (p + piece <= c + kGuard)
+        {
+            if (write) Vec::clear(storage + p, static_cast<Vec::Size>(piece));
+            control.writePosition = p + piece;
+        }
+        else
+        {
+            if (write)
+            {
+                const std::int32_t first = c + kGuard - p;
+                Vec::clear(storage + p, static_cast<Vec::Size>(first));
+                Vec::clear(storage + kGuard, static_cast<Vec::Size>(piece - first));
+                Vec::copy(storage + c, storage, kGuard);
+            }
+            control.writePosition = p + piece - c;
+        }
         k -= static_cast<unsigned long>(piece);
     }
 }

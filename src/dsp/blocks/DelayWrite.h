@@ -41,7 +41,16 @@ public:
     void clear();
     // Audio thread: whether every sample of the store is zero (the last capacity of writes were).
     bool holdsOnlyZeros() const { return allocated && zeroRun >= control.capacity; }
-    // Audio thread, on a store that holds only zeros: moves on as a write of k zeros would.
+    // Audio thread: whether every sample a reader can reach up to `age` samples before the write position
+    // (readPosition - age, as DelayRead counts it) is zero: the store holds only zeros, or the last writes
+    // that far back were zeros.
+    bool holdsZerosWithin(std::int64_t age) const
+    {
+        return allocated && (zeroRun >= control.capacity || zeroRun >= age);
+    }
+    // Audio thread, when the last writes were zeros: moves on as a write of k zeros would. A store holding
+    // only zeros is left as it is; another gets the zeros written (older samples, which a longer delay can
+    // reach later, are overwritten as the write would overwrite them).
     void skipZeros(unsigned long k);
 
     // Audio thread: whether samples written before the last clear can still be reached.

@@ -277,7 +277,7 @@ bool VeltoDSPCore::blockIsIdle()
     if (limiter->getGainState() != 0.0f) return false;
     // Bit patterns (preProcess looked): an input of -0 takes the whole chain, so that every zero comes
     // out with its sign.
-    if (!inputSilent || !delay->holdsOnlyZeros() || inputFiltersOn()) return false;
+    if (!inputSilent || !delay->wroteZerosLately() || inputFiltersOn()) return false;
     return feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
 

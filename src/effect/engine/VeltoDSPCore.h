@@ -122,9 +122,9 @@ private:
     Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
     // Whether either input filter is switched on (any thread).
     bool inputFiltersOn() const;
-    // Audio thread: the block's input is zeros (+0), the delay's stores hold only zeros and the chain
-    // rests where zeros keep it, so the block plays zeros and changes nothing but the delay's heads
-    // and positions.
+    // Audio thread: the block's input is zeros (+0) and the chain rests where zeros keep it; where the
+    // delay's heads read only zeros too (the delay's skip judges that), the block plays zeros and changes
+    // nothing but the delay's heads, positions and stores.
     bool blockIsIdle();
     // Audio thread: the last block skipped the chain with every delay head at rest, and the values, the
     // input filters, the limiter and the chain's slots are still as then (the limiter and the chain keep

@@ -486,6 +486,17 @@ TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
             if (more) more(e);
         };
     };
+    auto echoesDie = [](float ms, std::function<void(VeltoEngine&)> more = nullptr)
+    {
+        return [ms, more](VeltoEngine& e)
+        {
+            e.set(SyncMode, 0.0f);
+            e.set(FreeTime, ms);
+            e.set(Feedback, 0.0f);
+            e.set(Inertia, 80.0f);
+            if (more) more(e);
+        };
+    };
     auto rested = [](std::function<void(VeltoEngine&)> more = nullptr)
     {
         return [more](VeltoEngine& e)
@@ -502,14 +513,15 @@ TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
         {"host blocks of 100", 100, 1.4, 1.0, 1.1, slow(), -1.0, nullptr, 0.9},
         {"noise during the glide", 512, 1.0, 0.15, 0.2, slow(), -1.0, nullptr, 0.1},
         {"noise during the glide, 64", 64, 1.0, 0.15, 0.2, slow(), -1.0, nullptr, 0.1},
-        // Feedback 0: the echoes die, and once a whole store of zeros is written the blocks skip.
+        // Feedback 0: the echoes die, and once the heads can reach only zeros the blocks skip (not only once a
+        // whole store of zeros is written, five seconds on).
         {"noise, then silence till the tail dies", 512, 7.5, 0.0, 0.2,
          [](VeltoEngine& e)
          {
              e.set(SyncMode, 0.0f);
              e.set(Feedback, 0.0f);
          },
-         6.0, setTime(700.0f), 1.0},
+         6.0, setTime(700.0f), 6.0},
         {"a time change during silence", 512, 2.0, 1.2, 1.3, slow(), 0.6, setTime(40.0f), 1.1},
         {"a time change during silence, 64", 64, 2.5, 1.2, 1.3, slow(), 0.6, setTime(700.0f), 1.1},
         {"a time change, no inertia", 512, 2.0, 1.2, 1.3,
@@ -527,6 +539,25 @@ TEST(EngineSilentBlocks, GlidingHeadsSkipTheChainAndPlayWhatItWouldPlay)
          slow([](VeltoEngine& e) { e.set(SyncMode, 1.0f); }), 0.6, [](VeltoEngine& e) { e.host.context.bpm = 75.0; }, 1.1},
         {"kill during silence", 512, 2.0, 1.2, 1.3, slow([](VeltoEngine& e) { e.set(Kill, 1.0f); }), 0.6,
          [](VeltoEngine& e) { e.set(Kill, 0.0f); }, 1.0},
+        // Feedback 0: the echoes die at once, and the skip starts as soon as the heads can reach only zeros,
+        // long before a whole store of zeros is written; a longer time (or tempo) then reaches back to the
+        // noise, which the chain plays again, and a shorter one glides down past the noise first.
+        {"a longer time after the echoes died", 512, 3.0, 0.0, 0.2, echoesDie(100.0f), 1.5, setTime(2000.0f), 1.0},
+        {"a longer time after the echoes died, 64", 64, 3.0, 0.0, 0.2, echoesDie(100.0f), 1.5, setTime(1700.0f),
+         1.0},
+        {"a longer time after the echoes died, ping-pong", 256, 3.0, 0.0, 0.2,
+         echoesDie(100.0f, [](VeltoEngine& e) { e.set(PingPongState, 1.0f); }), 1.5, setTime(1900.0f), 1.0},
+        {"a shorter time before the echo", 512, 3.0, 0.0, 0.2, echoesDie(1500.0f), 1.0, setTime(100.0f), 1.7},
+        {"a slower tempo after the echoes died", 512, 3.0, 0.0, 0.2,
+         [](VeltoEngine& e)
+         {
+             e.set(Feedback, 0.0f);
+             e.set(Inertia, 80.0f);
+         },
+         1.0, [](VeltoEngine& e) { e.host.context.bpm = 30.0; }, 0.7},
+        // A whole store of noise first: the skipped blocks' zeros overwrite it where the chain's would, so a
+        // longer time reaches zeros there, not the noise of five seconds before.
+        {"a longer time after a store of noise", 512, 8.0, 0.0, 5.3, echoesDie(100.0f), 7.0, setTime(2000.0f), 1.2},
         // Changes while the heads rest (the skip then only moves them on), at an inertia whose glides arrive
         // within the silence before and are still on their way when the noise comes: each change reaches the
         // blocks after it at once.
