@@ -237,6 +237,24 @@ void DelayRead::readCubicAt(DelayWrite& store, float delay, float limit, float* 
     }
 }
 
+bool DelayRead::readsOnlyFresh(const DelayWrite& store, float longestMs, unsigned long n) const
+{
+    if (!store.allocated || store.storageLength == 0) return false;
+    if (!store.hasStaleSamples()) return true;
+    const float limit = static_cast<float>(store.control.capacity) - static_cast<float>(n);
+    return !reachesStale(store, longestMs * (sampleRate * 0.001f), limit, n, 1);
+}
+
+Vec::CircularRead DelayRead::takeUnsmoothedReads(const DelayWrite& store, unsigned long n, float& samplesPerMs)
+{
+    const std::int32_t capacity = store.control.capacity;
+    samplesPerMs = sampleRate * 0.001f;
+    stillLastBlock = false;
+    const Vec::CircularRead geometry = circularRead(static_cast<float>(capacity) - static_cast<float>(n), capacity);
+    readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+    return geometry;
+}
+
 bool DelayRead::reachesStale(const DelayWrite& store, float longest, float limit, unsigned long n,
                              std::int64_t olderTaps) const
 {

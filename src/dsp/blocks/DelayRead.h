@@ -69,6 +69,16 @@ public:
     // again for n samples over `store` (the head's source), the position.
     void moveAtRest(const DelayWrite& store, unsigned long n);
 
+    // Audio thread, a linear head whose smoothing time is 0 (the pitch shifter's, whose delays pass the
+    // smoothing as they are): whether the next n reads of `store`, at delays of at most `longestMs`, reach
+    // only fresh samples of an allocated store, so that they need no stale sample zeroed first.
+    bool readsOnlyFresh(const DelayWrite& store, float longestMs, unsigned long n) const;
+    // The same head, when readsOnlyFresh: moves on past n reads of `store` as processBlock would (the
+    // smoothing, bypassed, is left alone: at a time of 0 it hands its input on whatever it holds) and
+    // hands out their geometry and the scale from ms to samples, for the caller's own reads
+    // (Vec::windowedReadPair reads as processBlock would have). heldStill() is false after it.
+    Vec::CircularRead takeUnsmoothedReads(const DelayWrite& store, unsigned long n, float& samplesPerMs);
+
 private:
     bool stillLastBlock = false;
     // The ramper's time in a mode: none cross-fading, else the smoothing time (50 ms unset).

@@ -48,11 +48,11 @@ void GranularPitchShifter::init(unsigned long channelCount, float rate)
             head->init(1, rate);
             head->interpolationMode = DelayRead::kLinear;
             channel->reads.push_back(head);
-
-            auto store = std::make_shared<DelayWrite>();
-            store->resize(rate, maxDelayMs);
-            channel->writes.push_back(store);
         }
+        // Both heads read the one store: a second would only hold the same samples.
+        auto store = std::make_shared<DelayWrite>();
+        store->resize(rate, maxDelayMs);
+        channel->writes.push_back(store);
         channels.push_back(std::move(channel));
     }
 }
@@ -98,9 +98,8 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
         float* x = data.bus.channelData(c);
         if (x == nullptr) continue;
 
-        // Both stores hold the same signal; each head reads its own.
-        channel.writes[0]->write(x, n);
-        channel.writes[1]->write(x, n);
+        DelayWrite& store = *channel.writes[0];
+        store.write(x, n);
 
         // Up shrinks the delays, down grows them; 0 semitones leaves the heads standing.
         const float ratio = pitchRatio(BlockValues::valueAt(data.pitch, c, 0));
@@ -125,6 +124,27 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
             made = heads;
         }
 
+        // Both heads at one position (they move together from init on) reading fresh samples: their reads,
+        // windows and sum in one pass, as the heads and multiplyAddMultiplied would have made them.
+        DelayRead& headA = *channel.reads[0];
+        DelayRead& headB = *channel.reads[1];
+        const float longestMs = store.hasStaleSamples()
+                                    ? (heads.grain != nullptr ? Vec::maxValue(heads.grain, n) : data.grainSize.value)
+                                    : 0.0f;
+        if (headA.readPosition == headB.readPosition && headA.minDelaySamples == headB.minDelaySamples &&
+            headA.getSampleRate() == headB.getSampleRate() &&
+            headA.interpolationMode.load(std::memory_order_relaxed) == DelayRead::kLinear &&
+            headB.interpolationMode.load(std::memory_order_relaxed) == DelayRead::kLinear &&
+            headA.readsOnlyFresh(store, longestMs, n))
+        {
+            float samplesPerMs = 0.0f;
+            const Vec::CircularRead geometry = headA.takeUnsmoothedReads(store, n, samplesPerMs);
+            headB.takeUnsmoothedReads(store, n, samplesPerMs);
+            Vec::windowedReadPair(delayA.data(), delayB.data(), pa, pb, samplesPerMs, geometry,
+                                  store.control.storage.data, static_cast<Vec::Size>(store.storageLength), x, n);
+            continue;
+        }
+
         for (int k = 0; k < 2; ++k)
         {
             DelayReadData read;
@@ -134,7 +154,7 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
             read.delayTime.isSet = true;
             read.smoothingTime.value = 0.0f;
             read.smoothingTime.isSet = true;
-            read.source = channel.writes[k].get();
+            read.source = &store;
             channel.reads[k]->processBlock(read, n, {0, 0});
         }
 

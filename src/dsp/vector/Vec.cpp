@@ -2032,6 +2032,43 @@ void GateRampKernel(const float* level, const LaneSamples& threshold, const Lane
                            (up.stride != 0 ? 4u : 0u) | (down.stride != 0 ? 8u : 0u);
     runs[moves](level, threshold, hysteresis, up, down, gains, zeroThreshold, closed, gain, out, n);
 }
+
+// ---- pitch shifter reads ----
+
+void WindowedReadPairKernel(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
+                            float samplesPerMs, const CircularRead& r, const float* table, Size tableSize, float* out,
+                            Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    // As LinearReadKernel: indices travel as 32-bit integers, sample numbers convert exactly.
+    if (tableSize > 0 && tableSize < (Size{1} << 24) && n < (Size{1} << 24))
+    {
+        const auto last = hn::Set(d, static_cast<float>(tableSize - 1));
+        const auto first = hn::Set(d, table[0]);
+        const auto final = hn::Set(d, table[tableSize - 1]);
+        const auto scale = hn::Set(d, samplesPerMs);
+        const CircularLanes<decltype(d)> geometry(d, r);
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto xa = clipLanes(d, hn::Mul(hn::LoadU(d, delayA + i), scale), geometry.low, geometry.high);
+            const auto xb = clipLanes(d, hn::Mul(hn::LoadU(d, delayB + i), scale), geometry.low, geometry.high);
+            const auto a = tableReadLanes(d, geometry.at(d, xa, i), table, last, first, final);
+            const auto b = tableReadLanes(d, geometry.at(d, xb, i), table, last, first, final);
+            const auto wa = hn::LoadU(d, windowA + i);
+            const auto wb = hn::LoadU(d, windowB + i);
+            hn::StoreU(hn::Add(hn::Mul(a, wa), hn::Mul(b, wb)), d, out + i);
+        }
+    }
+    if (i < n)
+    {
+        CircularRead rest = r;
+        rest.spare = r.spare - static_cast<float>(i);
+        VecReference::windowedReadPair(delayA + i, delayB + i, windowA + i, windowB + i, samplesPerMs, rest, table,
+                                       tableSize, out + i, n - i);
+    }
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -2703,6 +2740,17 @@ void gateRamp(const float* level, const LaneSamples& threshold, const LaneSample
 {
     HWY_DYNAMIC_DISPATCH(GateRampKernel)(level, threshold, hysteresis, up, down, gains, zeroThreshold, closed, gain,
                                          out, n);
+}
+
+// ---- pitch shifter reads ----
+HWY_EXPORT(WindowedReadPairKernel);
+
+void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
+                      float samplesPerMs, const CircularRead& read, const float* table, Size tableSize, float* out,
+                      Size n)
+{
+    HWY_DYNAMIC_DISPATCH(WindowedReadPairKernel)(delayA, delayB, windowA, windowB, samplesPerMs, read, table,
+                                                 tableSize, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -343,4 +343,13 @@ float followEnvelope(float* e, const float* rise, Size riseStride, const float* 
 void gateRamp(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis, const LaneSamples& up,
               const LaneSamples& down, const float gains[2], float zeroThreshold, bool& closed, float& gain, float* out,
               Size n);
+
+// ---- pitch shifter reads ----
+// The pitch shifter's two heads over one store, windowed and summed: with xa = delayA[i] * samplesPerMs and
+// xb = delayB[i] * samplesPerMs, out[i] = ra * windowA[i] + rb * windowB[i], ra and rb being the table read at
+// xa and xb as linearRead reads it with `read`; each step as scale, linearRead and multiplyAddMultiplied round
+// it, so the result is theirs run in turn. `out` may be one of the four inputs, not the table.
+void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
+                      float samplesPerMs, const CircularRead& read, const float* table, Size tableSize, float* out,
+                      Size n);
 } // namespace Korvel::DSP::Vec

@@ -1101,4 +1101,25 @@ void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::
     closed = c != 0u;
     gain = s;
 }
+
+// ---- pitch shifter reads ----
+
+void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
+                      float samplesPerMs, const Vec::CircularRead& read, const float* table, Size tableSize,
+                      float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        // An empty table reads zeros, as linearRead leaves them.
+        float a = 0.0f, b = 0.0f;
+        if (tableSize > 0)
+        {
+            a = tableRead(table, tableSize,
+                          circularPosition(clipped(delayA[i] * samplesPerMs, read.low, read.high), i, read));
+            b = tableRead(table, tableSize,
+                          circularPosition(clipped(delayB[i] * samplesPerMs, read.low, read.high), i, read));
+        }
+        out[i] = a * windowA[i] + b * windowB[i];
+    }
+}
 } // namespace Korvel::DSP::VecReference

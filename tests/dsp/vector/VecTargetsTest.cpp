@@ -1664,3 +1664,82 @@ TEST(VecTargets, GateRampIsTheReferenceToTheBit)
                         }
         });
 }
+
+// The pitch shifter's two heads read, windowed and summed in one pass give what scale, linearRead and
+// multiplyAddMultiplied give run in turn, to the bit, on every instruction set and in the reference: over a
+// store laid out as the shifter's (reads inside it and across its wrap), reads off either end of a short table,
+// a table too long for 32-bit lanes, an empty one, awkward delays and windows (NaN, infinities, subnormals), and
+// the output written over one of its inputs.
+TEST(VecTargets, WindowedReadPairIsTheRoutinesRunInTurn)
+{
+    struct Geometry
+    {
+        const char* name;
+        Vec::CircularRead read;
+        Size tableSize;
+        float samplesPerMs;
+    };
+    const Geometry geometries[] = {
+        {"store start", {64.0f, 1024.0f - 64.0f, 64.0f, 4.0f, 1024.0f, 4.0f}, 1028, 48.0f},
+        {"store middle", {64.0f, 1024.0f - 64.0f, 64.0f, 517.0f, 1024.0f, 4.0f}, 1028, 44.1f},
+        {"store end", {64.0f, 1024.0f - 64.0f, 64.0f, 1023.0f, 1024.0f, 4.0f}, 1028, 96.0f},
+        {"off both ends", {-3.5f, 50.0f, 2.0f, 3.0f, 20.0f, 4.0f}, 41, 1.0f},
+        {"long table", {64.0f, 5000000.0f, 64.0f, 4500000.0f, 5000000.0f, 4.0f}, 5000004, 48.0f},
+        {"empty table", {64.0f, 900.0f, 64.0f, 10.0f, 1024.0f, 4.0f}, 0, 48.0f},
+    };
+    std::vector<std::vector<float>> tables;
+    for (const auto& g : geometries)
+        tables.push_back(awkward(std::max<Size>(g.tableSize, 1) - 1, -1.0f, 1.0f, 31));
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (Size k = 0; k < std::size(geometries); ++k)
+                for (Size n : kSizes)
+                    for (unsigned seed : {1u, 2u})
+                    {
+                        const Geometry& g = geometries[k];
+                        const float* table = tables[k].data();
+                        SCOPED_TRACE(target + " " + g.name + " n=" + std::to_string(n) + " seed " +
+                                     std::to_string(seed));
+                        // Seed 1: heads sweeping through 20 ms half a grain apart, sine windows; seed 2: anything,
+                        // specials mixed in.
+                        auto delayA = awkward(n, -2.0f, 25.0f, seed + 40);
+                        auto delayB = awkward(n, -2.0f, 25.0f, seed + 50);
+                        auto windowA = awkward(n, -1.0f, 1.0f, seed + 60);
+                        auto windowB = awkward(n, -1.0f, 1.0f, seed + 70);
+                        if (seed == 1)
+                            for (Size i = 0; i < delayA.size(); ++i)
+                            {
+                                const float a = std::fmod(0.3f + 0.013f * static_cast<float>(i), 1.0f);
+                                const float b = std::fmod(a + 0.5f, 1.0f);
+                                delayA[i] = a * 20.0f;
+                                delayB[i] = b * 20.0f;
+                                windowA[i] = std::sin(a * 3.1415927f);
+                                windowB[i] = std::sin(b * 3.1415927f);
+                            }
+
+                        std::vector<float> xa(n), xb(n), ra(n + 1, 7.0f), rb(n + 1, 7.0f), want(n + 1, 7.0f);
+                        Vec::scale(delayA.data(), g.samplesPerMs, xa.data(), n);
+                        Vec::scale(delayB.data(), g.samplesPerMs, xb.data(), n);
+                        Vec::linearRead(xa.data(), g.read, table, g.tableSize, ra.data(), n);
+                        Vec::linearRead(xb.data(), g.read, table, g.tableSize, rb.data(), n);
+                        Vec::multiplyAddMultiplied(ra.data(), windowA.data(), rb.data(), windowB.data(), want.data(),
+                                                   n);
+
+                        std::vector<float> got(n + 1, 7.0f), reference(n + 1, 7.0f);
+                        Vec::windowedReadPair(delayA.data(), delayB.data(), windowA.data(), windowB.data(),
+                                              g.samplesPerMs, g.read, table, g.tableSize, got.data(), n);
+                        Ref::windowedReadPair(delayA.data(), delayB.data(), windowA.data(), windowB.data(),
+                                              g.samplesPerMs, g.read, table, g.tableSize, reference.data(), n);
+                        expectSame(got, want, "vector");
+                        expectSame(reference, want, "reference");
+
+                        // In place over the second window, as the shifter may hand it its own buffers.
+                        auto inPlace = windowB;
+                        Vec::windowedReadPair(delayA.data(), delayB.data(), windowA.data(), inPlace.data(),
+                                              g.samplesPerMs, g.read, table, g.tableSize, inPlace.data(), n);
+                        inPlace.back() = 7.0f;
+                        expectSame(inPlace, want, "in place");
+                    }
+        });
+}
