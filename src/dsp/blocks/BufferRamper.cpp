@@ -175,8 +175,8 @@ bool BufferRamper::holdAt(float value, const BlockParameterBase& time, unsigned 
     return true;
 }
 
-void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
-                                      unsigned long n)
+bool BufferRamper::passesExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
+                                     unsigned long n)
 {
     // Bypassed: the output is the input, but the state follows it so that smoothing switched back on
     // starts from where the signal is, not from a stale value.
@@ -187,7 +187,7 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
             state.value == x[n - 1] && state.smoothed == static_cast<double>(x[n - 1]) && allEqual(x, n);
         state.value = x[n - 1];
         state.smoothed = state.value;
-        return;
+        return true;
     }
 
     // Settled on a constant input: the block is left bit-exact. Settled means arrived: a state merely
@@ -196,9 +196,65 @@ void BufferRamper::processExponential(ChannelData& state, float* x, BlockParamet
     if (static_cast<float>(state.smoothed) == x[0] && allEqual(x, n))
     {
         state.heldStill = state.value == x[0];
+        return true;
+    }
+    return false;
+}
+
+void BufferRamper::processPair(BufferRamper& a, BufferRamperData& dataA, unsigned long ca, BufferRamper& b,
+                               BufferRamperData& dataB, unsigned long cb, unsigned long n)
+{
+    float* xa = dataA.bus.channelData(ca);
+    float* xb = dataB.bus.channelData(cb);
+    if (n == 0 || &a == &b || a.rampMode != kExponential || b.rampMode != kExponential || xa == nullptr ||
+        xb == nullptr || xa == xb)
+    {
+        a.processBlock(dataA, n, {ca, ca});
+        b.processBlock(dataB, n, {cb, cb});
         return;
     }
+    ChannelData& stateA = a.channelData.at(ca);
+    ChannelData& stateB = b.channelData.at(cb);
+    const float* ta = dataA.time.channelData(ca);
+    const float* tb = dataB.time.channelData(cb);
+    resetIfNotFinite(stateA, xa[0], ta != nullptr ? ta[0] : dataA.time.value);
+    resetIfNotFinite(stateB, xb[0], tb != nullptr ? tb[0] : dataB.time.value);
+    const bool passedA = a.passesExponential(stateA, xa, dataA.time, ca, n);
+    const bool passedB = b.passesExponential(stateB, xb, dataB.time, cb, n);
+    if (passedA || passedB || ta != nullptr || tb != nullptr)
+    {
+        if (!passedA) a.smoothExponential(stateA, xa, dataA.time, ca, n);
+        if (!passedB) b.smoothExponential(stateB, xb, dataB.time, cb, n);
+        return;
+    }
+    // Both recurrences side by side, each as smoothOnePole runs it: neither waits on the other's samples.
+    float rates[2] = {0.0f, 0.0f};
+    a.getIncrementFor(dataA.time, &rates[0], ca, 1);
+    b.getIncrementFor(dataB.time, &rates[1], cb, 1);
+    const double ra = rates[0], rb = rates[1];
+    double ya = stateA.smoothed, yb = stateB.smoothed;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        ya += ra * (static_cast<double>(xa[i]) - ya);
+        yb += rb * (static_cast<double>(xb[i]) - yb);
+        xa[i] = static_cast<float>(ya);
+        xb[i] = static_cast<float>(yb);
+    }
+    stateA.smoothed = ya;
+    stateA.value = static_cast<float>(ya);
+    stateB.smoothed = yb;
+    stateB.value = static_cast<float>(yb);
+}
 
+void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
+                                      unsigned long n)
+{
+    if (!passesExponential(state, x, time, c, n)) smoothExponential(state, x, time, c, n);
+}
+
+void BufferRamper::smoothExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
+                                     unsigned long n)
+{
     // The state runs in double: in float the step (x - y) * alpha falls below half a float step of y
     // long before y arrives, and a slow smoother stopped short for good (a read head's delay by up to
     // hundreds of samples). The form y += alpha * (x - y) has x itself as its fixed point.

@@ -52,6 +52,12 @@ public:
     // marks it held still as that block would and returns true; else false, with nothing done.
     bool holdAt(float value, const BlockParameterBase& time, unsigned long c);
 
+    // Audio thread: processBlock on channel ca of `a` and channel cb of `b`, each as it would run alone, to the
+    // bit; where both smooth at one time each, the two recurrences run side by side, so that neither waits on
+    // the other's samples.
+    static void processPair(BufferRamper& a, BufferRamperData& dataA, unsigned long ca, BufferRamper& b,
+                            BufferRamperData& dataB, unsigned long cb, unsigned long n);
+
     const ChannelData& getChannelData(unsigned long c) const { return channelData.at(c); }
     // Audio thread: whether channels a and b hold the same state, bit for bit (so that the same input
     // makes the same output of both), and b taking a's state.
@@ -66,6 +72,11 @@ private:
                        unsigned long n) const;
     void processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,
                             unsigned long n);
+    // processExponential's paths that hand the block on as it is (bypassed, or settled on it): true when one
+    // did, the state moved on; false, with only heldStill cleared, where the block needs the smoothing.
+    bool passesExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c, unsigned long n);
+    // The one-pole recurrence over the block, from the state.
+    void smoothExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c, unsigned long n);
 
     std::vector<ChannelData> channelData;
 };

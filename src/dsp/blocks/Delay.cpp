@@ -210,13 +210,11 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             DelayLine& line = *lines[k];
             DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
 
-            for (unsigned long c : channels)
+            // The line only reads: its head is handed what the line would hand it.
+            const auto headFor = [&](unsigned long c)
             {
-                float* read = ping ? reads.channel(c) : wet.channel(c) + p;
-                float* loop = loops.channel(c);
-                // The line only reads: its head is handed what the line would hand it.
                 DelayReadData head;
-                head.bus.buffer = read;
+                head.bus.buffer = ping ? reads.channel(c) : wet.channel(c) + p;
                 head.delayTime.isSet = true;
                 const bool oneTime = timeIsOneValue(data, c, useSync);
                 head.delayTime.buffer = oneTime ? nullptr : times.channel(c) + p;
@@ -228,7 +226,18 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                     if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
                 }
                 head.source = line.writes.at(c).get();
-                line.reads.at(c)->processBlock(head, chunk, {0, 0});
+                return head;
+            };
+            const bool paired = readPair(line, channels, headFor, chunk);
+            for (unsigned long c : channels)
+            {
+                float* read = ping ? reads.channel(c) : wet.channel(c) + p;
+                float* loop = loops.channel(c);
+                if (!paired)
+                {
+                    DelayReadData head = headFor(c);
+                    line.reads.at(c)->processBlock(head, chunk, {0, 0});
+                }
 
                 if (killSet) Vec::multiply(read, killGains.channel(c) + p, read, chunk);
 
@@ -304,6 +313,17 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     }
 
     finishBlock(data, n, channels, wet.channels());
+}
+
+template <class HeadFor>
+bool Delay::readPair(DelayLine& line, Range<unsigned long> channels, const HeadFor& headFor, unsigned long chunk)
+{
+    if (channels.size() != 2) return false;
+    // Each channel's head, store and output are its own: read side by side, each reads what it reads alone.
+    const unsigned long a = channels.first, b = channels.last;
+    DelayReadData headA = headFor(a), headB = headFor(b);
+    DelayRead::processPair(*line.reads.at(a), headA, *line.reads.at(b), headB, chunk);
+    return true;
 }
 
 void Delay::finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet)

@@ -105,6 +105,10 @@ private:
     bool readsIntoOutput(const DelayData& data, Range<unsigned long> channels);
     // What channel c's head of `line` is handed at the settled values, from sample p of the block (no bus).
     DelayReadData settledHead(const DelayData& data, DelayLine& line, unsigned long c, unsigned long p) const;
+    // Two channels' heads of `line` read side by side, each handed headFor(c) (see DelayRead::processPair);
+    // false, with nothing read, for any other number of channels.
+    template <class HeadFor>
+    bool readPair(DelayLine& line, Range<unsigned long> channels, const HeadFor& headFor, unsigned long chunk);
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
     // The block's end on either path: the mix or the wet output.
     void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet);

@@ -177,12 +177,7 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
     // The stale-sample paths borrow their own buffers: most blocks need only the delays.
     WorkBuf<float> b(this);
 
-    // Delay in samples.
-    if (const float* t = data.delayTime.channelData(c))
-        Vec::scale(t, samplesPerMs, b.data(), n);
-    else
-        Vec::fill(b.data(), data.delayTime.value * samplesPerMs, n);
-
+    delaysInSamples(data, c, b.data(), n);
     smoothing.bus.buffer = b.data();
     ramper->processBlock(smoothing, n, {c, c});
     stillLastBlock = mode != kCrossfade && ramper->getChannelData(c).heldStill;
@@ -196,13 +191,7 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
     // Without an output (a store of zeros) the smoothing above and the position are all that move.
     if (out != nullptr && mode == kCubic)
     {
-        if (store->hasStaleSamples() && reachesStale(*store, Vec::maxValue(b.data(), n), limit, n, 3))
-        {
-            WorkBuf<float> x(this);
-            cubicIndices(b.data(), limit, capacity, x.data(), n);
-            zeroStaleTaps(*store, x.data(), n, 3, 1);
-        }
-        readCubic(*store, b.data(), limit, out, n);
+        readMovingCubic(*store, b.data(), limit, out, n);
     }
     else if (out != nullptr)
     {
@@ -218,6 +207,64 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
                         static_cast<Vec::Size>(store->storageLength), out, n);
     }
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+}
+
+void DelayRead::delaysInSamples(const DelayReadData& data, unsigned long c, float* delays, unsigned long n) const
+{
+    const float samplesPerMs = sampleRate * 0.001f;
+    if (const float* t = data.delayTime.channelData(c))
+        Vec::scale(t, samplesPerMs, delays, n);
+    else
+        Vec::fill(delays, data.delayTime.value * samplesPerMs, n);
+}
+
+void DelayRead::readMovingCubic(DelayWrite& store, const float* delays, float limit, float* out, unsigned long n)
+{
+    if (store.hasStaleSamples() && reachesStale(store, Vec::maxValue(delays, n), limit, n, 3))
+    {
+        WorkBuf<float> x(this);
+        cubicIndices(delays, limit, store.control.capacity, x.data(), n);
+        zeroStaleTaps(store, x.data(), n, 3, 1);
+    }
+    readCubic(store, delays, limit, out, n);
+}
+
+void DelayRead::processPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, DelayReadData& dataB, unsigned long n)
+{
+    const std::int32_t modeA = a.interpolationMode.load(std::memory_order_relaxed);
+    const std::int32_t modeB = b.interpolationMode.load(std::memory_order_relaxed);
+    float* outA = dataA.bus.channelData(0);
+    float* outB = dataB.bus.channelData(0);
+    DelayWrite* storeA = dataA.source;
+    DelayWrite* storeB = dataB.source;
+    // Only moving delays read by the cubic head pair up: the others take their own paths.
+    if (n == 0 || &a == &b || modeA != kCubic || modeB != kCubic || outA == nullptr || outB == nullptr ||
+        storeA == nullptr || storeB == nullptr || !storeA->allocated || !storeB->allocated ||
+        dataA.delayTime.channelData(0) == nullptr || dataB.delayTime.channelData(0) == nullptr)
+    {
+        a.processBlock(dataA, n, {0, 0});
+        b.processBlock(dataB, n, {0, 0});
+        return;
+    }
+
+    // run()'s steps for a moving cubic read, the two smoothers side by side.
+    WorkBuf<float> delaysA(&a), delaysB(&b);
+    BufferRamperData smoothingA, smoothingB;
+    smoothingTimeFor(dataA, modeA, smoothingA.time);
+    smoothingTimeFor(dataB, modeB, smoothingB.time);
+    a.delaysInSamples(dataA, 0, delaysA.data(), n);
+    b.delaysInSamples(dataB, 0, delaysB.data(), n);
+    smoothingA.bus.buffer = delaysA.data();
+    smoothingB.bus.buffer = delaysB.data();
+    BufferRamper::processPair(*a.ramper, smoothingA, 0, *b.ramper, smoothingB, 0, n);
+    for (auto [head, store, delays, out] :
+         {std::tuple{&a, storeA, delaysA.data(), outA}, std::tuple{&b, storeB, delaysB.data(), outB}})
+    {
+        const std::int32_t capacity = store->control.capacity;
+        head->stillLastBlock = head->ramper->getChannelData(0).heldStill;
+        head->readMovingCubic(*store, delays, static_cast<float>(capacity) - static_cast<float>(n), out, n);
+        head->readPosition = (head->readPosition + n) % static_cast<std::uint64_t>(capacity);
+    }
 }
 
 void DelayRead::readCubicAt(DelayWrite& store, float delay, float limit, float* out, unsigned long n)

@@ -69,6 +69,11 @@ public:
     // again for n samples over `store` (the head's source), the position.
     void moveAtRest(const DelayWrite& store, unsigned long n);
 
+    // Audio thread: processBlock for head a's first channel and head b's, each as it would run alone, to the
+    // bit; where both read a moving delay with the cubic head, their smoothers run side by side, so that
+    // neither waits on the other's samples.
+    static void processPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, DelayReadData& dataB, unsigned long n);
+
     // Audio thread, a linear head whose smoothing time is 0 (the pitch shifter's, whose delays pass the
     // smoothing as they are): whether the next n reads of `store`, at delays of at most `longestMs`, reach
     // only fresh samples of an allocated store, so that they need no stale sample zeroed first.
@@ -87,6 +92,10 @@ private:
     void run(DelayReadData& data, unsigned long c, float* out, unsigned long n);
     // index[i] = readPosition - (delay[i] + 64 - i), wrapped into the store.
     void indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const;
+    // Channel c's delays over the block in samples, as run() hands them to the smoothing.
+    void delaysInSamples(const DelayReadData& data, unsigned long c, float* delays, unsigned long n) const;
+    // run()'s cubic read of smoothed, moving delays: stale taps zeroed first, then readCubic.
+    void readMovingCubic(DelayWrite& store, const float* delays, float limit, float* out, unsigned long n);
     // Four-point cubic reads of n delays (in samples, clipped here to [minDelaySamples, limit]).
     void readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n);
     // Cubic reads of n samples at one delay (in samples), stale taps zeroed first.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace Korvel;
@@ -233,5 +234,84 @@ TEST(BufferRamper, ExponentialTimeAsConstantOrBufferPlaysAlike)
         const auto b = buffered.run(x, TestParameter::shared(std::vector<float>(x.size(), ms)), 96);
         EXPECT_EQ(a, b) << ms << " ms";
         EXPECT_EQ(constant.block->getChannelData(0).smoothed, buffered.block->getChannelData(0).smoothed);
+    }
+}
+
+// Two smoothers run as a pair play, to the bit, what each plays alone, and keep the same state: both smoothing
+// at constant times, one bypassed or settled beside a moving one, times per sample, a NaN that resets one of
+// them, and slow against instant times.
+TEST(BufferRamper, ExponentialPairPlaysWhatEachPlaysAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto jumps = [](float scale)
+    {
+        std::vector<float> x(320);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = scale * ((i / 70) % 2 == 0 ? 100.0f + 0.37f * static_cast<float>(i) : 2400.0f);
+        return x;
+    };
+    auto withNaN = jumps(1.0f);
+    withNaN[100] = nan;
+    struct Side
+    {
+        std::vector<float> x;
+        TestParameter time;
+    };
+    const struct
+    {
+        const char* name;
+        Side a, b;
+    } cases[] = {
+        {"both smoothing", {jumps(1.0f), TestParameter::constant(50.0f)}, {jumps(0.5f), TestParameter::constant(20.0f)}},
+        {"one bypassed", {jumps(1.0f), TestParameter::constant(0.0f)}, {jumps(2.0f), TestParameter::constant(50.0f)}},
+        {"one unset", {jumps(1.0f), TestParameter::unset()}, {jumps(2.0f), TestParameter::constant(5.0f)}},
+        {"one settled", {std::vector<float>(320, 700.0f), TestParameter::constant(0.01f)},
+         {jumps(1.0f), TestParameter::constant(50.0f)}},
+        {"times per sample", {jumps(1.0f), TestParameter::shared(std::vector<float>(320, 30.0f))},
+         {jumps(0.25f), TestParameter::constant(50.0f)}},
+        {"a NaN resets one", {withNaN, TestParameter::constant(50.0f)}, {jumps(1.0f), TestParameter::constant(50.0f)}},
+        {"instant and slow", {jumps(1.0f), TestParameter::constant(0.001f)}, {jumps(1.0f), TestParameter::constant(5000.0f)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ramper aloneA(BufferRamper::kExponential, 48000.0f, 1), aloneB(BufferRamper::kExponential, 48000.0f, 1);
+        Ramper pairA(BufferRamper::kExponential, 48000.0f, 1), pairB(BufferRamper::kExponential, 48000.0f, 1);
+        auto wantA = c.a.x, wantB = c.b.x, gotA = c.a.x, gotB = c.b.x;
+        TestParameter timeA = c.a.time, timeB = c.b.time;
+        for (unsigned long p = 0; p < gotA.size(); p += 64)
+        {
+            // Each alone, one block.
+            for (auto [alone, x, time] : {std::tuple{&aloneA, &wantA, &timeA}, std::tuple{&aloneB, &wantB, &timeB}})
+            {
+                BufferRamperData data;
+                data.bus.buffer = x->data() + p;
+                time->bind(data.time, p);
+                alone->kit.runBlock(64, [&] { alone->block->processBlock(data, 64, {0, 0}); });
+            }
+            BufferRamperData dataA, dataB;
+            dataA.bus.buffer = gotA.data() + p;
+            dataB.bus.buffer = gotB.data() + p;
+            timeA.bind(dataA.time, p);
+            timeB.bind(dataB.time, p);
+            const auto allocations = pairA.kit.runBlockCountingAllocations(
+                64, [&] { pairB.kit.runBlock(64, [&] { BufferRamper::processPair(*pairA.block, dataA, 0, *pairB.block, dataB, 0, 64); }); });
+            EXPECT_EQ(allocations, 0u);
+            for (auto [pair, alone] : {std::pair{&pairA, &aloneA}, std::pair{&pairB, &aloneB}})
+                EXPECT_EQ(pair->block->getChannelData(0).heldStill, alone->block->getChannelData(0).heldStill) << p;
+        }
+        EXPECT_EQ(pairA.kit.overBorrows() + pairB.kit.overBorrows(), 0u);
+        for (std::size_t i = 0; i < gotA.size(); ++i)
+        {
+            ASSERT_TRUE(std::memcmp(&gotA[i], &wantA[i], sizeof(float)) == 0) << "a at " << i;
+            ASSERT_TRUE(std::memcmp(&gotB[i], &wantB[i], sizeof(float)) == 0) << "b at " << i;
+        }
+        for (auto [pair, alone] : {std::pair{&pairA, &aloneA}, std::pair{&pairB, &aloneB}})
+        {
+            const auto& got = pair->block->getChannelData(0);
+            const auto& want = alone->block->getChannelData(0);
+            EXPECT_TRUE(std::memcmp(&got.smoothed, &want.smoothed, sizeof(double)) == 0);
+            EXPECT_TRUE(std::memcmp(&got.value, &want.value, sizeof(float)) == 0);
+        }
     }
 }

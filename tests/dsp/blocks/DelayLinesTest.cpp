@@ -514,3 +514,103 @@ ExtremeInputCase lineCase(std::string name, std::int32_t mode)
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine cubic", DelayRead::kCubic)});
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine crossfade", DelayRead::kCrossfade)});
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine linear", DelayRead::kLinear)});
+
+// Two heads read as a pair play, to the bit, what each plays alone over its own store, and stay where it stays:
+// moving delays in every mode (only the cubic heads' smoothers pair up, the others read alone), one delay held
+// beside a moving one, a delay that jumps past the smoothing, smoothing times per sample, a NaN delay, and a
+// store cleared (its stale samples zeroed as they come in reach).
+TEST(DelayRead, PairReadsWhatEachHeadReadsAlone)
+{
+    const unsigned long length = 1280;
+    const auto sweep = [length](float from, float to, float wobble)
+    {
+        std::vector<float> d(length);
+        for (unsigned long i = 0; i < length; ++i)
+            d[i] = from + (to - from) * static_cast<float>(i) / static_cast<float>(length) +
+                   wobble * std::sin(0.01f * static_cast<float>(i));
+        return d;
+    };
+    auto jump = sweep(5.0f, 5.0f, 0.0f);
+    std::fill(jump.begin() + 500, jump.end(), 9.0f);
+    auto withNaN = sweep(3.0f, 6.0f, 0.5f);
+    withNaN[300] = std::numeric_limits<float>::quiet_NaN();
+    struct Side
+    {
+        TestParameter delay, smoothing;
+    };
+    const struct
+    {
+        const char* name;
+        std::int32_t mode;
+        Side a, b;
+        bool clearAt640 = false;
+    } cases[] = {
+        {"cubic, both moving", DelayRead::kCubic, {TestParameter::shared(sweep(3.0f, 8.0f, 0.3f)), TestParameter::constant(50.0f)},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(20.0f)}},
+        {"cubic, one held", DelayRead::kCubic, {TestParameter::constant(4.0f), TestParameter::constant(50.0f)},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(50.0f)}},
+        {"cubic, a jump", DelayRead::kCubic, {TestParameter::shared(jump), TestParameter::constant(5.0f)},
+         {TestParameter::shared(sweep(3.0f, 4.0f, 0.1f)), TestParameter::unset()}},
+        {"cubic, smoothing per sample", DelayRead::kCubic,
+         {TestParameter::shared(sweep(3.0f, 8.0f, 0.3f)), TestParameter::shared(sweep(10.0f, 40.0f, 0.0f))},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(20.0f)}},
+        {"cubic, a NaN delay", DelayRead::kCubic, {TestParameter::shared(withNaN), TestParameter::constant(50.0f)},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(20.0f)}},
+        {"cubic, cleared", DelayRead::kCubic, {TestParameter::shared(sweep(3.0f, 8.0f, 0.3f)), TestParameter::constant(50.0f)},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(20.0f)}, true},
+        {"linear", DelayRead::kLinear, {TestParameter::shared(sweep(3.0f, 8.0f, 0.3f)), TestParameter::constant(50.0f)},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(20.0f)}},
+        {"crossfade", DelayRead::kCrossfade, {TestParameter::shared(sweep(3.0f, 8.0f, 0.3f)), TestParameter::constant(5.0f)},
+         {TestParameter::shared(sweep(6.0f, 2.5f, 0.7f)), TestParameter::constant(2.0f)}},
+    };
+    std::vector<float> xa(length), xb(length);
+    for (unsigned long i = 0; i < length; ++i)
+    {
+        xa[i] = std::sin(0.05f * static_cast<float>(i)) + 0.001f * static_cast<float>(i % 7);
+        xb[i] = std::cos(0.031f * static_cast<float>(i)) * 0.5f;
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadOverStore aloneA(c.mode, kExactRate, 20.0f), aloneB(c.mode, kExactRate, 20.0f);
+        HeadOverStore pairA(c.mode, kExactRate, 20.0f), pairB(c.mode, kExactRate, 20.0f);
+        std::vector<float> wantA(length), wantB(length), gotA(length), gotB(length);
+        TestParameter delays[2] = {c.a.delay, c.b.delay}, smoothings[2] = {c.a.smoothing, c.b.smoothing};
+        for (unsigned long p = 0; p < length; p += 64)
+        {
+            if (c.clearAt640 && p == 640)
+                for (auto* rig : {&aloneA, &aloneB, &pairA, &pairB})
+                    rig->store.clear();
+            DelayReadData data[4];
+            HeadOverStore* rigs[4] = {&aloneA, &aloneB, &pairA, &pairB};
+            float* outs[4] = {wantA.data() + p, wantB.data() + p, gotA.data() + p, gotB.data() + p};
+            for (int k = 0; k < 4; ++k)
+            {
+                data[k].bus.buffer = outs[k];
+                delays[k % 2].bind(data[k].delayTime, p);
+                smoothings[k % 2].bind(data[k].smoothingTime, p);
+                data[k].source = &rigs[k]->store;
+            }
+            aloneA.kit.runBlock(64, [&] { aloneA.head->processBlock(data[0], 64, {0, 0}); });
+            aloneB.kit.runBlock(64, [&] { aloneB.head->processBlock(data[1], 64, {0, 0}); });
+            const auto allocations = pairA.kit.runBlockCountingAllocations(
+                64, [&] { pairB.kit.runBlock(64, [&] { DelayRead::processPair(*pairA.head, data[2], *pairB.head, data[3], 64); }); });
+            EXPECT_EQ(allocations, 0u);
+            for (auto* rig : {&aloneA, &pairA})
+                rig->store.write(xa.data() + p, 64);
+            for (auto* rig : {&aloneB, &pairB})
+                rig->store.write(xb.data() + p, 64);
+            EXPECT_EQ(pairA.head->heldStill(), aloneA.head->heldStill()) << p;
+            EXPECT_EQ(pairB.head->heldStill(), aloneB.head->heldStill()) << p;
+            EXPECT_EQ(pairA.head->readPosition, aloneA.head->readPosition);
+            EXPECT_EQ(pairB.head->readPosition, aloneB.head->readPosition);
+        }
+        EXPECT_EQ(pairA.kit.overBorrows() + pairB.kit.overBorrows(), 0u);
+        for (unsigned long i = 0; i < length; ++i)
+        {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(gotA[i]), std::bit_cast<std::uint32_t>(wantA[i])) << "a at " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(gotB[i]), std::bit_cast<std::uint32_t>(wantB[i])) << "b at " << i;
+        }
+        EXPECT_GT(std::fabs(gotA[length - 1]) + std::fabs(gotB[length - 1]), 0.0f) << "the heads read signal";
+    }
+}
