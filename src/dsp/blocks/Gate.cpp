@@ -158,8 +158,20 @@ void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, un
         return;
     }
     WorkBuf<float> levelA(this), levelB(this);
-    Vec::decibelsOfMagnitudes(xa, levelA.data(), n);
-    Vec::decibelsOfMagnitudes(xb, levelB.data(), n);
+    // Below, the levels are only compared with the threshold and the opening level (threshold - hysteresis).
+    // Where both hold one value, a level well below or above both compares as the lowest or largest float
+    // does: the logarithm is taken only near them.
+    float quiet = 0.0f, loud = 0.0f;
+    if (!envelopeOnly && levelBounds(data, a, b, quiet, loud))
+    {
+        Vec::decibelsOfMagnitudesBetween(xa, quiet, loud, levelA.data(), n);
+        Vec::decibelsOfMagnitudesBetween(xb, quiet, loud, levelB.data(), n);
+    }
+    else
+    {
+        Vec::decibelsOfMagnitudes(xa, levelA.data(), n);
+        Vec::decibelsOfMagnitudes(xb, levelB.data(), n);
+    }
     State& stateA = states.at(a);
     State& stateB = states.at(b);
     const bool paired = !envelopeOnly && data.lookahead == 0 &&
@@ -216,6 +228,28 @@ void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, un
     Vec::gatePair(lanes, aims.data(), kZeroThreshold, closed, gain, n);
     stateA = {gain[0], closed[0]};
     stateB = {gain[1], closed[1]};
+}
+
+bool Gate::levelBounds(const GateData& data, unsigned long a, unsigned long b, float& quiet, float& loud)
+{
+    if (data.threshold.channelData(a) != nullptr || data.threshold.channelData(b) != nullptr ||
+        data.hysteresis.channelData(a) != nullptr || data.hysteresis.channelData(b) != nullptr)
+        return false;
+    const float theta = data.threshold.value;
+    const float opening = theta - data.hysteresis.value; // as the comparisons form it
+    const float low = std::min(theta, opening), high = std::max(theta, opening);
+    if (!(low > -600.0f && high < 600.0f)) return false; // NaN too: the magnitudes stay normal floats
+    if (low != boundsLow || high != boundsHigh)
+    {
+        // 0.01 dB outside: the levels' own error (the logarithm's few ULP, times 20) is below 0.001 dB.
+        boundsLow = low;
+        boundsHigh = high;
+        quietMagnitude = static_cast<float>(std::pow(10.0, (static_cast<double>(low) - 0.01) / 20.0));
+        loudMagnitude = static_cast<float>(std::pow(10.0, (static_cast<double>(high) + 0.01) / 20.0));
+    }
+    quiet = quietMagnitude;
+    loud = loudMagnitude;
+    return true;
 }
 
 bool Gate::takesOneLoop(const GateData& data, const State& state, const float* level, unsigned long index,

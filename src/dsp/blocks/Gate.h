@@ -6,6 +6,7 @@
 #include "dsp/framework/ProcessBlockTemplate.h"
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,10 @@ private:
                       unsigned long n) const;
     // The aims for this closed gain in dB.
     void aimAt(float closedDb);
+    // Where channels a and b compare their levels with one threshold and hysteresis over the block (finite,
+    // within +-600 dB): magnitudes whose levels lie safely below the lower of the threshold and the opening
+    // level (quiet) and above the higher (loud), for Vec::decibelsOfMagnitudesBetween; false otherwise.
+    bool levelBounds(const GateData& data, unsigned long a, unsigned long b, float& quiet, float& loud);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;
     std::shared_ptr<SimpleDelay> delay;
@@ -75,5 +80,10 @@ private:
     std::array<float, 2> aims{};
     float aimsClosedDb = 0.0f;
     bool aimsKnown = false;
+    // The last bounds levelBounds made, for the levels they were made for.
+    float boundsLow = std::numeric_limits<float>::quiet_NaN();
+    float boundsHigh = std::numeric_limits<float>::quiet_NaN();
+    float quietMagnitude = 0.0f;
+    float loudMagnitude = 0.0f;
 };
 } // namespace Korvel::DSP

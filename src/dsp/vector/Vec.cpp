@@ -2069,6 +2069,36 @@ void WindowedReadPairKernel(const float* delayA, const float* delayB, const floa
                                        tableSize, out + i, n - i);
     }
 }
+
+// ---- gate levels ----
+
+// A vector whose every lane lies below `quiet` or above `loud` takes its stand-ins without a logarithm; any
+// other is computed as DecibelsOfMagnitudesKernel computes it, at the same place.
+void DecibelsOfMagnitudesBetweenKernel(const float* a, float quiet, float loud, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto m = hn::Abs(hn::LoadU(d, a + i));
+                   const auto below = hn::Not(hn::Ge(m, hn::Set(d, quiet))); // NaN too
+                   const auto above = hn::Gt(m, hn::Set(d, loud));
+                   const auto lowest = hn::Set(d, std::numeric_limits<float>::lowest());
+                   const auto largest = hn::Set(d, std::numeric_limits<float>::max());
+                   const auto standIn = hn::IfThenElse(below, lowest, largest);
+                   if (hn::AllTrue(d, hn::Or(below, above)))
+                   {
+                       hn::StoreU(standIn, d, out + i);
+                       return;
+                   }
+                   auto x = guardedLanes(
+                       d, m, [](auto e, auto v) { return isNormalPositive(e, v); },
+                       [](auto e, auto v) { return hn::Log10(e, v); },
+                       [](float v) { return v == 0.0f ? -std::numeric_limits<float>::infinity() : std::log10(v); });
+                   x = hn::Mul(x, hn::Set(d, 20.0f));
+                   x = clipLanes(d, x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+                   hn::StoreU(hn::IfThenElse(hn::Or(below, above), standIn, x), d, out + i);
+               });
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -2751,6 +2781,14 @@ void windowedReadPair(const float* delayA, const float* delayB, const float* win
 {
     HWY_DYNAMIC_DISPATCH(WindowedReadPairKernel)(delayA, delayB, windowA, windowB, samplesPerMs, read, table,
                                                  tableSize, out, n);
+}
+
+// ---- gate levels ----
+HWY_EXPORT(DecibelsOfMagnitudesBetweenKernel);
+
+void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(DecibelsOfMagnitudesBetweenKernel)(a, quiet, loud, out, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -352,4 +352,10 @@ void gateRamp(const float* level, const LaneSamples& threshold, const LaneSample
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
                       float samplesPerMs, const CircularRead& read, const float* table, Size tableSize, float* out,
                       Size n);
+
+// ---- gate levels ----
+// decibelsOfMagnitudes where a gate whose thresholds lie between the levels of `quiet` and `loud` can tell the
+// difference: out = the lowest float where |a| < quiet or a is NaN, the largest float where |a| > loud, else
+// decibelsOfMagnitudes(a), to the bit.
+void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n);
 } // namespace Korvel::DSP::Vec

@@ -1122,4 +1122,20 @@ void windowedReadPair(const float* delayA, const float* delayB, const float* win
         out[i] = a * windowA[i] + b * windowB[i];
     }
 }
+
+// ---- gate levels ----
+
+void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float m = std::fabs(a[i]);
+        if (!(m >= quiet))
+            out[i] = std::numeric_limits<float>::lowest();
+        else if (m > loud)
+            out[i] = std::numeric_limits<float>::max();
+        else
+            decibelsOfMagnitudes(a + i, out + i, 1);
+    }
+}
 } // namespace Korvel::DSP::VecReference

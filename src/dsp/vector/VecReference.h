@@ -212,4 +212,7 @@ void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
                       float samplesPerMs, const Vec::CircularRead& read, const float* table, Size tableSize,
                       float* out, Size n);
+
+// ---- gate levels ----
+void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n);
 } // namespace Korvel::DSP::VecReference

@@ -358,6 +358,16 @@ TEST(Gate, APairPlaysWhatTwoCallsOverOneBufferEachPlay)
     const auto otherTimes = uniformNoise(n, 7, 0.0f, 80.0f);
     const auto thresholds = uniformNoise(n, 8, -60.0f, -20.0f);
     const auto closedGains = uniformNoise(n, 9, -90.0f, -10.0f);
+    // Magnitudes a few ULP either side of -40 and -43 dB (the threshold and the opening level below), either
+    // sign, with zeros and subnormals: levels the gate tells apart only by their last bits.
+    std::vector<float> edges(n);
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        float v = i % 2 == 0 ? 0.01f : 0.00707946f;
+        for (unsigned long k = 0; k < (i / 2) % 7; ++k)
+            v = std::nextafter(v, (i / 4) % 2 == 0 ? 0.0f : 1.0f);
+        edges[i] = i % 23 == 0 ? 0.0f : i % 29 == 0 ? 1e-40f : (i % 3 == 0 ? -v : v);
+    }
     struct Case
     {
         const char* name;
@@ -377,6 +387,8 @@ TEST(Gate, APairPlaysWhatTwoCallsOverOneBufferEachPlay)
          TestParameter::constant(2.0f), TestParameter::constant(20.0f), TestParameter::constant(-90.0f)},
         {"closed gain per sample", quiet, loud, TestParameter::constant(-40.0f), TestParameter::constant(0.0f),
          TestParameter::constant(2.0f), TestParameter::constant(20.0f), TestParameter::shared(closedGains)},
+        {"levels at the thresholds' edges", edges, quiet, TestParameter::constant(-40.0f), TestParameter::constant(3.0f),
+         TestParameter::constant(0.5f), TestParameter::constant(5.0f), TestParameter::constant(-90.0f)},
         {"one buffer for both", quiet, quiet, TestParameter::constant(-40.0f), TestParameter::constant(0.0f),
          TestParameter::constant(1.0f), TestParameter::constant(20.0f), TestParameter::constant(-90.0f), true},
     };

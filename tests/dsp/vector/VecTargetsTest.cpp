@@ -1743,3 +1743,56 @@ TEST(VecTargets, WindowedReadPairIsTheRoutinesRunInTurn)
                     }
         });
 }
+
+// The gate's levels with stand-ins far from its thresholds: on every instruction set and in the reference, the lowest
+// float below `quiet` (NaN too), the largest above `loud`, and between them decibelsOfMagnitudes' own result at the
+// same place, to the bit; over awkward values and magnitudes a few ULP either side of both bounds.
+TEST(VecTargets, DecibelsOfMagnitudesBetweenStandsInOnlyFarFromTheBounds)
+{
+    const struct
+    {
+        const char* name;
+        float quiet, loud;
+    } bounds[] = {{"-43 to -40 dB", 0.0070787f, 0.0100012f}, {"one level", 0.5f, 0.5f}, {"0 to 1", 0.0f, 1.0f},
+                  {"nothing between", 2.0f, 1.0f}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& b : bounds)
+                for (Size n : kSizes)
+                {
+                    SCOPED_TRACE(target + " " + b.name + " n=" + std::to_string(n));
+                    auto a = awkward(n, -0.02f, 0.02f, static_cast<unsigned>(n) + 80);
+                    // Every third sample a few ULP around a bound, either sign.
+                    for (Size i = 0; i < n; i += 3)
+                    {
+                        float v = (i / 3) % 2 == 0 ? b.quiet : b.loud;
+                        for (Size k = 0; k < (i / 6) % 5; ++k)
+                            v = std::nextafter(v, (i / 2) % 2 == 0 ? 0.0f : kInf);
+                        a[i] = i % 4 == 0 ? -v : v;
+                    }
+                    const auto expected = [&](bool vector)
+                    {
+                        std::vector<float> levels(n + 1, 7.0f);
+                        if (vector)
+                            Vec::decibelsOfMagnitudes(a.data(), levels.data(), n);
+                        else
+                            Ref::decibelsOfMagnitudes(a.data(), levels.data(), n);
+                        for (Size i = 0; i < n; ++i)
+                        {
+                            const float m = std::fabs(a[i]);
+                            if (!(m >= b.quiet))
+                                levels[i] = std::numeric_limits<float>::lowest();
+                            else if (m > b.loud)
+                                levels[i] = std::numeric_limits<float>::max();
+                        }
+                        return levels;
+                    };
+                    std::vector<float> got(n + 1, 7.0f), reference(n + 1, 7.0f);
+                    Vec::decibelsOfMagnitudesBetween(a.data(), b.quiet, b.loud, got.data(), n);
+                    Ref::decibelsOfMagnitudesBetween(a.data(), b.quiet, b.loud, reference.data(), n);
+                    expectSame(got, expected(true), "vector");
+                    expectSame(reference, expected(false), "reference");
+                }
+        });
+}
