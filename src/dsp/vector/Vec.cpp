@@ -1749,6 +1749,18 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
     float g = state;
     double run = 0.0;
     bool inRun = false;
+    // clip(x * factor, -ceiling, ceiling) into out, as clipLanes rounds and orders it: on x86 the instructions'
+    // own maximum and minimum are clipLanes to the bit (x > low ? x : low, NaN giving low, then y < high ?
+    // y : high) in two instructions instead of four.
+    auto scaleClipped = [&](auto d, float* out, auto factor)
+    {
+        const auto y = hn::Mul(hn::LoadU(d, out), factor);
+#if HWY_ARCH_X86
+        hn::StoreU(hn::Min(hn::Max(y, hn::Set(d, -ceiling)), hn::Set(d, ceiling)), d, out);
+#else
+        hn::StoreU(clipLanes(d, y, -ceiling, ceiling), d, out);
+#endif
+    };
     // `width` samples from i in vectors of d (whole groups of four, or one sample at the end).
     auto stepOver = [&](auto d, Size i, Size width)
     {
@@ -1779,8 +1791,7 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
                     const auto factor =
                         gainFactors(d, hn::Mul(closedGains(d, run, steps), hn::Set(d, 0.115129254758358f)));
                     for (Size k = 0; k < count; ++k)
-                        hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i + m), factor), -ceiling, ceiling), d,
-                                   x[k] + i + m);
+                        scaleClipped(d, x[k] + i + m, factor);
                 }
                 // The last lane, float(run before the last group's last step), is the run now, rounded.
                 g = static_cast<float>(run);
@@ -1796,8 +1807,7 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
             g = 0.0f;
             for (Size m = 0; m < width; m += lanesPerVector)
                 for (Size k = 0; k < count; ++k)
-                    hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i + m), hn::Set(d, 1.0f)), -ceiling, ceiling),
-                               d, x[k] + i + m);
+                    scaleClipped(d, x[k] + i + m, hn::Set(d, 1.0f));
             return;
         }
         for (Size m = 0; m < width; m += lanesPerVector)
@@ -1827,8 +1837,7 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
         {
             const auto factor = gainFactors(d, hn::Mul(hn::LoadU(d, lanes + m), hn::Set(d, 0.115129254758358f)));
             for (Size k = 0; k < count; ++k)
-                hn::StoreU(clipLanes(d, hn::Mul(hn::LoadU(d, x[k] + i + m), factor), -ceiling, ceiling), d,
-                           x[k] + i + m);
+                scaleClipped(d, x[k] + i + m, factor);
         }
     };
     const hn::ScalableTag<float> d;
