@@ -89,7 +89,7 @@ void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsig
     processWithTakenDestination(data, n, channels);
 }
 
-void Modulation::clearIfAsked()
+[[gnu::always_inline]] inline void Modulation::clearIfAsked()
 {
     if (!clearRequested.load() && !destinationTaken) return;
     if (displayValues.data != nullptr) Vec::clear(displayValues.data, displayValues.size);
@@ -129,7 +129,7 @@ void Modulation::modulateInOnePass(const ValueContainer& signal, const ValueCont
     }
 }
 
-bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
+[[gnu::always_inline]] inline bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                           const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
                                           unsigned long lastAlike, unsigned long n, bool bipolar)
 {
