@@ -66,6 +66,7 @@ void Delay::init(unsigned long channels, float rate)
     channelStates.resize(channels);
     rest.holds = false;
     outputChannels.assign(channels, nullptr);
+    headsMode = -1; // new lines' heads take the mode at the next block
 }
 
 void Delay::commitStores()
@@ -84,10 +85,16 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     const bool ping = pingPong.load(std::memory_order_relaxed);
     const bool everyHopFeedsBack = pingPongMode.load(std::memory_order_relaxed) == 0;
     const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
-    for (auto& line : lines)
-        for (auto& head : line->reads)
-            if (head->interpolationMode.load(std::memory_order_relaxed) != mode)
-                head->interpolationMode.store(mode, std::memory_order_relaxed);
+    // The heads take a new mode once, not looked at every block (the unused lines' heads would be read
+    // only for this).
+    if (mode != headsMode)
+    {
+        for (auto& line : lines)
+            for (auto& head : line->reads)
+                if (head->interpolationMode.load(std::memory_order_relaxed) != mode)
+                    head->interpolationMode.store(mode, std::memory_order_relaxed);
+        headsMode = mode;
+    }
     const unsigned long lineCount = ping ? lines.size() : 1;
     // Without a context (a block outside a core) the tempo is the host default.
     const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
@@ -506,7 +513,8 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
 
             for (unsigned long c : channels)
             {
-                const Settled& v = channelStates[c].settled;
+                const ChannelData& state = channelStates[c];
+                const Settled& v = state.settled;
                 float* loop = loops[c];
                 // Written = loop x write gain + read x freeze (+0 unfrozen).
                 if (freezeSet)
@@ -515,7 +523,8 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 else
                     Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
                 predecessor.writes.at(c)->write(loop, chunk);
-                noteKill(data, c, v.killed, line, predecessor);
+                // Neither killed now nor latched: nothing to note.
+                if (v.killed || state.killed) noteKill(data, c, v.killed, line, predecessor);
             }
         }
     }

@@ -126,6 +126,8 @@ private:
     std::vector<ChannelData> channelStates;
     // The output's channels for the settled pass to read into, sized at init.
     std::vector<float*> outputChannels;
+    // Audio thread: the interpolation mode last handed to every head (-1: none yet).
+    std::int32_t headsMode = -1;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;
     float maxDelayMs;

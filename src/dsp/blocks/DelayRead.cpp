@@ -142,6 +142,19 @@ void DelayRead::moveAtRest(const DelayWrite& store, unsigned long n)
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(store.control.capacity);
 }
 
+namespace
+{
+// (position + n) mod capacity: a division only where the sum wraps more than once (its latency sits on
+// every chunk's path otherwise).
+std::uint64_t advanced(std::uint64_t position, unsigned long n, std::int32_t capacity)
+{
+    const auto c = static_cast<std::uint64_t>(capacity);
+    std::uint64_t p = position + n;
+    if (p >= c) p = position < c && n <= c ? p - c : p % c;
+    return p;
+}
+} // namespace
+
 void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned long n)
 {
     DelayWrite* store = data.source;
@@ -157,22 +170,24 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
     const float limit = static_cast<float>(capacity) - static_cast<float>(n);
     const float samplesPerMs = sampleRate * 0.001f;
 
-    BufferRamperData smoothing;
-    smoothingTimeFor(data, mode, smoothing.time);
-
     // One delay over the block that the smoothing passes through as it is: no buffer of it.
     if (mode == kCubic && data.delayTime.channelData(c) == nullptr)
     {
+        BlockParameterBase time;
+        smoothingTimeFor(data, mode, time);
         const float delay = data.delayTime.value * samplesPerMs;
-        if (ramper->processConstant(delay, smoothing.time, c, n))
+        if (ramper->processConstant(delay, time, c, n))
         {
             stillLastBlock = ramper->getChannelData(c).heldStill;
             // Without an output (a store of zeros) only the position moves.
             if (out != nullptr) readCubicAt(*store, delay, limit, out, n);
-            readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+            readPosition = advanced(readPosition, n, capacity);
             return;
         }
     }
+
+    BufferRamperData smoothing;
+    smoothingTimeFor(data, mode, smoothing.time);
 
     // The stale-sample paths borrow their own buffers: most blocks need only the delays.
     WorkBuf<float> b(this);
@@ -206,7 +221,7 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
         Vec::linearRead(b.data(), circularRead(limit, capacity), store->control.storage.data,
                         static_cast<Vec::Size>(store->storageLength), out, n);
     }
-    readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
+    readPosition = advanced(readPosition, n, capacity);
 }
 
 void DelayRead::delaysInSamples(const DelayReadData& data, unsigned long c, float* delays, unsigned long n) const
@@ -402,7 +417,7 @@ void DelayRead::readCrossfade(DelayReadData& data, DelayWrite& store, const floa
         if (out != nullptr) readCrossfadeChunk(store, out + p, chunk);
 
         crossfadePosition += chunk;
-        readPosition = (readPosition + chunk) % static_cast<std::uint64_t>(capacity);
+        readPosition = advanced(readPosition, chunk, capacity);
         if (crossfadePosition == crossfadeLength)
         {
             // A new delay is taken once per crossfade, at its end: the next one moves to it.

@@ -168,6 +168,37 @@ TEST(Delay, EchoesOfAnImpulseFollowTheLoop)
     }
 }
 
+TEST(Delay, EveryHeadTakesTheModeAtTheNextBlock)
+{
+    // The heads of every line (those ping-pong has not used yet too) follow the delay's mode, each change
+    // and after new lines were built.
+    auto headsAt = [](const Delay& delay, std::int32_t mode)
+    {
+        for (const auto& line : delay.getLines())
+            for (const auto& head : line->reads)
+                if (head->interpolationMode.load() != mode) return false;
+        return true;
+    };
+    DelayRig rig;
+    Settings s;
+    const std::vector<std::vector<float>> quiet(2, std::vector<float>(64, 0.0f));
+    rig.run(quiet, s);
+    EXPECT_TRUE(headsAt(*rig.delay, DelayRead::kCubic));
+    for (std::int32_t mode : {DelayRead::kLinear, DelayRead::kCrossfade, DelayRead::kCubic, DelayRead::kLinear})
+    {
+        rig.delay->setInterpolationMode(mode);
+        rig.run(quiet, s);
+        EXPECT_TRUE(headsAt(*rig.delay, mode)) << mode;
+    }
+    // New lines are built with the mode the delay holds then; set back before the next block, the mode
+    // the heads last took must reach them too.
+    rig.delay->setInterpolationMode(DelayRead::kCrossfade);
+    rig.kit.prepare(3, 48000.0f);
+    rig.delay->setInterpolationMode(DelayRead::kLinear);
+    rig.run(std::vector<std::vector<float>>(3, std::vector<float>(64, 0.0f)), s);
+    EXPECT_TRUE(headsAt(*rig.delay, DelayRead::kLinear));
+}
+
 TEST(Delay, SynchronisedTimeFollowsTheTempoAndTheOffset)
 {
     const struct
