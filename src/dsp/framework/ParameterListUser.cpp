@@ -30,7 +30,7 @@ void ParameterListUser::initParameterList(std::shared_ptr<ParameterList> list)
         user->initParameterList(parameterList);
 }
 
-void ParameterListUser::setVoiceIndex(unsigned long index, unsigned long count)
+void ParameterListUser::changeVoiceIndex(unsigned long index, unsigned long count)
 {
     // Set from outside the owner's pass: the owner's users no longer all hold what the owner holds.
     if (index != voiceIndex || count != voiceCount)

@@ -24,8 +24,12 @@ public:
     void addParameterListUser(ParameterListUser* user);
     void initParameterList(std::shared_ptr<ParameterList> list);
     // Audio thread, before every sub-block (the processor sets (0, 0)), passed down the users. A call
-    // that changes nothing here or below returns at once.
-    void setVoiceIndex(unsigned long index, unsigned long count);
+    // that changes nothing here or below returns at once, where it is made.
+    void setVoiceIndex(unsigned long index, unsigned long count)
+    {
+        if (voiceInStep && index == voiceIndex && count == voiceCount) return;
+        changeVoiceIndex(index, count);
+    }
     // Audio thread: a block running its sub-blocks on part of the block sets that part's start. The
     // same at once for an offset the users below already hold.
     void setParameterBufferOffset(unsigned long offset);
@@ -55,6 +59,7 @@ private:
     // The passes down the users, and what marks the users above out of step when a user is set
     // directly, from outside its owner's pass.
     void passVoiceIndex(unsigned long index, unsigned long count);
+    void changeVoiceIndex(unsigned long index, unsigned long count);
     void passParameterBufferOffset(unsigned long offset);
     void ownersOutOfStep();
 

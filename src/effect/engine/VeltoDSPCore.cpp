@@ -264,13 +264,6 @@ void VeltoDSPCore::preProcess(unsigned long n)
     DSPCore::preProcess(n);
 }
 
-bool VeltoDSPCore::inputFiltersOn() const
-{
-    for (const auto& filter : inputFilters->getFilters())
-        if (filter->isEnabled()) return true;
-    return false;
-}
-
 bool VeltoDSPCore::blockIsIdle()
 {
     if (!silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
@@ -430,6 +423,7 @@ void VeltoDSPCore::parameterChanged(Nullable<unsigned long> id, float value)
     case InputFilterState:
         for (const auto& filter : inputFilters->getFilters())
             filter->setEnabled(on);
+        inputFiltersSwitchedOn.store(on, std::memory_order_relaxed);
         return;
     case SyncMode:
         delay->sync.store(on, std::memory_order_relaxed);

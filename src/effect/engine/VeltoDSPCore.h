@@ -22,6 +22,7 @@
 #include "effect/engine/FeedbackProcessBlock.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -121,7 +122,7 @@ private:
                        Korvel::DSP::BlockParameterBase& resonanceInput) const;
     Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
     // Whether either input filter is switched on (any thread).
-    bool inputFiltersOn() const;
+    bool inputFiltersOn() const { return inputFiltersSwitchedOn.load(std::memory_order_relaxed); }
     // Audio thread: the block's input is zeros (+0) and the chain rests where zeros keep it; where the
     // delay's heads read only zeros too (the delay's skip judges that), the block plays zeros and changes
     // nothing but the delay's heads, positions and stores.
@@ -176,6 +177,9 @@ private:
     unsigned long connectedOffset = 0;
     unsigned long connectedVoice = 0;
 
+    // What the input filters' switch last set on both filters (they start switched on): read every block
+    // without reaching into the two filters.
+    std::atomic<bool> inputFiltersSwitchedOn{true};
     unsigned long skippedBlocks = 0;
     // Audio thread: the last block skipped the chain with the delay's heads at rest, at this values count.
     bool resting = false;
