@@ -5,6 +5,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -66,6 +67,7 @@ void Delay::init(unsigned long channels, float rate)
     channelStates.resize(channels);
     rest.holds = false;
     outputChannels.assign(channels, nullptr);
+    settledFromKnown = false;
     headsMode = -1; // new lines' heads take the mode at the next block
 }
 
@@ -373,6 +375,7 @@ void Delay::settle(const DelayData& data, unsigned long c, bool useSync, float b
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
     Settled& v = channelStates.at(c).settled;
+    settledFromKnown = false; // settleAll's memo no longer speaks for every channel
     v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
     if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
     v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
@@ -383,8 +386,26 @@ void Delay::settle(const DelayData& data, unsigned long c, bool useSync, float b
 
 void Delay::settleAll(const DelayData& data, Range<unsigned long> channels, bool useSync, float bpm)
 {
-    // Nothing of a channel's own enters the settled values (see settle): worked out once for all.
+    // Nothing of a channel's own enters the settled values (see settle): worked out once for all, and
+    // not again while what they come from holds to the bit over the same channels (settle, their only
+    // other writer, has them worked out again).
     if (channels.isEmpty()) return;
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    const std::array<std::uint32_t, 10> from{
+        (useSync ? 1u : 0u) | (data.timeOffset.isSet ? 2u : 0u) | (data.kill.isSet ? 4u : 0u) |
+            (data.freeze.isSet ? 8u : 0u),
+        bits(bpm),
+        bits(data.syncTime.value),
+        bits(data.freeTime.value),
+        bits(data.timeOffset.value),
+        bits(data.kill.value),
+        bits(data.freeze.value),
+        bits(data.feedback.value),
+        static_cast<std::uint32_t>(channels.first),
+        static_cast<std::uint32_t>(channels.last)};
+    if (settledFromKnown && from == settledFrom) return;
+    settledFrom = from;
+    settledFromKnown = true;
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
     Settled v;

@@ -5,6 +5,7 @@
 #include "dsp/blocks/DryWet.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,10 @@ private:
     std::vector<float*> outputChannels;
     // Audio thread: the interpolation mode last handed to every head (-1: none yet).
     std::int32_t headsMode = -1;
+    // Audio thread: the bit patterns of what the settled values were last worked out from (see
+    // settleAll), and whether they were.
+    std::array<std::uint32_t, 10> settledFrom{};
+    bool settledFromKnown = false;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;
     float maxDelayMs;

@@ -199,6 +199,40 @@ TEST(Delay, EveryHeadTakesTheModeAtTheNextBlock)
     EXPECT_TRUE(headsAt(*rig.delay, DelayRead::kLinear));
 }
 
+TEST(Delay, ABlockSkippedAtOtherValuesLeavesTheNextBlockItsOwn)
+{
+    // The settled pass keeps its values while what they come from holds; a block skipped on silence at
+    // other values in between settles the channels too, and the next block at the first values must
+    // play with those again.
+    DelayRig rig;
+    Settings s; // feedback 0.5
+    rig.run(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), s, 64);
+
+    TestAudio in(2, 64), out(2, 64);
+    DelayData data;
+    data.input = in.bus();
+    data.output = out.bus();
+    Settings other;
+    other.feedback = TestParameter::constant(0.9f);
+    other.freeTime.bind(data.freeTime, 0);
+    other.syncTime.bind(data.syncTime, 0);
+    other.timeOffset.bind(data.timeOffset, 0);
+    other.feedback.bind(data.feedback, 0);
+    other.pingPongStereo.bind(data.pingPongStereo, 0);
+    other.inertia.bind(data.inertia, 0);
+    other.freeze.bind(data.freeze, 0);
+    other.kill.bind(data.kill, 0);
+    other.mix.bind(data.mix, 0);
+    ASSERT_TRUE(rig.delay->wroteZerosLately());
+    bool skipped = false;
+    rig.kit.runBlock(64, [&] { skipped = rig.delay->skipSilentBlock(data, 64, {0, 1}); });
+    ASSERT_TRUE(skipped);
+
+    const auto y = rig.run(impulses(2, 1700), s, 64);
+    for (const auto& channel : y)
+        expectEchoes(channel, {{545, 1.0f}, {1090, 0.5f}, {1635, 0.25f}});
+}
+
 TEST(Delay, SynchronisedTimeFollowsTheTempoAndTheOffset)
 {
     const struct
