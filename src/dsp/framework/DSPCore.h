@@ -73,8 +73,11 @@ public:
     void init(unsigned long numChannels, float sampleRate) override;
     // Message thread, before init: the longest sub-block the tree will run (a host's largest block), to
     // which the pool and every block's per-block state are sized; clamped to kMinimumBlockSize ..
-    // kPoolBufferSize. A host block longer than this runs as several sub-blocks.
-    static constexpr unsigned long kMinimumBlockSize = 512;
+    // kPoolBufferSize. A host block longer than this runs as several sub-blocks. Sized to the host's own
+    // block, a short block's buffers lie side by side: with 512-sample buffers a 64-sample block used the
+    // first quarter of each, 2 KB apart, all in the same few sets of the first-level cache. The floor keeps
+    // a host that announces a handful of samples from splitting its real blocks into many sub-blocks.
+    static constexpr unsigned long kMinimumBlockSize = 64;
     void setMaximumBlockSize(unsigned long n);
     unsigned long getMaximumBlockSize() const { return maximumBlockSize; }
     // Audio thread: applies a pool rebuild requested since init (none from the core itself), does a

@@ -281,6 +281,31 @@ TEST_F(Core, InitBuildsThePoolForTheTreeAndTheModulatableParameters)
     EXPECT_EQ(pool->builtChannels, 3u);
 }
 
+// A host's short blocks borrow buffers as short as they are, one after the other in memory, instead of the
+// first lines of buffers far longer; an announcement below a short block's floor, or beyond the pool's
+// longest buffer, is held to the range.
+TEST_F(Core, ThePoolIsSizedToTheAnnouncedBlock)
+{
+    const std::pair<unsigned long, unsigned long> cases[] = {
+        {64, 64}, {128, 128}, {512, 512}, {3000, 3000}, {1, DSPCore::kMinimumBlockSize},
+        {DSPCore::kMinimumBlockSize - 1, DSPCore::kMinimumBlockSize}, {kPoolBufferSize + 1, kPoolBufferSize},
+    };
+    EXPECT_EQ(DSPCore::kMinimumBlockSize, 64u);
+    for (const auto& [announced, expected] : cases)
+    {
+        core.setMaximumBlockSize(announced);
+        core.init(2, 48000.0f);
+        EXPECT_EQ(core.getMaximumBlockSize(), expected) << announced;
+        const auto pool = core.getBufferPool();
+        EXPECT_EQ(pool->getBufferSize(), expected) << announced;
+        // Singles lie on whole lines right after each other.
+        const std::size_t stride = (expected + 15) / 16 * 16;
+        ASSERT_GE(pool->singles.all.size(), 2u);
+        EXPECT_EQ(pool->singles.all[1]->data, pool->singles.all[0]->data + stride) << announced;
+        block(expected);
+    }
+}
+
 TEST_F(Core, SubBlockOrder)
 {
     core.init(2, 48000.0f);
