@@ -144,7 +144,22 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), dspCore->getSampleRate());
     routeCoreBuses();
 
-    dspCore->initContext(&musicalContext, &transportState);
+    dspCore->initContext(&musicalContext, &transportState, &transportFetch);
+    switch (wrapperType)
+    {
+    case wrapperType_VST:
+    case wrapperType_VST3:
+    case wrapperType_LV2:
+    case wrapperType_Standalone:
+    case wrapperType_AudioUnit:
+    case wrapperType_AudioUnitv3:
+    case wrapperType_AAX:
+        wrapperHoldsProcessLock = true;
+        break;
+    default:
+        wrapperHoldsProcessLock = false;
+        break;
+    }
     dspCore->setListener(this);
 
     webServices = std::make_unique<PluginWebServices>(this);
@@ -333,8 +348,12 @@ void PluginProcessor::echoMidiEvent(const std::uint8_t* data, int size)
 void PluginProcessor::process(juce::AudioBuffer<float>& buffer, std::vector<MidiData>& events,
                               unsigned long numSamples)
 {
-    const juce::ScopedLock lock(processLock);
-    copyTransport();
+    std::optional<juce::ScopedLock> lock;
+    if (!wrapperHoldsProcessLock) lock.emplace(processLock);
+    if (numSamples == 0)
+        copyTransport(); // a host may send an empty call to hand over its transport alone
+    else
+        transportFetch.markStale();
     pointCoreBuses(buffer, 0);
 
     // A block longer than the core's scratch buffers runs as several, each seeing the host's buffer from

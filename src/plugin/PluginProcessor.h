@@ -3,6 +3,7 @@
 #include "dsp/framework/ArrayParameter.h"
 #include "dsp/framework/BufferPool.h"
 #include "dsp/framework/ChannelLayout.h"
+#include "dsp/framework/ContextSource.h"
 #include "dsp/framework/DSPCore.h"
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/framework/Nullable.h"
@@ -162,8 +163,10 @@ public:
     // DSPCore::Listener, on the thread that set the text or list: copied to an attached editor.
     void stringParameterChanged(Nullable<unsigned long> index, std::string value) override;
     void stringArrayParameterChanged(Nullable<unsigned long> index, StringArrayValues values) override;
-    // Audio thread, called by processBlock only, under the processing lock for the whole call: the host's
-    // transport into the musical context, the buses onto the buffer, then the core over [0, numSamples).
+    // Audio thread, called by processBlock only, under the processing lock for the whole call: the buses
+    // onto the buffer, then the core over [0, numSamples). The host's transport is copied into the musical
+    // context when a block first reads it in the call (most settings read none), or at once for an empty
+    // call.
     virtual void process(juce::AudioBuffer<float>& buffer, std::vector<MidiData>& events,
                          unsigned long numSamples);
     // DSPCore::Listener (the parameter path): the model changed a value the host must follow.
@@ -190,14 +193,15 @@ public:
     HostParameterTrees& getParameterTrees() { return trees; }
     PresetScanner& getPresetScanner() { return *presetScanner; }
     Listener* getListener() const { return listener.load(); }
-    // Audio thread (or while nothing processes): what the last block copied from the host.
+    // Audio thread (or while nothing processes): what a block last had copied from the host.
     const MusicalContext& getMusicalContext() const { return musicalContext; }
     const TransportState& getTransportState() const { return transportState; }
 
     // Held by process and by the version notice; the editor's replay on attach takes it too. It is JUCE's
-    // callback lock, which every plug-in wrapper already holds around processBlock: the block takes it
-    // again as its owner (a recursive mutex counts, no locked instruction), where a lock of our own cost
-    // a second acquire and release per call. Nothing runs under it that waits for another lock.
+    // callback lock, which every plug-in wrapper (VST3, LV2, the Standalone's player) already holds around
+    // processBlock: there the block does not take it again (a re-entry cost some hundred instructions per
+    // call through the recursive priority-inheriting mutex). Called by anyone else, the block takes it.
+    // Nothing runs under it that waits for another lock.
     const juce::CriticalSection& processLock = getCallbackLock();
 
 private:
@@ -207,6 +211,7 @@ private:
     static BusesProperties busesFor(const PluginProperties& properties);
     // The core's output channel count: all outputs together or the main output's.
     int coreChannelCount() const;
+    // Audio thread: the play head's position into the musical context and transport (see process).
     void copyTransport();
     // The core's bus arrays onto the buffer's channels from `startSample` on, along busRoutes.
     void pointCoreBuses(juce::AudioBuffer<float>& buffer, int startSample);
@@ -243,6 +248,16 @@ private:
     std::atomic<bool> hostSync{true};
     MusicalContext musicalContext;
     TransportState transportState;
+    // Fetches the transport for the core's blocks at their first read in a call.
+    struct TransportFetch : ContextSource
+    {
+        explicit TransportFetch(PluginProcessor& p) : processor(p) {}
+        void refresh() override { processor.copyTransport(); }
+        PluginProcessor& processor;
+    } transportFetch{*this};
+    // Set at construction: whether the wrapper that made this instance holds processLock around
+    // processBlock (every JUCE plug-in wrapper), so that the block need not take it again.
+    bool wrapperHoldsProcessLock = false;
 
     // The thread inside processBlock, if any: changes made from there take the real-time road.
     std::atomic<std::thread::id> processingThread{};

@@ -98,8 +98,10 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         headsMode = mode;
     }
     const unsigned long lineCount = ping ? lines.size() : 1;
-    // Without a context (a block outside a core) the tempo is the host default.
-    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    // Without a context (a block outside a core) the tempo is the host default; only a synced time reads
+    // it, so a free one never has the host's transport fetched.
+    const float bpm =
+        useSync && musicalContext != nullptr ? static_cast<float>(currentMusicalContext()->bpm) : 120.0f;
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
     const bool stereoSet = data.pingPongStereo.isSet;
@@ -577,7 +579,8 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
         for (auto& head : line->reads)
             if (head->interpolationMode.load(std::memory_order_relaxed) != mode)
                 head->interpolationMode.store(mode, std::memory_order_relaxed);
-    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    const float bpm =
+        useSync && musicalContext != nullptr ? static_cast<float>(currentMusicalContext()->bpm) : 120.0f;
     for (unsigned long c : channels)
         settle(data, c, useSync, bpm);
 
@@ -631,7 +634,8 @@ bool Delay::skipAgainAtRest(unsigned long n, Range<unsigned long> channels)
     // smoothing held where it is (skipZerosAtRest's check and mark, already made); only the positions move.
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
-    const float bpm = musicalContext != nullptr ? static_cast<float>(musicalContext->bpm) : 120.0f;
+    const float bpm =
+        useSync && musicalContext != nullptr ? static_cast<float>(currentMusicalContext()->bpm) : 120.0f;
     if (useSync != rest.sync || ping != rest.pingPong || interpolationMode.load(std::memory_order_relaxed) != rest.mode ||
         (useSync && bpm != rest.bpm))
     {

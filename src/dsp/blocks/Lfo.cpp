@@ -119,7 +119,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     else
     {
         WorkArrayBuf<float> rates(this);
-        const double bpm = musicalContext != nullptr ? musicalContext->bpm : 120.0;
+        const double bpm = musicalContext != nullptr ? currentMusicalContext()->bpm : 120.0;
         for (unsigned long c : run)
         {
             const float v = snapSyncValue(BlockValues::valueAt(data.syncRate, c, 0));

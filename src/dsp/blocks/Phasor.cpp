@@ -125,14 +125,16 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
         generate(data, 0, n, channels);
         return;
     }
-    if (!transportState->isPlaying)
+    const TransportState* transport = currentTransportState();
+    const MusicalContext* musical = currentMusicalContext();
+    if (!transport->isPlaying)
     {
         wasPlaying = false;
         generate(data, 0, n, channels);
         return;
     }
 
-    const double quartersPerSecond = musicalContext->bpm / 60.0;
+    const double quartersPerSecond = musical->bpm / 60.0;
     if (!(quartersPerSecond > 0.0))
     {
         // No tempo, no song position to follow.
@@ -142,10 +144,10 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
     }
     const double rate = sampleRate;
     const double start =
-        std::max(musicalContext->ppqPosition, 0.0) + blockBufferOffset * quartersPerSecond / rate;
+        std::max(musical->ppqPosition, 0.0) + blockBufferOffset * quartersPerSecond / rate;
     const double end = start + n * quartersPerSecond / rate;
     const bool loopEndInBlock =
-        transportState->isLooping && start < transportState->loopEnd && transportState->loopEnd <= end;
+        transport->isLooping && start < transport->loopEnd && transport->loopEnd <= end;
 
     if (syncMode == Always || loopEndInBlock || (syncMode == OnStartAndLoop && !wasPlaying))
         resynchronise(data, start, quartersPerSecond, 0, n, channels);
@@ -155,10 +157,10 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
     else
     {
         const auto split = static_cast<unsigned long>(
-            std::floor((transportState->loopEnd - start) * rate / quartersPerSecond));
+            std::floor((transport->loopEnd - start) * rate / quartersPerSecond));
         const unsigned long k = std::min(split, n);
         generate(data, 0, k, channels);
-        resynchronise(data, transportState->loopStart, quartersPerSecond, k, n, channels);
+        resynchronise(data, transport->loopStart, quartersPerSecond, k, n, channels);
         generate(data, k, n - k, channels);
     }
     wasPlaying = true;

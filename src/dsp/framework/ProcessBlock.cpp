@@ -53,7 +53,7 @@ void ProcessBlock::collectCalledChildren()
 void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
 {
     child->init(numChannels, sampleRate);
-    child->initContext(musicalContext, transportState);
+    child->initContext(musicalContext, transportState, contextSource);
     child->setHasUI(hasUI.load());
     initSubBufferPoolUser(child.get());
     child->parent = this;
@@ -78,12 +78,13 @@ bool ProcessBlock::removeProcessBlock(const ProcessBlock* child)
     return true;
 }
 
-void ProcessBlock::initContext(MusicalContext* context, TransportState* transport)
+void ProcessBlock::initContext(MusicalContext* context, TransportState* transport, ContextSource* source)
 {
     musicalContext = context;
     transportState = transport;
+    contextSource = source;
     for (auto& child : children)
-        child->initContext(context, transport);
+        child->initContext(context, transport, source);
 }
 
 void ProcessBlock::setHasUI(bool shown)

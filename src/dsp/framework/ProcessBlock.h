@@ -2,6 +2,7 @@
 
 #include "dsp/framework/BlockParameterBase.h"
 #include "dsp/framework/BufferPoolUser.h"
+#include "dsp/framework/ContextSource.h"
 #include "dsp/framework/MusicalContext.h"
 #include "dsp/framework/ProcessBlockData.h"
 #include "dsp/framework/Range.h"
@@ -40,7 +41,8 @@ public:
     // Message thread, while the tree does not process: detaches a child and its pool registrations.
     // Returns whether it was a child.
     bool removeProcessBlock(const ProcessBlock* child);
-    void initContext(MusicalContext* context, TransportState* transport);
+    // `source`, when given, is asked for the host's copy before a block reads either in a host call.
+    void initContext(MusicalContext* context, TransportState* transport, ContextSource* source = nullptr);
     // Message thread. Children hear their hook before their parent, whether or not the flag changed.
     void setHasUI(bool shown);
     // Audio thread. Stops at the first block whose offset is unchanged. A block that runs only some of
@@ -62,6 +64,7 @@ public:
     unsigned long getNumChannels() const { return numChannels; }
     unsigned long getBlockBufferOffset() const { return blockBufferOffset; }
     bool getHasUI() const { return hasUI.load(); }
+    // As last fetched (no fetch).
     MusicalContext* getMusicalContext() const { return musicalContext; }
     TransportState* getTransportState() const { return transportState; }
     const std::vector<std::shared_ptr<ProcessBlock>>& getChildren() const { return children; }
@@ -74,8 +77,23 @@ protected:
     // branches that hold one.
     void takesBlockCalls();
 
+    // Audio thread: the tempo and transport of this host call, fetched at the first read of the call.
+    const MusicalContext* currentMusicalContext() const
+    {
+        if (contextSource != nullptr) contextSource->refreshIfStale();
+        return musicalContext;
+    }
+    const TransportState* currentTransportState() const
+    {
+        if (contextSource != nullptr) contextSource->refreshIfStale();
+        return transportState;
+    }
+
+    // As last fetched: the audio thread reads them through the two above, or a call's own tempo may not
+    // have been fetched yet.
     MusicalContext* musicalContext = nullptr;
     TransportState* transportState = nullptr;
+    ContextSource* contextSource = nullptr;
     float sampleRate = 0.0f;
     unsigned long numChannels = 0;
     unsigned long blockBufferOffset = 0;

@@ -310,6 +310,42 @@ TEST_F(AudioRoadTest, AnEmptyBlockCopiesTheTransportButRunsNoCore)
     p->setPlayHead(nullptr);
 }
 
+TEST_F(AudioRoadTest, ThePlayHeadIsAskedOncePerCallAndOnlyWhenABlockReadsTheTransport)
+{
+    struct Case
+    {
+        const char* name;
+        bool reads;
+        int samples; // the processor is prepared for 64: 200 samples run as four sub-blocks
+        int asked;
+        double bpm; // what the processor holds afterwards
+    };
+    const Case cases[] = {
+        {"read", true, 64, 1, 100.0},
+        {"read in four sub-blocks", true, 200, 1, 100.0},
+        {"not read", false, 64, 0, 120.0},
+        {"not read in four sub-blocks", false, 200, 0, 120.0},
+        {"empty call", false, 0, 1, 100.0},
+    };
+    for (const auto& c : cases)
+    {
+        auto p = make(64);
+        FakePlayHead head;
+        head.position = position(100.0);
+        p->setPlayHead(&head);
+        p->core().readsTransport = c.reads;
+        processOne(*p, c.samples);
+        EXPECT_EQ(head.asked, c.asked) << c.name;
+        EXPECT_EQ(p->getMusicalContext().bpm, c.bpm) << c.name;
+        // The next call asks again: a host's tempo is that call's.
+        head.position = position(90.0);
+        processOne(*p, c.samples);
+        EXPECT_EQ(head.asked, 2 * c.asked) << c.name;
+        if (c.asked > 0) EXPECT_EQ(p->getMusicalContext().bpm, 90.0) << c.name;
+        p->setPlayHead(nullptr);
+    }
+}
+
 TEST_F(AudioRoadTest, LongBlocksRunInSubBlocksOfTheCoresLimit)
 {
     struct Case

@@ -73,7 +73,11 @@ void FixtureCore::process(unsigned long n, unsigned long outputBus)
         inputStarts[processCalls] = inputBuses[0].channels[0] + blockBufferOffset;
     }
     ++processCalls;
-    lastBpm = musicalContext->bpm;
+    if (readsTransport)
+    {
+        lastBpm = currentMusicalContext()->bpm;
+        lastBpm = std::max(lastBpm, currentMusicalContext()->bpm);
+    }
     flushedToZero = DSP::ScopedFlushToZero::isOn();
 
     // A loan of a whole pool buffer: a sub-block longer than the pool would run past it.

@@ -58,6 +58,8 @@ public:
     std::array<unsigned long, kRecorded> lengths{};
     std::array<const float*, kRecorded> inputStarts{}; // channel 0 of the input bus at each call
     double lastBpm = 0.0;
+    // Set while nothing processes: whether process reads the tempo (twice per sub-block) or not at all.
+    bool readsTransport = true;
     bool flushedToZero = false; // whether subnormals were flushed during the last call
 
 private:
@@ -84,8 +86,13 @@ DSP::ResourcesManager foldersBelow(const std::string& root);
 class FakePlayHead : public juce::AudioPlayHead
 {
 public:
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        ++asked;
+        return position;
+    }
     juce::Optional<PositionInfo> position;
+    mutable int asked = 0;
 };
 
 // Records every editor callback.
