@@ -371,19 +371,25 @@ void Delay::noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& l
     }
 }
 
-void Delay::settle(const DelayData& data, unsigned long c, bool useSync, float bpm)
+Delay::Settled Delay::settledValues(const DelayData& data, bool useSync, float bpm)
 {
     // The time and gains as the general path's buffers would hold them.
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
-    Settled& v = channelStates.at(c).settled;
-    settledFromKnown = false; // settleAll's memo no longer speaks for every channel
+    Settled v;
     v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
     if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
     v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
     v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
     v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
     v.killed = killSet && data.kill.value >= 1.0f;
+    return v;
+}
+
+void Delay::settle(const DelayData& data, unsigned long c, bool useSync, float bpm)
+{
+    channelStates.at(c).settled = settledValues(data, useSync, bpm);
+    settledFromKnown = false; // settleAll's memo no longer speaks for every channel
 }
 
 void Delay::settleAll(const DelayData& data, Range<unsigned long> channels, bool useSync, float bpm)
@@ -408,15 +414,7 @@ void Delay::settleAll(const DelayData& data, Range<unsigned long> channels, bool
     if (settledFromKnown && from == settledFrom) return;
     settledFrom = from;
     settledFromKnown = true;
-    const bool killSet = data.kill.isSet;
-    const bool freezeSet = data.freeze.isSet;
-    Settled v;
-    v.timeMs = useSync ? data.syncTime.value * (240000.0f / bpm) : data.freeTime.value;
-    if (data.timeOffset.isSet) Vec::scaleAdd(&v.timeMs, data.timeOffset.value, &v.timeMs, &v.timeMs, 1);
-    v.killGain = killSet ? 1.0f - data.kill.value : 1.0f;
-    v.loopGain = !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
-    v.writeGain = freezeSet ? (1.0f - data.freeze.value) * v.killGain : 1.0f;
-    v.killed = killSet && data.kill.value >= 1.0f;
+    const Settled v = settledValues(data, useSync, bpm);
     for (unsigned long c = channels.first; c <= channels.last; ++c)
         channelStates[c].settled = v;
 }

@@ -98,6 +98,7 @@ private:
     void processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
                         float** loops, float** reads, bool useSync, float bpm);
     // Channel c's settled time and gains, as the general path's buffers would hold them.
+    static Settled settledValues(const DelayData& data, bool useSync, float bpm);
     void settle(const DelayData& data, unsigned long c, bool useSync, float bpm);
     // The same for every channel of the range: the values hold one value each, the same for all of them.
     void settleAll(const DelayData& data, Range<unsigned long> channels, bool useSync, float bpm);
