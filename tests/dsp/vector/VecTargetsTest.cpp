@@ -1335,6 +1335,41 @@ std::vector<float> limiterSignal(Size n, unsigned seed, bool allQuiet = false)
     return v;
 }
 
+namespace
+{
+std::vector<float*> channelPointers(std::vector<std::vector<float>>& x)
+{
+    std::vector<float*> p;
+    for (auto& channel : x)
+        p.push_back(channel.data());
+    return p;
+}
+
+bool closeToReference(float a, float b)
+{
+    return sameBits(a, b) || std::fabs(a - b) <= 1e-4f * std::max(std::fabs(b), 1e-30f);
+}
+
+// Every channel's samples are the steps' in turn to the bit, and the reference's closely.
+::testing::AssertionResult channelsAgree(const std::vector<std::vector<float>>& got,
+                                         const std::vector<std::vector<float>>& inTurn,
+                                         const std::vector<std::vector<float>>& reference)
+{
+    for (Size c = 0; c < got.size(); ++c)
+        for (Size i = 0; i < got[c].size(); ++i)
+        {
+            if (!sameBits(got[c][i], inTurn[c][i]))
+                return ::testing::AssertionFailure() << "channel " << c << " at " << i << ": " << got[c][i]
+                                                     << ", in turn " << inTurn[c][i];
+            if (!closeToReference(got[c][i], reference[c][i]))
+                return ::testing::AssertionFailure() << "channel " << c << " at " << i << ": " << got[c][i]
+                                                     << ", reference " << reference[c][i];
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // The limiter's one pass is its passes in turn, to the bit, on every target: loud and quiet runs (so vectors of
 // peaks below the quiet level skip their log, others not, some of both in one vector), silence, NaN, infinities
 // and subnormals, with every kind of state the glide can hand on. The reference (libm's log and exp) stays close.
@@ -1369,15 +1404,6 @@ TEST(VecTargets, LimiterIsItsPassesInTurn)
         }
         return g;
     };
-    auto pointers = [](std::vector<std::vector<float>>& x)
-    {
-        std::vector<float*> p;
-        for (auto& channel : x)
-            p.push_back(channel.data());
-        return p;
-    };
-    auto close = [](float a, float b)
-    { return sameBits(a, b) || std::fabs(a - b) <= 1e-4f * std::max(std::fabs(b), 1e-30f); };
 
     forEachTarget(
         [&](const std::string& target)
@@ -1402,21 +1428,12 @@ TEST(VecTargets, LimiterIsItsPassesInTurn)
                                     for (Size c = 0; c < count; ++c)
                                         joined.push_back(signal(n, static_cast<unsigned>(c + 1)));
                                     auto inTurn = joined, reference = joined;
-                                    const float g = Vec::limit(pointers(joined).data(), count, s, state, n);
+                                    const float g = Vec::limit(channelPointers(joined).data(), count, s, state, n);
                                     const float want = passesInTurn(inTurn, s, state, n);
-                                    const float ref = Ref::limit(pointers(reference).data(), count, s, state, n);
+                                    const float ref = Ref::limit(channelPointers(reference).data(), count, s, state, n);
                                     ASSERT_TRUE(sameBits(g, want)) << g << ", in turn " << want;
-                                    ASSERT_TRUE(close(g, ref)) << g << ", reference " << ref;
-                                    for (Size c = 0; c < count; ++c)
-                                        for (Size i = 0; i < n; ++i)
-                                        {
-                                            ASSERT_TRUE(sameBits(joined[c][i], inTurn[c][i]))
-                                                << "channel " << c << " at " << i << ": " << joined[c][i]
-                                                << ", in turn " << inTurn[c][i];
-                                            ASSERT_TRUE(close(joined[c][i], reference[c][i]))
-                                                << "channel " << c << " at " << i << ": " << joined[c][i]
-                                                << ", reference " << reference[c][i];
-                                        }
+                                    ASSERT_TRUE(closeToReference(g, ref)) << g << ", reference " << ref;
+                                    ASSERT_TRUE(channelsAgree(joined, inTurn, reference));
                                 }
         });
 }
@@ -1492,15 +1509,6 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
         }
         return g;
     };
-    auto pointers = [](std::vector<std::vector<float>>& x)
-    {
-        std::vector<float*> p;
-        for (auto& channel : x)
-            p.push_back(channel.data());
-        return p;
-    };
-    auto close = [](float a, float b)
-    { return sameBits(a, b) || std::fabs(a - b) <= 1e-4f * std::max(std::fabs(b), 1e-30f); };
 
     forEachTarget(
         [&](const std::string& target)
@@ -1527,22 +1535,13 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
                                         for (Size c = 0; c < count; ++c)
                                             joined.push_back(limiterSignal(n, static_cast<unsigned>(c + 1), allQuiet));
                                         auto steps = joined, reference = joined;
-                                        const float g = Vec::limitGrouped(pointers(joined).data(), count, s, state, n);
+                                        const float g = Vec::limitGrouped(channelPointers(joined).data(), count, s, state, n);
                                         const float want = inTurn(steps, s, state, n);
                                         const float ref =
-                                            Ref::limitGrouped(pointers(reference).data(), count, s, state, n);
+                                            Ref::limitGrouped(channelPointers(reference).data(), count, s, state, n);
                                         ASSERT_TRUE(sameBits(g, want)) << g << ", in turn " << want;
-                                        ASSERT_TRUE(close(g, ref)) << g << ", reference " << ref;
-                                        for (Size c = 0; c < count; ++c)
-                                            for (Size i = 0; i < n; ++i)
-                                            {
-                                                ASSERT_TRUE(sameBits(joined[c][i], steps[c][i]))
-                                                    << "channel " << c << " at " << i << ": " << joined[c][i]
-                                                    << ", in turn " << steps[c][i];
-                                                ASSERT_TRUE(close(joined[c][i], reference[c][i]))
-                                                    << "channel " << c << " at " << i << ": " << joined[c][i]
-                                                    << ", reference " << reference[c][i];
-                                            }
+                                        ASSERT_TRUE(closeToReference(g, ref)) << g << ", reference " << ref;
+                                        ASSERT_TRUE(channelsAgree(joined, steps, reference));
                                     }
         });
 }
