@@ -537,13 +537,17 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 const ChannelData& state = channelStates[c];
                 const Settled& v = state.settled;
                 float* loop = loops[c];
-                // Written = loop x write gain + read x freeze (+0 unfrozen).
+                // Written = loop x write gain + read x freeze (+0 unfrozen), frozen straight into the store.
+                DelayWrite& store = *predecessor.writes[c];
                 if (freezeSet)
-                    Vec::scaleAddScaled(loop, v.writeGain, ping ? reads[c] : wet[c] + p, data.freeze.value, loop,
-                                        chunk);
+                {
+                    store.writeScaledSum(loop, v.writeGain, ping ? reads[c] : wet[c] + p, data.freeze.value, chunk);
+                }
                 else
+                {
                     Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
-                predecessor.writes.at(c)->write(loop, chunk);
+                    store.write(loop, chunk);
+                }
                 // Neither killed now nor latched: nothing to note.
                 if (v.killed || state.killed) noteKill(data, c, v.killed, line, predecessor);
             }

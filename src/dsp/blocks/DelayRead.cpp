@@ -6,6 +6,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -63,6 +64,7 @@ void DelayRead::init(unsigned long channels, float rate)
         Vec::ramp(offsetTable.data, kDelaySpare, -1.0f, offsetTable.size);
     }
     readPosition = static_cast<std::uint64_t>(DelayWrite::kGuard);
+    still.holds = false;
 }
 
 void DelayRead::indexStep(const float* delay, float* index, std::int32_t capacity, unsigned long n) const
@@ -106,6 +108,7 @@ void DelayRead::smoothingTimeFor(const DelayReadData& data, std::int32_t mode, B
 bool DelayRead::skipZerosAtRest(const DelayReadData& data, unsigned long n, Range<unsigned long> channels)
 {
     if (n == 0 || channels.isEmpty()) return true;
+    still.holds = false;
     const unsigned long c = channels.reversed ? channels.last : channels.first;
     const DelayWrite* store = data.source;
     if (store == nullptr || !store->allocated || data.delayTime.channelData(c) != nullptr ||
@@ -157,6 +160,8 @@ std::uint64_t advanced(std::uint64_t position, unsigned long n, std::int32_t cap
 
 void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned long n)
 {
+    if (still.holds && readStillAgain(data, c, out, n)) return;
+    still.holds = false;
     DelayWrite* store = data.source;
     if (store == nullptr || !store->allocated)
     {
@@ -182,6 +187,7 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
             // Without an output (a store of zeros) only the position moves.
             if (out != nullptr) readCubicAt(*store, delay, limit, out, n);
             readPosition = advanced(readPosition, n, capacity);
+            if (stillLastBlock && out != nullptr) noteStill(data, c, delay, limit, n);
             return;
         }
     }
@@ -224,6 +230,63 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
     readPosition = advanced(readPosition, n, capacity);
 }
 
+namespace
+{
+std::uint32_t bitsOf(float x)
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
+} // namespace
+
+void DelayRead::noteStill(const DelayReadData& data, unsigned long c, float delay, float limit, unsigned long n)
+{
+    // readCubicStill's whole delay and fraction; its bounds are checked at every read.
+    float x = delay > minDelaySamples ? delay : minDelaySamples;
+    x = x < limit ? x : limit;
+    if (!(x >= 0.0f) || data.source->control.capacity >= (1 << 24)) return;
+    still.whole = static_cast<std::int64_t>(x);
+    still.f = x - static_cast<float>(still.whole);
+    still.delayBits = bitsOf(data.delayTime.value);
+    still.timeSet = data.smoothingTime.isSet;
+    still.timeBits = bitsOf(data.smoothingTime.value);
+    still.minDelayBits = bitsOf(minDelaySamples);
+    still.store = data.source;
+    still.n = n;
+    still.c = c;
+    still.holds = true;
+}
+
+bool DelayRead::readStillAgain(const DelayReadData& data, unsigned long c, float* out, unsigned long n)
+{
+    // The same delay, smoothing, store, length and channel as the read that held still: the smoothing passes
+    // its constant again and changes nothing (the state is where that read left it), so only the read and
+    // the position are left, and no stale sample lies in the store to be zeroed first.
+    const DelayWrite* store = data.source;
+    if (out == nullptr || store != still.store || n != still.n || c != still.c ||
+        bitsOf(data.delayTime.value) != still.delayBits || data.smoothingTime.isSet != still.timeSet ||
+        bitsOf(data.smoothingTime.value) != still.timeBits || bitsOf(minDelaySamples) != still.minDelayBits ||
+        data.delayTime.channelData(c) != nullptr || data.smoothingTime.channelData(c) != nullptr ||
+        interpolationMode.load(std::memory_order_relaxed) != kCubic || !store->allocated || store->hasStaleSamples())
+        return false;
+    // readCubicStill's taps.
+    const auto length = static_cast<std::int64_t>(store->storageLength);
+    const std::int32_t capacity = store->control.capacity;
+    const std::int64_t base = static_cast<std::int64_t>(readPosition) - still.whole - 64;
+    const auto wrapped = static_cast<unsigned long>(
+        std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
+    const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
+    const unsigned long counts[2] = {wrapped, n - wrapped};
+    for (int r = 0; r < 2; ++r)
+        if (counts[r] > 0 && (starts[r] - 3 < 1 || starts[r] + static_cast<std::int64_t>(counts[r]) - 1 >= length - 1))
+            return false;
+    const float* table = store->control.storage.data;
+    if (counts[0] > 0) Vec::cubicRun(table + starts[0], still.f, out, counts[0]);
+    if (counts[1] > 0) Vec::cubicRun(table + starts[1], still.f, out + wrapped, counts[1]);
+    stillLastBlock = true;
+    readPosition = advanced(readPosition, n, capacity);
+    return true;
+}
+
 void DelayRead::delaysInSamples(const DelayReadData& data, unsigned long c, float* delays, unsigned long n) const
 {
     const float samplesPerMs = sampleRate * 0.001f;
@@ -263,6 +326,7 @@ void DelayRead::processPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, De
     }
 
     // run()'s steps for a moving cubic read, the two smoothers side by side.
+    a.still.holds = b.still.holds = false;
     WorkBuf<float> delaysA(&a), delaysB(&b);
     BufferRamperData smoothingA, smoothingB;
     smoothingTimeFor(dataA, modeA, smoothingA.time);
@@ -312,6 +376,7 @@ Vec::CircularRead DelayRead::takeUnsmoothedReads(const DelayWrite& store, unsign
     const std::int32_t capacity = store.control.capacity;
     samplesPerMs = sampleRate * 0.001f;
     stillLastBlock = false;
+    still.holds = false;
     const Vec::CircularRead geometry = circularRead(static_cast<float>(capacity) - static_cast<float>(n), capacity);
     readPosition = (readPosition + n) % static_cast<std::uint64_t>(capacity);
     return geometry;

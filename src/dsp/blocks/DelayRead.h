@@ -86,6 +86,27 @@ public:
 
 private:
     bool stillLastBlock = false;
+    // What the last read found when it held still at one delay with the cubic head: the key it read at and
+    // the taps' geometry. A read with the same key, from a store without stale samples, leaves the head as it
+    // found it but for the position again, and reads at the same whole delay and fraction.
+    struct StillRead
+    {
+        bool holds = false;
+        std::uint32_t delayBits = 0;
+        std::uint32_t timeBits = 0;
+        std::uint32_t minDelayBits = 0;
+        bool timeSet = false;
+        const DelayWrite* store = nullptr;
+        unsigned long n = 0;
+        unsigned long c = 0;
+        std::int64_t whole = 0;
+        float f = 0.0f;
+    } still;
+    // run()'s constant path at rest, once `still` holds for data: reads and moves on as it would, to the bit,
+    // and returns true; else false, with nothing done.
+    bool readStillAgain(const DelayReadData& data, unsigned long c, float* out, unsigned long n);
+    // Notes `still` after run()'s constant path left the head held still.
+    void noteStill(const DelayReadData& data, unsigned long c, float delay, float limit, unsigned long n);
     // The ramper's time in a mode: none cross-fading, else the smoothing time (50 ms unset).
     static void smoothingTimeFor(const DelayReadData& data, std::int32_t mode, BlockParameterBase& time);
     // processBlock for channel c, into out; without an output, over a store of zeros (see skipZeros).

@@ -70,6 +70,55 @@ void DelayWrite::write(const float* x, unsigned long k)
     }
 }
 
+void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k)
+{
+    const std::int32_t c = control.capacity;
+    if (!allocated || c <= 0) return;
+    // One piece at a time (the owners write one chunk, far less than a capacity), so that the piece's zeros
+    // are counted in the store where it went.
+    while (k > static_cast<unsigned long>(c))
+    {
+        writeScaledSum(a, s, b, t, static_cast<unsigned long>(c));
+        a += c;
+        b += c;
+        k -= static_cast<unsigned long>(c);
+    }
+    if (k == 0) return;
+    if (fresh < c) fresh = static_cast<std::int32_t>(std::min<unsigned long>(static_cast<unsigned long>(c),
+                                                                             static_cast<unsigned long>(fresh) + k));
+    float* storage = control.storage.data;
+    const auto piece = static_cast<std::int32_t>(k);
+    const std::int32_t p = control.writePosition;
+    std::int32_t first = piece;
+    if (p + piece <= c + kGuard)
+    {
+        Vec::scaleAddScaled(a, s, b, t, storage + p, static_cast<Vec::Size>(piece));
+        control.writePosition = p + piece;
+    }
+    else
+    {
+        first = c + kGuard - p;
+        Vec::scaleAddScaled(a, s, b, t, storage + p, static_cast<Vec::Size>(first));
+        Vec::scaleAddScaled(a + first, s, b + first, t, storage + kGuard, static_cast<Vec::Size>(piece - first));
+        Vec::copy(storage + c, storage, kGuard);
+        control.writePosition = p + piece - c;
+    }
+    // write()'s count of zeros at the end, read back from where the piece went: its last piece - first
+    // samples from the guard on, the first ones up to the area's end.
+    const float* tail = storage + control.writePosition;
+    const auto after = static_cast<unsigned long>(piece - first);
+    unsigned long zeros = 0;
+    while (zeros < after && tail[-1 - static_cast<long>(zeros)] == 0.0f)
+        ++zeros;
+    if (zeros == after)
+    {
+        const float* end = storage + p + first;
+        while (zeros < k && end[-1 - static_cast<long>(zeros - after)] == 0.0f)
+            ++zeros;
+    }
+    zeroRun = zeros == k ? std::min<std::int64_t>(zeroRun + static_cast<std::int64_t>(k), c) : zeros;
+}
+
 void DelayWrite::clear()
 {
     // Stale samples still sit in memory: the store is known silent again only after a capacity of zeros.

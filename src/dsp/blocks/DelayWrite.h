@@ -37,6 +37,9 @@ public:
     void commit();
     // Audio thread: appends k samples at the write position, wrapping and refreshing the guards.
     void write(const float* x, unsigned long k);
+    // Audio thread: write() of a * s + b * t (as Vec::scaleAddScaled rounds it), worked out straight into
+    // the store instead of into a buffer first. a and b may not overlap the store.
+    void writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k);
     // Audio thread: every sample becomes stale (reads as zero); positions stay. No pass over the store.
     void clear();
     // Audio thread: whether every sample of the store is zero (the last capacity of writes were).

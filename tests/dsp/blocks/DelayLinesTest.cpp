@@ -117,6 +117,74 @@ TEST(DelayWrite, WriteEndingAtTheEndLeavesTheGuardsAndTheNextWrapsAndRefreshesTh
     EXPECT_EQ(longWrite.control.storage.data[longWrite.control.writePosition - 1], 150.0f);
 }
 
+// A sum worked out straight into the store leaves it as write() of the same sum does, to the bit: the
+// samples (signed zeros, NaN and infinities among them), the guards, the position and what the store knows
+// of its zeros and stale samples, for writes inside the store, ending at its end, across it and longer
+// than it, after a clear, and for sums ending in zeros.
+TEST(DelayWrite, ScaledSumWritesWhatWriteOfTheSumWrites)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        unsigned long before; // samples written first
+        unsigned long k;
+        float s, t;
+        bool clearFirst;
+        unsigned long zerosAtEnd; // trailing samples of a and b made zero
+    } rows[] = {
+        {"inside", 10, 20, 1.0f, 0.0f, false, 0},
+        {"ending at the end", 48, 20, 0.5f, -0.25f, false, 0},
+        {"across the end", 60, 20, 1.0f, 0.0f, false, 0},
+        {"from the very end", 68, 20, 1.0f, 0.0f, false, 0},
+        {"longer than the store", 30, 150, 1.0f, 0.0f, false, 0},
+        {"after a clear", 60, 20, 0.7f, 0.3f, true, 0},
+        {"ending in zeros", 60, 20, 1.0f, 0.0f, false, 7},
+        {"all zeros, across the end", 60, 20, 1.0f, 0.0f, false, 20},
+        {"zeros longer than the store", 10, 150, 1.0f, 0.0f, false, 150},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        std::vector<float> a = uniformNoise(r.k, 31), b = uniformNoise(r.k, 32);
+        const float specials[] = {-0.0f, 0.0f, nan, inf, -inf, 1.0e-40f};
+        for (std::size_t j = 0; j < std::size(specials) && 3 * j + 1 < r.k; ++j)
+        {
+            a[3 * j] = specials[j];
+            b[3 * j + 1] = specials[std::size(specials) - 1 - j];
+        }
+        if (r.k > 2) a[2] = b[2] = -0.0f;
+        for (unsigned long i = r.k - r.zerosAtEnd; i < r.k; ++i)
+            a[i] = b[i] = 0.0f;
+        std::vector<float> sum(r.k);
+        for (unsigned long i = 0; i < r.k; ++i)
+            sum[i] = a[i] * r.s + b[i] * r.t;
+
+        DelayWrite fused, plain;
+        for (DelayWrite* store : {&fused, &plain})
+        {
+            store->resize(1000.0f, 4.0f); // C = 68
+            store->write(uniformNoise(r.before, 33).data(), r.before);
+            if (r.clearFirst) store->clear();
+        }
+        fused.writeScaledSum(a.data(), r.s, b.data(), r.t, r.k);
+        plain.write(sum.data(), r.k);
+        EXPECT_EQ(fused.control.writePosition, plain.control.writePosition);
+        for (std::int64_t i = 0; i < plain.storageLength; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fused.control.storage.data[i]),
+                      std::bit_cast<std::uint32_t>(plain.control.storage.data[i]))
+                << "index " << i;
+        EXPECT_EQ(fused.hasStaleSamples(), plain.hasStaleSamples());
+        EXPECT_EQ(fused.holdsOnlyZeros(), plain.holdsOnlyZeros());
+        for (std::int64_t age = 0; age <= 70; ++age)
+            ASSERT_EQ(fused.holdsZerosWithin(age), plain.holdsZerosWithin(age)) << "age " << age;
+        for (std::int64_t i = 0; i < plain.storageLength; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fused.visibleSample(i)),
+                      std::bit_cast<std::uint32_t>(plain.visibleSample(i)))
+                << "visible " << i;
+    }
+}
+
 // A clear only marks the store's samples stale; what every head then reads (and the store holds for it)
 // equals what an eager clear of the whole store gives: delays inside, across and far beyond what was
 // written since, moving or still, over the store's end and for more than a whole capacity.
@@ -171,10 +239,13 @@ TEST(DelayRead, OneDelayValueReadsAsTheSameDelayInABuffer)
         float ms;
         unsigned long samples;
         bool clearBefore;
+        bool bypassed = false; // the smoothing bypassed over this segment, whatever the row gives
     } segments[] = {
         {5.0f, 700, false},  {5.3f, 2500, true}, {17.9f, 1500, false}, {0.0f, 300, false},
-        {40.0f, 400, false}, {5.3f, 3000, false}, {std::numeric_limits<float>::quiet_NaN(), 130, false},
-        {7.77f, 2000, false},
+        {40.0f, 400, false}, {5.3f, 3000, false},
+        // Held still, then the same delay after a clear, with the smoothing bypassed and back.
+        {5.3f, 900, true},   {5.3f, 500, false, true}, {5.3f, 700, false},
+        {std::numeric_limits<float>::quiet_NaN(), 130, false}, {7.77f, 2000, false},
     };
     const struct
     {
@@ -202,9 +273,10 @@ TEST(DelayRead, OneDelayValueReadsAsTheSameDelayInABuffer)
                         buffered.store.clear();
                     }
                     const auto x = uniformNoise(segment.samples, static_cast<unsigned>(++seed));
-                    const auto a = one.run(x, TestParameter::constant(segment.ms), s.smoothing, chunk);
+                    const TestParameter smoothing = segment.bypassed ? TestParameter::constant(0.0f) : s.smoothing;
+                    const auto a = one.run(x, TestParameter::constant(segment.ms), smoothing, chunk);
                     const auto b = buffered.run(
-                        x, TestParameter::shared(std::vector<float>(segment.samples, segment.ms)), s.smoothing, chunk);
+                        x, TestParameter::shared(std::vector<float>(segment.samples, segment.ms)), smoothing, chunk);
                     ASSERT_EQ(a.size(), b.size());
                     for (unsigned long i = 0; i < a.size(); ++i)
                         ASSERT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
