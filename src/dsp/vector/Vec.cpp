@@ -637,18 +637,50 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
         b[k] = hn::ExtractLane(f, 1);
     };
     // Two samples a round: each history is then written once from a new value, with no moves between
-    // registers to shift it.
+    // registers to shift it. On x86 both channels' two samples come in as one load each and leave as one
+    // store each, clipped in one vector: (a[k], b[k], a[k + 1], b[k + 1]).
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128
+    using VD = hn::Vec<decltype(d)>;
+    const auto inPair = [&](Size k, VD& x0, VD& x1)
+    {
+        const __m128 both = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + k))),
+                                            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k))));
+        x0 = VD{_mm_cvtps_pd(both)};
+        x1 = VD{_mm_cvtps_pd(_mm_movehl_ps(both, both))};
+    };
+    const auto outPair = [&](Size k, VD y0, VD y1)
+    {
+        __m128 both = _mm_movelh_ps(_mm_cvtpd_ps(y0.raw), _mm_cvtpd_ps(y1.raw));
+        // The instructions' own maximum and minimum are clipLanes to the bit (x > low ? x : low, NaN giving
+        // low, then y < high ? y : high).
+        if constexpr (clip) both = _mm_min_ps(_mm_max_ps(both, _mm_set1_ps(low)), _mm_set1_ps(high));
+        both = _mm_shuffle_ps(both, both, _MM_SHUFFLE(3, 1, 2, 0)); // a[k], a[k + 1], b[k], b[k + 1]
+        _mm_storel_pi(reinterpret_cast<__m64*>(a + k), both);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(b + k), both);
+    };
+#else
+    const auto inPair = [&](Size k, auto& x0, auto& x1)
+    {
+        x0 = in(k);
+        x1 = in(k + 1);
+    };
+    const auto outPair = [&](Size k, auto y0, auto y1)
+    {
+        out(k, y0);
+        out(k + 1, y1);
+    };
+#endif
     Size k = 0;
     for (; k + 2 <= n; k += 2)
     {
-        const auto x0 = in(k), x1 = in(k + 1);
+        auto x0 = hn::Zero(d), x1 = hn::Zero(d);
+        inPair(k, x0, x1);
         const auto y0 = section(p0, p1, p2, p3, p4, x0, u1, u2, w1, w2);
         const auto y1 = section(p0, p1, p2, p3, p4, x1, x0, u1, y0, w1);
         const auto s0 = hn::PromoteTo(d, hn::DemoteTo(df, y0)), s1 = hn::PromoteTo(d, hn::DemoteTo(df, y1));
         const auto t0 = section(q0, q1, q2, q3, q4, s0, v1, v2, z1, z2);
         const auto t1 = section(q0, q1, q2, q3, q4, s1, s0, v1, t0, z1);
-        out(k, t0);
-        out(k + 1, t1);
+        outPair(k, t0, t1);
         u2 = x0;
         u1 = x1;
         w2 = y0;
