@@ -505,9 +505,10 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 // What settledHead(data, line, c, p) hands the head.
                 DelayReadData& head = state.head;
                 head.bus.buffer = read;
-                head.source = line.writes.at(c).get();
+                head.source = line.writes[c].get();
                 if (head.smoothingTime.buffer != nullptr) head.smoothingTime.buffer = data.inertia.channelData(c) + p;
-                line.reads.at(c)->processBlock(head, chunk, {0, 0});
+                DelayRead& reader = *line.reads[c];
+                if (!reader.readAgainHeldStill(head, chunk)) reader.processBlock(head, chunk, {0, 0});
                 // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
                 if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
                 if constexpr (ping) Vec::scaleAdd(read, k != c ? crossWeight : ownWeight, wet[c] + p, wet[c] + p, chunk);

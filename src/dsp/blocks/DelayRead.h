@@ -52,6 +52,13 @@ public:
     // at) with the cubic or linear head, so a block at the same delay leaves the head as it finds it
     // but for its position.
     bool heldStill() const { return stillLastBlock; }
+    // Audio thread: processBlock(data, n, {0, 0}) where the last read held still at data's delay and nothing it
+    // depends on changed since (see StillRead), to the bit and without passing the smoothing again; false,
+    // with nothing done, otherwise (processBlock then does the work).
+    bool readAgainHeldStill(const DelayReadData& data, unsigned long n)
+    {
+        return still.holds && n > 0 && readStillAgain(data, 0, data.bus.channelData(0), n);
+    }
     // Audio thread, on a store that holds only zeros (and so reads zeros at any delay): moves on as
     // processBlock would (smoothing, position, crossfade), without reading or writing a sample.
     void skipZeros(DelayReadData& data, unsigned long n, Range<unsigned long> channels);
