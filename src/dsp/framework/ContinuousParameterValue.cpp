@@ -183,39 +183,10 @@ ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
     return result;
 }
 
-ValueContainer ContinuousParameterValue::getValueToModulate(unsigned long voiceIndex)
+void ContinuousParameterValue::fillBeyond32(unsigned long count)
 {
-    if (modulationBuffers == nullptr) return getValue(voiceIndex);
-    const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
-    const unsigned long count = perChannel ? channelCount : 1;
-    if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(count, voiceIndex);
-    // The route writes into the channels' own buffers.
-    if (sharedChannels != 0) copySharedChannels();
-    float** channels = modulationBuffers->channels;
-    ValueContainer result;
-    result.value = (pendingChannels & 1u) != 0 ? rampBuffer.data[0] : channels[0][0];
-    if (perChannel)
-        result.channelBuffers = channels;
-    else
-        result.buffer = channels[0];
-    shownIsCurrent = false;
-    return result;
-}
-
-
-void ContinuousParameterValue::startModulationBlock(unsigned long count, unsigned long voiceIndex)
-{
-    // Filled when first read: a route writing the whole channel reads the ramp where it is.
-    const unsigned long filled = std::min<unsigned long>({count, modulationBuffers->count, 32});
-    pendingChannels = filled >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << filled) - 1u;
     for (unsigned long c = 32; c < count && c < modulationBuffers->count; ++c)
         Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
-    oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
-    sharedChannels = 0;
-    channelsAlike = true;
-    shownIsCurrent = false;
-    lastVoiceIndex = voiceIndex;
-    buffersFilled = true;
 }
 
 void ContinuousParameterValue::fillPending(unsigned long c)
@@ -223,20 +194,6 @@ void ContinuousParameterValue::fillPending(unsigned long c)
     if (pendingSource(c) == nullptr) return;
     Vec::copy(rampBuffer.data, modulationBuffers->channels[c], blockSize);
     pendingChannels &= ~(1u << c);
-}
-
-bool ContinuousParameterValue::modulationWrittenAlike(unsigned long last, unsigned long offset, unsigned long n)
-{
-    // Only a whole block, so that a reader finds channel 0's samples wherever it reads, and only where every
-    // channel a reader may ask for has a place among the buffers handed out.
-    if (modulationBuffers == nullptr || offset != 0 || n != blockSize || last >= handedChannels.size() ||
-        handedChannels.size() != channelCount || handedChannels.size() > modulationBuffers->count ||
-        !perChannelModulation.load(std::memory_order_relaxed))
-        return false;
-    const auto channels = static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1u) & ~std::uint64_t{1});
-    sharedChannels |= channels;
-    pendingChannels &= ~channels;
-    return true;
 }
 
 void ContinuousParameterValue::copySharedChannels()
@@ -301,11 +258,13 @@ void ContinuousParameterValue::publish(unsigned long count)
         changed = true;
     }
     if (changed) value.changed.store(true, std::memory_order_release);
-    if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown)
-    {
-        if (listener != nullptr) listener->onVisualizationStarted(this);
-        value.state.exchange(VisualizableValue::kShown);
-    }
+    if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown) startShowing();
+}
+
+void ContinuousParameterValue::startShowing()
+{
+    if (listener != nullptr) listener->onVisualizationStarted(this);
+    value.state.exchange(VisualizableValue::kShown);
 }
 
 bool ContinuousParameterValue::holdsStill() const

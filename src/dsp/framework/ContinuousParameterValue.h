@@ -8,6 +8,7 @@
 #include "dsp/framework/ValueRamper.h"
 #include "dsp/framework/Visualizable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -39,11 +40,35 @@ public:
     // or fills it (fillPending()); a channel left alone is filled by the next getValue(). Nothing is
     // published until the node calls publishModulation() after writing; getValue() publishes only what
     // changed since.
-    ValueContainer getValueToModulate(unsigned long voiceIndex);
+    // Inline: a route's one call fetches, writes and publishes without a call for either end.
+    ValueContainer getValueToModulate(unsigned long voiceIndex)
+    {
+        if (modulationBuffers == nullptr) return getValue(voiceIndex);
+        const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
+        if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(perChannel ? channelCount : 1, voiceIndex);
+        // The route writes into the channels' own buffers.
+        if (sharedChannels != 0) copySharedChannels();
+        float** channels = modulationBuffers->channels;
+        ValueContainer result;
+        result.value = (pendingChannels & 1u) != 0 ? rampBuffer.data[0] : channels[0][0];
+        if (perChannel)
+            result.channelBuffers = channels;
+        else
+            result.buffer = channels[0];
+        shownIsCurrent = false;
+        return result;
+    }
     void publishModulation()
     {
         if (modulationBuffers == nullptr || !buffersFilled) return;
-        publish(perChannelModulation.load(std::memory_order_relaxed) ? channelCount : 1);
+        const unsigned long count = perChannelModulation.load(std::memory_order_relaxed) ? channelCount : 1;
+        // Every channel written as channel 0 (handed out as its buffer): one value to show, as publish()
+        // finds it, without looking at each channel.
+        if (pendingChannels == 0 && count >= 1 && count <= 32 &&
+            (sharedChannels | 1u) == static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1u))
+            publishOneValue(modulationBuffers->channels[0][0]);
+        else
+            publish(count);
     }
     // Audio thread, after process(): whether getValue() hands out one value for the block (settled, not
     // modulated), and that value. Read so, it has none of getValue()'s work, as getValue() would have none.
@@ -99,7 +124,19 @@ public:
     // same, handed out as channel 0's buffer instead of copies. A route about to write the buffers
     // (getValueToModulate()) gets the copies first. Returns false, with nothing done, where the channels
     // cannot be handed out so (anything but the whole block from 0; then the caller copies them).
-    bool modulationWrittenAlike(unsigned long last, unsigned long offset, unsigned long n);
+    bool modulationWrittenAlike(unsigned long last, unsigned long offset, unsigned long n)
+    {
+        // Only a whole block, so that a reader finds channel 0's samples wherever it reads, and only where
+        // every channel a reader may ask for has a place among the buffers handed out.
+        if (modulationBuffers == nullptr || offset != 0 || n != blockSize || last >= handedChannels.size() ||
+            handedChannels.size() != channelCount || handedChannels.size() > modulationBuffers->count ||
+            !perChannelModulation.load(std::memory_order_relaxed))
+            return false;
+        const auto channels = static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1u) & ~std::uint64_t{1});
+        sharedChannels |= channels;
+        pendingChannels &= ~channels;
+        return true;
+    }
 
     // Whether a value that neither ramps nor is modulated in a block is handed out as a constant, so
     // that blocks take their constant paths, whether modulation routes of one value work out one
@@ -113,9 +150,42 @@ private:
     void takeModulationArray();
     void returnModulationArray();
     // The first call of a block (or of another voice): the buffers start over from the ramp.
-    void startModulationBlock(unsigned long count, unsigned long voiceIndex);
+    void startModulationBlock(unsigned long count, unsigned long voiceIndex)
+    {
+        // Filled when first read: a route writing the whole channel reads the ramp where it is.
+        const unsigned long filled = std::min<unsigned long>(std::min(count, modulationBuffers->count), 32);
+        pendingChannels = filled >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << filled) - 1u;
+        if (count > 32) fillBeyond32(count);
+        oneValueChannels = ramper.blockIsConstant ? ~std::uint32_t{0} : 0;
+        sharedChannels = 0;
+        channelsAlike = true;
+        shownIsCurrent = false;
+        lastVoiceIndex = voiceIndex;
+        buffersFilled = true;
+    }
+    // Channels past the 32 the masks follow are filled at once.
+    void fillBeyond32(unsigned long count);
     void fillAllPending();
     void publish(unsigned long count);
+    // What publish() does where every channel shows channel 0's first sample, `first`.
+    void publishOneValue(float first)
+    {
+        shownIsCurrent = true;
+        bool changed = false;
+        if (value.lastValues[0] != first)
+        {
+            changed = true;
+            value.lastValues[0] = value.values[0] = first;
+        }
+        if (value.channelCount.load(std::memory_order_relaxed) != 1)
+        {
+            value.channelCount.store(1, std::memory_order_release);
+            changed = true;
+        }
+        if (changed) value.changed.store(true, std::memory_order_release);
+        if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown) startShowing();
+    }
+    void startShowing();
     // Copies channel 0 into the channels handed out as it.
     void copySharedChannels();
     bool holdsStill() const;

@@ -102,6 +102,53 @@ void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsig
 void Modulation::modulateInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                    const ValueContainer& amount, const ValueContainer* curve, unsigned long n)
 {
+    modulateOnePass(signal, output, amount, curve, n);
+}
+
+namespace
+{
+// An amount or curve modulated alike on every channel is one buffer, so the route treats its channels alike.
+[[gnu::always_inline]] inline ValueContainer valueOf(ContinuousParameterValue& v, unsigned long voiceIndex,
+                                                    unsigned long offset)
+{
+    // A value that reads as one value is taken as it is: getValue() would only hand it out.
+    ValueContainer x;
+    if (v.readsAsConstant(x.value)) return x;
+    x = v.getValue(voiceIndex);
+    x.offset = offset;
+    if (x.channelBuffers != nullptr && v.modulationChannelsAlike())
+    {
+        x.buffer = x.channelBuffers[0];
+        x.channelBuffers = nullptr;
+    }
+    return x;
+}
+} // namespace
+
+void Modulation::runOnePass(const ValueContainer& signal, ContinuousParameterValue& amountValue,
+                            ContinuousParameterValue* curveValue, unsigned long voiceIndex, unsigned long offset,
+                            unsigned long n)
+{
+    // In the order the general road fills its records: the destination, the amount, the curve.
+    ContinuousParameterValue& target = *destination.value;
+    ValueContainer output = target.getValueToModulate(voiceIndex);
+    output.offset = offset;
+    const ValueContainer amount = valueOf(amountValue, voiceIndex, offset);
+    if (curveValue != nullptr)
+    {
+        const ValueContainer curve = valueOf(*curveValue, voiceIndex, offset);
+        modulateOnePass(signal, output, amount, &curve, n);
+    }
+    else
+        modulateOnePass(signal, output, amount, nullptr, n);
+    target.publishModulation();
+}
+
+[[gnu::always_inline]] inline void Modulation::modulateOnePass(const ValueContainer& signal,
+                                                              const ValueContainer& output,
+                                                              const ValueContainer& amount,
+                                                              const ValueContainer* curve, unsigned long n)
+{
     clearIfAsked();
     if (n == 0) return;
 

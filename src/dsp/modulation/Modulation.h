@@ -81,6 +81,12 @@ public:
     // processWithTakenDestination computes, to the bit, without its records and its other roads.
     void modulateInOnePass(const ValueContainer& signal, const ValueContainer& output, const ValueContainer& amount,
                            const ValueContainer* curve, unsigned long n);
+    // Audio thread, where takesOnePass(): the route's one call. Fetches the destination's values to write, the
+    // amount's and the curve's (none: no curve) for the voice from `offset`, runs modulateInOnePass and
+    // publishes the destination's shown values.
+    void runOnePass(const ValueContainer& signal, ContinuousParameterValue& amountValue,
+                    ContinuousParameterValue* curveValue, unsigned long voiceIndex, unsigned long offset,
+                    unsigned long n);
 
     // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);
@@ -112,6 +118,8 @@ private:
     void takePendingDestination();
     // Takes a clear asked for or due to new settings.
     void clearIfAsked();
+    void modulateOnePass(const ValueContainer& signal, const ValueContainer& output, const ValueContainer& amount,
+                         const ValueContainer* curve, unsigned long n);
     // modulateChannel's road for a signal of one value, for modulateInOnePass.
     bool modulateChannelByOneValue(float signal, const ValueContainer& output, const ValueContainer& amount,
                                    const ValueContainer* curve, unsigned long c, unsigned long lastAlike,

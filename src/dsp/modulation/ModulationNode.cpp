@@ -39,6 +39,7 @@ void ModulationNode::resolveParameters()
     curveValue = curveParameter != nullptr
                      ? dynamic_cast<ContinuousParameterValue*>(curveParameter->parameterValue.get())
                      : nullptr;
+    onePassValues = amountValue != nullptr && (curveParameter == nullptr || curveValue != nullptr);
 }
 
 bool ModulationNode::setDestination(Parameter* p)
@@ -94,6 +95,32 @@ void sharedWhenAlike(ValueContainer& input, const ContinuousParameterValue* valu
 }
 } // namespace
 
+[[gnu::always_inline]] inline void ModulationNode::showDepth(Range<unsigned long> channels)
+{
+    const auto show = [this](unsigned long c)
+    {
+        const float v = modulation->getDisplayValue(c);
+        if (!(v == value.lastValues[c]))
+        {
+            value.changed.store(true, std::memory_order_release);
+            value.lastValues[c] = v;
+            value.values[c] = v;
+        }
+    };
+    const unsigned long shown = value.lastValues.size();
+    if (!channels.reversed)
+    {
+        for (unsigned long c = channels.first; c <= channels.last && c < shown; ++c)
+            show(c);
+        return;
+    }
+    for (unsigned long c : channels)
+    {
+        if (c >= shown) break;
+        show(c);
+    }
+}
+
 void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels)
 {
     run(data.input, n, channels);
@@ -106,29 +133,10 @@ void ModulationNode::run(const ValueContainer& signal, unsigned long n, Range<un
     const Modulation::DestinationData& d = modulation->takeDestination();
     if (d.value == nullptr || !d.value->isModulationActive()) return;
 
-    // The common route: read and run without the block's records, in the order the records are filled.
-    if (amountValue != nullptr && (curveParameter == nullptr || curveValue != nullptr) &&
-        modulation->takesOnePass(signal))
+    // The common route: fetched, run and published in one call.
+    if (onePassValues && modulation->takesOnePass(signal))
     {
-        ValueContainer output = d.value->getValueToModulate(voiceIndex);
-        output.offset = parameterBufferOffset;
-        // A value that reads as one value is taken as it is: getValue() would only hand it out.
-        ValueContainer amount;
-        if (!amountValue->readsAsConstant(amount.value))
-        {
-            amount = amountValue->getValue(voiceIndex);
-            amount.offset = parameterBufferOffset;
-            sharedWhenAlike(amount, amountValue);
-        }
-        ValueContainer curve;
-        if (curveValue != nullptr && !curveValue->readsAsConstant(curve.value))
-        {
-            curve = curveValue->getValue(voiceIndex);
-            curve.offset = parameterBufferOffset;
-            sharedWhenAlike(curve, curveValue);
-        }
-        modulation->modulateInOnePass(signal, output, amount, curveValue != nullptr ? &curve : nullptr, n);
-        d.value->publishModulation();
+        modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
         showDepth(channels);
         return;
     }
@@ -155,31 +163,5 @@ void ModulationNode::run(const ValueContainer& signal, unsigned long n, Range<un
     modulation->processWithTakenDestination(m, n, run);
     d.value->publishModulation();
     showDepth(channels);
-}
-
-void ModulationNode::showDepth(Range<unsigned long> channels)
-{
-    const auto show = [this](unsigned long c)
-    {
-        const float v = modulation->getDisplayValue(c);
-        if (!(v == value.lastValues[c]))
-        {
-            value.changed.store(true, std::memory_order_release);
-            value.lastValues[c] = v;
-            value.values[c] = v;
-        }
-    };
-    const unsigned long shown = value.lastValues.size();
-    if (!channels.reversed)
-    {
-        for (unsigned long c = channels.first; c <= channels.last && c < shown; ++c)
-            show(c);
-        return;
-    }
-    for (unsigned long c : channels)
-    {
-        if (c >= shown) break;
-        show(c);
-    }
 }
 } // namespace Korvel::DSP

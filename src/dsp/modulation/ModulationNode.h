@@ -84,5 +84,7 @@ private:
     // Their values when ramped, which say whether their channels are alike while modulated.
     ContinuousParameterValue* amountValue = nullptr;
     ContinuousParameterValue* curveValue = nullptr;
+    // Both are values a route reads as they are: the route may take the one-pass road.
+    bool onePassValues = false;
 };
 } // namespace Korvel::DSP

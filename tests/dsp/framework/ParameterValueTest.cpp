@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -435,6 +438,48 @@ TEST_F(ModulatedValue, ChannelsWrittenAlikeReadChannelZerosSamplesWithoutACopy)
     value.getValueToModulate(0);
     EXPECT_FALSE(value.modulationWrittenAlike(1, 0, 16));
     EXPECT_FALSE(value.modulationWrittenAlike(1, 8, 24));
+}
+
+// Block after block, a route's publish shows what the channels hold: apart, two values; written alike (channel 1
+// handed out as channel 0), one; a change of either the value or the count is marked, a repeat is not, and the
+// first publish starts the display once.
+TEST_F(ModulatedValue, PublishingShowsTheChannelsAsWrittenBlockAfterBlock)
+{
+    struct Block
+    {
+        float first, second; // the second channel's value; NaN: written alike
+        unsigned long count;
+        bool changed;
+    };
+    const float alike = std::numeric_limits<float>::quiet_NaN();
+    const Block blocks[] = {{0.2f, 0.7f, 2, true},  {0.2f, alike, 1, true}, {0.2f, alike, 1, false},
+                            {0.3f, alike, 1, true}, {0.3f, 0.3f, 1, false}, {0.3f, 0.4f, 2, true},
+                            {0.3f, 0.4f, 2, false}, {0.5f, alike, 1, true}};
+    value.startModulation(true);
+    for (const Block& b : blocks)
+    {
+        SCOPED_TRACE(testing::Message() << "block " << (&b - blocks));
+        value.process(32);
+        const ValueContainer c = value.getValueToModulate(0);
+        std::fill(c.channelBuffers[0], c.channelBuffers[0] + 32, b.first);
+        value.modulationWritten(0);
+        if (std::isnan(b.second))
+            ASSERT_TRUE(value.modulationWrittenAlike(1, 0, 32));
+        else
+        {
+            std::fill(c.channelBuffers[1], c.channelBuffers[1] + 32, b.second);
+            value.modulationWritten(1);
+        }
+        value.value.changed.store(false);
+        value.publishModulation();
+        EXPECT_EQ(value.value.channelCount.load(), b.count);
+        EXPECT_EQ(value.value.changed.load(), b.changed);
+        EXPECT_EQ(value.value.values[0], b.first);
+        if (b.count == 2) EXPECT_EQ(value.value.values[1], b.second);
+        EXPECT_EQ(value.value.state.load(), VisualizableValue::kShown);
+    }
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_TRUE(log.events[0].first);
 }
 
 TEST_F(ModulatedValue, ANewVoiceRefillsTheBuffers)
