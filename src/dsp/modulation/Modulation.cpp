@@ -81,6 +81,7 @@ void Modulation::takePendingDestination()
     linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction;
     onePassDestination = linearMove && d.value != nullptr;
     rangeMap = linearMap(d.minValue, d.maxValue);
+    baseRatioKnown = false;
 }
 
 void Modulation::processBlock(ModulationData& data, unsigned long n, Range<unsigned long> channels)
@@ -294,6 +295,22 @@ bool Modulation::modulateChannelByOneValue(float signal, const ValueContainer& o
     return true;
 }
 
+float Modulation::ratioOf(float value)
+{
+    // The conversions are the destination's own and depend on the value alone: while the value holds (as a
+    // settled destination's does, block after block), its ratio does.
+    if (baseRatioKnown && std::memcmp(&value, &baseValue, sizeof value) == 0) return baseRatio;
+    // A step index too; on two samples, elementwise as over the block.
+    const DestinationData& d = destination;
+    float base[2] = {value, value};
+    if (d.valueToIndexFunction) d.valueToIndexFunction(d.minValue, d.maxValue, base, 2);
+    if (d.valueToRatioFunction) d.valueToRatioFunction(d.minValue, d.maxValue, base, 2);
+    baseValue = value;
+    baseRatio = base[0];
+    baseRatioKnown = true;
+    return baseRatio;
+}
+
 void Modulation::processWithTakenDestination(ModulationData& data, unsigned long n,
                                              Range<unsigned long> channels)
 {
@@ -417,99 +434,127 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         return true;
     }
 
-    // The other routes write the whole block too, reading the destination where it is; those that
-    // convert it in place fill it first.
-    const float* from = pending != nullptr ? pending + data.output.offset : dst;
     const auto written = [&] { if (d.value != nullptr) d.value->modulationWritten(channel); };
-    if (!work) work.emplace(this);
-    float* w = work->data();
-    bool amountApplied = false;
-    if (src == nullptr)
-        Vec::fill(w, data.input.value + bias, n);
-    else if (scaled && !invert && !curved)
+    if (src != nullptr && scaled && !invert && !d.isBool && baseIsOneValue)
     {
-        if (amount != nullptr)
-            Vec::offsetMultiply(src, bias, amount, w, n);
+        // A signal scaled into a destination of one value that converts or steps: the depth and the move
+        // into the ratio in one pass, as the passes below would make them, from the destination's ratio,
+        // then its conversion and its steps.
+        Vec::CurvedDepth depth;
+        depth.depth = {bias, data.amount.value, multiplier.load()};
+        depth.amounts = amount;
+        float w0 = src[0] + bias;
+        if (curved)
+        {
+            depth.widen = bipolar ? 2.0f : 1.0f;
+            depth.narrow = bipolar ? 0.5f : 1.0f;
+            depth.curve = data.curve.value;
+            depth.curves = data.curve.channelData(c);
+            const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
+            const float x = w0 * depth.widen;
+            w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
+        }
+        w0 = w0 * (amount != nullptr ? amount[0] : depth.depth.amount);
+        if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+        const float ratio = ratioOf((pending != nullptr ? pending + data.output.offset : dst)[0]);
+        const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
+        if (curved)
+            Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
+        else if (amount != nullptr)
+            Vec::moveInRangeByDepth(ratio, src, amount, depth.depth, asItIs, dst, n);
         else
-            Vec::offsetScale(src, bias, data.amount.value, w, n);
-        amountApplied = true;
-    }
-    else if (curved && bipolar && !invert)
-        // The curve works on -1 .. 1: a bipolar depth is widened to it here and narrowed back below.
-        Vec::offsetScale(src, bias, 2.0f, w, n);
-    else
-        Vec::offset(src, bias, w, n);
-
-    if (invert)
-    {
-        // A switch's odd channels get the opposite state, a continuous one the opposite depth.
-        Vec::scaleOffset(w, -1.0f, d.isBool ? 1.0f : 0.0f, w, n);
-    }
-
-    if (curved)
-    {
-        if (bipolar && (src == nullptr || invert)) Vec::scale(w, 2.0f, w, n);
-        if (const float* curve = data.curve.channelData(c))
-            Vec::sigmoid(w, curve, w, n);
-        else
-            Vec::sigmoid(w, data.curve.value, w, n);
-        if (bipolar) Vec::scale(w, 0.5f, w, n);
-    }
-
-    if (scaled && !amountApplied)
-    {
-        if (amount != nullptr)
-            Vec::multiply(w, amount, w, n);
-        else
-            Vec::scale(w, data.amount.value, w, n);
-    }
-
-    if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w[0] : w[0];
-
-    if (d.isBool)
-    {
-        // The state is the depth: the destination's own value is not read.
-        Vec::copy(w, dst, n);
-        Vec::clip(dst, 0.0f, 1.0f, dst, n);
+            Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
         if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
     }
     else
     {
-        const float m = multiplier.load();
-        if (m != 1.0f) Vec::scale(w, m, w, n);
-
-        // A destination of one value is converted to its ratio once (on two samples, as above).
-        float base[2] = {from[0], from[0]};
-        if (linearMove)
+        // The other routes write the whole block too, reading the destination where it is; those that
+        // convert it in place fill it first.
+        const float* from = pending != nullptr ? pending + data.output.offset : dst;
+        if (!work) work.emplace(this);
+        float* w = work->data();
+        bool amountApplied = false;
+        if (src == nullptr)
+            Vec::fill(w, data.input.value + bias, n);
+        else if (scaled && !invert && !curved)
         {
-            // Into the range's ratio, moved, held in 0 .. 1, back and held in the range: one pass.
-            const Vec::RangeMap& map = rangeMap;
-            if (baseIsOneValue)
-                Vec::moveInRange(base[0], w, map, dst, n);
+            if (amount != nullptr)
+                Vec::offsetMultiply(src, bias, amount, w, n);
             else
-                Vec::moveInRange(from, w, map, dst, n);
-            if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
-            written();
-            if (lastAlike > c) copyToAlike(data, c, lastAlike, total);
-            return true;
+                Vec::offsetScale(src, bias, data.amount.value, w, n);
+            amountApplied = true;
+        }
+        else if (curved && bipolar && !invert)
+            // The curve works on -1 .. 1: a bipolar depth is widened to it here and narrowed back below.
+            Vec::offsetScale(src, bias, 2.0f, w, n);
+        else
+            Vec::offset(src, bias, w, n);
+
+        if (invert)
+        {
+            // A switch's odd channels get the opposite state, a continuous one the opposite depth.
+            Vec::scaleOffset(w, -1.0f, d.isBool ? 1.0f : 0.0f, w, n);
         }
 
-        const Vec::RangeMap ratio; // 0 .. 1 as it is: clip(base + w, 0, 1)
-        if (baseIsOneValue)
+        if (curved)
         {
-            // A step index too, elementwise as over the block.
-            if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, base, 2);
-            if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, base, 2);
-            Vec::moveInRange(base[0], w, ratio, dst, n);
+            if (bipolar && (src == nullptr || invert)) Vec::scale(w, 2.0f, w, n);
+            if (const float* curve = data.curve.channelData(c))
+                Vec::sigmoid(w, curve, w, n);
+            else
+                Vec::sigmoid(w, data.curve.value, w, n);
+            if (bipolar) Vec::scale(w, 0.5f, w, n);
+        }
+
+        if (scaled && !amountApplied)
+        {
+            if (amount != nullptr)
+                Vec::multiply(w, amount, w, n);
+            else
+                Vec::scale(w, data.amount.value, w, n);
+        }
+
+        if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w[0] : w[0];
+
+        if (d.isBool)
+        {
+            // The state is the depth: the destination's own value is not read.
+            Vec::copy(w, dst, n);
+            Vec::clip(dst, 0.0f, 1.0f, dst, n);
+            if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
         }
         else
         {
-            if (pending != nullptr) d.value->fillPending(channel);
-            if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
-            if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
-            Vec::moveInRange(dst, w, ratio, dst, n);
+            const float m = multiplier.load();
+            if (m != 1.0f) Vec::scale(w, m, w, n);
+
+            if (linearMove)
+            {
+                // Into the range's ratio, moved, held in 0 .. 1, back and held in the range: one pass.
+                const Vec::RangeMap& map = rangeMap;
+                if (baseIsOneValue)
+                    Vec::moveInRange(from[0], w, map, dst, n);
+                else
+                    Vec::moveInRange(from, w, map, dst, n);
+                if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
+                written();
+                if (lastAlike > c) copyToAlike(data, c, lastAlike, total);
+                return true;
+            }
+
+            // A destination of one value is converted to its ratio once (on two samples, as above).
+            const Vec::RangeMap ratio; // 0 .. 1 as it is: clip(base + w, 0, 1)
+            if (baseIsOneValue)
+                Vec::moveInRange(ratioOf(from[0]), w, ratio, dst, n);
+            else
+            {
+                if (pending != nullptr) d.value->fillPending(channel);
+                if (d.valueToIndexFunction) d.valueToIndexFunction(min, max, dst, n);
+                if (d.valueToRatioFunction) d.valueToRatioFunction(min, max, dst, n);
+                Vec::moveInRange(dst, w, ratio, dst, n);
+            }
+            if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
         }
-        if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
     }
 
     const BufferConversionFunction* stepper =

@@ -113,6 +113,8 @@ private:
     // Returns whether it wrote the channel.
     bool modulateChannel(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n,
                          std::optional<WorkBuf<float>>& work, bool bipolar, bool invert);
+    // The destination's value as an index (where it has steps) and a ratio, by its conversions.
+    float ratioOf(float value);
     void copyToAlike(ModulationData& data, unsigned long c, unsigned long lastAlike, unsigned long n);
     void copyToAlike(const ValueContainer& output, unsigned long c, unsigned long lastAlike, unsigned long n);
     void takePendingDestination();
@@ -139,6 +141,10 @@ private:
     bool linearMove = true;  // a continuous destination of linear conversions, without steps
     bool onePassDestination = false; // linearMove onto a ramped value: see takesOnePass()
     Vec::RangeMap rangeMap;  // the linear conversions into the ratio and back
+    // Audio thread: the last value ratioOf() converted, and its ratio.
+    bool baseRatioKnown = false;
+    float baseValue = 0.0f;
+    float baseRatio = 0.0f;
     std::shared_ptr<BufferRamper> ramper;
     Buffer<float> displayValues;
     // Per channel: the next stepped value starts the ramper at rest. A cleared ramper keeps its state,

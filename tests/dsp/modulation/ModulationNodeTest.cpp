@@ -324,7 +324,9 @@ namespace
 // turns stereo on for a while (the channels part) and off again, and the macro moves, so that steps
 // ramp. Run with the shortcuts of settled values on or off: routes alike on every channel are then
 // worked out once or per channel.
-std::vector<float> alikeAndApartRun(unsigned long F::*destination, bool shortcuts)
+// The destination's own value moves to `moved` at block 45 and settles there: a route that keeps what it worked
+// out of the value must work it out again.
+std::vector<float> alikeAndApartRun(unsigned long F::*destination, float moved, bool shortcuts)
 {
     const bool before = ContinuousParameterValue::settledValuesAreConstants;
     ContinuousParameterValue::settledValuesAreConstants = shortcuts;
@@ -340,8 +342,9 @@ std::vector<float> alikeAndApartRun(unsigned long F::*destination, bool shortcut
         rig.change(rig.fixture.macros[0], 0.8f);
         rig.route(F::Lfo1, 0, target);
         rig.route(F::Macro1, 0, target);
-        for (int block = 0; block < 60; ++block)
+        for (int block = 0; block < 80; ++block)
         {
+            if (block == 45) rig.change(target, moved);
             if (block == 15) rig.change(macro.stereo, 1.0f);
             if (block == 30) rig.change(macro.stereo, 0.0f);
             if (block % 10 == 5) rig.change(rig.fixture.macros[0], 0.1f * static_cast<float>(block % 9));
@@ -367,19 +370,20 @@ TEST(ModulationNode, RoutesAlikeOnEveryChannelPlayWhatTheyPlayPerChannel)
     {
         const char* name;
         unsigned long F::*destination;
-        bool parts; // whether the stereo stretch sets the channels apart
+        float moved; // the destination's own value later on
+        bool parts;  // whether the stereo stretch sets the channels apart
     };
-    const Case cases[] = {{"linear", &F::level, true},
-                          {"logarithmic", &F::frequency, true},
-                          {"whole numbers", &F::semitones, true},
+    const Case cases[] = {{"linear", &F::level, 0.3f, true},
+                          {"logarithmic", &F::frequency, 300.0f, true},
+                          {"whole numbers", &F::semitones, 5.0f, true},
                           // Too small a depth to leave the step; the switch's state is the LFO's.
-                          {"fractions", &F::division, false},
-                          {"switch", &F::freeze, false}};
+                          {"fractions", &F::division, 2.0f, false},
+                          {"switch", &F::freeze, 1.0f, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto once = alikeAndApartRun(c.destination, true);
-        const auto apart = alikeAndApartRun(c.destination, false);
+        const auto once = alikeAndApartRun(c.destination, c.moved, true);
+        const auto apart = alikeAndApartRun(c.destination, c.moved, false);
         ASSERT_EQ(once.size(), apart.size());
         std::size_t differing = 0, first = once.size();
         for (std::size_t i = 0; i < once.size(); ++i)
