@@ -284,13 +284,25 @@ void SigmoidPerElementKernel(const float* a, const float* c, float* out, Size n)
     map2(a, c, out, n, [](auto d, auto x, auto y) { return sigmoidLanes(d, x, y, hn::Add(y, hn::Set(d, 1.0f))); });
 }
 
+// clipLanes to the bit: on x86 the instructions' own maximum and minimum are x > low ? x : low (NaN giving low)
+// and y < high ? y : high, two instructions instead of a comparison and a select each.
+template <class D, class V>
+HWY_INLINE V clipLanesByMaxMin(D d, V x, float low, float high)
+{
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    return hn::Min(hn::Max(x, hn::Set(d, low)), hn::Set(d, high));
+#else
+    return clipLanes(d, x, low, high);
+#endif
+}
+
 template <class D, class V>
 HWY_INLINE V movedLanes(D d, V a, V b, const RangeMap& m)
 {
     const auto raw = hn::Add(hn::Add(hn::Mul(a, hn::Set(d, m.toRatioScale)), hn::Set(d, m.toRatioOffset)), b);
-    const auto ratio = clipLanes(d, raw, 0.0f, 1.0f);
-    return clipLanes(d, hn::Add(hn::Mul(ratio, hn::Set(d, m.toValueScale)), hn::Set(d, m.toValueOffset)), m.low,
-                     m.high);
+    const auto ratio = clipLanesByMaxMin(d, raw, 0.0f, 1.0f);
+    return clipLanesByMaxMin(d, hn::Add(hn::Mul(ratio, hn::Set(d, m.toValueScale)), hn::Set(d, m.toValueOffset)),
+                             m.low, m.high);
 }
 
 // The map is taken by value: read through the caller's reference, it would be read again after every
