@@ -172,6 +172,42 @@ static void Biquad_Vec(benchmark::State& s)
         benchmark::DoNotOptimize(y.data());
     }
 }
+// Sections in lanes over a 64-sample chunk, as the loop runs them: two channels of one low-pass section in
+// double lanes (range 0), or the shifter's two channels' in-phase and quadrature paths of two all-pass
+// sections each in four float lanes (range 1). Serial: each sample waits on the one before.
+static void BiquadCascade_Vec(benchmark::State& s)
+{
+    constexpr std::size_t n = 64;
+    const bool shifter = s.range(0) == 1;
+    const std::size_t lanes = shifter ? 4 : 2, sections = shifter ? 2 : 1;
+    std::vector<std::vector<float>> audio(lanes);
+    std::vector<float*> channels(lanes);
+    for (std::size_t i = 0; i < lanes; ++i)
+    {
+        audio[i] = noise(n);
+        channels[i] = audio[i].data();
+    }
+    const double low[5] = {0.0046, 0.0092, 0.0046, -1.799, 0.8177};
+    const float pass[2][5] = {{-0.260502f, 0.02568f, 1.0f, 0.02569f, -0.260502f},
+                              {0.870686f, -1.8685f, 1.0f, -1.8685f, 0.870686f}};
+    std::vector<double> lowSet(5 * lanes), lowHistory(4 * lanes, 0.0);
+    std::vector<float> passSet(10 * lanes), passHistory(8 * lanes, 0.0f);
+    for (std::size_t i = 0; i < lanes; ++i)
+        for (std::size_t j = 0; j < 5; ++j)
+        {
+            lowSet[j * lanes + i] = low[j];
+            for (std::size_t k = 0; k < 2; ++k)
+                passSet[(5 * k + j) * lanes + i] = pass[k][j];
+        }
+    for (auto _ : s)
+    {
+        if (shifter)
+            Vec::biquadCascade(channels.data(), lanes, passSet.data(), passHistory.data(), sections, n);
+        else
+            Vec::biquadCascade(channels.data(), lanes, lowSet.data(), lowHistory.data(), sections, n);
+        benchmark::DoNotOptimize(audio[0].data());
+    }
+}
 static void SlidingMax_Vec(benchmark::State& s)
 {
     const std::size_t w = static_cast<std::size_t>(s.range(0));
@@ -214,6 +250,7 @@ BENCHMARK(TableLookup_Scalar);
 BENCHMARK(Transcendental_Vec);
 BENCHMARK(Transcendental_Scalar);
 BENCHMARK(Biquad_Vec);
+BENCHMARK(BiquadCascade_Vec)->Arg(0)->Arg(1);
 BENCHMARK(SlidingMax_Vec)->Arg(8)->Arg(512);
 BENCHMARK(SlidingMax_Scalar)->Arg(8)->Arg(512);
 BENCHMARK(Fft4096);

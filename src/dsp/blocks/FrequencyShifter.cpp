@@ -126,38 +126,40 @@ void FrequencyShifter::runSections(ChannelState* const* states, float* const* x,
 {
     if (n == 0) return;
     // Lane 2 i is channel i's in-phase pair on x[i], lane 2 i + 1 its quadrature pair on q[i]: section s of
-    // a lane takes section s (in-phase) or 2 + s (quadrature) of the channel's coefficients and history,
-    // entry j at (5 s + j) L + lane and (4 s + j) L + lane, for L lanes.
+    // a lane takes section s (in-phase) or 2 + s (quadrature) of the coefficients, entry j at (5 s + j) L + lane,
+    // its history at (4 s + j) L + lane, for L lanes. A channel's history is kept in its two lanes' order, so
+    // it goes in and out in pairs.
     const unsigned long lanes = 2 * count;
     const float* coefficients = lanes == 2 ? kTwoLanes.data() : kFourLanes.data();
-    float history[32] = {};
+    alignas(16) float history[32];
     float* signals[4] = {};
-    const auto sectionOf = [&](unsigned long lane, int s) -> std::array<float, 4>&
-    { return states[lane / 2]->sections[static_cast<std::size_t>(2 * (lane % 2) + s)]; };
-    for (unsigned long lane = 0; lane < lanes; ++lane)
+    for (unsigned long i = 0; i < count; ++i)
     {
-        signals[lane] = lane % 2 == 0 ? x[lane / 2] : q[lane / 2];
-        for (int s = 0; s < 2; ++s)
+        signals[2 * i] = x[i];
+        signals[2 * i + 1] = q[i];
+        const float* h = states[i]->history.data();
+        for (unsigned long row = 0; row < 8; ++row)
         {
-            const std::array<float, 4>& h = sectionOf(lane, s);
-            for (unsigned long j = 0; j < 4; ++j)
-                history[(4 * static_cast<unsigned long>(s) + j) * lanes + lane] = h[j];
+            history[row * lanes + 2 * i] = h[2 * row];
+            history[row * lanes + 2 * i + 1] = h[2 * row + 1];
         }
     }
     Vec::biquadCascade(signals, lanes, coefficients, history, 2, n);
     // The last two samples become the history of the next call; a value gone bad (not finite, or too large or
     // too small to matter) starts again from 0.
-    const auto keep = [](float v)
+    for (unsigned long e = 0; e < 8 * lanes; ++e)
     {
-        const float m = std::fabs(v);
-        return (m > 1.0e-15f && m < 1.0e15f) ? v : 0.0f;
-    };
-    for (unsigned long lane = 0; lane < lanes; ++lane)
-        for (int s = 0; s < 2; ++s)
+        const float m = std::fabs(history[e]);
+        history[e] = (m > 1.0e-15f) & (m < 1.0e15f) ? history[e] : 0.0f;
+    }
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        float* h = states[i]->history.data();
+        for (unsigned long row = 0; row < 8; ++row)
         {
-            std::array<float, 4>& h = sectionOf(lane, s);
-            for (unsigned long j = 0; j < 4; ++j)
-                h[j] = keep(history[(4 * static_cast<unsigned long>(s) + j) * lanes + lane]);
+            h[2 * row] = history[row * lanes + 2 * i];
+            h[2 * row + 1] = history[row * lanes + 2 * i + 1];
         }
+    }
 }
 } // namespace Korvel::DSP

@@ -19,11 +19,13 @@ class FrequencyShifter : public ProcessBlockTemplate<FrequencyShifterData>
 public:
     static constexpr int kSections = 4;
 
-    // The four filter histories of one channel, each {x[-2], x[-1], y[-2], y[-1]}: sections 0 and 1 make the
-    // in-phase path, 2 and 3 the quadrature path.
+    // The four filter histories of one channel, each {x[-2], x[-1], y[-2], y[-1]}, laid out as the cascade's
+    // lanes take them: entry j of section s of the in-phase (p = 0) or quadrature (p = 1) path at
+    // (4 s + j) 2 + p. Sections 0 and 1 of the in-phase path are sections 0 and 1 of kCoefficients, those of
+    // the quadrature path 2 and 3.
     struct ChannelState
     {
-        std::array<std::array<float, 4>, kSections> sections{};
+        std::array<float, 16> history{};
     };
 
     // {b0, b1, b2, a1, a2} per section. Set 0 is not quite an all-pass (b1 and a1 differ in the last
