@@ -5,10 +5,25 @@
 #include "dsp/vector/Vec.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Korvel::DSP
 {
+namespace
+{
+bool gainsAlike(const BlockParameterBase& gain, Range<unsigned long> channels, unsigned long n)
+{
+    const float* first = gain.channelData(*channels.begin());
+    for (unsigned long c : channels)
+    {
+        const float* other = gain.channelData(c);
+        if (other != first && std::memcmp(first, other, n * sizeof(float)) != 0) return false;
+    }
+    return true;
+}
+} // namespace
+
 EnvelopeFollower::EnvelopeFollower()
     : gain(std::make_shared<Gain>()), sigmoidCurve(std::make_shared<SigmoidCurve>()),
       peakAnalyser(std::make_shared<PeakAnalyser>())
@@ -59,12 +74,19 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     peak.output.buffer = e;
     GainData gained;
     static_cast<BlockParameterBase&>(gained.gain) = data.gain;
-    if (!data.gain.isSet || data.gain.channelBuffers == nullptr)
+    // Per-channel gains that hold the same samples (a modulation alike in every channel) are one shared gain.
+    if (data.gain.isSet && data.gain.channelBuffers != nullptr && gainsAlike(data.gain, channels, n))
+    {
+        gained.gain.buffer = data.gain.channelData(*channels.begin());
+        gained.gain.channelBuffers = nullptr;
+        gained.gain.offset = 0;
+    }
+    if (!gained.gain.isSet || gained.gain.channelBuffers == nullptr)
     {
         peak.input = data.input;
         peakAnalyser->processBlock(peak, n, channels);
         gained.bus.buffer = e;
-        if (data.gain.isSet) gain->processBlock(gained, n, {0, 0, false});
+        if (gained.gain.isSet) gain->processBlock(gained, n, {0, 0, false});
     }
     else
     {

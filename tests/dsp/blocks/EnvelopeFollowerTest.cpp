@@ -245,3 +245,35 @@ TEST(EnvelopeFollower, ASharedGainFollowsAsTheSameGainPerChannel)
         }
     }
 }
+
+// Per-channel gains that part ways inside the block each scale their own channel: the peak is the louder
+// channel after its own gain, also where the gains agreed on the samples before.
+TEST(EnvelopeFollower, PerChannelGainsThatDifferScaleTheirOwnChannel)
+{
+    const unsigned long n = 64, split = 40;
+    struct Case
+    {
+        unsigned long quieted; // the channel whose gain drops to -40 dB from `split` on
+        float before, after;   // the expected level
+    };
+    // Channel 0 holds 0.1, channel 1 0.5 (alternating signs); instant attack and release.
+    for (const Case& c : {Case{1, 0.5f, 0.1f}, Case{0, 0.5f, 0.5f}})
+    {
+        std::vector<float> level(n, 0.0f), dropped(n, 0.0f);
+        for (unsigned long k = split; k < n; ++k)
+            dropped[k] = -40.0f;
+        FollowerRig rig;
+        auto gains = TestParameter::perChannel(c.quieted == 0 ? std::vector<std::vector<float>>{dropped, level}
+                                                              : std::vector<std::vector<float>>{level, dropped});
+        gains.bind(rig.data.gain);
+        TestAudio in(2);
+        for (unsigned long k = 0; k < n; ++k)
+        {
+            in.data[0][k] = k % 2 == 0 ? 0.1f : -0.1f;
+            in.data[1][k] = k % 2 == 0 ? -0.5f : 0.5f;
+        }
+        const auto y = rig.run(in, n);
+        for (unsigned long k = 0; k < n; ++k)
+            ASSERT_NEAR(y[k], k < split ? c.before : c.after, 1e-5f) << "quieted channel " << c.quieted << ", sample " << k;
+    }
+}
