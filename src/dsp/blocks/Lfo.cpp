@@ -176,7 +176,10 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         if (x == nullptr) continue;
         if (data.depth.isSet) applyFactor(data.depth, c, x, n);
         if (data.offset.isSet) applyOffset(data.offset, c, x, n);
-        Vec::clip(x, -1.0f, 1.0f, x, n);
+        if (outputScale != 1.0f || outputOffset != 0.0f)
+            Vec::clipScaleOffset(x, -1.0f, 1.0f, outputScale, outputOffset, x, n);
+        else
+            Vec::clip(x, -1.0f, 1.0f, x, n);
     }
 }
 } // namespace Korvel::DSP

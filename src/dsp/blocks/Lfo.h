@@ -41,6 +41,10 @@ public:
     std::atomic<bool> tripletsAllowed{true};
     // Set when the LFO is built.
     bool lowPassEnabled = true;
+    // Set when the LFO is built: the clipped output becomes x * outputScale + outputOffset, in the same pass
+    // (a modulator maps -1 .. 1 to 0 .. 1).
+    float outputScale = 1.0f;
+    float outputOffset = 0.0f;
 
     // Note lengths in whole notes, longest first: the rates that a sync value without triplets snaps to.
     const std::vector<float> noteValues = {

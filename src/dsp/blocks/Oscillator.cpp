@@ -85,8 +85,7 @@ void Oscillator::shape(float* x, unsigned long n, float pulseWidth, float* work)
     switch (type)
     {
     case Cosine:
-        Vec::scale(x, CosOscillator::kTwoPi, x, n);
-        Vec::cos(x, x, n);
+        Vec::cosOfScaled(x, CosOscillator::kTwoPi, x, n);
         break;
     case Sine:
         Vec::scale(x, CosOscillator::kTwoPi, x, n);

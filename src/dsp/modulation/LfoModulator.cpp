@@ -1,7 +1,6 @@
 #include "dsp/modulation/LfoModulator.h"
 
 #include "dsp/modulation/ParameterBinding.h"
-#include "dsp/vector/Vec.h"
 
 namespace Korvel::DSP
 {
@@ -16,7 +15,7 @@ constexpr int kFirstRandomWaveform = 5;
 LfoModulator::LfoModulator(std::string modulatorName, LfoModulatorParameters lfoParameters)
     : Modulator(std::move(modulatorName)), parameters(lfoParameters)
 {
-    lfos.push_back(std::make_shared<Lfo>());
+    lfos.push_back(makeLfo());
     id = parameters.visualizer;
     value.displayMin = 0.0f;
     value.displayMax = 1.0f;
@@ -50,10 +49,16 @@ void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsi
                                    targets[i] == &l.freeRate);
 
     Lfo& lfo = *lfos.at(perVoiceEnabled.load() ? voiceIndex : 0);
-    const Range<unsigned long> run = outputRange(data, channels);
-    lfo.processBlock(l, n, run);
-    for (unsigned long c : run)
-        if (float* x = data.output.channelData(c)) Vec::scaleOffset(x, 0.5f, 0.5f, x, n);
+    lfo.processBlock(l, n, outputRange(data, channels));
+}
+
+std::shared_ptr<Lfo> LfoModulator::makeLfo()
+{
+    auto lfo = std::make_shared<Lfo>();
+    // -1 .. 1 as 0 .. 1, in the LFO's own last pass.
+    lfo->outputScale = 0.5f;
+    lfo->outputOffset = 0.5f;
+    return lfo;
 }
 
 void LfoModulator::selectWaveform(Lfo& lfo, int k)
@@ -119,7 +124,7 @@ void LfoModulator::setVoicesCount(unsigned long count)
     Modulator::setVoicesCount(count);
     while (lfos.size() < count)
     {
-        lfos.push_back(std::make_shared<Lfo>());
+        lfos.push_back(makeLfo());
         addProcessBlock(lfos.back());
     }
 }

@@ -34,6 +34,7 @@ public:
     Lfo& getLfo(unsigned long voice = 0) { return *lfos.at(voice); }
 
 private:
+    static std::shared_ptr<Lfo> makeLfo();
     void selectWaveform(Lfo& lfo, int k);
 
     // The optional inputs in the order of LfoData: free rate, sync rate, phase, time offset, offset,

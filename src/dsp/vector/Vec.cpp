@@ -2086,6 +2086,33 @@ void GateRampKernel(const float* level, const LaneSamples& threshold, const Lane
     runs[moves](level, threshold, hysteresis, up, down, gains, zeroThreshold, closed, gain, out, n);
 }
 
+// An LFO's shape of its phases: scale then cos in one pass, each lane as ScaleKernel and CosKernel compute it
+// (the guard on the scaled value, libm's cos of it outside Highway's range).
+void CosOfScaledKernel(const float* a, float s, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto x = hn::Mul(hn::LoadU(d, a + i), hn::Set(d, s));
+                   if (hn::AllTrue(d, hn::Le(hn::Abs(x), hn::Set(d, 39000.0f))))
+                   {
+                       hn::StoreU(hn::Cos(d, x), d, out + i);
+                       return;
+                   }
+                   float lanes[kMaxLanes];
+                   hn::StoreU(x, d, lanes);
+                   for (Size k = 0; k < hn::Lanes(d); ++k)
+                       out[i + k] = std::cos(lanes[k]);
+               });
+}
+
+// An LFO's last step: the clip to its range and the map to the modulation range in one pass.
+void ClipScaleOffsetKernel(const float* a, float low, float high, float s, float o, float* out, Size n)
+{
+    map1(a, out, n, [low, high, s, o](auto d, auto x)
+         { return hn::Add(hn::Mul(clipLanes(d, x, low, high), hn::Set(d, s)), hn::Set(d, o)); });
+}
+
 // ---- pitch shifter reads ----
 
 void WindowedReadPairKernel(const float* delayA, const float* delayB, const float* windowA, const float* windowB,
@@ -2811,6 +2838,17 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
 // ---- modulator sources ----
 HWY_EXPORT(FollowEnvelopeKernel);
 HWY_EXPORT(GateRampKernel);
+HWY_EXPORT(CosOfScaledKernel);
+HWY_EXPORT(ClipScaleOffsetKernel);
+
+void cosOfScaled(const float* a, float s, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(CosOfScaledKernel)(a, s, out, n);
+}
+void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(ClipScaleOffsetKernel)(a, low, high, s, o, out, n);
+}
 
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                      float zeroThreshold, float state, Size n)

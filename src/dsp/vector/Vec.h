@@ -343,6 +343,10 @@ float followEnvelope(float* e, const float* rise, Size riseStride, const float* 
 void gateRamp(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis, const LaneSamples& up,
               const LaneSamples& down, const float gains[2], float zeroThreshold, bool& closed, float& gain, float* out,
               Size n);
+// cos(a[i] * s), as scale then cos compute it, to the bit. `out` may be `a`.
+void cosOfScaled(const float* a, float s, float* out, Size n);
+// clip(a[i], low, high) * s + o, as clip then scaleOffset compute it, to the bit. `out` may be `a`.
+void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n);
 
 // ---- pitch shifter reads ----
 // The pitch shifter's two heads over one store, windowed and summed: with xa = delayA[i] * samplesPerMs and

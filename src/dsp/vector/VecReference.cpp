@@ -1102,6 +1102,25 @@ void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::
     gain = s;
 }
 
+void cosOfScaled(const float* a, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = a[i] * s;
+        out[i] = std::cos(x);
+    }
+}
+
+void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = a[i] > low ? a[i] : low; // NaN becomes low
+        const float y = x < high ? x : high;
+        out[i] = y * s + o;
+    }
+}
+
 // ---- pitch shifter reads ----
 
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,

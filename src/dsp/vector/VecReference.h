@@ -207,6 +207,8 @@ float followEnvelope(float* e, const float* rise, Size riseStride, const float* 
 void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::LaneSamples& hysteresis,
               const Vec::LaneSamples& up, const Vec::LaneSamples& down, const float gains[2], float zeroThreshold,
               bool& closed, float& gain, float* out, Size n);
+void cosOfScaled(const float* a, float s, float* out, Size n);
+void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n);
 
 // ---- pitch shifter reads ----
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,

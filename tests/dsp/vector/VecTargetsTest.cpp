@@ -116,6 +116,8 @@ const std::vector<ExactCase>& exactCases()
         {"roundToNearest",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::roundToNearest : Ref::roundToNearest)(a, o, n); }},
         {"clip", [](bool v, V a, V, float* o, Size n) { (v ? Vec::clip : Ref::clip)(a, -1.0f, 1.0f, o, n); }},
+        {"clipScaleOffset", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::clipScaleOffset : Ref::clipScaleOffset)(a, -1.0f, 1.0f, 0.5f, 0.5f, o, n); }},
         {"offsetScale",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::offsetScale : Ref::offsetScale)(a, -0.5f, 0.3f, o, n); }},
         {"offsetMultiply", [](bool v, V a, V b, float* o, Size n)
@@ -1601,6 +1603,36 @@ TEST(VecTargets, FollowEnvelopeIsTheReferenceToTheBit)
                             EXPECT_TRUE(sameBits(gotState, wantState)) << where;
                             expectSame(got, want, where);
                         }
+        });
+}
+
+// An LFO's cosine of its scaled phases in one pass is scale then cos on the same target, to the bit, and the
+// reference's is the reference's scale then cos: phases of a cycle and far beyond, scales that take some lanes
+// of a vector outside the vector cos's range (the whole vector then takes libm's), and the awkward values.
+TEST(VecTargets, CosOfScaledIsScaleThenCos)
+{
+    const float scales[] = {6.2831855f, -6.2831855f, 1.0f, 5000.0f};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (Size n : kSizes)
+                for (const float s : scales)
+                    for (const auto& x : {awkward(n, 0.0f, 1.0f, static_cast<unsigned>(n)),
+                                          awkward(n, -9.0f, 9.0f, static_cast<unsigned>(n + 5))})
+                    {
+                        const std::string where = target + " n=" + std::to_string(n) + " scale " + std::to_string(s);
+                        std::vector<float> want(n), got = x;
+                        Vec::scale(x.data(), s, want.data(), n);
+                        Vec::cos(want.data(), want.data(), n);
+                        Vec::cosOfScaled(got.data(), s, got.data(), n); // in place
+                        got.resize(n);
+                        expectSame(got, want, where);
+                        std::vector<float> reference(n), steps(n);
+                        Ref::cosOfScaled(x.data(), s, reference.data(), n);
+                        Ref::scale(x.data(), s, steps.data(), n);
+                        Ref::cos(steps.data(), steps.data(), n);
+                        expectSame(reference, steps, where + " reference");
+                    }
         });
 }
 
