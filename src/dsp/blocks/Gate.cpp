@@ -134,7 +134,14 @@ void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> ch
         peak.input = data.input;
         peak.output.buffer = level;
         peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
-        BlockValues::peaksToDecibels(level, n);
+        // The levels are only compared with the threshold and the opening level: with both held, a peak well
+        // below or above them compares as the lowest or largest float does, and only peaks near them take the
+        // logarithm (the peaks are magnitudes already, so their decibels are decibelsOfPeaks' to the bit).
+        float quiet = 0.0f, loud = 0.0f;
+        if (levelBounds(data, channels.first, channels.first, quiet, loud))
+            Vec::decibelsOfMagnitudesBetween(level, quiet, loud, level, n);
+        else
+            BlockValues::peaksToDecibels(level, n);
     }
     gateOnLevel(data, level, n, channels);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -432,5 +434,50 @@ TEST(Gate, APairPlaysWhatTwoCallsOverOneBufferEachPlay)
             }
         }
         EXPECT_EQ(pair.kit.overBorrows(), 0u);
+    }
+}
+
+// The envelope of a stereo bus (the gate modulator) plays the same, to the bit, whether its threshold holds one
+// value (levels far from the thresholds skip the logarithm) or comes as a buffer of that value (every level takes
+// it): magnitudes a few ULP either side of the threshold and the opening level, zeros, subnormals and NaN in one
+// channel, loud and silent blocks, the state carried from block to block.
+TEST(Gate, AStereoEnvelopeWithHeldThresholdsPlaysWhatEveryLevelPlays)
+{
+    const unsigned long n = 96;
+    std::vector<float> edges(n), threshold(n, -40.0f);
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        float v = i % 2 == 0 ? 0.01f : 0.00707946f; // -40 and -43 dB
+        for (unsigned long k = 0; k < (i / 2) % 7; ++k)
+            v = std::nextafter(v, (i / 4) % 2 == 0 ? 0.0f : 1.0f);
+        edges[i] = i % 23 == 0 ? 0.0f : i % 29 == 0 ? 1e-40f : (i % 3 == 0 ? -v : v);
+    }
+    const auto loud = uniformNoise(n, 5, -0.9f, 0.9f);
+    const auto quiet = uniformNoise(n, 4, -0.02f, 0.02f);
+    GateRig held(true), buffered(true);
+    for (GateRig* rig : {&held, &buffered})
+    {
+        rig->data.hysteresis.value = 3.0f;
+        rig->data.attack.value = 0.5f;
+        rig->data.release.value = 5.0f;
+    }
+    buffered.data.threshold.buffer = threshold.data();
+    TestAudio in(2, n), heldOut(2, n), bufferedOut(2, n);
+    const std::vector<float>* blocks[][2] = {{&edges, &quiet}, {&loud, &edges}, {&quiet, &quiet}, {&edges, &edges}};
+    for (int block = 0; block < 6; ++block)
+    {
+        for (unsigned long ch = 0; ch < 2; ++ch)
+            for (unsigned long i = 0; i < n; ++i)
+                in.channel(ch)[i] = block >= 4 ? (block == 5 && ch == 1 && i == 7 ? NAN : 0.0f)
+                                               : (*blocks[block][ch])[i];
+        held.run(in.bus(), heldOut.bus(), n);
+        buffered.run(in.bus(), bufferedOut.bus(), n);
+        for (unsigned long ch = 0; ch < 2; ++ch)
+            for (unsigned long i = 0; i < n; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(heldOut.channel(ch)[i]),
+                          std::bit_cast<std::uint32_t>(bufferedOut.channel(ch)[i]))
+                    << "block " << block << " channel " << ch << " at " << i;
+        EXPECT_EQ(held.gate->getGain(), buffered.gate->getGain()) << "block " << block;
+        EXPECT_EQ(held.gate->isClosed(0), buffered.gate->isClosed(0)) << "block " << block;
     }
 }
