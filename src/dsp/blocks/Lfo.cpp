@@ -56,6 +56,30 @@ Lfo::Lfo()
     addProcessBlock(lowPass);
 }
 
+void Lfo::init(unsigned long channels, float rate)
+{
+    ProcessBlock::init(channels, rate);
+    bypassedLast.resize(channels, 0.0f);
+    bypassedChannel.resize(channels, 0);
+}
+
+void Lfo::catchUpSmoother()
+{
+    // One sample of each channel's kept value through the bypassed smoother: the state it leaves is the one
+    // the blocks it skipped would have left.
+    for (unsigned long c = 0; c < bypassedChannel.size(); ++c)
+    {
+        if (bypassedChannel[c] == 0) continue;
+        float last = bypassedLast[c];
+        BufferRamperData passed;
+        passed.bus.buffer = &last;
+        passed.time.isSet = true; // at 0 ms
+        smoother->processBlock(passed, 1, {c, c, false});
+        bypassedChannel[c] = 0;
+    }
+    smootherBehind = false;
+}
+
 float Lfo::snapSyncValue(float v) const
 {
     if (tripletsAllowed.load() || v * 64.0f == std::trunc(v * 64.0f)) return v;
@@ -149,8 +173,22 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         randomOscillator->processBlock(steps, n, run);
     }
 
-    if (data.smooth.isSet)
+    bool bypassed = data.smooth.isSet && n > 0 && data.smooth.isConstant() && data.smooth.value == 0.0f;
+    for (unsigned long c : run)
+        bypassed = bypassed && c < bypassedLast.size();
+    if (bypassed)
     {
+        for (unsigned long c : run)
+            if (const float* x = data.bus.channelData(c))
+            {
+                bypassedLast[c] = x[n - 1];
+                bypassedChannel[c] = 1;
+                smootherBehind = true;
+            }
+    }
+    else if (data.smooth.isSet)
+    {
+        if (smootherBehind) catchUpSmoother();
         BufferRamperData smoothed;
         smoothed.bus = data.bus;
         static_cast<BlockParameterBase&>(smoothed.time) = data.smooth;

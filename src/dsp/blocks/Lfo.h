@@ -30,6 +30,8 @@ public:
 
     WorkBufCount requiredWorkBufCount() const override { return {0, 2}; }
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Message thread, while the tree does not process.
+    void init(unsigned long channels, float rate) override;
     // Audio thread. Fills `bus` for the channels of the range.
     void processBlock(LfoData& data, unsigned long n, Range<unsigned long> channels) override;
 
@@ -63,11 +65,19 @@ public:
     float snapSyncValue(float v) const;
 
 private:
+    // Hands the smoother the state its bypassed blocks would have left it in.
+    void catchUpSmoother();
+
     std::shared_ptr<Phasor> phasor;
     std::shared_ptr<Oscillator> oscillator;
     std::shared_ptr<RandomOscillator> randomOscillator;
     std::shared_ptr<BufferRamper> smoother;
     std::shared_ptr<BiquadFilter> lowPass;
     BiquadFilter::SettledStereo lowPassPass;
+    // While the smoothing time holds at 0 the smoother would only hand each block on and take its last sample
+    // as its state: that sample is kept per channel (audio thread) and handed over before it next smooths.
+    std::vector<float> bypassedLast;
+    std::vector<unsigned char> bypassedChannel;
+    bool smootherBehind = false;
 };
 } // namespace Korvel::DSP

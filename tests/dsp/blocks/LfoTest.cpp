@@ -289,3 +289,47 @@ TEST(Lfo, ConstantSpreadPlaysAsTheSameSpreadPerSample)
             }
         }
 }
+
+// Smoothing held at 0 ms passes the blocks on; when smoothing starts it starts from where the signal was, exactly
+// as after blocks that passed a buffer of 0 ms through the smoother: a square with jumps, smoothing off for a few
+// blocks of odd lengths (one of them a single channel's bus), then on, then off and on again.
+TEST(Lfo, HeldZeroSmoothingThenSmoothingPlaysAsAZeroBufferDid)
+{
+    LfoRig held(Oscillator::Square), buffered(Oscillator::Square);
+    const std::vector<float> zeros(kPoolBufferSize, 0.0f);
+    const struct
+    {
+        unsigned long n;
+        float smooth; // ms
+        bool oneChannel;
+    } blocks[] = {{37, 0.0f, false}, {64, 0.0f, true}, {511, 0.0f, false}, {100, 20.0f, false},
+                  {77, 0.0f, false}, {1, 0.0f, false},  {300, 3.0f, false}};
+    std::vector<float> single(kPoolBufferSize), singleBuffered(kPoolBufferSize);
+    for (const auto& b : blocks)
+    {
+        for (LfoRig* rig : {&held, &buffered})
+        {
+            LfoData data;
+            data.bus = rig->audio.bus();
+            if (b.oneChannel)
+            {
+                data.bus = BlockBus{};
+                data.bus.buffer = rig == &held ? single.data() : singleBuffered.data();
+            }
+            data.freeRate.value = 180.0f;
+            data.smooth.isSet = true;
+            data.smooth.value = b.smooth;
+            if (rig == &buffered && b.smooth == 0.0f) data.smooth.buffer = const_cast<float*>(zeros.data());
+            rig->kit.runBlock(b.n, [&] { rig->lfo->processBlock(data, b.n, b.oneChannel ? Range<unsigned long>{0, 0}
+                                                                                         : Range<unsigned long>{0, 1}); });
+        }
+        if (b.oneChannel)
+            ASSERT_EQ(std::vector<float>(single.begin(), single.begin() + static_cast<long>(b.n)),
+                      std::vector<float>(singleBuffered.begin(), singleBuffered.begin() + static_cast<long>(b.n)));
+        else
+            for (unsigned long c : {0ul, 1ul})
+                ASSERT_EQ(std::vector<float>(held.audio.channel(c), held.audio.channel(c) + b.n),
+                          std::vector<float>(buffered.audio.channel(c), buffered.audio.channel(c) + b.n))
+                    << b.n << " samples at " << b.smooth << " ms, channel " << c;
+    }
+}
