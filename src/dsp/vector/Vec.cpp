@@ -1666,6 +1666,29 @@ struct GlideSteps
     double power[4];
 };
 
+// A quiet group of sixteen that glides in closed form takes its gain factors from the factor at the group's start
+// and a short series over each sample's distance from it: q^1 .. q^16 less 1 (each the one before times q, in
+// double, rounded once), and q^16 and q^16 - 1 in double.
+struct LongGlide
+{
+    static constexpr Size kLength = 16;
+    explicit LongGlide(float c)
+    {
+        const double q = 1.0 - static_cast<double>(c);
+        double power = 1.0;
+        for (Size l = 0; l < kLength; ++l)
+        {
+            power *= q;
+            lessOne[l] = static_cast<float>(power - 1.0);
+        }
+        whole = power;
+        wholeLessOne = power - 1.0;
+    }
+    float lessOne[kLength];
+    double whole;
+    double wholeLessOne;
+};
+
 // The glide of one step after another, as limit takes it, over lanes[0 .. count) from g; returns the last g.
 HWY_INLINE float releaseSteps(float* lanes, Size count, float g, float c)
 {
@@ -1888,7 +1911,93 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
     const hn::CappedTag<float, 4> d4;
     const hn::CappedTag<float, 1> d1;
     const Size width = hn::Lanes(d) < 4 ? 4 : hn::Lanes(d);
+    // Groups of sixteen whose peaks are all quiet, while releasing: the factor at the group's start,
+    // exp(gain * 0.115129254758358) in double (libm's at the first of consecutive such groups, then the one
+    // before times the series of its step), and each sample's as that times a series of its distance from it. A
+    // step of at most 2^-7 keeps each series within an ULP; anything else goes on in groups of four.
+    const LongGlide glide(c);
+    const hn::CappedTag<float, LongGlide::kLength> d16;
+    const Size lanes16 = hn::Lanes(d16);
+    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
+    // A step that cannot grow from group to group need not be looked at again within a run of them.
+    const bool shrinking = glide.whole >= 0.0 && glide.whole <= 1.0;
+    const auto quietLanes = hn::Set(d16, quietLevel), half = hn::Set(d16, 0.5f), one = hn::Set(d16, 1.0f);
+    const auto low = hn::Set(d16, -ceiling), high = hn::Set(d16, ceiling);
+    // The run of such groups from i on (kCount channels, or count for 0); returns where it ends.
+    auto glideSixteens = [&]<Size kCount>(Size i)
+    {
+        if (!inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest())) return i;
+        const Size channelCount = kCount != 0 ? kCount : count;
+        float* at[kCount != 0 ? kCount : kMaxLimiterChannels];
+        for (Size k = 0; k < channelCount; ++k)
+            at[k] = x[k];
+        double from = inRun ? run : static_cast<double>(g);
+        double start = 1.0;
+        Size j = i;
+        for (; j + LongGlide::kLength <= n; j += LongGlide::kLength)
+        {
+            auto quiet = hn::Le(hn::Zero(d16), quietLanes);
+            for (Size m = 0; m < LongGlide::kLength; m += lanes16)
+            {
+                auto p = hn::Abs(hn::LoadU(d16, at[0] + j + m));
+                for (Size k = 1; k < channelCount; ++k)
+                {
+                    // p > w ? p : w, as the peaks are taken (on x86 the instruction's own maximum is that).
+                    const auto w = hn::Abs(hn::LoadU(d16, at[k] + j + m));
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+                    p = hn::Max(p, w);
+#else
+                    p = hn::IfThenElse(hn::Gt(p, w), p, w);
+#endif
+                }
+                quiet = hn::And(quiet, hn::Le(p, quietLanes));
+            }
+            if (!hn::AllTrue(d16, quiet)) break;
+            const double exponent = from * kToExponent;
+            const double step = exponent * glide.wholeLessOne;
+            const bool first = j == i;
+            if ((first || !shrinking) && !(std::fabs(step) <= 0x1p-7)) break;
+            if (first) start = std::exp(exponent);
+            const auto distance = hn::Set(d16, static_cast<float>(exponent));
+            const auto atStart = hn::Set(d16, static_cast<float>(start));
+            for (Size m = 0; m < LongGlide::kLength; m += lanes16)
+            {
+                const auto y = hn::Mul(distance, hn::LoadU(d16, glide.lessOne + m));
+                const auto factor = hn::Mul(atStart, hn::Add(hn::Mul(hn::Add(hn::Mul(y, half), one), y), one));
+                for (Size k = 0; k < channelCount; ++k)
+                {
+                    const auto v = hn::Mul(hn::LoadU(d16, at[k] + j + m), factor);
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+                    hn::StoreU(hn::Min(hn::Max(v, low), high), d16, at[k] + j + m);
+#else
+                    hn::StoreU(clipLanes(d16, v, -ceiling, ceiling), d16, at[k] + j + m);
+#endif
+                }
+            }
+            start *= (((step * (1.0 / 24.0) + 1.0 / 6.0) * step + 0.5) * step + 1.0) * step + 1.0;
+            from *= glide.whole;
+        }
+        if (j != i)
+        {
+            run = from;
+            inRun = true;
+            g = static_cast<float>(from);
+        }
+        return j;
+    };
     Size i = 0;
+    while (i + LongGlide::kLength <= n)
+    {
+        const Size end = count == 2 ? glideSixteens.template operator()<2>(i) : glideSixteens.template operator()<0>(i);
+        if (end != i)
+        {
+            i = end;
+            continue;
+        }
+        for (Size m = 0; m < LongGlide::kLength; m += width)
+            stepOver(d, i + m, width);
+        i += LongGlide::kLength;
+    }
     for (; i + width <= n; i += width)
         stepOver(d, i, width);
     for (; i + 4 <= n; i += 4)

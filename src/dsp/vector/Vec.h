@@ -312,6 +312,12 @@ float limit(float* const* channels, Size count, const LimiterStep& step, float s
 // another such group, that group's G q^4 in double); every other group glides step by step as in limit. The factor is
 // 1 + x (1 + x (1/2 + x (1/6 + x / 24))) in float, each product and sum rounded, for |x| <= 2^-5 (x = g *
 // 0.115129254758358; within an ULP of e^x) and exp(x) otherwise. Attack, ceiling and the clip are limit's.
+// Before that, where a group of sixteen from the first sample (i a multiple of 16) has every peak at most `quiet` and
+// is entered as a closed group would be, with G as above (in double) and a = G * double(0.115129254758358f) and
+// t = a (q^16 - 1) (q^l the products in double, each the one before times q) and |t| <= 2^-7, its factors are
+// float(S) * ((y * 0.5 + 1) * y + 1) in float, y = float(a) * float(q^l - 1) for l = 1..16; S is std::exp(a) for
+// the first of consecutive such groups, then the S before times (((t / 24 + 1/6) t + 1/2) t + 1) t + 1 of the group
+// before (double). Such a group leaves G q^16 (in double) to the next as a closed group of four does, and g = float(that).
 // Differs from limit only by the rounding of a glide that limit rounds at every step (LimiterTest bounds it).
 float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
 

@@ -962,8 +962,60 @@ float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& s
     float g = state;
     double run = 0.0;
     bool inRun = false;
+    // Groups of sixteen: q^1 .. q^16 less 1 (rounded once), q^16 and q^16 - 1.
+    float lessOne[16];
+    double whole = 1.0;
+    for (Size l = 0; l < 16; ++l)
+    {
+        whole *= q;
+        lessOne[l] = static_cast<float>(whole - 1.0);
+    }
+    const double wholeLessOne = whole - 1.0;
+    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
+    double start = 1.0;
+    bool chained = false;
     for (Size i = 0; count > 0 && i < n;)
     {
+        if (i % 16 == 0 && i + 16 <= n && (inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
+        {
+            bool quiet = true;
+            for (Size k = 0; k < 16 && quiet; ++k)
+            {
+                float p = std::fabs(channels[0][i + k]);
+                for (Size c = 1; c < count; ++c)
+                {
+                    const float x = std::fabs(channels[c][i + k]);
+                    p = p > x ? p : x;
+                }
+                quiet = p <= step.quiet;
+            }
+            const double from = inRun ? run : static_cast<double>(g);
+            const double exponent = from * kToExponent;
+            const double stepOf16 = exponent * wholeLessOne;
+            if (quiet && std::fabs(stepOf16) <= 0x1p-7)
+            {
+                if (!chained) start = std::exp(exponent);
+                const float distance = static_cast<float>(exponent), atStart = static_cast<float>(start);
+                for (Size k = 0; k < 16; ++k)
+                {
+                    const float y = distance * lessOne[k];
+                    const float factor = atStart * ((y * 0.5f + 1.0f) * y + 1.0f);
+                    for (Size c = 0; c < count; ++c)
+                    {
+                        const float x = channels[c][i + k] * factor;
+                        clip(&x, -step.ceiling, step.ceiling, &channels[c][i + k], 1);
+                    }
+                }
+                start *= (((stepOf16 * (1.0 / 24.0) + 1.0 / 6.0) * stepOf16 + 0.5) * stepOf16 + 1.0) * stepOf16 + 1.0;
+                chained = true;
+                run = from * whole;
+                inRun = true;
+                g = static_cast<float>(run);
+                i += 16;
+                continue;
+            }
+        }
+        if (i % 16 == 0) chained = false;
         const Size width = i + 4 <= n ? 4 : 1;
         float r[4];
         bool flat = true;

@@ -1457,6 +1457,7 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
             Vec::abs(x[c].data(), w.data(), n);
             Vec::maximum(p.data(), w.data(), p.data(), n);
         }
+        const std::vector<float> peaks = p;
         // Every lane's log and exp as the routines take a lane alone.
         for (Size k = 0; k < n; ++k)
             Vec::decibelsOfPeaks(&p[k], &p[k], 1);
@@ -1464,10 +1465,43 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
         Vec::clip(p.data(), kLowest, 0.0f, p.data(), n);
         const double q = 1.0 - static_cast<double>(s.increment);
         const double power[4] = {q, q * q, q * q * q, q * q * q * q};
+        // Quiet groups of sixteen: their factors straight from the gain at their start.
+        double sixteen[16] = {q};
+        for (Size l = 1; l < 16; ++l)
+            sixteen[l] = sixteen[l - 1] * q;
+        std::vector<float> direct(n);
+        std::vector<bool> isDirect(n, false);
+        double start = 1.0;
+        bool chained = false;
         double run = 0.0;
         bool inRun = false;
         for (Size i = 0; i < n;)
         {
+            if (i % 16 == 0 && i + 16 <= n && (inRun || (g < 0.0f && g >= kLowest)) &&
+                std::all_of(peaks.begin() + i, peaks.begin() + i + 16, [&](float v) { return v <= s.quiet; }))
+            {
+                const double from = inRun ? run : static_cast<double>(g);
+                const double a = from * static_cast<double>(kToExponent);
+                const double t = a * (sixteen[15] - 1.0);
+                if (std::fabs(t) <= 0x1p-7)
+                {
+                    if (!chained) start = std::exp(a);
+                    for (Size l = 0; l < 16; ++l)
+                    {
+                        const float y = static_cast<float>(a) * static_cast<float>(sixteen[l] - 1.0);
+                        direct[i + l] = static_cast<float>(start) * ((y * 0.5f + 1.0f) * y + 1.0f);
+                        isDirect[i + l] = true;
+                    }
+                    start *= (((t * (1.0 / 24.0) + 1.0 / 6.0) * t + 0.5) * t + 1.0) * t + 1.0;
+                    chained = true;
+                    run = from * sixteen[15];
+                    inRun = true;
+                    g = static_cast<float>(run);
+                    i += 16;
+                    continue;
+                }
+            }
+            if (i % 16 == 0) chained = false;
             const Size width = i + 4 <= n ? 4 : 1;
             const bool flat = std::all_of(p.begin() + i, p.begin() + i + width, [](float r) { return r >= 0.0f; });
             if (width == 4 && flat && (inRun || (g < 0.0f && g >= kLowest)))
@@ -1494,7 +1528,9 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
         for (Size k = 0; k < n; ++k)
         {
             const float x1 = p[k];
-            if (std::fabs(x1) <= 0x1p-5f)
+            if (isDirect[k])
+                p[k] = direct[k];
+            else if (std::fabs(x1) <= 0x1p-5f)
             {
                 float e = x1 * (1.0f / 24.0f) + 1.0f / 6.0f;
                 e = e * x1 + 0.5f;
