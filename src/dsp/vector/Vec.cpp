@@ -1284,12 +1284,33 @@ bool AnyMagnitudeAboveKernel(const float* a, float bound, Size n)
 {
     const hn::ScalableTag<float> d;
     const Size lanes = hn::Lanes(d);
-    const auto b = hn::Set(d, bound);
-    auto below = hn::FirstN(d, lanes);
     Size i = 0;
-    for (; i + lanes <= n; i += lanes)
-        below = hn::And(below, hn::Le(hn::Abs(hn::LoadU(d, a + i)), b));
-    if (!hn::AllTrue(d, below)) return true;
+    if (bound >= std::numeric_limits<float>::min())
+    {
+        // A normal or infinite bound orders the magnitudes as their bits do (NaN above it, subnormals below it,
+        // flushed or not): only the largest bits of the run are compared, two instructions a vector.
+        const hn::RebindToSigned<decltype(d)> di;
+        const auto magnitude = hn::Set(di, 0x7fffffff);
+        auto bitsAt = [&](Size at) { return hn::And(hn::BitCast(di, hn::LoadU(d, a + at)), magnitude); };
+        auto most = hn::Zero(di), most2 = hn::Zero(di);
+        for (; i + 4 * lanes <= n; i += 4 * lanes)
+        {
+            most = hn::Max(most, hn::Max(bitsAt(i), bitsAt(i + lanes)));
+            most2 = hn::Max(most2, hn::Max(bitsAt(i + 2 * lanes), bitsAt(i + 3 * lanes)));
+        }
+        for (; i + lanes <= n; i += lanes)
+            most = hn::Max(most, bitsAt(i));
+        const auto limit = hn::Set(di, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(bound)));
+        if (!hn::AllFalse(di, hn::Gt(hn::Max(most, most2), limit))) return true;
+    }
+    else
+    {
+        const auto b = hn::Set(d, bound);
+        auto below = hn::FirstN(d, lanes);
+        for (; i + lanes <= n; i += lanes)
+            below = hn::And(below, hn::Le(hn::Abs(hn::LoadU(d, a + i)), b));
+        if (!hn::AllTrue(d, below)) return true;
+    }
     for (; i < n; ++i)
         if (!(std::fabs(a[i]) <= bound)) return true;
     return false;
@@ -1301,12 +1322,17 @@ bool AllPositiveZeroKernel(const float* a, Size n)
     const hn::ScalableTag<float> d;
     const hn::RebindToUnsigned<decltype(d)> du;
     const Size lanes = hn::Lanes(d);
-    auto bits = hn::Zero(du);
+    auto bitsAt = [&](Size at) { return hn::BitCast(du, hn::LoadU(d, a + at)); };
+    auto bits = hn::Zero(du), bits2 = hn::Zero(du);
     Size i = 0;
-    for (; i + 2 * lanes <= n; i += 2 * lanes)
-        bits = hn::Or(bits, hn::Or(hn::BitCast(du, hn::LoadU(d, a + i)), hn::BitCast(du, hn::LoadU(d, a + i + lanes))));
+    for (; i + 4 * lanes <= n; i += 4 * lanes)
+    {
+        bits = hn::Or(bits, hn::Or(bitsAt(i), bitsAt(i + lanes)));
+        bits2 = hn::Or(bits2, hn::Or(bitsAt(i + 2 * lanes), bitsAt(i + 3 * lanes)));
+    }
     for (; i + lanes <= n; i += lanes)
-        bits = hn::Or(bits, hn::BitCast(du, hn::LoadU(d, a + i)));
+        bits = hn::Or(bits, bitsAt(i));
+    bits = hn::Or(bits, bits2);
     std::uint32_t rest = 0;
     for (; i < n; ++i)
         rest |= std::bit_cast<std::uint32_t>(a[i]);

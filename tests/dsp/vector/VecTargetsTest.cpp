@@ -603,6 +603,10 @@ TEST(VecTargets, AnyMagnitudeAboveFindsEveryOffendingSample)
         {"a negative zero under a bound of 0", 0.0f, 0.0f, -0.0f, false},
         {"a NaN bound", kNaN, 0.0f, 0.0f, true},
         {"a negative bound", -1.0f, 0.0f, 0.0f, true},
+        {"infinity at an infinite bound", kInf, 1.0f, -kInf, false},
+        {"NaN over an infinite bound", kInf, 1.0f, kNaN, true},
+        {"a subnormal under the smallest normal bound", std::numeric_limits<float>::min(), 0.0f, -kSubnormal, false},
+        {"a subnormal over a subnormal bound", kSubnormal, 0.0f, -2.0f * kSubnormal, true},
     };
     forEachTarget(
         [&](const std::string& target)
