@@ -306,6 +306,19 @@ void VeltoDSPCore::connectRecords()
     recordsConnected = true;
 }
 
+namespace
+{
+// Audio thread, in a skipped block: zeros into the output. Skipped blocks have a silent input (+0 throughout, as
+// preProcess found it): an output channel that is its input channel (a host processing in place) holds them
+// already.
+void playSilence(const BufferReferenceArray<float>& input, const BufferReferenceArray<float>& output,
+                 unsigned long channels, unsigned long offset, unsigned long n)
+{
+    for (unsigned long c = 0; c < channels; ++c)
+        if (float* out = output.channels[c]; out != nullptr && out != input.channels[c]) Vec::clear(out + offset, n);
+}
+} // namespace
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
     const unsigned long o = blockBufferOffset;
@@ -316,8 +329,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     // as long as nothing changed, only their positions do.
     if (stillAtRest() && delay->skipAgainAtRest(n, channels))
     {
-        for (unsigned long c = 0; c < numChannels; ++c)
-            if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
+        playSilence(input, outputBuses[outputBus], numChannels, o, n);
         ++skippedBlocks;
         return;
     }
@@ -329,8 +341,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
         echo.feedbackProcess = &records.chain;
         if (delay->skipSilentBlock(echo, n, channels))
         {
-            for (unsigned long c = 0; c < numChannels; ++c)
-                if (float* out = outputBuses[outputBus].channels[c]) Vec::clear(out + o, n);
+            playSilence(input, outputBuses[outputBus], numChannels, o, n);
             ++skippedBlocks;
             resting = delay->isResting();
             restingGeneration = getValuesGeneration();

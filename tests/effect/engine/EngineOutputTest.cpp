@@ -430,6 +430,41 @@ TEST(EngineSilentBlocks, SilenceFromTheStartIsSkippedAtOnce)
     }
 }
 
+// A host that does not process in place hands the engine an output apart from its input: a skipped block writes
+// its zeros there, whatever the output held, from the first skipped block on (the heads still glide after
+// prepare) and once the heads rest (eight seconds on).
+TEST(EngineSilentBlocks, ZerosReachAnOutputApartFromTheInput)
+{
+    for (const unsigned long blockSize : {64ul, 512ul})
+    {
+        VeltoEngine engine;
+        StereoAudio silence(blockSize);
+        auto playApart = [&](const std::string& what)
+        {
+            StereoAudio input(blockSize), output = StereoAudio::noise(blockSize, 1.0f, 3);
+            for (unsigned long c = 0; c < 2; ++c)
+            {
+                engine.core.inputBuses[0].channels[c] = input.ptrs[c];
+                engine.core.outputBuses[0].channels[c] = output.ptrs[c];
+            }
+            const unsigned long skipped = engine.core.getSkippedBlocks();
+            engine.core.processSubBlock(0, blockSize);
+            EXPECT_EQ(engine.core.getSkippedBlocks(), skipped + 1) << what;
+            for (const auto& channel : output.data)
+                for (const float x : channel)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(x), 0u) << what;
+        };
+        const auto second = static_cast<unsigned long>(VeltoEngine::kRate) / blockSize;
+        for (unsigned long b = 0; b < second && engine.core.getSkippedBlocks() == 0; ++b)
+            engine.host.process(silence.pointers(), blockSize);
+        ASSERT_GT(engine.core.getSkippedBlocks(), 0u) << blockSize;
+        playApart(std::to_string(blockSize) + " at the first skip");
+        for (unsigned long b = 0; b < 8 * second; ++b)
+            engine.host.process(silence.pointers(), blockSize);
+        playApart(std::to_string(blockSize) + " at rest");
+    }
+}
+
 // A silent block skips the chain while the delay's stores hold only zeros, also while the heads glide
 // to a new delay (after prepare, or after a new time, tempo or mode): the skip moves their smoothing on
 // step for step, so the echoes of what comes after sit where the chain would have put them, to the bit.
