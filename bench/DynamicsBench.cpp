@@ -118,6 +118,36 @@ void BM_Gate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
 }
 
+// The loop's gate: a stereo pair side by side, on noise around its threshold (the state flips often), the
+// attack moving as a modulated one does. The state and gain recurrence is serial: each sample waits on the one
+// before. The audio is copied in each round (gated, it would sink below the threshold), in the time.
+void BM_GatePair(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    auto gate = std::make_shared<Gate>(false);
+    gate->init(2, 48000.0f);
+    StereoNoise source(0.5f), audio(0.5f);
+    std::vector<float> attack(n);
+    for (unsigned long k = 0; k < n; ++k)
+        attack[k] = 5.0f + 0.01f * static_cast<float>(k);
+    GateData data;
+    data.threshold.value = -12.0f;
+    data.attack.buffer = attack.data();
+    data.release.value = 50.0f;
+    data.hysteresis.value = 0.0f;
+    data.closedGain.value = -90.0f;
+    data.threshold.isSet = data.attack.isSet = data.release.isSet = true;
+    data.hysteresis.isSet = data.closedGain.isSet = true;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n(source.data[c].begin(), n, audio.data[c].begin());
+        gate->processPair(data, audio.pointers[0], 0, audio.pointers[1], 1, n);
+        benchmark::DoNotOptimize(audio.data[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+}
+
 // Each iteration writes exactly one interval, so it hands over one window and, as a display reads it,
 // runs exactly one analysis (the audio thread's share alone: BM_SpectrumFeed).
 void BM_SpectrumAnalysis(benchmark::State& state)
@@ -159,5 +189,6 @@ void BM_SpectrumFeed(benchmark::State& state)
 BENCHMARK(BM_Limiter)->Arg(64)->Arg(4096);
 BENCHMARK(BM_LimiterReducing)->Arg(64)->Arg(512);
 BENCHMARK(BM_Gate)->Arg(64)->Arg(512);
+BENCHMARK(BM_GatePair)->Arg(64);
 BENCHMARK(BM_SpectrumAnalysis);
 BENCHMARK(BM_SpectrumFeed);

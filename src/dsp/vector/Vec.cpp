@@ -1463,6 +1463,20 @@ void QuadratureCarriersKernel(const float* p, float turn, float* cosine, float* 
 
 // ---- gate ----
 
+// m = e < w ? w : e, then m < u ? m : u. On x86 these are exactly max(w, e) and min(m, u) as the instructions
+// define them (the second operand where the comparison fails, NaN included), a cycle shorter each than a
+// comparison and a select.
+template <class V>
+HWY_INLINE V clampStep(V e, V w, V u)
+{
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    return V{_mm_min_ps(_mm_max_ps(w.raw, e.raw), u.raw)};
+#else
+    const V m = hn::IfThenElse(hn::Lt(e, w), w, e);
+    return hn::IfThenElse(hn::Lt(m, u), m, u);
+#endif
+}
+
 #if HWY_TARGET != HWY_SCALAR
 // The pair's samples side by side, into[2 k + l] = lane l's sample from + k, for count samples.
 HWY_INLINE void interleavePair(const LaneSamples& a, const LaneSamples& b, Size from, Size count, float* into)
@@ -1504,9 +1518,10 @@ void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold,
     const GateLane& B = lanes[1];
     const auto threshold0 = pairOf(A.threshold, B.threshold), hysteresis0 = pairOf(A.hysteresis, B.hysteresis);
     const auto up0 = pairOf(A.up, B.up), w0 = hn::Neg(pairOf(A.down, B.down));
-    const auto open = hn::Set(d, gains[0]), shut = hn::Set(d, gains[1]), zero = hn::Set(d, zeroThreshold);
+    const auto open = hn::Set(d, gains[0]), shut = hn::Set(d, gains[1]), limit = hn::Set(d, zeroThreshold);
+    const auto zero = hn::Zero(d);
     const float states[2] = {closed[0] ? 1.0f : 0.0f, closed[1] ? 1.0f : 0.0f};
-    auto c = hn::Gt(hn::LoadU(d, states), hn::Zero(d));
+    auto c = hn::Gt(hn::LoadU(d, states), zero);
     const float gains0[2] = {gain[0], gain[1]};
     auto s = hn::LoadU(d, gains0);
     for (Size from = 0; from < n; from += kChunk)
@@ -1529,9 +1544,8 @@ void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold,
             const auto e = hn::Sub(hn::IfThenElse(c, shut, open), s);
             const auto w = downMoves ? hn::Neg(hn::LoadU(d, down + 2 * k)) : w0;
             const auto u = upMoves ? hn::LoadU(d, up + 2 * k) : up0;
-            const auto m = hn::IfThenElse(hn::Lt(e, w), w, e);
-            s = hn::Add(s, hn::IfThenElse(hn::Lt(m, u), m, u));
-            s = hn::IfThenElseZero(hn::Gt(hn::Abs(s), zero), s);
+            s = hn::Add(s, clampStep(e, w, u));
+            s = hn::IfThenElseZero(hn::Gt(hn::Abs(s), limit), s);
             hn::StoreU(s, d, ramp + 2 * k);
         }
         // The gains apart again, each lane's audio times its own.
@@ -2149,20 +2163,6 @@ float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const f
 
 // The gate's state and ramp on one lane, as gatePair runs each of its lanes, waiting less in the same way as the
 // follower.
-// m = e < w ? w : e, then m < u ? m : u. On x86 these are exactly max(w, e) and min(m, u) as the instructions
-// define them (the second operand where the comparison fails, NaN included), a cycle shorter each than a
-// comparison and a select.
-template <class V>
-HWY_INLINE V clampStep(V e, V w, V u)
-{
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
-    return V{_mm_min_ps(_mm_max_ps(w.raw, e.raw), u.raw)};
-#else
-    const V m = hn::IfThenElse(hn::Lt(e, w), w, e);
-    return hn::IfThenElse(hn::Lt(m, u), m, u);
-#endif
-}
-
 template <bool kThresholdMoves, bool kHysteresisMoves, bool kUpMoves, bool kDownMoves>
 HWY_INLINE void gateRampRun(const float* level, const LaneSamples& threshold, const LaneSamples& hysteresis,
                             const LaneSamples& up, const LaneSamples& down, const float* gains, float zeroThreshold,
