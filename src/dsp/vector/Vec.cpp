@@ -1376,8 +1376,11 @@ void PhaseRampKernel(const float* f, float perHertz, float start, float* out, Si
 // ---- modulation routes ----
 
 // A route's depth, ((sigmoid((src + bias) * widen) * narrow) * amount) * multiplier (no sigmoid, widening or
-// narrowing when not curved), moved into the destination's range in one pass.
-template <bool kOneBase, bool kAmounts, bool kCurved, bool kCurves>
+// narrowing when not curved), moved into the destination's range in one pass. A multiplier of 1 leaves every
+// product as it is (NaN, infinities and signed zeros too; a subnormal that the processor reads as zero is read
+// so by the sum it goes into), so it is left out; a destination of one value is taken into its ratio once,
+// as every lane would take it.
+template <bool kOneBase, bool kAmounts, bool kCurved, bool kCurves, bool kMultiplied>
 HWY_INLINE void moveByDepth(const float* a, float base, const float* src, const CurvedDepth& depth,
                             const RangeMap& map, float* out, Size n)
 {
@@ -1402,30 +1405,58 @@ HWY_INLINE void moveByDepth(const float* a, float base, const float* src, const 
             shaped = hn::Mul(shaped, hn::Set(d, narrow));
         }
         shaped = hn::Mul(shaped, kAmounts ? hn::LoadU(d, amounts + i) : hn::Set(d, amount));
-        shaped = hn::Mul(shaped, hn::Set(d, multiplier));
-        const auto from = kOneBase ? hn::Set(d, base) : hn::LoadU(d, a + i);
-        hn::StoreU(movedLanes(d, from, shaped, m), d, out + i);
+        if constexpr (kMultiplied) shaped = hn::Mul(shaped, hn::Set(d, multiplier));
+        return shaped;
     };
+    // movedLanes with the destination's ratio (a * toRatioScale + toRatioOffset) given.
+    auto moved = [&](auto d, auto ratio, auto shaped) HWY_ATTR
+    {
+        const auto within = clipLanesByMaxMin(d, hn::Add(ratio, shaped), 0.0f, 1.0f);
+        return clipLanesByMaxMin(d, hn::Add(hn::Mul(within, hn::Set(d, m.toValueScale)), hn::Set(d, m.toValueOffset)),
+                                 m.low, m.high);
+    };
+    auto ratioOf = [&](auto d, auto x) HWY_ATTR
+    { return hn::Add(hn::Mul(x, hn::Set(d, m.toRatioScale)), hn::Set(d, m.toRatioOffset)); };
     const hn::ScalableTag<float> d;
     const Size lanes = hn::Lanes(d);
     Size i = 0;
-    for (; i + lanes <= n; i += lanes)
-        one(d, i);
+    if constexpr (kOneBase)
+    {
+        const auto ratio = ratioOf(d, hn::Set(d, base));
+        for (; i + lanes <= n; i += lanes)
+            hn::StoreU(moved(d, ratio, one(d, i)), d, out + i);
+    }
+    else
+        for (; i + lanes <= n; i += lanes)
+            hn::StoreU(moved(d, ratioOf(d, hn::LoadU(d, a + i)), one(d, i)), d, out + i);
     const hn::CappedTag<float, 1> d1;
     for (; i < n; ++i)
-        one(d1, i);
+    {
+        const auto from = kOneBase ? hn::Set(d1, base) : hn::LoadU(d1, a + i);
+        hn::StoreU(moved(d1, ratioOf(d1, from), one(d1, i)), d1, out + i);
+    }
+}
+
+template <bool kOneBase, bool kAmounts, bool kMultiplied>
+HWY_INLINE void moveByDepthOf(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
+                              const RangeMap& map, float* out, Size n)
+{
+    if (!curved)
+        moveByDepth<kOneBase, kAmounts, false, false, kMultiplied>(a, base, src, depth, map, out, n);
+    else if (depth.curves != nullptr)
+        moveByDepth<kOneBase, kAmounts, true, true, kMultiplied>(a, base, src, depth, map, out, n);
+    else
+        moveByDepth<kOneBase, kAmounts, true, false, kMultiplied>(a, base, src, depth, map, out, n);
 }
 
 template <bool kOneBase, bool kAmounts>
 HWY_INLINE void moveByDepthOf(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
                               const RangeMap& map, float* out, Size n)
 {
-    if (!curved)
-        moveByDepth<kOneBase, kAmounts, false, false>(a, base, src, depth, map, out, n);
-    else if (depth.curves != nullptr)
-        moveByDepth<kOneBase, kAmounts, true, true>(a, base, src, depth, map, out, n);
+    if (depth.depth.multiplier == 1.0f)
+        moveByDepthOf<kOneBase, kAmounts, false>(a, base, src, depth, curved, map, out, n);
     else
-        moveByDepth<kOneBase, kAmounts, true, false>(a, base, src, depth, map, out, n);
+        moveByDepthOf<kOneBase, kAmounts, true>(a, base, src, depth, curved, map, out, n);
 }
 
 void MoveInRangeByDepthKernel(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
