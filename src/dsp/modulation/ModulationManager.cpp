@@ -390,19 +390,19 @@ void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, 
 
 void ModulationManager::runNodes(Modulator& o, unsigned long n, const BlockBus& output)
 {
+    // One value for the whole block reaches the nodes as that value, so their routes take their one-value
+    // paths. The same for every node: the routes write into their destinations, not into the modulator's output.
+    ValueContainer signal;
+    if (o.outputHoldsOneValue)
+        signal.value = output.channelData(0)[0];
+    else
+    {
+        signal.buffer = output.buffer;
+        signal.channelBuffers = output.channelBuffers;
+    }
     for (ModulationNode* node : o.takeAudioNodes())
     {
         if (node->getSourceIndex() == 0 || node->getDestination() == nullptr) continue;
-        // One value for the whole block reaches the nodes as that value, so their routes take their
-        // one-value paths.
-        ValueContainer signal;
-        if (o.outputHoldsOneValue)
-            signal.value = output.channelData(0)[0];
-        else
-        {
-            signal.buffer = output.buffer;
-            signal.channelBuffers = output.channelBuffers;
-        }
         node->run(signal, n, {0, node->getNumChannels() - 1, false});
     }
 }

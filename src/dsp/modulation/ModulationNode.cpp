@@ -97,28 +97,31 @@ void sharedWhenAlike(ValueContainer& input, const ContinuousParameterValue* valu
 
 [[gnu::always_inline]] inline void ModulationNode::showDepth(Range<unsigned long> channels)
 {
-    const auto show = [this](unsigned long c)
+    float* last = value.lastValues.data();
+    float* shownValues = value.values.data();
+    bool changed = false;
+    const auto show = [&](unsigned long c)
     {
         const float v = modulation->getDisplayValue(c);
-        if (!(v == value.lastValues[c]))
+        if (!(v == last[c]))
         {
-            value.changed.store(true, std::memory_order_release);
-            value.lastValues[c] = v;
-            value.values[c] = v;
+            changed = true;
+            last[c] = v;
+            shownValues[c] = v;
         }
     };
     const unsigned long shown = value.lastValues.size();
     if (!channels.reversed)
-    {
         for (unsigned long c = channels.first; c <= channels.last && c < shown; ++c)
             show(c);
-        return;
-    }
-    for (unsigned long c : channels)
-    {
-        if (c >= shown) break;
-        show(c);
-    }
+    else
+        for (unsigned long c : channels)
+        {
+            if (c >= shown) break;
+            show(c);
+        }
+    // Raised once the values are in place.
+    if (changed) value.changed.store(true, std::memory_order_release);
 }
 
 void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels)
@@ -135,12 +138,14 @@ void ModulationNode::run(const ValueContainer& signal, unsigned long n, Range<un
 
     // The common route: fetched, run and published in one call.
     if (onePassValues && modulation->takesOnePass(signal))
-    {
         modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
-        showDepth(channels);
-        return;
-    }
+    else
+        runGenerally(signal, n, d);
+    showDepth(channels);
+}
 
+void ModulationNode::runGenerally(const ValueContainer& signal, unsigned long n, const Modulation::DestinationData& d)
+{
     ModulationData m;
     static_cast<ValueContainer&>(m.input) = signal;
     static_cast<ValueContainer&>(m.output) = d.value->getValueToModulate(voiceIndex);
@@ -162,6 +167,5 @@ void ModulationNode::run(const ValueContainer& signal, unsigned long n, Range<un
                                          : Range<unsigned long>{0, 0, false};
     modulation->processWithTakenDestination(m, n, run);
     d.value->publishModulation();
-    showDepth(channels);
 }
 } // namespace Korvel::DSP

@@ -70,6 +70,9 @@ public:
     std::atomic<bool> destinationPending{false};
 
 private:
+    // The route's road through its records, for what the one call does not take; off the common road's way.
+    [[gnu::noinline]] void runGenerally(const ValueContainer& signal, unsigned long n,
+                                        const Modulation::DestinationData& d);
     // Publishes the route's depth of the block per channel where it changed.
     void showDepth(Range<unsigned long> channels);
 
