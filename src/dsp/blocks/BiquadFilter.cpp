@@ -464,6 +464,7 @@ bool BiquadFilter::memoHolds(const SettledPair& memo, const BiquadFilter& first,
         channels.first != memo.channels.first || channels.last != memo.channels.last ||
         !first.enabled.load(std::memory_order_relaxed) || !second.enabled.load(std::memory_order_relaxed))
         return false;
+    if (memo.fixedSettings) return true;
     const BlockParameterBase* inputs[6] = {&firstData.frequency,  &firstData.resonance,  &firstData.gain,
                                            &secondData.frequency, &secondData.resonance, &secondData.gain};
     for (int k = 0; k < 6; ++k)

@@ -53,9 +53,13 @@ public:
             clipLow = low;
             clipHigh = high;
         }
+        // The caller's word that every call through this memo hands the pair the very settings of the first
+        // (constants of its own, only their bus moving): a memo taken holds for them without comparing them.
+        void settingsNeverChange() { fixedSettings = true; }
 
     private:
         friend class BiquadFilter;
+        bool fixedSettings = false;
         // Hands the histories back to the filters' states, if it holds them.
         void release();
         bool clips = false;

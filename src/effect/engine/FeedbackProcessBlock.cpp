@@ -45,6 +45,7 @@ FeedbackProcessBlock::FeedbackProcessBlock()
     addProcessBlock(bandLimitLowPass);
     bandLimitSettings(bandLow, bandHigh, DSP::BlockBus{});
     bandPair.clipOutputTo(-kClipLevel, kClipLevel);
+    bandPair.settingsNeverChange(); // bandLow and bandHigh: only their bus is set, every chunk
 }
 
 FeedbackProcessBlock::~FeedbackProcessBlock() = default;
@@ -85,7 +86,10 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
         effect->process(data.bus, n, channels);
     }
 
-    runCascade(data.bus, n, channels);
+    // Off at rest (the usual case) the cascade's switch reads the same until a value runs.
+    if (!(cascadeRestsOff && generationKnown && cascadeOffGeneration == valuesGeneration &&
+          cascadeOffVoice == voiceIndex))
+        runCascade(data.bus, n, channels);
 
     DSP::BiquadFilterData& low = bandLow;
     DSP::BiquadFilterData& high = bandHigh;
@@ -144,10 +148,6 @@ bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)
 
 void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range<unsigned long> channels)
 {
-    // Off at rest (the usual case) the switch reads the same until a value runs.
-    if (cascadeRestsOff && generationKnown && cascadeOffGeneration == valuesGeneration &&
-        cascadeOffVoice == voiceIndex)
-        return;
     DSP::BlockParameter<DSP::Requirement::Optional> on;
     cascadeOn.read(*this, on);
     bool active = false;

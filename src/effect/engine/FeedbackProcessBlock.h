@@ -122,6 +122,8 @@ public:
 
 private:
     void decode(std::uint32_t code);
+    // Reads the cascade's switch and, while on, cross-fades the shift in; the caller skips it while the
+    // switch rests off in the generation and voice noted.
     void runCascade(Korvel::DSP::BlockBus& bus, unsigned long n, Korvel::Range<unsigned long> channels);
     // The band limit's high-pass and low-pass settings over a bus.
     static void bandLimitSettings(Korvel::DSP::BiquadFilterData& low, Korvel::DSP::BiquadFilterData& high,

@@ -509,17 +509,19 @@ TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
     // the filters between chunks must reach it: new settings, a type, a cleared channel, a filter run on
     // its own or by another memo, a filter switched off and on, another sample rate, other channels or
     // buffers. Chunk by chunk it must play what the
-    // two filters' own calls play, falling back to them (returns false) while they are not settled.
+    // two filters' own calls play, falling back to them (returns false) while they are not settled. A memo
+    // whose caller never changes the settings follows all the rest as well.
     struct Change
     {
         const char* name;
         std::function<void(PairRig&)> apply;
+        bool settings = false; // changes the settings handed to the pair
     };
     const Change changes[] = {
         {"nothing", [](PairRig&) {}},
-        {"another low corner", [](PairRig& r) { r.low.frequency.value = 30.0f; }},
-        {"another resonance", [](PairRig& r) { r.high.resonance.value = 0.0f; }},
-        {"another gain", [](PairRig& r) { r.low.gain.value = 6.0f; }},
+        {"another low corner", [](PairRig& r) { r.low.frequency.value = 30.0f; }, true},
+        {"another resonance", [](PairRig& r) { r.high.resonance.value = 0.0f; }, true},
+        {"another gain", [](PairRig& r) { r.low.gain.value = 6.0f; }, true},
         {"another type", [](PairRig& r) { r.lowPass->setType(HighShelf); }},
         {"a channel cleared", [](PairRig& r) { r.highPass->clear(1); }},
         // The memo holds the histories between chunks: a filter run on its own, or another memo over
@@ -552,58 +554,62 @@ TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
     };
     for (const auto& change : changes)
         for (const bool clipped : {false, true})
-        {
-            SCOPED_TRACE(std::string(change.name) + (clipped ? ", clipped" : ""));
-            PairRig pair(2), filters(2);
-            BiquadFilter::SettledPair memo;
-            // Clipped well inside the signal's range: the pair clips in its pass, the filters' calls after.
-            constexpr float kLow = -0.2f, kHigh = 0.25f;
-            if (clipped) memo.clipOutputTo(kLow, kHigh);
-            std::mt19937 rng(5);
-            std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-            constexpr unsigned long kChunk = 64, kChunks = 12;
-            std::vector<std::vector<float>> paired(3, std::vector<float>(kChunk * kChunks));
-            for (auto& channel : paired)
-                for (auto& x : channel)
-                    x = dist(rng);
-            auto alone = paired;
-            // Chunks 0 .. 5 on channels 0 and 1, then the change; from chunk 9 channel 1 plays from a third
-            // buffer.
-            for (unsigned long k = 0; k < kChunks; ++k)
+            for (const bool fixed : {false, true})
             {
-                if (k == 6)
+                if (fixed && change.settings) continue;
+                SCOPED_TRACE(std::string(change.name) + (clipped ? ", clipped" : "") +
+                             (fixed ? ", settings never changed" : ""));
+                PairRig pair(2), filters(2);
+                BiquadFilter::SettledPair memo;
+                if (fixed) memo.settingsNeverChange();
+                // Clipped well inside the signal's range: the pair clips in its pass, the filters' calls after.
+                constexpr float kLow = -0.2f, kHigh = 0.25f;
+                if (clipped) memo.clipOutputTo(kLow, kHigh);
+                std::mt19937 rng(5);
+                std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+                constexpr unsigned long kChunk = 64, kChunks = 12;
+                std::vector<std::vector<float>> paired(3, std::vector<float>(kChunk * kChunks));
+                for (auto& channel : paired)
+                    for (auto& x : channel)
+                        x = dist(rng);
+                auto alone = paired;
+                // Chunks 0 .. 5 on channels 0 and 1, then the change; from chunk 9 channel 1 plays from a third
+                // buffer.
+                for (unsigned long k = 0; k < kChunks; ++k)
                 {
-                    change.apply(pair);
-                    change.apply(filters);
-                }
-                if (k == 8 && !pair.lowPass->isEnabled())
-                {
-                    pair.lowPass->setEnabled(true);
-                    filters.lowPass->setEnabled(true);
-                }
-                const unsigned long second = k < 9 ? 1 : 2;
-                float* pairedPointers[2] = {paired[0].data() + k * kChunk,
-                                            paired[second].data() + k * kChunk};
-                float* alonePointers[2] = {alone[0].data() + k * kChunk, alone[second].data() + k * kChunk};
-                BlockBus pairedBus, aloneBus;
-                pairedBus.channelBuffers = pairedPointers;
-                aloneBus.channelBuffers = alonePointers;
-                const Range<unsigned long> all{0, 1, false};
-                if (!pair.run(pairedBus, kChunk, all, true, &memo))
-                {
-                    pair.run(pairedBus, kChunk, all, false);
+                    if (k == 6)
+                    {
+                        change.apply(pair);
+                        change.apply(filters);
+                    }
+                    if (k == 8 && !pair.lowPass->isEnabled())
+                    {
+                        pair.lowPass->setEnabled(true);
+                        filters.lowPass->setEnabled(true);
+                    }
+                    const unsigned long second = k < 9 ? 1 : 2;
+                    float* pairedPointers[2] = {paired[0].data() + k * kChunk,
+                                                paired[second].data() + k * kChunk};
+                    float* alonePointers[2] = {alone[0].data() + k * kChunk, alone[second].data() + k * kChunk};
+                    BlockBus pairedBus, aloneBus;
+                    pairedBus.channelBuffers = pairedPointers;
+                    aloneBus.channelBuffers = alonePointers;
+                    const Range<unsigned long> all{0, 1, false};
+                    if (!pair.run(pairedBus, kChunk, all, true, &memo))
+                    {
+                        pair.run(pairedBus, kChunk, all, false);
+                        if (clipped)
+                            for (float* x : pairedPointers)
+                                Vec::clip(x, kLow, kHigh, x, kChunk);
+                    }
+                    filters.run(aloneBus, kChunk, all, false);
                     if (clipped)
-                        for (float* x : pairedPointers)
+                        for (float* x : alonePointers)
                             Vec::clip(x, kLow, kHigh, x, kChunk);
+                    EXPECT_TRUE(paired == alone) << "chunk " << k;
+                    if (paired != alone) break; // the chunks after a difference only repeat it
                 }
-                filters.run(aloneBus, kChunk, all, false);
-                if (clipped)
-                    for (float* x : alonePointers)
-                        Vec::clip(x, kLow, kHigh, x, kChunk);
-                EXPECT_TRUE(paired == alone) << "chunk " << k;
-                if (paired != alone) break; // the chunks after a difference only repeat it
             }
-        }
 }
 
 TEST(BiquadFilter, ChannelsInLanesPlayWhatEachChannelPlaysAlone)
