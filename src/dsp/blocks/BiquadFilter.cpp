@@ -473,6 +473,20 @@ bool BiquadFilter::memoHolds(const SettledPair& memo, const BiquadFilter& first,
     return true;
 }
 
+bool BiquadFilter::processRememberedPair(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
+                                         unsigned long n, Range<unsigned long> channels, SettledPair& memo)
+{
+    // memoHolds and the memo's road of processSettledPair, the settings being the memo's by the caller's word.
+    if (!memo.fixedSettings || !memo.known || memo.first != &first || memo.second != &second ||
+        memo.firstDesigns != first.designs || memo.secondDesigns != second.designs || n == 0 || n > kMaxSubBlock ||
+        channels.first != memo.channels.first || channels.last != memo.channels.last ||
+        !first.enabled.load(std::memory_order_relaxed) || !second.enabled.load(std::memory_order_relaxed) ||
+        x0 == nullptr || x1 == nullptr || x0 == x1)
+        return false;
+    runRemembered(memo, x0, x1, n);
+    return true;
+}
+
 bool BiquadFilter::processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                                       BiquadFilterData& secondData, unsigned long n,
                                       Range<unsigned long> channels, SettledPair& memo)

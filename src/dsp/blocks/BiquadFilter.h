@@ -119,6 +119,11 @@ public:
     static bool processSettledPair(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                                    BiquadFilterData& secondData, unsigned long n,
                                    Range<unsigned long> channels, SettledPair& memo);
+    // Audio thread, for a memo whose settings never change (SettledPair::settingsNeverChange): that call over
+    // channels x0 and x1 (both filters' bus) where the memo holds, without the data records; false, with
+    // nothing done, where it does not (that call then does the work).
+    static bool processRememberedPair(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
+                                      unsigned long n, Range<unsigned long> channels, SettledPair& memo);
 
     // Audio thread: processBlock on two channels on two buffers, to the bit, when the filter is single-stage,
     // enabled and settled at the constant settings given and the block fits its histories' sub-block; otherwise

@@ -91,6 +91,13 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
           cascadeOffVoice == voiceIndex))
         runCascade(data.bus, n, channels);
 
+    // Remembered (every chunk but the first few), the pair runs as one pass, the clip included, straight on
+    // the chunk's two channels.
+    if (channels.size() == 2 && !channels.reversed &&
+        DSP::BiquadFilter::processRememberedPair(*bandLimitHighPass, *bandLimitLowPass,
+                                                 data.bus.channelData(channels.first),
+                                                 data.bus.channelData(channels.last), n, channels, bandPair))
+        return;
     DSP::BiquadFilterData& low = bandLow;
     DSP::BiquadFilterData& high = bandHigh;
     low.bus = high.bus = data.bus;

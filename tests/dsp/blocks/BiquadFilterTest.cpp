@@ -427,6 +427,11 @@ struct PairRig
              BiquadFilter::SettledPair* memo = nullptr)
     {
         low.bus = high.bus = bus;
+        // As the feedback chain runs a memo whose settings never change: the remembered pair first.
+        if (pair && memo != nullptr && rememberedFirst && channels.size() == 2 &&
+            BiquadFilter::processRememberedPair(*highPass, *lowPass, bus.channelData(channels.first),
+                                                bus.channelData(channels.last), n, channels, *memo))
+            return true;
         if (pair && memo != nullptr)
             return BiquadFilter::processSettledPair(*highPass, low, *lowPass, high, n, channels, *memo);
         if (pair) return BiquadFilter::processSettledPair(*highPass, low, *lowPass, high, n, channels);
@@ -440,6 +445,7 @@ struct PairRig
 
     std::shared_ptr<BiquadFilter> highPass, lowPass;
     BiquadFilterData low, high;
+    bool rememberedFirst = false;
 };
 } // namespace
 
@@ -561,7 +567,11 @@ TEST(BiquadFilter, RememberedPairFollowsWhatChangesTheFilters)
                              (fixed ? ", settings never changed" : ""));
                 PairRig pair(2), filters(2);
                 BiquadFilter::SettledPair memo;
-                if (fixed) memo.settingsNeverChange();
+                if (fixed)
+                {
+                    memo.settingsNeverChange();
+                    pair.rememberedFirst = true;
+                }
                 // Clipped well inside the signal's range: the pair clips in its pass, the filters' calls after.
                 constexpr float kLow = -0.2f, kHigh = 0.25f;
                 if (clipped) memo.clipOutputTo(kLow, kHigh);
