@@ -683,6 +683,33 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
     };
 #endif
     Size k = 0;
+    // Four samples a round where they fit: the histories move once per four samples.
+    for (; k + 4 <= n; k += 4)
+    {
+        auto x0 = hn::Zero(d), x1 = hn::Zero(d), x2 = hn::Zero(d), x3 = hn::Zero(d);
+        inPair(k, x0, x1);
+        inPair(k + 2, x2, x3);
+        const auto y0 = section(p0, p1, p2, p3, p4, x0, u1, u2, w1, w2);
+        const auto y1 = section(p0, p1, p2, p3, p4, x1, x0, u1, y0, w1);
+        const auto y2 = section(p0, p1, p2, p3, p4, x2, x1, x0, y1, y0);
+        const auto y3 = section(p0, p1, p2, p3, p4, x3, x2, x1, y2, y1);
+        const auto s0 = hn::PromoteTo(d, hn::DemoteTo(df, y0)), s1 = hn::PromoteTo(d, hn::DemoteTo(df, y1));
+        const auto s2 = hn::PromoteTo(d, hn::DemoteTo(df, y2)), s3 = hn::PromoteTo(d, hn::DemoteTo(df, y3));
+        const auto t0 = section(q0, q1, q2, q3, q4, s0, v1, v2, z1, z2);
+        const auto t1 = section(q0, q1, q2, q3, q4, s1, s0, v1, t0, z1);
+        const auto t2 = section(q0, q1, q2, q3, q4, s2, s1, s0, t1, t0);
+        const auto t3 = section(q0, q1, q2, q3, q4, s3, s2, s1, t2, t1);
+        outPair(k, t0, t1);
+        outPair(k + 2, t2, t3);
+        u2 = x2;
+        u1 = x3;
+        w2 = y2;
+        w1 = y3;
+        v2 = s2;
+        v1 = s3;
+        z2 = t2;
+        z1 = t3;
+    }
     for (; k + 2 <= n; k += 2)
     {
         auto x0 = hn::Zero(d), x1 = hn::Zero(d);
