@@ -9,6 +9,7 @@ BitcrushBlock::BitcrushBlock()
     : bitcrush(std::make_shared<Bitcrush>()), bitDepth(BitcrushBitDepth), downsample(BitcrushDownsample)
 {
     addProcessBlock(bitcrush);
+    keepOffsetToItself();
 }
 
 void BitcrushBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)

@@ -14,6 +14,7 @@ DistortionBlock::DistortionBlock()
     addProcessBlock(pow);
     addProcessBlock(tanh);
     addProcessBlock(exp);
+    keepOffsetToItself();
 }
 
 void DistortionBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)

@@ -9,6 +9,7 @@ DustBlock::DustBlock() : dust(std::make_shared<Dust>()), density(DustDensity), g
 {
     dust->mode = Dust::kModulateInput;
     addProcessBlock(dust);
+    keepOffsetToItself();
 }
 
 void DustBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)

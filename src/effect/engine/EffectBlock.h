@@ -43,6 +43,17 @@ public:
     virtual void commitMemory() {}
     bool isClearPending() const { return clearPending.load(std::memory_order_relaxed); }
 
+    // Audio thread. The chain sets every chunk's offset: an effect none of whose blocks reads it (in an effect
+    // only a phasor following the host's song position does) keeps it to itself instead of walking them all.
+    void setBlockBufferOffset(unsigned long offset) override
+    {
+        if (offsetReachesBlocks)
+            Korvel::DSP::ProcessBlock::setBlockBufferOffset(offset);
+        else
+            blockBufferOffset = offset;
+    }
+    bool handsOffsetToBlocks() const { return offsetReachesBlocks; }
+
     // Audio thread: carries out a clear asked for by switching the effect off. Returns whether it did.
     bool applyPendingClear()
     {
@@ -52,9 +63,13 @@ public:
     }
 
 protected:
+    // In the constructor of an effect whose blocks read no block buffer offset.
+    void keepOffsetToItself() { offsetReachesBlocks = false; }
+
     std::atomic<bool> enabled{false};
 
 private:
     std::atomic<bool> clearPending{false};
     std::atomic<bool>* clearNotice = nullptr;
+    bool offsetReachesBlocks = true;
 };

@@ -9,6 +9,7 @@ FilterBlock::FilterBlock(BiquadFilterType type, Nullable<unsigned long> frequenc
       gain(gainId)
 {
     addProcessBlock(filter);
+    keepOffsetToItself();
 }
 
 void FilterBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)

@@ -11,6 +11,7 @@ GateBlock::GateBlock()
       release(FeedbackGateRelease)
 {
     takesBlockCalls();
+    keepOffsetToItself();
     id = static_cast<unsigned long>(FeedbackGateVisualizer);
     value.setChannelCount(1);
     value.displayMin = 0.0f;

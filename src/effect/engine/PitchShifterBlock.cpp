@@ -10,6 +10,7 @@ PitchShifterBlock::PitchShifterBlock()
       pitch(PitchShifterPitch)
 {
     addProcessBlock(pitchShifter);
+    keepOffsetToItself();
 }
 
 void PitchShifterBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)

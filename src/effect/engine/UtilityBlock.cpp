@@ -10,6 +10,7 @@ UtilityBlock::UtilityBlock()
 {
     addProcessBlock(pan);
     addProcessBlock(gain);
+    keepOffsetToItself();
 }
 
 void UtilityBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsigned long> channels)

@@ -1,6 +1,7 @@
 #include "EffectTestRig.h"
 
 #include "dsp/blocks/Gate.h"
+#include "dsp/blocks/Phasor.h"
 #include "effect/engine/BitcrushBlock.h"
 #include "effect/engine/DelayBlock.h"
 #include "effect/engine/DistortionBlock.h"
@@ -435,6 +436,40 @@ TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
     EXPECT_EQ(rig.run(open, 64), 0u);
     EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kNotShown) << "the end is reported once";
     EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
+}
+
+// The chain sets each chunk's offset on an effect. An effect that keeps it to itself (its blocks left unwalked)
+// must hold no block that reads it, which in an effect is a phasor (one following the host's song position starts
+// from the chunk's place in the block); the others hand it to every block below them.
+TEST(EffectBlocks, KeepTheChunksOffsetToThemselvesOnlyWithoutAPhasor)
+{
+    for (const auto& c : everyEffect())
+    {
+        SCOPED_TRACE(c.name);
+        EffectRig rig(c.make());
+        std::vector<const DSP::ProcessBlock*> below;
+        const std::function<void(const DSP::ProcessBlock&)> collect = [&](const DSP::ProcessBlock& block)
+        {
+            for (const auto& child : block.getChildren())
+            {
+                below.push_back(child.get());
+                collect(*child);
+            }
+        };
+        collect(*rig.effect);
+        ASSERT_FALSE(below.empty());
+        const bool handsOn = rig.effect->handsOffsetToBlocks();
+        for (unsigned long offset : {64ul, 128ul})
+        {
+            rig.effect->setBlockBufferOffset(offset);
+            EXPECT_EQ(rig.effect->getBlockBufferOffset(), offset);
+            for (const auto* block : below)
+            {
+                if (!handsOn) EXPECT_EQ(dynamic_cast<const DSP::Phasor*>(block), nullptr);
+                if (handsOn) EXPECT_EQ(block->getBlockBufferOffset(), offset);
+            }
+        }
+    }
 }
 
 TEST(EffectBlocks, ReadModulatedParametersAtTheChunksOffset)
