@@ -37,9 +37,10 @@ void Limiter::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
     firFilter->init(1, rate);
+    stepKnown = false;
 }
 
-bool Limiter::isIdle(LimiterData& data, unsigned long n)
+bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels)
 {
     // Nothing to recover from, nothing to look ahead through, and every sample clearly below the
     // ceiling: every reduction clips to 0 dB, the gain is exp(0) = 1 and the ceiling clips nothing, so
@@ -50,12 +51,27 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n)
     const float t = data.threshold.value;
     if (t == kLowest) return false;
     const float bound = levelsFor(t).quiet;
-    for (unsigned long c : getDefaultChannelRange(data))
+    for (unsigned long c : channels)
     {
         const float* x = data.bus.channelData(c);
         if (x != nullptr && Vec::anyMagnitudeAbove(x, bound, n)) return false; // NaN is not below
     }
     return true;
+}
+
+float Limiter::releaseStep(float releaseMs)
+{
+    // Once per release and rate, not a call (and a fill) per block.
+    if (!stepKnown || std::bit_cast<std::uint32_t>(releaseMs) != stepRelease)
+    {
+        BlockParameter<Requirement::Mandatory> release;
+        release.value = releaseMs;
+        release.isSet = true;
+        getIncrementFor(release, &releaseIncrement, 0, 1);
+        stepRelease = std::bit_cast<std::uint32_t>(releaseMs);
+        stepKnown = true;
+    }
+    return releaseIncrement;
 }
 
 const Limiter::Levels& Limiter::levelsFor(float threshold)
@@ -87,12 +103,13 @@ bool Limiter::gainIsUnity() const
 
 void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned long>)
 {
-    if (isIdle(data, n))
+    const Range<unsigned long> channels = getDefaultChannelRange(data);
+    if (isIdle(data, n, channels))
     {
         gainState = 0.0f;
         return;
     }
-    if (limitInOnePass(data, n)) return;
+    if (limitInOnePass(data, n, channels)) return;
     const unsigned long lookahead = std::min(data.lookahead, kMaxLookahead);
 
     // Level: the loudest channel's peak in dB; silence reads as the lowest float.
@@ -163,7 +180,7 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
     applyCeiling(data, n);
 }
 
-bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
+bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channelRange)
 {
     // The common case, a constant threshold and release without look-ahead, in one pass of the vector layer with
     // the arithmetic of the passes below but for the rounding of the release's glide; they stay the path of
@@ -172,7 +189,7 @@ bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
         return false;
     float* channels[Vec::kMaxLimiterChannels];
     Vec::Size count = 0;
-    for (unsigned long c : getDefaultChannelRange(data))
+    for (unsigned long c : channelRange)
     {
         float* x = data.bus.channelData(c);
         if (x == nullptr || count == Vec::kMaxLimiterChannels) return false;
@@ -187,9 +204,7 @@ bool Limiter::limitInOnePass(LimiterData& data, unsigned long n)
     step.ceiling = level.ceiling;
     // Peaks below isIdle's bound are not reduced; a subnormal bound is too coarse for its margin.
     if (t != kLowest && level.quiet >= std::numeric_limits<float>::min()) step.quiet = level.quiet;
-    float increment = 0.0f;
-    getIncrementFor(data.release, &increment, 0, 1);
-    step.increment = increment;
+    step.increment = releaseStep(data.release.value);
     // The glide back from a reduction in closed form: limit's steps, each waiting on the one before, and its
     // exponential per vector held a release (some 1.5 s after an over) at more than the cost of noise.
     const float g = Vec::limitGrouped(channels, count, step, gainState, n);

@@ -39,7 +39,7 @@ public:
 
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
-    bool isIdle(LimiterData& data, unsigned long n);
+    bool isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels);
     // The ceiling's level and, about 0.009 dB below it, isIdle's bound, for a constant threshold.
     struct Levels
     {
@@ -50,7 +50,9 @@ private:
     // Whether the release has brought the gain back to a factor of exactly 1.
     bool gainIsUnity() const;
     // The block in one pass where the vector layer's limiter covers it; false where it does not.
-    bool limitInOnePass(LimiterData& data, unsigned long n);
+    bool limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channels);
+    // The release's step per sample for a constant release (ms), as getIncrementFor gives it.
+    float releaseStep(float releaseMs);
     void applyCeiling(LimiterData& data, unsigned long n);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;
@@ -62,6 +64,10 @@ private:
     Levels levels;
     std::uint32_t levelsThreshold = 0;
     bool levelsKnown = false;
+    // releaseStep's step, for the release whose bits it was worked out for at the current rate.
+    float releaseIncrement = 1.0f;
+    std::uint32_t stepRelease = 0;
+    bool stepKnown = false;
     std::unique_ptr<AccelerateWindowState> windowState;
 };
 } // namespace Korvel::DSP

@@ -1904,16 +1904,109 @@ HWY_INLINE hn::Vec<D> closedGains(D d, double& run, const GlideSteps& steps)
 }
 #endif
 
+// Groups of sixteen whose peaks are all quiet, while releasing: the factor at the group's start,
+// exp(gain * 0.115129254758358) in double (libm's at the first of consecutive such groups, then the one before
+// times the series of its step), and each sample's as that times a series of its distance from it. A step of at
+// most 2^-7 keeps each series within an ULP. The run of such groups from i on (kCount channels, or count for 0);
+// returns where it ends, having moved g, run and inRun on as the groups of four would.
+template <Size kCount, class D16>
+HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const LimiterStep& limiter,
+                              const LongGlide& glide, Size i, Size n, float& g, double& run, bool& inRun)
+{
+    if (!inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest())) return i;
+    const Size lanes16 = hn::Lanes(d16);
+    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
+    // A step that cannot grow from group to group need not be looked at again within a run of them.
+    const bool shrinking = glide.whole >= 0.0 && glide.whole <= 1.0;
+    const float ceiling = limiter.ceiling;
+    const auto quietLanes = hn::Set(d16, limiter.quiet), half = hn::Set(d16, 0.5f), one = hn::Set(d16, 1.0f);
+    const auto low = hn::Set(d16, -ceiling), high = hn::Set(d16, ceiling);
+    const Size channelCount = kCount != 0 ? kCount : count;
+    float* at[kCount != 0 ? kCount : kMaxLimiterChannels];
+    for (Size k = 0; k < channelCount; ++k)
+        at[k] = x[k];
+    double from = inRun ? run : static_cast<double>(g);
+    double start = 1.0;
+    Size j = i;
+    for (; j + LongGlide::kLength <= n; j += LongGlide::kLength)
+    {
+        auto quiet = hn::Le(hn::Zero(d16), quietLanes);
+        for (Size m = 0; m < LongGlide::kLength; m += lanes16)
+        {
+            auto p = hn::Abs(hn::LoadU(d16, at[0] + j + m));
+            for (Size k = 1; k < channelCount; ++k)
+            {
+                // p > w ? p : w, as the peaks are taken (on x86 the instruction's own maximum is that).
+                const auto w = hn::Abs(hn::LoadU(d16, at[k] + j + m));
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+                p = hn::Max(p, w);
+#else
+                p = hn::IfThenElse(hn::Gt(p, w), p, w);
+#endif
+            }
+            quiet = hn::And(quiet, hn::Le(p, quietLanes));
+        }
+        if (!hn::AllTrue(d16, quiet)) break;
+        const double exponent = from * kToExponent;
+        const double step = exponent * glide.wholeLessOne;
+        const bool first = j == i;
+        if ((first || !shrinking) && !(std::fabs(step) <= 0x1p-7)) break;
+        if (first) start = std::exp(exponent);
+        const auto distance = hn::Set(d16, static_cast<float>(exponent));
+        const auto atStart = hn::Set(d16, static_cast<float>(start));
+        for (Size m = 0; m < LongGlide::kLength; m += lanes16)
+        {
+            const auto y = hn::Mul(distance, hn::LoadU(d16, glide.lessOne + m));
+            const auto factor = hn::Mul(atStart, hn::Add(hn::Mul(hn::Add(hn::Mul(y, half), one), y), one));
+            for (Size k = 0; k < channelCount; ++k)
+            {
+                const auto v = hn::Mul(hn::LoadU(d16, at[k] + j + m), factor);
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+                hn::StoreU(hn::Min(hn::Max(v, low), high), d16, at[k] + j + m);
+#else
+                const auto y = hn::IfThenElse(hn::Gt(v, low), v, low); // clipLanes: NaN becomes low
+                hn::StoreU(hn::IfThenElse(hn::Lt(y, high), y, high), d16, at[k] + j + m);
+#endif
+            }
+        }
+        start *= (((step * (1.0 / 24.0) + 1.0 / 6.0) * step + 0.5) * step + 1.0) * step + 1.0;
+        from *= glide.whole;
+    }
+    if (j != i)
+    {
+        run = from;
+        inRun = true;
+        g = static_cast<float>(from);
+    }
+    return j;
+}
+
+// The grouped limiter from sample i on, with the glide's state so far.
+float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LongGlide& glide, Size i,
+                       float g, double run, bool inRun, Size n);
+
 float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+{
+    // A stereo release through quiet groups of sixteen (the usual case of a release), before anything else is set
+    // up: many a call ends there.
+    const LongGlide glide(step.increment);
+    float g = state;
+    double run = 0.0;
+    bool inRun = false;
+    Size i = 0;
+    if (count == 2) i = glideSixteens<2>(hn::CappedTag<float, LongGlide::kLength>(), channels, count, step, glide, 0, n, g, run, inRun);
+    if (i == n) return g;
+    return limitGroupedFrom(channels, count, step, glide, i, g, run, inRun, n);
+}
+
+float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LongGlide& glide, Size i,
+                       float g, double run, bool inRun, Size n)
 {
     const float threshold = step.threshold, quietLevel = step.quiet, c = step.increment, ceiling = step.ceiling;
     const GlideSteps steps(c);
     float* x[kMaxLimiterChannels];
     for (Size k = 0; k < count; ++k)
         x[k] = channels[k];
-    float g = state;
-    double run = 0.0;
-    bool inRun = false;
     // clip(x * factor, -ceiling, ceiling) into out, as clipLanes rounds and orders it: on x86 the instructions'
     // own maximum and minimum are clipLanes to the bit (x > low ? x : low, NaN giving low, then y < high ?
     // y : high) in two instructions instead of four.
@@ -2009,84 +2102,11 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
     const hn::CappedTag<float, 4> d4;
     const hn::CappedTag<float, 1> d1;
     const Size width = hn::Lanes(d) < 4 ? 4 : hn::Lanes(d);
-    // Groups of sixteen whose peaks are all quiet, while releasing: the factor at the group's start,
-    // exp(gain * 0.115129254758358) in double (libm's at the first of consecutive such groups, then the one
-    // before times the series of its step), and each sample's as that times a series of its distance from it. A
-    // step of at most 2^-7 keeps each series within an ULP; anything else goes on in groups of four.
-    const LongGlide glide(c);
     const hn::CappedTag<float, LongGlide::kLength> d16;
-    const Size lanes16 = hn::Lanes(d16);
-    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
-    // A step that cannot grow from group to group need not be looked at again within a run of them.
-    const bool shrinking = glide.whole >= 0.0 && glide.whole <= 1.0;
-    const auto quietLanes = hn::Set(d16, quietLevel), half = hn::Set(d16, 0.5f), one = hn::Set(d16, 1.0f);
-    const auto low = hn::Set(d16, -ceiling), high = hn::Set(d16, ceiling);
-    // The run of such groups from i on (kCount channels, or count for 0); returns where it ends.
-    auto glideSixteens = [&]<Size kCount>(Size i)
-    {
-        if (!inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest())) return i;
-        const Size channelCount = kCount != 0 ? kCount : count;
-        float* at[kCount != 0 ? kCount : kMaxLimiterChannels];
-        for (Size k = 0; k < channelCount; ++k)
-            at[k] = x[k];
-        double from = inRun ? run : static_cast<double>(g);
-        double start = 1.0;
-        Size j = i;
-        for (; j + LongGlide::kLength <= n; j += LongGlide::kLength)
-        {
-            auto quiet = hn::Le(hn::Zero(d16), quietLanes);
-            for (Size m = 0; m < LongGlide::kLength; m += lanes16)
-            {
-                auto p = hn::Abs(hn::LoadU(d16, at[0] + j + m));
-                for (Size k = 1; k < channelCount; ++k)
-                {
-                    // p > w ? p : w, as the peaks are taken (on x86 the instruction's own maximum is that).
-                    const auto w = hn::Abs(hn::LoadU(d16, at[k] + j + m));
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
-                    p = hn::Max(p, w);
-#else
-                    p = hn::IfThenElse(hn::Gt(p, w), p, w);
-#endif
-                }
-                quiet = hn::And(quiet, hn::Le(p, quietLanes));
-            }
-            if (!hn::AllTrue(d16, quiet)) break;
-            const double exponent = from * kToExponent;
-            const double step = exponent * glide.wholeLessOne;
-            const bool first = j == i;
-            if ((first || !shrinking) && !(std::fabs(step) <= 0x1p-7)) break;
-            if (first) start = std::exp(exponent);
-            const auto distance = hn::Set(d16, static_cast<float>(exponent));
-            const auto atStart = hn::Set(d16, static_cast<float>(start));
-            for (Size m = 0; m < LongGlide::kLength; m += lanes16)
-            {
-                const auto y = hn::Mul(distance, hn::LoadU(d16, glide.lessOne + m));
-                const auto factor = hn::Mul(atStart, hn::Add(hn::Mul(hn::Add(hn::Mul(y, half), one), y), one));
-                for (Size k = 0; k < channelCount; ++k)
-                {
-                    const auto v = hn::Mul(hn::LoadU(d16, at[k] + j + m), factor);
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
-                    hn::StoreU(hn::Min(hn::Max(v, low), high), d16, at[k] + j + m);
-#else
-                    hn::StoreU(clipLanes(d16, v, -ceiling, ceiling), d16, at[k] + j + m);
-#endif
-                }
-            }
-            start *= (((step * (1.0 / 24.0) + 1.0 / 6.0) * step + 0.5) * step + 1.0) * step + 1.0;
-            from *= glide.whole;
-        }
-        if (j != i)
-        {
-            run = from;
-            inRun = true;
-            g = static_cast<float>(from);
-        }
-        return j;
-    };
-    Size i = 0;
     while (i + LongGlide::kLength <= n)
     {
-        const Size end = count == 2 ? glideSixteens.template operator()<2>(i) : glideSixteens.template operator()<0>(i);
+        const Size end = count == 2 ? glideSixteens<2>(d16, x, count, step, glide, i, n, g, run, inRun)
+                                    : glideSixteens<0>(d16, x, count, step, glide, i, n, g, run, inRun);
         if (end != i)
         {
             i = end;
