@@ -110,20 +110,23 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     {
         if (const float* scale = data.outputScale.channelData(0))
             Vec::multiply(e, scale, e, n);
-        else
+        else if (data.outputScale.value != 1.0f) // e is finite here: e * 1 is e
             Vec::scale(e, data.outputScale.value, e, n);
     }
-    Vec::clip(e, 0.0f, 1.0f, e, n);
+    // The envelope is final in the first channel; the others copy it.
+    const unsigned long first = *channels.begin();
+    float* out = data.output.channelData(first);
+    Vec::clip(e, 0.0f, 1.0f, out, n);
 
     if (data.curve.isSet)
     {
         SigmoidCurveData shaped;
-        shaped.bus.buffer = e;
+        shaped.bus.buffer = out;
         static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
         sigmoidCurve->processBlock(shaped, n, {0, 0, false});
     }
 
     for (unsigned long c : channels)
-        Vec::copy(e, data.output.channelData(c), n);
+        if (c != first) Vec::copy(out, data.output.channelData(c), n);
 }
 } // namespace Korvel::DSP

@@ -226,16 +226,33 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
 
     // A curve of 0 leaves the phases as they are: then the closing fractional part alone wraps them.
     const bool curved = data.curve.isSet && !isConstantZero(data.curve);
+    const bool timeOffset = data.timeOffset.isSet && !isConstantZero(data.timeOffset);
+    const bool phaseShift = data.phaseShift.isSet && !isConstantZero(data.phaseShift);
     for (unsigned long c : run)
     {
         float* out = data.bus.channelData(c);
         if (out == nullptr) continue;
         out += from;
         ramp(data, c, out, from, count);
-        if (fixedOffset != 0.0f) Vec::offset(out, fixedOffset, out, count);
-        if (data.timeOffset.isSet && !isConstantZero(data.timeOffset)) addInput(data.timeOffset, c, out, from, count);
-        if (data.phaseShift.isSet && !isConstantZero(data.phaseShift)) addInput(data.phaseShift, c, out, from, count);
-        if (curved) Vec::fractionalPart(out, out, count);
+        // The offsets in turn, the last one in the pass of the fractional part that wraps the sum (before the
+        // curve, or the closing one without it).
+        if (fixedOffset != 0.0f && !timeOffset && !phaseShift)
+            Vec::offsetFractionalPart(out, fixedOffset, out, count);
+        else
+        {
+            if (fixedOffset != 0.0f) Vec::offset(out, fixedOffset, out, count);
+            if (timeOffset && phaseShift) addInput(data.timeOffset, c, out, from, count);
+            if (timeOffset || phaseShift)
+            {
+                const BlockParameterBase& last = phaseShift ? data.phaseShift : data.timeOffset;
+                if (const float* x = last.channelData(c))
+                    Vec::addFractionalPart(out, x + from, out, count);
+                else
+                    Vec::offsetFractionalPart(out, last.value, out, count);
+            }
+            else
+                Vec::fractionalPart(out, out, count);
+        }
     }
 
     if (curved)
@@ -246,10 +263,9 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
         static_cast<BlockParameterBase&>(shaped.curve) = data.curve;
         if (!shaped.curve.isConstant()) shaped.curve.offset += from;
         curveShaper->processBlock(shaped, count, run);
+        for (unsigned long c : run)
+            if (float* out = data.bus.channelData(c)) Vec::fractionalPart(out + from, out + from, count);
     }
-
-    for (unsigned long c : run)
-        if (float* out = data.bus.channelData(c)) Vec::fractionalPart(out + from, out + from, count);
 
     if (!shared) return;
     const float* ramped = data.bus.channelData(first) + from;

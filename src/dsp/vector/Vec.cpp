@@ -2319,6 +2319,25 @@ void CosOfScaledKernel(const float* a, float s, float* out, Size n)
                });
 }
 
+// A phasor's last offset and its wrap in one pass.
+void OffsetFractionalPartKernel(const float* a, float o, float* out, Size n)
+{
+    map1(a, out, n, [o](auto d, auto x)
+         {
+             const auto y = hn::Add(x, hn::Set(d, o));
+             return hn::Sub(y, hn::Trunc(y));
+         });
+}
+
+void AddFractionalPartKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n, [](auto, auto x, auto z)
+         {
+             const auto y = hn::Add(x, z);
+             return hn::Sub(y, hn::Trunc(y));
+         });
+}
+
 // An LFO's last step: the clip to its range and the map to the modulation range in one pass.
 void ClipScaleOffsetKernel(const float* a, float low, float high, float s, float o, float* out, Size n)
 {
@@ -3053,6 +3072,17 @@ HWY_EXPORT(FollowEnvelopeKernel);
 HWY_EXPORT(GateRampKernel);
 HWY_EXPORT(CosOfScaledKernel);
 HWY_EXPORT(ClipScaleOffsetKernel);
+HWY_EXPORT(OffsetFractionalPartKernel);
+HWY_EXPORT(AddFractionalPartKernel);
+
+void offsetFractionalPart(const float* a, float o, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(OffsetFractionalPartKernel)(a, o, out, n);
+}
+void addFractionalPart(const float* a, const float* b, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(AddFractionalPartKernel)(a, b, out, n);
+}
 
 void cosOfScaled(const float* a, float s, float* out, Size n)
 {

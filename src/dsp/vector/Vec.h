@@ -353,6 +353,10 @@ void gateRamp(const float* level, const LaneSamples& threshold, const LaneSample
 void cosOfScaled(const float* a, float s, float* out, Size n);
 // clip(a[i], low, high) * s + o, as clip then scaleOffset compute it, to the bit. `out` may be `a`.
 void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n);
+// frac(a[i] + o), as offset then fractionalPart compute it, to the bit. `out` may be `a`.
+void offsetFractionalPart(const float* a, float o, float* out, Size n);
+// frac(a[i] + b[i]), as add then fractionalPart compute it, to the bit. `out` may be `a` or `b`.
+void addFractionalPart(const float* a, const float* b, float* out, Size n);
 
 // ---- pitch shifter reads ----
 // The pitch shifter's two heads over one store, windowed and summed: with xa = delayA[i] * samplesPerMs and

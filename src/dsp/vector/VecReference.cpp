@@ -1173,6 +1173,24 @@ void clipScaleOffset(const float* a, float low, float high, float s, float o, fl
     }
 }
 
+void offsetFractionalPart(const float* a, float o, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float y = a[i] + o;
+        out[i] = y - std::trunc(y);
+    }
+}
+
+void addFractionalPart(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float y = a[i] + b[i];
+        out[i] = y - std::trunc(y);
+    }
+}
+
 // ---- pitch shifter reads ----
 
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,

@@ -209,6 +209,8 @@ void gateRamp(const float* level, const Vec::LaneSamples& threshold, const Vec::
               bool& closed, float& gain, float* out, Size n);
 void cosOfScaled(const float* a, float s, float* out, Size n);
 void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n);
+void offsetFractionalPart(const float* a, float o, float* out, Size n);
+void addFractionalPart(const float* a, const float* b, float* out, Size n);
 
 // ---- pitch shifter reads ----
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,

@@ -118,6 +118,10 @@ const std::vector<ExactCase>& exactCases()
         {"clip", [](bool v, V a, V, float* o, Size n) { (v ? Vec::clip : Ref::clip)(a, -1.0f, 1.0f, o, n); }},
         {"clipScaleOffset", [](bool v, V a, V, float* o, Size n)
          { (v ? Vec::clipScaleOffset : Ref::clipScaleOffset)(a, -1.0f, 1.0f, 0.5f, 0.5f, o, n); }},
+        {"offsetFractionalPart", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::offsetFractionalPart : Ref::offsetFractionalPart)(a, 0.75f, o, n); }},
+        {"addFractionalPart",
+         [](bool v, V a, V b, float* o, Size n) { (v ? Vec::addFractionalPart : Ref::addFractionalPart)(a, b, o, n); }},
         {"offsetScale",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::offsetScale : Ref::offsetScale)(a, -0.5f, 0.3f, o, n); }},
         {"offsetMultiply", [](bool v, V a, V b, float* o, Size n)
@@ -1673,6 +1677,57 @@ TEST(VecTargets, CosOfScaledIsScaleThenCos)
                         Ref::cos(steps.data(), steps.data(), n);
                         expectSame(reference, steps, where + " reference");
                     }
+        });
+}
+
+// The modulator sources' joined steps are the steps run in turn on the same target, to the bit (the reference's
+// joined steps being the reference's steps is the exact routines' test): phases and values with the awkward
+// ones mixed in, in place.
+TEST(VecTargets, JoinedModulatorStepsAreTheStepsInTurn)
+{
+    using Steps = std::function<void(const float* a, const float* b, float* out, Size n)>;
+    const struct
+    {
+        const char* name;
+        Steps joined, inTurn;
+    } cases[] = {
+        {"clipScaleOffset", [](const float* a, const float*, float* o, Size n)
+         { Vec::clipScaleOffset(a, -1.0f, 1.0f, 0.5f, 0.5f, o, n); },
+         [](const float* a, const float*, float* o, Size n)
+         {
+             Vec::clip(a, -1.0f, 1.0f, o, n);
+             Vec::scaleOffset(o, 0.5f, 0.5f, o, n);
+         }},
+        {"offsetFractionalPart", [](const float* a, const float*, float* o, Size n)
+         { Vec::offsetFractionalPart(a, 0.75f, o, n); },
+         [](const float* a, const float*, float* o, Size n)
+         {
+             Vec::offset(a, 0.75f, o, n);
+             Vec::fractionalPart(o, o, n);
+         }},
+        {"addFractionalPart", [](const float* a, const float* b, float* o, Size n)
+         { Vec::addFractionalPart(a, b, o, n); },
+         [](const float* a, const float* b, float* o, Size n)
+         {
+             Vec::add(a, b, o, n);
+             Vec::fractionalPart(o, o, n);
+         }},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& c : cases)
+                for (Size n : kSizes)
+                {
+                    const auto a = awkward(n, -3.0f, 3.0f, static_cast<unsigned>(n + 1));
+                    const auto b = awkward(n, 0.0f, 1.0f, static_cast<unsigned>(n + 2));
+                    std::vector<float> got = a, want(n + 1, 0.0f);
+                    c.joined(got.data(), b.data(), got.data(), n);
+                    c.inTurn(a.data(), b.data(), want.data(), n);
+                    got.resize(n);
+                    want.resize(n);
+                    expectSame(got, want, target + " " + c.name + " n=" + std::to_string(n));
+                }
         });
 }
 
