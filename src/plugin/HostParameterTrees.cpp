@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace Korvel::DSP
@@ -103,27 +104,45 @@ std::unique_ptr<ModulatableIntParameter> makeInt(IntParameter* model)
 
 // The host texts of a list of choices, made once per process for each distinct list and shared (JUCE's
 // strings are counted references): the modulation destination choosers all hold one list of over a hundred
-// names, and converting every list again for every instance was a fifth of building the trees. Any thread.
-juce::StringArray choiceTexts(const std::vector<std::string>& choices)
+// names, and converting every list again for every instance was a fifth of building the trees. Looked up by
+// a hash of the list's length and ends, so finding a list compares it whole only with its equal (in an
+// ordered map each look-up compared whole lists along the way, a tenth of building the trees). Any thread.
+struct ChoiceListHash
+{
+    std::size_t operator()(const std::vector<std::string>& choices) const
+    {
+        std::size_t hash = choices.size();
+        if (!choices.empty())
+        {
+            const std::hash<std::string> text;
+            hash = hash * 31u + text(choices.front());
+            hash = hash * 31u + text(choices.back());
+        }
+        return hash;
+    }
+};
+
+const juce::StringArray& choiceTexts(const std::vector<std::string>& choices)
 {
     static std::mutex lock;
-    static std::map<std::vector<std::string>, std::vector<juce::String>> made;
+    static std::unordered_map<std::vector<std::string>, juce::StringArray, ChoiceListHash> made;
     const std::lock_guard<std::mutex> held(lock);
     auto found = made.find(choices);
     if (found == made.end())
     {
-        std::vector<juce::String> texts;
-        texts.reserve(choices.size());
+        juce::StringArray texts;
+        texts.ensureStorageAllocated(static_cast<int>(choices.size()));
         for (const auto& choice : choices)
-            texts.push_back(fromModelText(choice));
+            texts.add(fromModelText(choice));
         found = made.emplace(choices, std::move(texts)).first;
     }
-    return juce::StringArray(found->second.data(), static_cast<int>(found->second.size()));
+    // Entries are never removed and an unordered map keeps its elements in place when it grows.
+    return found->second;
 }
 
 std::unique_ptr<ModulatableChoiceParameter> makeChoice(ChoiceParameter* model)
 {
-    const juce::StringArray choices = choiceTexts(model->choices);
+    const juce::StringArray& choices = choiceTexts(model->choices);
 
     // No value-to-text adapter: a choice's texts are its choice names.
     auto attributes = juce::AudioParameterChoiceAttributes().withMeta(model->isMetaParameter);
@@ -235,15 +254,23 @@ void HostParameterTrees::build(ParameterList& list, const ParameterList::SystemP
                                               layoutOf(list.extraParameters, systemMade));
     valueTreeStates = {exposedParameters.get(), hiddenParameters.get(), systemParameters.get()};
 
-    auto listen = [listener](Tree& tree, const std::vector<Parameter*>& models)
+    // By the host parameters' own IDs: a model parameter without a host parameter has no adapter to
+    // listen to, and converting every model ID again was a string made and freed per parameter.
+    auto listen = [listener](Tree& tree, const MadeParameters& made)
     {
         if (listener == nullptr) return;
-        for (auto* model : models)
-            tree.addParameterListener(fromModelText(model->ID), listener);
+        for (const auto& [model, host] : made)
+            tree.addParameterListener(host->paramID, listener);
     };
-    listen(*exposedParameters, list.hostParameters);
-    listen(*hiddenParameters, list.internalParameters);
-    listen(*systemParameters, list.extraParameters);
+    listen(*exposedParameters, exposedMade);
+    listen(*hiddenParameters, hiddenMade);
+    listen(*systemParameters, systemMade);
+
+    linkedParameters.clear();
+    linkedParameters.reserve(exposedMade.size() + hiddenMade.size() + systemMade.size());
+    for (const auto* made : {&exposedMade, &hiddenMade, &systemMade})
+        for (const auto& [model, host] : *made)
+            linkedParameters.emplace_back(host, model);
 
     // A record names a tree only where that tree holds the parameter's host parameter; a parameter
     // of a kind without one keeps a null host parameter and no tree.

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Korvel::UI
@@ -69,6 +70,9 @@ public:
     std::vector<AudioParameterData> audioParameters;
     // By system index (the container number), as long as the model's system table.
     std::vector<AudioParameterData> systemAudioParameters;
+    // Every host parameter the trees hold with its model parameter: exposed, hidden, system, each in its
+    // list's order.
+    std::vector<std::pair<juce::RangedAudioParameter*, Parameter*>> linkedParameters;
 
 private:
     juce::AudioProcessor& processor;

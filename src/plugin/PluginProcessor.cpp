@@ -9,7 +9,6 @@
 #include "dsp/modulation/MidiHandlerData.h"
 #include "plugin/model/ApproximatelyEqual.h"
 #include "plugin/LatestVersionRequester.h"
-#include "plugin/model/ModulatableParameter.h"
 #include "plugin/model/PluginState.h"
 #include "plugin/model/PresetManager.h"
 #include "ui/layout/Design.h"
@@ -123,15 +122,9 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
                 this);
     hostValueCount = trees.audioParameters.size();
     hostValuePending = std::make_unique<std::atomic<bool>[]>(hostValueCount);
-    for (juce::AudioProcessor* owner : {static_cast<juce::AudioProcessor*>(this),
-                                        static_cast<juce::AudioProcessor*>(&trees.dummyProcessor)})
-        for (auto* host : owner->getParameters())
-        {
-            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(host);
-            auto* linked = dynamic_cast<ModulatableParameter*>(host);
-            if (withId != nullptr && linked != nullptr && linked->modelParameter != nullptr)
-                modelByHostId.emplace_back(&withId->paramID, linked->modelParameter);
-        }
+    modelByHostId.reserve(trees.linkedParameters.size());
+    for (const auto& [host, model] : trees.linkedParameters)
+        modelByHostId.emplace_back(&host->paramID, model);
     std::sort(modelByHostId.begin(), modelByHostId.end(),
               [](const auto& a, const auto& b)
               { return std::less<const juce::String*>()(a.first, b.first); });

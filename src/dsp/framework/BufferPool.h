@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -174,7 +175,13 @@ public:
         if (std::find(listeners.begin(), listeners.end(), l) == listeners.end())
             listeners.push_back(l);
     }
-    void removeListener(Listener* l) { listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end()); }
+    // Looked for from the end: a tree's users go roughly in the reverse of their registration, so a
+    // whole tree leaving no longer walks the list once per user.
+    void removeListener(Listener* l)
+    {
+        const auto at = std::find(listeners.rbegin(), listeners.rend(), l);
+        if (at != listeners.rend()) listeners.erase(std::next(at).base());
+    }
 
     BufferList<SharedBuffer<T>> singles;
     BufferList<SharedBufferArray<T>> arrays;

@@ -29,14 +29,18 @@ public:
 
     // Called while the tree does not process. Sub-users are registered before their parent.
     // Moving to another pool (or to none) leaves the old pool's listener list.
+    // A user already on `newPool` is already its listener: a parent handing its pool down again does not
+    // look for each of its users in the pool's list (with every parameter value a user, that was a
+    // search of some 500 entries per user at construction).
     void setBufferPool(std::shared_ptr<BufferPool<T>> newPool)
     {
-        if (pool && pool != newPool)
+        const bool moves = pool != newPool;
+        if (pool && moves)
             pool->removeListener(this);
         pool = newPool;
         for (auto* sub : subUsers)
             sub->setBufferPool(newPool);
-        if (newPool)
+        if (newPool && moves)
             newPool->addListener(this);
     }
 

@@ -20,6 +20,8 @@ std::string ParameterBase::displayNameFromId(const std::string& id)
     auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::string result;
+    // At most a blank before every character: one allocation instead of the string growing by doubling.
+    result.reserve(2 * id.size());
     // Before the first character stands, as it were, a capital: a leading capital gets no blank, a
     // leading digit does.
     bool previousCapital = true;

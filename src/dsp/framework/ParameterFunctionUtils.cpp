@@ -267,9 +267,17 @@ ParameterFunctionUtils::getFractionValueFromStringFunction(std::vector<Fraction>
 
 float ParameterFunctionUtils::choiceValueFromString(const std::vector<std::string>& choices, const std::string& text)
 {
-    const std::string typed = lowerAscii(text);
+    // Compared in place: a lower-case copy of every choice was an allocation per choice and look-up (a
+    // state load looks up every modulation destination among over a hundred names).
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto sameIgnoringCase = [&](const std::string& choice)
+    {
+        return choice.size() == text.size() &&
+               std::equal(choice.begin(), choice.end(), text.begin(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    };
     for (std::size_t i = 0; i < choices.size(); ++i)
-        if (lowerAscii(choices[i]) == typed) return static_cast<float>(i);
+        if (sameIgnoringCase(choices[i])) return static_cast<float>(i);
     return StringHelper::stringToFloat(text);
 }
 

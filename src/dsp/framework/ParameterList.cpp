@@ -64,6 +64,7 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
         if (auto* destination = dynamic_cast<DestinationParameter*>(p))
         {
             destinationParameters.push_back(destination);
+            destination->choices.reserve(destination->choices.size() + modulatableParameters.size());
             for (auto* target : modulatableParameters)
                 destination->addValue(target->ID);
         }

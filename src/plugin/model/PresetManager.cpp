@@ -17,13 +17,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
 
 namespace Korvel::DSP
 {
@@ -168,10 +172,41 @@ void PresetManager::loadDefaultPreset()
     if (stateListener != nullptr) stateListener->onStateLoaded(true, true);
 }
 
+namespace
+{
+// Writes an ordered object's members as `json[key] = value` would, without its look-up along every member
+// written so far (a whole preset's some 340 members made that a search of 57,000 comparisons).
+class ObjectWriter
+{
+public:
+    explicit ObjectWriter(nlohmann::ordered_json& target) : json(target) {}
+
+    template <typename Value>
+    void set(const std::string& key, Value&& value)
+    {
+        // As operator[] does: a null value becomes an object at its first member.
+        if (json.is_null()) json = nlohmann::ordered_json::object();
+        auto& members = json.get_ref<nlohmann::ordered_json::object_t&>();
+        if (const auto at = positions.find(key); at != positions.end())
+        {
+            (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second = std::forward<Value>(value);
+            return;
+        }
+        positions.emplace(key, members.size());
+        members.emplace_back(key, nlohmann::ordered_json(std::forward<Value>(value)));
+    }
+
+private:
+    nlohmann::ordered_json& json;
+    std::unordered_map<std::string, std::size_t> positions;
+};
+} // namespace
+
 nlohmann::ordered_json PresetManager::getPresetJson(const std::vector<std::string>& categories)
 {
     nlohmann::ordered_json json;
-    if (!categories.empty()) json["Categories"] = categories;
+    ObjectWriter out(json);
+    if (!categories.empty()) out.set("Categories", categories);
 
     for (auto* p : parameterList->parameters)
     {
@@ -179,36 +214,43 @@ nlohmann::ordered_json PresetManager::getPresetJson(const std::vector<std::strin
         const float raw = p->getRawValue();
         const float whole = std::round(raw);
         if (dynamic_cast<FloatParameter*>(p) != nullptr)
-            json[p->ID] = static_cast<double>(raw);
+            out.set(p->ID, static_cast<double>(raw));
         else if (dynamic_cast<BoolParameter*>(p) != nullptr)
-            json[p->ID] = whole != 0.0f;
+            out.set(p->ID, whole != 0.0f);
         else if (auto* fraction = dynamic_cast<FractionParameter*>(p))
-            json[p->ID] = static_cast<double>(fraction->fractions.at(static_cast<std::size_t>(whole)).value);
+            out.set(p->ID, static_cast<double>(fraction->fractions.at(static_cast<std::size_t>(whole)).value));
         else if (dynamic_cast<IntParameter*>(p) != nullptr)
-            json[p->ID] = static_cast<long long>(whole);
+            out.set(p->ID, static_cast<long long>(whole));
         else if (auto* choice = dynamic_cast<ChoiceParameter*>(p))
         {
             if (choice->choices.empty()) continue;
             const float last = static_cast<float>(choice->choices.size() - 1);
             const float index = std::isnan(whole) ? 0.0f : std::clamp(whole, 0.0f, last);
-            json[p->ID] = choice->choices[static_cast<std::size_t>(index)];
+            out.set(p->ID, choice->choices[static_cast<std::size_t>(index)]);
         }
     }
     for (auto* text : parameterList->stringParameters)
-        json[text->ID] = text->value;
+        out.set(text->ID, text->value);
     for (auto* array : parameterList->stringArrayParameters)
-        json[array->ID] = array->valueTexts;
+        out.set(array->ID, array->valueTexts);
     return json;
 }
 
 void PresetManager::loadJsonPreset(const nlohmann::ordered_json& json)
 {
-    const bool isObject = json.is_object();
+    // The members by key, looked at once: finding each parameter's member in the ordered object walked
+    // the members before it. The first of equal keys, as find gives.
+    std::unordered_map<std::string_view, const nlohmann::ordered_json*> members;
+    if (json.is_object())
+    {
+        members.reserve(json.size());
+        for (const auto& [key, value] : json.get_ref<const nlohmann::ordered_json::object_t&>())
+            members.emplace(key, &value);
+    }
     const auto entry = [&](const std::string& id) -> const nlohmann::ordered_json*
     {
-        if (!isObject) return nullptr;
-        const auto found = json.find(id);
-        return found != json.end() ? &*found : nullptr;
+        const auto found = members.find(id);
+        return found != members.end() ? found->second : nullptr;
     };
 
     for (auto* p : parameterList->parameters)
