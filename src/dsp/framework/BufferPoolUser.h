@@ -31,8 +31,9 @@ public:
     // Moving to another pool (or to none) leaves the old pool's listener list.
     // A user already on `newPool` is already its listener: a parent handing its pool down again does not
     // look for each of its users in the pool's list (with every parameter value a user, that was a
-    // search of some 500 entries per user at construction).
-    void setBufferPool(std::shared_ptr<BufferPool<T>> newPool)
+    // search of some 500 entries per user at construction). Taken by reference: handing the pool down a
+    // tree copied the shared pointer, two locked counts, at every user on the way.
+    void setBufferPool(const std::shared_ptr<BufferPool<T>>& newPool)
     {
         const bool moves = pool != newPool;
         if (pool && moves)
