@@ -19,20 +19,30 @@ std::string ParameterBase::displayNameFromId(const std::string& id)
 {
     auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::string result;
-    // At most a blank before every character: one allocation instead of the string growing by doubling.
-    result.reserve(2 * id.size());
     // Before the first character stands, as it were, a capital: a leading capital gets no blank, a
     // leading digit does.
-    bool previousCapital = true;
-    bool previousDigit = false;
-    for (char c : id)
+    auto forEachCharacter = [&](auto&& take)
     {
-        if ((isCapital(c) && !previousCapital) || (isDigit(c) && !previousDigit)) result += ' ';
-        result += c;
-        previousCapital = isCapital(c);
-        previousDigit = isDigit(c);
-    }
+        bool previousCapital = true;
+        bool previousDigit = false;
+        for (char c : id)
+        {
+            take(c, (isCapital(c) && !previousCapital) || (isDigit(c) && !previousDigit));
+            previousCapital = isCapital(c);
+            previousDigit = isDigit(c);
+        }
+    };
+    // The blanks counted first, then the name written into its final length: one allocation, no growth.
+    std::size_t blanks = 0;
+    forEachCharacter([&](char, bool blankBefore) { blanks += blankBefore ? 1 : 0; });
+    std::string result(id.size() + blanks, ' ');
+    std::size_t at = 0;
+    forEachCharacter(
+        [&](char c, bool blankBefore)
+        {
+            if (blankBefore) ++at;
+            result[at++] = c;
+        });
     return result;
 }
 } // namespace Korvel::DSP
