@@ -40,7 +40,7 @@ void Limiter::init(unsigned long channels, float rate)
     stepKnown = false;
 }
 
-bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels)
+inline bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels)
 {
     // Nothing to recover from, nothing to look ahead through, and every sample clearly below the
     // ceiling: every reduction clips to 0 dB, the gain is exp(0) = 1 and the ceiling clips nothing, so
@@ -59,7 +59,7 @@ bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> ch
     return true;
 }
 
-float Limiter::releaseStep(float releaseMs)
+inline float Limiter::releaseStep(float releaseMs)
 {
     // Once per release and rate, not a call (and a fill) per block.
     if (!stepKnown || std::bit_cast<std::uint32_t>(releaseMs) != stepRelease)
@@ -74,7 +74,7 @@ float Limiter::releaseStep(float releaseMs)
     return releaseIncrement;
 }
 
-const Limiter::Levels& Limiter::levelsFor(float threshold)
+inline const Limiter::Levels& Limiter::levelsFor(float threshold)
 {
     // A power of ten per block only for another threshold.
     if (std::bit_cast<std::uint32_t>(threshold) != levelsThreshold || !levelsKnown)
@@ -88,7 +88,7 @@ const Limiter::Levels& Limiter::levelsFor(float threshold)
     return levels;
 }
 
-bool Limiter::gainIsUnity() const
+inline bool Limiter::gainIsUnity() const
 {
     // The release glides towards 0 dB and is cut off only where its steps get lost (below 1e-20 dB, some
     // five seconds after a 3 dB reduction), every block until then taking the whole path. Once the state's
@@ -103,13 +103,19 @@ bool Limiter::gainIsUnity() const
 
 void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned long>)
 {
-    const Range<unsigned long> channels = getDefaultChannelRange(data);
+    // The default channel range of the bus (getDefaultChannelRange's), without a call: this and the two checks
+    // below are what a block costs that the limiter leaves alone, or releases in one pass.
+    const Range<unsigned long> channels{0, data.bus.channelBuffers == nullptr ? 0 : numChannels - 1, false};
     if (isIdle(data, n, channels))
     {
         gainState = 0.0f;
         return;
     }
-    if (limitInOnePass(data, n, channels)) return;
+    if (!limitInOnePass(data, n, channels)) limitInPasses(data, n);
+}
+
+[[gnu::noinline]] void Limiter::limitInPasses(LimiterData& data, unsigned long n)
+{
     const unsigned long lookahead = std::min(data.lookahead, kMaxLookahead);
 
     // Level: the loudest channel's peak in dB; silence reads as the lowest float.
@@ -180,7 +186,7 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
     applyCeiling(data, n);
 }
 
-bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channelRange)
+inline bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channelRange)
 {
     // The common case, a constant threshold and release without look-ahead, in one pass of the vector layer with
     // the arithmetic of the passes below but for the rounding of the release's glide; they stay the path of

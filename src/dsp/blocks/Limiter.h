@@ -53,6 +53,8 @@ private:
     bool limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channels);
     // The release's step per sample for a constant release (ms), as getIncrementFor gives it.
     float releaseStep(float releaseMs);
+    // The passes: a threshold or release that moves, or a look-ahead.
+    void limitInPasses(LimiterData& data, unsigned long n);
     void applyCeiling(LimiterData& data, unsigned long n);
 
     std::shared_ptr<PeakAnalyser> peakAnalyser;
