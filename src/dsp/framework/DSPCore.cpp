@@ -260,6 +260,17 @@ void DSPCore::preProcess(unsigned long n)
         value->process(n);
 }
 
+inline const DSPCore::ParameterSlot& DSPCore::visualizedSlot(unsigned long id)
+{
+    ParameterBase* base = parameterList->ownedParameters.at(id).get();
+    // A parameter added after init, or given another value, finds its slot stale and refills it.
+    ParameterSlot& slot = id < parameterSlots.size() ? parameterSlots[id] : unslotted;
+    if (slot.base != base || (slot.parameter != nullptr &&
+                              slot.parameter->parameterValue.get() != slot.parameterValue)) [[unlikely]]
+        return refillSlot(slot, base);
+    return slot;
+}
+
 void DSPCore::postProcess(unsigned long n)
 {
     // Without a listener nobody hears the shown values: the set and its lock are left alone, and what
@@ -269,16 +280,32 @@ void DSPCore::postProcess(unsigned long n)
             [this](Visualizable* v)
             {
                 VisualizableValue* shown = &v->value;
+                Parameter* p = nullptr;
                 if (v->id.has_value())
-                    if (auto* p = visualizedParameter(*v->id))
-                        if (VisualizableValue* modulated = p->getModulatedValue()) shown = modulated;
+                {
+                    const ParameterSlot& slot = visualizedSlot(*v->id);
+                    p = slot.parameter;
+                    if (slot.modulated != nullptr) shown = slot.modulated;
+                }
                 const auto state = shown->state.load();
                 if (state == VisualizableValue::kShown && shown->changed.load())
                 {
+                    // The parameter's own view of its shown value (a stepped one converts its values
+                    // into them); the values only matter when they are published.
+                    if (shown != &v->value) p->getModulatedValue();
                     shown->changed.exchange(false);
                     const unsigned long count =
                         std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
-                    std::copy_n(shown->values.begin(), count, shown->snapshot.begin());
+                    // Most shown values are one or two: no copy routine for them.
+                    float* snapshot = shown->snapshot.data();
+                    const float* values = shown->values.data();
+                    if (count <= 2)
+                    {
+                        if (count > 0) snapshot[0] = values[0];
+                        if (count == 2) snapshot[1] = values[1];
+                    }
+                    else
+                        std::copy_n(values, count, snapshot);
                     listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
                                                        shown->displayMax, shown->displayCentre);
                 }
@@ -294,14 +321,12 @@ void DSPCore::postProcess(unsigned long n)
     std::erase_if(activeValues, [](ParameterValue* value) { return value->isSettled(); });
 }
 
-Parameter* DSPCore::visualizedParameter(unsigned long id)
+DSPCore::ParameterSlot& DSPCore::refillSlot(ParameterSlot& slot, ParameterBase* base)
 {
-    ParameterBase* base = parameterList->ownedParameters.at(id).get();
-    if (id >= parameterSlots.size()) return dynamic_cast<Parameter*>(base);
-    // A parameter added after init finds its slot stale and refills it.
-    ParameterSlot& slot = parameterSlots[id];
-    if (slot.base != base) slot = {base, dynamic_cast<Parameter*>(base)};
-    return slot.parameter;
+    auto* parameter = dynamic_cast<Parameter*>(base);
+    ParameterValue* value = parameter != nullptr ? parameter->parameterValue.get() : nullptr;
+    slot = {base, parameter, value, value != nullptr ? value->getModulatedValue() : nullptr};
+    return slot;
 }
 
 void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)

@@ -23,6 +23,7 @@ class HistoryManager;
 class MidiHandler;
 class Parameter;
 class ParameterValue;
+class VisualizableValue;
 class ModulationManager;
 class PresetManager;
 class RandomManager;
@@ -202,14 +203,20 @@ private:
     std::vector<ParameterValue*> activeValues;
     std::uint64_t valuesGeneration = 0;
     // Audio thread: the parameter behind a visualised id, its cast kept per slot (a cast per shown value
-    // and block was a measurable part of an open editor's cost); the slots are sized at init.
+    // and block was a measurable part of an open editor's cost); the slots are sized at init. A slot also
+    // keeps the record its parameter's value shows when modulated (each value keeps its own), so that a
+    // shown value nobody wrote is passed over with two flag reads.
     struct ParameterSlot
     {
         ParameterBase* base = nullptr;
         Parameter* parameter = nullptr;
+        ParameterValue* parameterValue = nullptr;
+        VisualizableValue* modulated = nullptr;
     };
     std::vector<ParameterSlot> parameterSlots;
-    Parameter* visualizedParameter(unsigned long id);
+    ParameterSlot unslotted; // a parameter added after init, beyond the slots
+    const ParameterSlot& visualizedSlot(unsigned long id);
+    ParameterSlot& refillSlot(ParameterSlot& slot, ParameterBase* base);
 
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);

@@ -361,6 +361,82 @@ TEST_F(Core, ShownValuesReachTheListenerOnlyOnceOneIsAttached)
     core.setListener(nullptr);
 }
 
+TEST_F(Core, AShownValueIsPublishedOnceAfterEachWrite)
+{
+    core.init(2, 48000.0f);
+    RecordingListener listener;
+    core.setListener(&listener);
+    for (unsigned long channels : {1ul, 2ul, 3ul, 5ul})
+    {
+        SCOPED_TRACE(channels);
+        Visualizable shown;
+        shown.value.setChannelCount(channels);
+        shown.value.state = VisualizableValue::kShown;
+        std::vector<float> written;
+        for (unsigned long c = 0; c < channels; ++c)
+            written.push_back(0.25f * static_cast<float>(c) - 1.0f);
+        std::copy(written.begin(), written.end(), shown.value.values.begin());
+        shown.value.changed = true;
+        list->onVisualizationStarted(&shown);
+        listener.snapshots = 0;
+
+        block();
+        EXPECT_EQ(listener.snapshots, 1);
+        EXPECT_EQ(listener.lastSnapshot, written);
+        block(); // nothing written
+        EXPECT_EQ(listener.snapshots, 1);
+
+        shown.value.values[channels - 1] = written.back() = 7.0f;
+        shown.value.changed = true;
+        block();
+        EXPECT_EQ(listener.snapshots, 2);
+        EXPECT_EQ(listener.lastSnapshot, written);
+        list->onVisualizationEnded(&shown);
+    }
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, AParameterPublishesWhatItsCurrentValueShows)
+{
+    // A stepped parameter's shown record holds values; it publishes their steps.
+    core.init(2, 48000.0f);
+    RecordingListener listener;
+    core.setListener(&listener);
+    Parameter& division = param(Division);
+    const auto showVia = [&](std::vector<float> values)
+    {
+        auto value = std::make_unique<LoggingValue>();
+        LoggingValue* raw = value.get();
+        division.parameterValue = std::move(value);
+        raw->shown.setChannelCount(values.size());
+        std::copy(values.begin(), values.end(), raw->shown.lastValues.begin());
+        raw->shown.state = VisualizableValue::kShown;
+        raw->shown.changed = true;
+        return raw;
+    };
+    Visualizable byDivision;
+    byDivision.id = at(Division);
+    list->onVisualizationStarted(&byDivision);
+
+    showVia({0.5f});
+    block();
+    EXPECT_EQ(listener.snapshots, 1);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{2.0f}));
+    block();
+    EXPECT_EQ(listener.snapshots, 1);
+
+    // Another value takes the parameter's place: its own record is the one shown.
+    // The first stays alive, so the second cannot take its address.
+    std::unique_ptr<ParameterValue> first = std::move(division.parameterValue);
+    showVia({0.125f, 0.25f});
+    block();
+    EXPECT_EQ(listener.snapshots, 2);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{0.0f, 1.0f}));
+
+    list->onVisualizationEnded(&byDivision);
+    core.setListener(nullptr);
+}
+
 TEST_F(Core, StateLoadsClearWhatTheyAskFor)
 {
     struct Case
