@@ -22,32 +22,68 @@ void ProcessBlock::init(unsigned long channels, float rate)
 
 void ProcessBlock::preProcess(unsigned long n)
 {
-    for (ProcessBlock* child : calledChildren)
-        child->preProcess(n);
+    // Most blocks reach none: the loop is kept out of line so that the test costs no register saves.
+    if (!hooks[kPre].reached.empty()) callPreProcess(n);
 }
 
 void ProcessBlock::postProcess(unsigned long n)
 {
-    for (ProcessBlock* child : calledChildren)
-        child->postProcess(n);
+    if (!hooks[kPost].reached.empty()) callPostProcess(n);
 }
 
-void ProcessBlock::takesBlockCalls()
+void ProcessBlock::callPreProcess(unsigned long n)
 {
-    // Up to the root, or to a block already known to hold one; the branch of a child added later is
-    // marked when it is added.
-    for (ProcessBlock* b = this; b != nullptr && !b->blockCallsInBranch; b = b->parent)
+    for (ProcessBlock* b : hooks[kPre].reached)
+        b->preProcess(n);
+}
+
+void ProcessBlock::callPostProcess(unsigned long n)
+{
+    for (ProcessBlock* b : hooks[kPost].reached)
+        b->postProcess(n);
+}
+
+void ProcessBlock::takesPreProcess()
+{
+    takes(kPre);
+}
+
+void ProcessBlock::takesPostProcess()
+{
+    takes(kPost);
+}
+
+void ProcessBlock::takes(Hook hook)
+{
+    if (hooks[hook].own) return;
+    hooks[hook].own = true;
+    for (ProcessBlock* b = this; b != nullptr; b = b->parent)
+        b->hooks[hook].inBranch = true;
+    // Those above now reach this block instead of what it reaches.
+    if (parent != nullptr) parent->refreshReachedUpwards(hook);
+}
+
+void ProcessBlock::collectReached(Hook hook)
+{
+    auto& reached = hooks[hook].reached;
+    reached.clear();
+    for (const auto& child : children)
     {
-        b->blockCallsInBranch = true;
-        if (b->parent != nullptr) b->parent->collectCalledChildren();
+        const HookCalls& below = child->hooks[hook];
+        if (below.own)
+            reached.push_back(child.get());
+        else if (below.inBranch)
+            reached.insert(reached.end(), below.reached.begin(), below.reached.end());
     }
 }
 
-void ProcessBlock::collectCalledChildren()
+void ProcessBlock::refreshReachedUpwards(Hook hook)
 {
-    calledChildren.clear();
-    for (const auto& child : children)
-        if (child->blockCallsInBranch) calledChildren.push_back(child.get());
+    for (ProcessBlock* b = this; b != nullptr; b = b->parent)
+    {
+        b->collectReached(hook);
+        if (b->hooks[hook].own) break;
+    }
 }
 
 void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
@@ -57,12 +93,14 @@ void ProcessBlock::addProcessBlock(std::shared_ptr<ProcessBlock> child)
     child->setHasUI(hasUI.load());
     initSubBufferPoolUser(child.get());
     child->parent = this;
-    const bool called = child->blockCallsInBranch;
+    ProcessBlock* added = child.get();
     children.push_back(std::move(child));
-    if (called)
+    for (Hook hook : {kPre, kPost})
     {
-        takesBlockCalls();
-        collectCalledChildren();
+        if (!added->hooks[hook].inBranch) continue;
+        for (ProcessBlock* b = this; b != nullptr; b = b->parent)
+            b->hooks[hook].inBranch = true;
+        refreshReachedUpwards(hook);
     }
 }
 
@@ -74,7 +112,8 @@ bool ProcessBlock::removeProcessBlock(const ProcessBlock* child)
     removeSubBufferPoolUser(it->get());
     (*it)->parent = nullptr;
     children.erase(it);
-    collectCalledChildren();
+    for (Hook hook : {kPre, kPost})
+        if (hooks[hook].inBranch) refreshReachedUpwards(hook);
     return true;
 }
 

@@ -23,8 +23,8 @@ public:
 
     // Message thread, while the tree does not process: stores the format and initialises the children.
     virtual void init(unsigned long channels, float rate);
-    // Audio thread, before and after each sub-block. They reach only the branches of the tree that hold
-    // a block that takes them (see takesBlockCalls).
+    // Audio thread, before and after each sub-block. Each reaches only the blocks that take it (see
+    // takesPreProcess), straight from the nearest such block above them.
     virtual void preProcess(unsigned long n);
     virtual void postProcess(unsigned long n);
     virtual bool shouldOnlyProcessOncePerBlock() const = 0;
@@ -68,14 +68,25 @@ public:
     MusicalContext* getMusicalContext() const { return musicalContext; }
     TransportState* getTransportState() const { return transportState; }
     const std::vector<std::shared_ptr<ProcessBlock>>& getChildren() const { return children; }
-    // Whether this block or one below it takes preProcess and postProcess.
-    bool branchTakesBlockCalls() const { return blockCallsInBranch; }
+    // Whether this block or one below it takes preProcess or postProcess.
+    bool branchTakesBlockCalls() const { return branchTakesPreProcess() || branchTakesPostProcess(); }
+    bool branchTakesPreProcess() const { return hooks[kPre].inBranch; }
+    bool branchTakesPostProcess() const { return hooks[kPost].inBranch; }
+    // Whether this block itself said it takes them.
+    bool takesOwnPreProcess() const { return hooks[kPre].own; }
+    bool takesOwnPostProcess() const { return hooks[kPost].own; }
 
 protected:
-    // In the constructor of every block that overrides preProcess or postProcess: the tree has some
-    // 300 blocks and a handful of them do anything there, so each sub-block's walk enters only the
-    // branches that hold one.
-    void takesBlockCalls();
+    // In the constructor of every block that overrides preProcess (postProcess, both): the tree has some
+    // 300 blocks and a handful of them do anything there, so each sub-block's walk calls only those,
+    // each from the nearest block above it that takes the same call; the blocks between are not entered.
+    void takesPreProcess();
+    void takesPostProcess();
+    void takesBlockCalls()
+    {
+        takesPreProcess();
+        takesPostProcess();
+    }
 
     // Audio thread: the tempo and transport of this host call, fetched at the first read of the call.
     const MusicalContext* currentMusicalContext() const
@@ -101,11 +112,26 @@ protected:
     std::vector<std::shared_ptr<ProcessBlock>> children;
 
 private:
-    // The children whose branch takes block calls, in the children's order: what the walks visit.
-    void collectCalledChildren();
+    enum Hook
+    {
+        kPre = 0,
+        kPost = 1
+    };
+    struct HookCalls
+    {
+        bool own = false;
+        bool inBranch = false; // never reset: a removed block leaves its branch looked at
+        // The nearest blocks below that take the call, in the order of a walk through the children.
+        std::vector<ProcessBlock*> reached;
+    };
+    void takes(Hook hook);
+    [[gnu::noinline]] void callPreProcess(unsigned long n);
+    [[gnu::noinline]] void callPostProcess(unsigned long n);
+    void collectReached(Hook hook);
+    // This block's list and those above it that hold its entries (up to the first that takes the call).
+    void refreshReachedUpwards(Hook hook);
 
     ProcessBlock* parent = nullptr;
-    bool blockCallsInBranch = false; // never reset: a removed block leaves its branch walked
-    std::vector<ProcessBlock*> calledChildren;
+    HookCalls hooks[2];
 };
 } // namespace Korvel::DSP

@@ -10,7 +10,7 @@ GateBlock::GateBlock()
     : gate(std::make_shared<Gate>(false)), threshold(FeedbackGateThreshold), attack(FeedbackGateAttack),
       release(FeedbackGateRelease)
 {
-    takesBlockCalls();
+    takesPostProcess();
     keepOffsetToItself();
     id = static_cast<unsigned long>(FeedbackGateVisualizer);
     value.setChannelCount(1);

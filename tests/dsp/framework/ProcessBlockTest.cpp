@@ -61,6 +61,46 @@ public:
     }
 };
 
+// Probes that take only one of the two calls.
+class PreOnlyProbe : public Probe
+{
+public:
+    explicit PreOnlyProbe(std::string n) : Probe(std::move(n)) { takesPreProcess(); }
+    void preProcess(unsigned long n) override
+    {
+        calls.push_back("pre " + name);
+        Probe::preProcess(n);
+    }
+};
+
+class PostOnlyProbe : public Probe
+{
+public:
+    explicit PostOnlyProbe(std::string n) : Probe(std::move(n)) { takesPostProcess(); }
+    void postProcess(unsigned long n) override
+    {
+        calls.push_back("post " + name);
+        Probe::postProcess(n);
+    }
+};
+
+// Overrides both without saying so: a walk that entered it on the way to a block below would log it.
+class UndeclaredProbe : public Probe
+{
+public:
+    explicit UndeclaredProbe(std::string n) : Probe(std::move(n)) {}
+    void preProcess(unsigned long n) override
+    {
+        calls.push_back("entered " + name);
+        Probe::preProcess(n);
+    }
+    void postProcess(unsigned long n) override
+    {
+        calls.push_back("entered " + name);
+        Probe::postProcess(n);
+    }
+};
+
 struct Tree : ::testing::Test
 {
     void SetUp() override { calls.clear(); }
@@ -185,6 +225,52 @@ TEST_F(Tree, BlockCallsReachEveryBlockThatTakesThemHoweverItJoined)
     calls.clear();
     top->postProcess(64);
     EXPECT_EQ(calls, (std::vector<std::string>{"post first's", "post second"}));
+}
+
+TEST_F(Tree, EachWalkCallsOnlyTheBlocksThatTakeItFromTheNearestTakerAbove)
+{
+    // root > [between > [pre, both > [post, pre below both]], post after]; `between` takes neither.
+    auto between = std::make_shared<UndeclaredProbe>("between");
+    auto pre = std::make_shared<PreOnlyProbe>("pre-only");
+    auto both = std::make_shared<HookedProbe>("both");
+    auto post = std::make_shared<PostOnlyProbe>("post-only");
+    auto preBelowBoth = std::make_shared<PreOnlyProbe>("pre below both");
+    auto postAfter = std::make_shared<PostOnlyProbe>("post after");
+    root->addProcessBlock(between);
+    between->addProcessBlock(pre);
+    between->addProcessBlock(both);
+    both->addProcessBlock(post);
+    both->addProcessBlock(preBelowBoth);
+    root->addProcessBlock(postAfter);
+
+    EXPECT_TRUE(root->branchTakesPreProcess());
+    EXPECT_TRUE(root->branchTakesPostProcess());
+    EXPECT_TRUE(between->branchTakesPreProcess());
+    EXPECT_FALSE(pre->branchTakesPostProcess());
+    EXPECT_FALSE(post->branchTakesPreProcess());
+    EXPECT_FALSE(postAfter->branchTakesPreProcess());
+    EXPECT_TRUE(pre->takesOwnPreProcess());
+    EXPECT_FALSE(pre->takesOwnPostProcess());
+    EXPECT_FALSE(between->takesOwnPreProcess());
+
+    calls.clear();
+    root->preProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre pre-only", "pre both", "pre pre below both"}));
+    calls.clear();
+    root->postProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"post both", "post post-only", "post post after"}));
+
+    // A block that takes neither, called on its own, still calls what it reaches.
+    calls.clear();
+    between->preProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"entered between", "pre pre-only", "pre both",
+                                               "pre pre below both"}));
+    // Removed: the walk no longer reaches its branch.
+    EXPECT_TRUE(between->removeProcessBlock(both.get()));
+    calls.clear();
+    root->preProcess(64);
+    root->postProcess(64);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre pre-only", "post post after"}));
 }
 
 TEST(GetIncrementFor, Table)

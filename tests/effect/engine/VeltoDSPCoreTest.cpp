@@ -90,10 +90,10 @@ TEST(VeltoDSPCoreConstruction, ChildrenInOrder)
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
-// Each sub-block's walk enters only the branches that hold a block taking preProcess and postProcess, so
-// a block overriding either without saying so in its constructor would silently never have them run.
-// GCC can name the function a virtual call on a given object lands in: every block of the whole tree
-// whose hooks are not the base's must be on a walked branch.
+// Each sub-block's walk calls only the blocks that said they take preProcess or postProcess, so a block
+// overriding either without saying so in its constructor would silently never have it run. GCC can name
+// the function a virtual call on a given object lands in: every block of the whole tree whose hook is
+// not the base's must take that hook itself.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
 TEST(VeltoDSPCoreConstruction, EveryBlockWithHooksIsWalked)
@@ -108,13 +108,11 @@ TEST(VeltoDSPCoreConstruction, EveryBlockWithHooksIsWalked)
     auto visit = [&](auto&& self, ProcessBlock* b) -> void
     {
         ++blocks;
-        const bool hooks = reinterpret_cast<Hook>(b->*(&ProcessBlock::preProcess)) != basePre ||
-                           reinterpret_cast<Hook>(b->*(&ProcessBlock::postProcess)) != basePost;
-        if (hooks)
-        {
-            ++hooked;
-            EXPECT_TRUE(b->branchTakesBlockCalls()) << typeid(*b).name();
-        }
+        const bool pre = reinterpret_cast<Hook>(b->*(&ProcessBlock::preProcess)) != basePre;
+        const bool post = reinterpret_cast<Hook>(b->*(&ProcessBlock::postProcess)) != basePost;
+        if (pre || post) ++hooked;
+        if (pre) EXPECT_TRUE(b->takesOwnPreProcess()) << typeid(*b).name();
+        if (post) EXPECT_TRUE(b->takesOwnPostProcess()) << typeid(*b).name();
         for (const auto& child : b->getChildren())
             self(self, child.get());
     };
