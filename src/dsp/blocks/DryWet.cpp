@@ -9,10 +9,8 @@
 
 namespace Korvel::DSP
 {
-void DryWet::constantWeights(float m)
+void DryWet::workOutWeights(float m)
 {
-    // Worked out again only for another mix: a settled mix costs no pow per block.
-    if (weightsKnown && std::bit_cast<std::uint32_t>(m) == weightsMix) return;
     float w = 0.0f, d = 0.0f;
     if (fullLevelAtCentre)
     {
@@ -34,40 +32,50 @@ void DryWet::constantWeights(float m)
     dryWeightValue = d;
     weightsMix = std::bit_cast<std::uint32_t>(m);
     weightsKnown = true;
+    weightsAtUnity = w == 1.0f && d == 1.0f;
 }
 
 void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (data.mix.isConstant())
+    if (!data.mix.isConstant())
     {
-        constantWeights(data.mix.value);
-        const float w = wetWeightValue, d = dryWeightValue;
-        // Both at unity (the centre): wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow.
-        if (w == 1.0f && d == 1.0f)
-        {
-            for (unsigned long c : channels)
-            {
-                float* out = data.output.channelData(c);
-                const float* dry = data.dry.channelData(c);
-                const float* wet = data.wet.channelData(c);
-                if (out != nullptr && dry != nullptr && wet != nullptr) Vec::add(wet, dry, out, n);
-            }
-            return;
-        }
-        WorkBuf<float> dryPart(this);
-        for (unsigned long c : channels)
-        {
-            float* out = data.output.channelData(c);
-            const float* dry = data.dry.channelData(c);
-            const float* wet = data.wet.channelData(c);
-            if (out == nullptr || dry == nullptr || wet == nullptr) continue;
-            // The dry part goes through a buffer first: the output may be the wet or the dry bus.
-            Vec::scale(dry, d, dryPart.data(), n);
-            Vec::scaleAdd(wet, w, dryPart.data(), out, n);
-        }
+        mixFollowing(data, n, channels);
         return;
     }
+    constantWeights(data.mix.value);
+    if (!weightsAtUnity)
+    {
+        mixConstant(data, n, channels);
+        return;
+    }
+    // Both at unity (the centre): wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow.
+    for (unsigned long c : channels)
+    {
+        float* out = data.output.channelData(c);
+        const float* dry = data.dry.channelData(c);
+        const float* wet = data.wet.channelData(c);
+        if (out != nullptr && dry != nullptr && wet != nullptr) Vec::add(wet, dry, out, n);
+    }
+}
 
+void DryWet::mixConstant(DryWetData& data, unsigned long n, Range<unsigned long> channels)
+{
+    const float w = wetWeightValue, d = dryWeightValue;
+    WorkBuf<float> dryPart(this);
+    for (unsigned long c : channels)
+    {
+        float* out = data.output.channelData(c);
+        const float* dry = data.dry.channelData(c);
+        const float* wet = data.wet.channelData(c);
+        if (out == nullptr || dry == nullptr || wet == nullptr) continue;
+        // The dry part goes through a buffer first: the output may be the wet or the dry bus.
+        Vec::scale(dry, d, dryPart.data(), n);
+        Vec::scaleAdd(wet, w, dryPart.data(), out, n);
+    }
+}
+
+void DryWet::mixFollowing(DryWetData& data, unsigned long n, Range<unsigned long> channels)
+{
     WorkBuf<float> wetWeight(this), dryWeight(this), dryPart(this);
     bool weightsReady = false;
     for (unsigned long c : channels)

@@ -3,6 +3,7 @@
 #include "dsp/blocks/DryWetData.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace Korvel::DSP
@@ -23,11 +24,20 @@ public:
     float exponent = 1.5f;
 
 private:
-    // The weights of a constant mix, and the mix they belong to (audio thread).
-    void constantWeights(float mix);
+    // Audio thread: the weights of a constant mix, worked out again only for another mix (no pow per
+    // block while the mix is settled).
+    void constantWeights(float mix)
+    {
+        if (!weightsKnown || std::bit_cast<std::uint32_t>(mix) != weightsMix) workOutWeights(mix);
+    }
+    void workOutWeights(float mix);
+    // The paths other than both weights at unity, out of line: the usual call saves no registers for them.
+    [[gnu::noinline]] void mixConstant(DryWetData& data, unsigned long n, Range<unsigned long> channels);
+    [[gnu::noinline]] void mixFollowing(DryWetData& data, unsigned long n, Range<unsigned long> channels);
     float wetWeightValue = 0.0f;
     float dryWeightValue = 0.0f;
     std::uint32_t weightsMix = 0;
     bool weightsKnown = false;
+    bool weightsAtUnity = false;
 };
 } // namespace Korvel::DSP

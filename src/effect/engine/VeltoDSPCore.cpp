@@ -266,11 +266,11 @@ void VeltoDSPCore::preProcess(unsigned long n)
 
 bool VeltoDSPCore::blockIsIdle()
 {
-    if (!silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
-    if (limiter->getGainState() != 0.0f) return false;
     // Bit patterns (preProcess looked): an input of -0 takes the whole chain, so that every zero comes
-    // out with its sign.
-    if (!inputSilent || !delay->wroteZerosLately() || inputFiltersOn()) return false;
+    // out with its sign. Looked at first: a block that plays something stops here.
+    if (!inputSilent || !silentBlocksSkipped || getHasUI() || !valuesAreSettled()) return false;
+    if (limiter->getGainState() != 0.0f) return false;
+    if (!delay->wroteZerosLately() || inputFiltersOn()) return false;
     return feedbackChain->isQuiet(Range<unsigned long>{0, numChannels - 1});
 }
 
@@ -300,6 +300,7 @@ void VeltoDSPCore::connectRecords()
     connect(values.freeze, records.echo.freeze);
     connect(values.kill, records.echo.kill);
     connect(values.dryWet, records.mix.mix);
+    gainLeavesInputUnchanged = inputGain->leavesUnchanged(records.gain);
     connectedGeneration = getValuesGeneration();
     connectedOffset = parameterBufferOffset;
     connectedVoice = voiceIndex;
@@ -374,7 +375,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     // is: a wet copy would only hold the same samples. Otherwise the copy takes the gain and the filters.
     GainData& gain = records.gain;
     const bool filtered = inputFiltersOn(); // once: the switch may move meanwhile
-    const bool inputAsItIs = !filtered && inputGain->leavesUnchanged(gain);
+    const bool inputAsItIs = !filtered && gainLeavesInputUnchanged;
     if (!inputAsItIs)
     {
         for (unsigned long c = 0; c < numChannels; ++c)

@@ -173,6 +173,8 @@ private:
         Korvel::DSP::ProcessBlockContainer<Korvel::DSP::BlockDataWithInOut> chain;
     } records;
     bool recordsConnected = false;
+    // Whether the connected input gain is a settled unity (worked out when the records connect).
+    bool gainLeavesInputUnchanged = false;
     std::uint64_t connectedGeneration = 0;
     unsigned long connectedOffset = 0;
     unsigned long connectedVoice = 0;

@@ -190,6 +190,37 @@ TEST(DryWet, WeightsForTheFullLevelAndLinearLaws)
             }
 }
 
+// One block whose settled mix moves: the weights it keeps follow each new mix, into and out of the centre.
+TEST(DryWet, KeptWeightsFollowASettledMixThatMoves)
+{
+    auto block = std::make_shared<DryWet>();
+    BlockTestKit kit(block);
+    const TestAudio dryIn = noiseAudio(2, 10), wetIn = noiseAudio(2, 20);
+    const float w25 = std::pow(0.5f, 1.5f);
+    struct Step
+    {
+        float mix, wet, dry;
+    };
+    const Step steps[] = {{0.5f, 1, 1}, {0.25f, w25, 1}, {0.5f, 1, 1}, {1.0f, 1, 0}, {1.0f, 1, 0}, {0.75f, 1, w25}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.mix);
+        TestAudio out(2, kN);
+        TestAudio dry = dryIn, wet = wetIn;
+        DryWetData data;
+        data.dry = dry.bus();
+        data.wet = wet.bus();
+        data.output = out.bus();
+        auto mix = TestParameter::constant(step.mix);
+        mix.bind(data.mix);
+        kit.runBlock(kN, [&] { block->processBlock(data, kN, {0, 1}); });
+        for (unsigned long c = 0; c < 2; ++c)
+            for (unsigned long i = 0; i < kN; ++i)
+                ASSERT_NEAR(out.data[c][i], wetIn.data[c][i] * step.wet + dryIn.data[c][i] * step.dry, 2e-6f)
+                    << c << " " << i;
+    }
+}
+
 TEST(DryWet, PerChannelMixIsReadPerChannel)
 {
     auto block = std::make_shared<DryWet>();
