@@ -238,6 +238,29 @@ static void Fft4096(benchmark::State& s)
         benchmark::DoNotOptimize(re.data());
     }
 }
+// The input's clean-up at a host block's length: reading for a value that is not finite, against
+// cleaning in place (what every block that plays something did before it read first).
+static void InputCheck_AllFinite(benchmark::State& s)
+{
+    const auto n = static_cast<std::size_t>(s.range(0));
+    auto a = noise(n);
+    for (auto _ : s)
+    {
+        benchmark::DoNotOptimize(Vec::allFinite(a.data(), n));
+        benchmark::ClobberMemory();
+    }
+}
+static void InputCheck_ZeroNonFinite(benchmark::State& s)
+{
+    const auto n = static_cast<std::size_t>(s.range(0));
+    auto a = noise(n);
+    for (auto _ : s)
+    {
+        Vec::zeroNonFinite(a.data(), a.data(), n);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+}
 
 BENCHMARK(ElementWise_Vec);
 BENCHMARK(ElementWise_Scalar);
@@ -254,3 +277,5 @@ BENCHMARK(BiquadCascade_Vec)->Arg(0)->Arg(1);
 BENCHMARK(SlidingMax_Vec)->Arg(8)->Arg(512);
 BENCHMARK(SlidingMax_Scalar)->Arg(8)->Arg(512);
 BENCHMARK(Fft4096);
+BENCHMARK(InputCheck_AllFinite)->Arg(64)->Arg(512);
+BENCHMARK(InputCheck_ZeroNonFinite)->Arg(64)->Arg(512);

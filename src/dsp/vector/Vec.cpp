@@ -2411,6 +2411,32 @@ void DecibelsOfMagnitudesBetweenKernel(const float* a, float quiet, float loud, 
                    hn::StoreU(hn::IfThenElse(hn::Or(below, above), standIn, x), d, out + i);
                });
 }
+
+// ---- input checks ----
+
+// x * 0 is a zero for every finite x and NaN for NaN and the infinities, and a NaN stays in a sum: one
+// multiply-add per vector, no store. Four sums side by side, so that no add waits for the one before it.
+bool AllFiniteKernel(const float* a, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto zero = hn::Zero(d);
+    auto s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    Size i = 0;
+    for (; i + 4 * lanes <= n; i += 4 * lanes)
+    {
+        s0 = hn::MulAdd(hn::LoadU(d, a + i), zero, s0);
+        s1 = hn::MulAdd(hn::LoadU(d, a + i + lanes), zero, s1);
+        s2 = hn::MulAdd(hn::LoadU(d, a + i + 2 * lanes), zero, s2);
+        s3 = hn::MulAdd(hn::LoadU(d, a + i + 3 * lanes), zero, s3);
+    }
+    for (; i + lanes <= n; i += lanes)
+        s0 = hn::MulAdd(hn::LoadU(d, a + i), zero, s0);
+    for (; i < n; ++i)
+        if (!std::isfinite(a[i])) return false;
+    const auto sum = hn::Add(hn::Add(s0, s1), hn::Add(s2, s3));
+    return hn::AllFalse(d, hn::IsNaN(sum));
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -3123,6 +3149,14 @@ HWY_EXPORT(DecibelsOfMagnitudesBetweenKernel);
 void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(DecibelsOfMagnitudesBetweenKernel)(a, quiet, loud, out, n);
+}
+
+// ---- input checks ----
+HWY_EXPORT(AllFiniteKernel);
+
+bool allFinite(const float* a, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AllFiniteKernel)(a, n);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

@@ -372,4 +372,8 @@ void windowedReadPair(const float* delayA, const float* delayB, const float* win
 // difference: out = the lowest float where |a| < quiet or a is NaN, the largest float where |a| > loud, else
 // decibelsOfMagnitudes(a), to the bit.
 void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n);
+
+// ---- input checks ----
+// Whether no a[i] is NaN or infinite (subnormals are finite). True for n = 0.
+bool allFinite(const float* a, Size n);
 } // namespace Korvel::DSP::Vec

@@ -1227,4 +1227,12 @@ void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float*
             decibelsOfMagnitudes(a + i, out + i, 1);
     }
 }
+
+// ---- input checks ----
+bool allFinite(const float* a, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        if (!std::isfinite(a[i])) return false;
+    return true;
+}
 } // namespace Korvel::DSP::VecReference

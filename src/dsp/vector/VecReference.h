@@ -219,4 +219,7 @@ void windowedReadPair(const float* delayA, const float* delayB, const float* win
 
 // ---- gate levels ----
 void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float* out, Size n);
+
+// ---- input checks ----
+bool allFinite(const float* a, Size n);
 } // namespace Korvel::DSP::VecReference

@@ -241,7 +241,7 @@ void VeltoDSPCore::connectFilter(ParameterValue* frequency, ParameterValue* reso
 void VeltoDSPCore::preProcess(unsigned long n)
 {
     // A channel of +0 (silence, to the bit) has nothing to clean; one whose first sample is not +0 (most
-    // blocks that play something) is cleaned without a look at the rest.
+    // blocks that play something) is read for a sample that is not finite, and cleaned only if it holds one.
     inputSilent = false;
     if (!inputBuses.empty() && n > 0)
     {
@@ -258,7 +258,8 @@ void VeltoDSPCore::preProcess(unsigned long n)
             x += blockBufferOffset;
             if (std::bit_cast<std::uint32_t>(x[0]) == 0 && Vec::allPositiveZero(x, n)) continue;
             inputSilent = false;
-            Vec::zeroNonFinite(x, x, n);
+            // Only read, most blocks: a block with nothing to clean writes nothing.
+            if (!Vec::allFinite(x, n)) Vec::zeroNonFinite(x, x, n);
         }
     }
     DSPCore::preProcess(n);

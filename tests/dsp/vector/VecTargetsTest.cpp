@@ -1922,3 +1922,47 @@ TEST(VecTargets, DecibelsOfMagnitudesBetweenStandsInOnlyFarFromTheBounds)
                 }
         });
 }
+
+// One NaN or infinity anywhere (any lane of any of the sums, the tail) makes a run not finite; the largest
+// and smallest finite values of either sign do not.
+TEST(VecTargets, AllFiniteSeesEveryElement)
+{
+    struct Case
+    {
+        const char* name;
+        float odd;
+        bool finite;
+    };
+    const Case cases[] = {
+        {"-0", -0.0f, true},
+        {"the least subnormal", std::numeric_limits<float>::denorm_min(), true},
+        {"minus the least subnormal", -std::numeric_limits<float>::denorm_min(), true},
+        {"the largest float", std::numeric_limits<float>::max(), true},
+        {"the lowest float", std::numeric_limits<float>::lowest(), true},
+        {"NaN", kNaN, false},
+        {"-NaN", -kNaN, false},
+        {"infinity", kInf, false},
+        {"-infinity", -kInf, false},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Case& c : cases)
+                for (Size n : kSizes)
+                    for (Size at = 0; at < n; at += (n > 20 ? 5 : 1))
+                    {
+                        // Around the odd one, values of every size: a sum of them must not overflow.
+                        std::vector<float> v(n);
+                        for (Size i = 0; i < n; ++i)
+                            v[i] = (i % 3 == 0 ? std::numeric_limits<float>::max() : 0.5f) * (i % 2 ? -1.0f : 1.0f);
+                        v[at] = c.odd;
+                        const std::string what = target + " " + c.name + " n=" + std::to_string(n) +
+                                                 " at " + std::to_string(at);
+                        EXPECT_EQ(Ref::allFinite(v.data(), n), c.finite) << what << " (reference)";
+                        EXPECT_EQ(Vec::allFinite(v.data(), n), c.finite) << what;
+                        // Without the last element, what is left decides.
+                        EXPECT_EQ(Vec::allFinite(v.data(), n - 1), c.finite || at + 1 == n) << what;
+                    }
+            EXPECT_TRUE(Vec::allFinite(nullptr, 0)) << target;
+        });
+}
