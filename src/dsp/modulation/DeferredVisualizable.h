@@ -32,8 +32,9 @@ public:
     // Audio thread, once per block after the core sent its snapshots.
     void reportDisplayChanges()
     {
-        if (startPending.exchange(false) && value.state.load() == VisualizableValue::kShown &&
-            listener != nullptr)
+        // Read first: the feedback gate reports every block, and an exchange is a locked write nobody needs.
+        if (startPending.load(std::memory_order_relaxed) && startPending.exchange(false) &&
+            value.state.load() == VisualizableValue::kShown && listener != nullptr)
             listener->onVisualizationStarted(this);
         if (value.state.load() == VisualizableValue::kEnded)
         {

@@ -286,11 +286,7 @@ bool VeltoDSPCore::stillAtRest() const
 
 void VeltoDSPCore::connectRecords()
 {
-    // The records keep their inputs from block to block: while no value has run since they were
-    // connected (most blocks), they hold what connecting again would give.
-    if (connectionsKept && recordsConnected && connectedGeneration == getValuesGeneration() &&
-        connectedOffset == parameterBufferOffset && connectedVoice == voiceIndex)
-        return;
+    if (recordsStillConnected()) return;
     connect(values.inputGain, records.gain.gain);
     connect(values.freeTime, records.echo.freeTime);
     connect(values.syncTime, records.echo.syncTime);
@@ -329,14 +325,15 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     // Silence in, nothing left ringing: zeros out. The gain, the mix and the limiter keep no state at
     // rest; the delay's heads (gliding or not) and stores move on. After such a block with the heads at rest,
     // as long as nothing changed, only their positions do.
-    if (stillAtRest() && delay->skipAgainAtRest(n, channels))
+    // The flags each check starts from are looked at here: a block that plays something makes no call.
+    if (resting && stillAtRest() && delay->skipAgainAtRest(n, channels))
     {
         playSilence(input, outputBuses[outputBus], numChannels, o, n);
         ++skippedBlocks;
         return;
     }
     resting = false;
-    if (blockIsIdle())
+    if (inputSilent && blockIsIdle())
     {
         connectRecords();
         DelayData& echo = records.echo;
@@ -370,7 +367,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     }
     BlockBus wetBus;
     wetBus.channelBuffers = wet.channels();
-    connectRecords();
+    if (!recordsStillConnected()) connectRecords();
 
     // At unity gain with the input filters off (the usual case) the delay reads the dry signal where it
     // is: a wet copy would only hold the same samples. Otherwise the copy takes the gain and the filters.

@@ -133,6 +133,13 @@ private:
     bool stillAtRest() const;
     // Audio thread: points the records' inputs at the values, unless they still do.
     void connectRecords();
+    // The records keep their inputs from block to block: while no value has run since they were
+    // connected (most blocks), they hold what connecting again would give.
+    bool recordsStillConnected() const
+    {
+        return connectionsKept && recordsConnected && connectedGeneration == getValuesGeneration() &&
+               connectedOffset == parameterBufferOffset && connectedVoice == voiceIndex;
+    }
 
     // The values process reads, found once here so that the audio thread never searches the list.
     struct Values
