@@ -125,8 +125,16 @@ public:
     // allocates, which follows a preparation for playback).
     void preProcess()
     {
-        if (!rebuildRequested.load())
-            return;
+        // Read where the block starts (the rebuild out of line): most blocks find nothing to do.
+        if (rebuildRequested.load()) rebuild();
+    }
+
+    SharedBuffer<T>* takeSingle() { return singles.take(&spareSingle); }
+    SharedBufferArray<T>* takeArray() { return arrays.take(spareArray.get()); }
+
+private:
+    [[gnu::noinline]] void rebuild()
+    {
         for (auto* l : listeners)
             l->bufferPoolWillReset();
 
@@ -166,9 +174,7 @@ public:
         rebuildRequested.exchange(false);
     }
 
-    SharedBuffer<T>* takeSingle() { return singles.take(&spareSingle); }
-    SharedBufferArray<T>* takeArray() { return arrays.take(spareArray.get()); }
-
+public:
     // Registration happens while the tree does not process. A listener is held at most once.
     void addListener(Listener* l)
     {
