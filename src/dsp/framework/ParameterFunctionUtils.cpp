@@ -182,7 +182,9 @@ BufferConversionFunction ParameterFunctionUtils::getIntSnapFunction()
 BufferConversionFunction
 ParameterFunctionUtils::getFractionIndexToValueFunction(std::vector<Fraction> fractions)
 {
-    return [fractions = std::move(fractions)](float min, float max, float* buffer, unsigned long count)
+    std::vector<float> values = valuesOf(fractions);
+    return [fractions = std::move(fractions), values = std::move(values)](float min, float max, float* buffer,
+                                                                          unsigned long count)
     {
         if (count == 0) return;
         auto valueAt = [&fractions](float index)
@@ -192,13 +194,32 @@ ParameterFunctionUtils::getFractionIndexToValueFunction(std::vector<Fraction> fr
             buffer[0] = valueAt(clampLikeClip(std::round(buffer[0]), min, max));
             return;
         }
-        Vec::roundToNearest(buffer, buffer, count);
-        Vec::clip(buffer, min, max, buffer, count);
-        const float lowest = Vec::minValue(buffer, count);
-        const float highest = Vec::maxValue(buffer, count);
+        float lowest = 0.0f;
+        float highest = 0.0f;
+        Vec::roundClipExtent(buffer, min, max, buffer, count, lowest, highest);
         if (lowest == highest)
         {
             Vec::fill(buffer, valueAt(lowest), count);
+            return;
+        }
+        // The clip leaves no NaN unless its upper bound is one, when every index is NaN and the extremes
+        // cross; otherwise they bound every index: inside the list, each is read without a check of its
+        // own, four a round.
+        if (lowest >= 0.0f && lowest <= highest && highest < static_cast<float>(values.size()))
+        {
+            const float* table = values.data();
+            unsigned long i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const int a = static_cast<int>(buffer[i]), b = static_cast<int>(buffer[i + 1]);
+                const int c = static_cast<int>(buffer[i + 2]), d = static_cast<int>(buffer[i + 3]);
+                buffer[i] = table[a];
+                buffer[i + 1] = table[b];
+                buffer[i + 2] = table[c];
+                buffer[i + 3] = table[d];
+            }
+            for (; i < count; ++i)
+                buffer[i] = table[static_cast<int>(buffer[i])];
             return;
         }
         for (unsigned long i = 0; i < count; ++i)

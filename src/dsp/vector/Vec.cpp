@@ -2437,6 +2437,51 @@ bool AllFiniteKernel(const float* a, Size n)
     const auto sum = hn::Add(hn::Add(s0, s1), hn::Add(s2, s3));
     return hn::AllFalse(d, hn::IsNaN(sum));
 }
+
+// ---- stepped indices ----
+// The result's first zero: what a reduction whose extreme is a zero of either sign returns.
+HWY_INLINE float firstZero(const float* out, Size n)
+{
+    for (Size k = 0; k < n; ++k)
+        if (out[k] == 0.0f) return out[k];
+    return 0.0f;
+}
+
+// roundToNearest's and clipLanes' steps in one pass, the result's extremes kept as minValue and maxValue
+// keep them: NaN never wins (and the clip leaves none unless a bound is NaN), a zero is the first one.
+void RoundClipExtentKernel(const float* a, float low, float high, float* out, Size n, float& lowest, float& highest)
+{
+    const auto step = [low, high](auto d, auto x)
+    {
+        const auto t = hn::Trunc(x);
+        const auto up = hn::Ge(hn::Abs(hn::Sub(x, t)), hn::Set(d, 0.5f));
+        return clipLanes(d, hn::IfThenElse(up, hn::Add(t, hn::CopySign(hn::Set(d, 1.0f), x)), t), low, high);
+    };
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    auto least = hn::Set(d, std::numeric_limits<float>::max());
+    auto most = hn::Set(d, std::numeric_limits<float>::lowest());
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        const auto y = step(d, hn::LoadU(d, a + i));
+        hn::StoreU(y, d, out + i);
+        least = hn::IfThenElse(hn::Lt(y, least), y, least);
+        most = hn::IfThenElse(hn::Gt(y, most), y, most);
+    }
+    float lo = hn::GetLane(hn::MinOfLanes(d, least));
+    float hi = hn::GetLane(hn::MaxOfLanes(d, most));
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+    {
+        const float y = hn::GetLane(step(d1, hn::LoadU(d1, a + i)));
+        out[i] = y;
+        lo = y < lo ? y : lo;
+        hi = y > hi ? y : hi;
+    }
+    lowest = lo == 0.0f ? firstZero(out, n) : lo;
+    highest = hi == 0.0f ? firstZero(out, n) : hi;
+}
 } // namespace Korvel::DSP::Vec::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -3157,6 +3202,14 @@ HWY_EXPORT(AllFiniteKernel);
 bool allFinite(const float* a, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(AllFiniteKernel)(a, n);
+}
+
+// ---- stepped indices ----
+HWY_EXPORT(RoundClipExtentKernel);
+
+void roundClipExtent(const float* a, float low, float high, float* out, Size n, float& lowest, float& highest)
+{
+    HWY_DYNAMIC_DISPATCH(RoundClipExtentKernel)(a, low, high, out, n, lowest, highest);
 }
 } // namespace Korvel::DSP::Vec
 #endif // HWY_ONCE

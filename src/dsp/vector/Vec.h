@@ -376,4 +376,9 @@ void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float*
 // ---- input checks ----
 // Whether no a[i] is NaN or infinite (subnormals are finite). True for n = 0.
 bool allFinite(const float* a, Size n);
+
+// ---- stepped indices ----
+// roundToNearest then clip(low, high) into out, with lowest = minValue(out) and highest = maxValue(out): the
+// four passes' results to the bit, in one. `out` may be `a`.
+void roundClipExtent(const float* a, float low, float high, float* out, Size n, float& lowest, float& highest);
 } // namespace Korvel::DSP::Vec

@@ -1235,4 +1235,13 @@ bool allFinite(const float* a, Size n)
         if (!std::isfinite(a[i])) return false;
     return true;
 }
+
+// ---- stepped indices ----
+void roundClipExtent(const float* a, float low, float high, float* out, Size n, float& lowest, float& highest)
+{
+    roundToNearest(a, out, n);
+    clip(out, low, high, out, n);
+    lowest = minValue(out, n);
+    highest = maxValue(out, n);
+}
 } // namespace Korvel::DSP::VecReference

@@ -222,4 +222,7 @@ void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float*
 
 // ---- input checks ----
 bool allFinite(const float* a, Size n);
+
+// ---- stepped indices ----
+void roundClipExtent(const float* a, float low, float high, float* out, Size n, float& lowest, float& highest);
 } // namespace Korvel::DSP::VecReference

@@ -283,6 +283,34 @@ TEST(ParameterFunctionUtils, FractionIndicesOutsideTheRangeAreClamped)
     EXPECT_EQ(values, (std::vector<float>{3.0f, 0.0f}));
 }
 
+TEST(ParameterFunctionUtils, FractionBuffersTakeEachIndexAsOneValueDoes)
+{
+    // Indices of every kind in buffers of every length around the rounds of four, against the one-value
+    // path, in ranges inside the list, with bounds between its indices and reaching below it.
+    const auto list = ascendingFractions();
+    const auto toValue = PFU::getFractionIndexToValueFunction(list);
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> kinds = {3.0f,  -0.5f, 0.5f,   1.5f,  2.49f, std::nanf(""), 7.5f,  100.0f, -100.0f,
+                                      inf,   -inf,  1e-40f, -0.0f, 6.0f,  5.51f,         -std::nanf(""), 4.0f};
+    const struct
+    {
+        float min, max;
+    } ranges[] = {{0.0f, 8.0f}, {2.0f, 5.0f}, {0.5f, 7.5f}, {-0.5f, 8.4f}};
+    for (const auto& range : ranges)
+        for (unsigned long length : {2ul, 3ul, 4ul, 5ul, 7ul, 8ul, 64ul, 67ul})
+        {
+            SCOPED_TRACE(testing::Message() << range.min << ".." << range.max << ", " << length);
+            std::vector<float> buffer(length);
+            for (unsigned long i = 0; i < length; ++i)
+                buffer[i] = kinds[(i * 7 + length) % kinds.size()];
+            std::vector<float> expected;
+            for (float x : buffer)
+                expected.push_back(convertOne(toValue, range.min, range.max, x));
+            toValue(range.min, range.max, buffer.data(), buffer.size());
+            EXPECT_EQ(buffer, expected);
+        }
+}
+
 TEST(ParameterFunctionUtils, ChoiceTextsMatchWholeAndCaseInsensitively)
 {
     const auto parse = PFU::getChoiceValueFromStringFunction({"Sine", "Off", "Square"});

@@ -1966,3 +1966,44 @@ TEST(VecTargets, AllFiniteSeesEveryElement)
             EXPECT_TRUE(Vec::allFinite(nullptr, 0)) << target;
         });
 }
+
+TEST(VecTargets, RoundClipExtentIsItsPassesInTurn)
+{
+    // Bounds whole and between whole numbers, one value, and NaN or infinite; inputs of every kind, and
+    // inputs rounding to zeros of both signs, where the extremes are the first zero.
+    const struct
+    {
+        float low, high;
+    } bounds[] = {{0.0f, 8.0f}, {-2.5f, 3.5f}, {4.0f, 4.0f}, {kNaN, 4.0f}, {0.0f, kNaN}, {-kInf, kInf}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const auto& b : bounds)
+                for (const Size n : kSizes)
+                    for (const bool nearZero : {false, true})
+                    {
+                        SCOPED_TRACE(testing::Message() << target << " " << b.low << ".." << b.high << " n " << n
+                                                        << (nearZero ? " near zero" : ""));
+                        std::vector<float> a = nearZero ? awkward(n, -0.6f, 0.6f, 31) : awkward(n, -12.0f, 12.0f, 7);
+                        if (nearZero)
+                            for (Size i = 0; i < n; ++i)
+                                if (!std::isfinite(a[i]) || std::fabs(a[i]) >= 0.5f) a[i] = i % 2 == 0 ? -0.3f : 0.2f;
+                        std::vector<float> want(n + 1, 7.0f);
+                        Vec::roundToNearest(a.data(), want.data(), n);
+                        Vec::clip(want.data(), b.low, b.high, want.data(), n);
+                        const float wantLowest = Vec::minValue(want.data(), n);
+                        const float wantHighest = Vec::maxValue(want.data(), n);
+                        for (const bool vector : {true, false})
+                        {
+                            std::vector<float> got(a); // in place
+                            got.back() = 7.0f;
+                            float lowest = 1.0f, highest = 1.0f;
+                            (vector ? Vec::roundClipExtent : Ref::roundClipExtent)(got.data(), b.low, b.high,
+                                                                                   got.data(), n, lowest, highest);
+                            expectSame(got, want, vector ? "vector" : "reference");
+                            EXPECT_TRUE(sameBits(lowest, wantLowest)) << lowest << " against " << wantLowest;
+                            EXPECT_TRUE(sameBits(highest, wantHighest)) << highest << " against " << wantHighest;
+                        }
+                    }
+        });
+}
