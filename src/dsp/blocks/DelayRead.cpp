@@ -24,6 +24,28 @@ std::uint64_t wholeSamples(float v, float low, float high)
     return static_cast<std::uint64_t>(clamped);
 }
 
+// The cubic reads of a delay held at `whole` + `f` samples behind `position`, in the run before the store's
+// guard wraps and the run after it; false, reading nothing, when a run's taps would leave the store.
+[[gnu::always_inline]] inline bool cubicRunsHeldStill(const DelayWrite& store, std::uint64_t position,
+                                                      std::int64_t whole, float f, float* out, unsigned long n)
+{
+    const auto length = static_cast<std::int64_t>(store.storageLength);
+    const std::int32_t capacity = store.control.capacity;
+    // Index of sample i: position - (whole + 64 - i), plus the capacity while below the guard.
+    const std::int64_t base = static_cast<std::int64_t>(position) - whole - 64;
+    const auto wrapped = static_cast<unsigned long>(
+        std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
+    const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
+    const unsigned long counts[2] = {wrapped, n - wrapped};
+    for (int r = 0; r < 2; ++r)
+        if (counts[r] > 0 && (starts[r] - 3 < 1 || starts[r] + static_cast<std::int64_t>(counts[r]) - 1 >= length - 1))
+            return false;
+    const float* table = store.control.storage.data;
+    if (counts[0] > 0) Vec::cubicRun(table + starts[0], f, out, counts[0]);
+    if (counts[1] > 0) Vec::cubicRun(table + starts[1], f, out + wrapped, counts[1]);
+    return true;
+}
+
 // After a clear of the store: zeroes the stale samples that taps from `older` below to `newer` above each
 // index reach, before they are read. Any stale sample may be zeroed, so a short span goes in one pass.
 void zeroStaleTaps(DelayWrite& store, const float* index, unsigned long n, std::int64_t older, std::int64_t newer)
@@ -269,21 +291,9 @@ bool DelayRead::readStillAgain(const DelayReadData& data, unsigned long c, float
         interpolationMode.load(std::memory_order_relaxed) != kCubic || !store->allocated || store->hasStaleSamples())
         return false;
     // readCubicStill's taps.
-    const auto length = static_cast<std::int64_t>(store->storageLength);
-    const std::int32_t capacity = store->control.capacity;
-    const std::int64_t base = static_cast<std::int64_t>(readPosition) - still.whole - 64;
-    const auto wrapped = static_cast<unsigned long>(
-        std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
-    const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
-    const unsigned long counts[2] = {wrapped, n - wrapped};
-    for (int r = 0; r < 2; ++r)
-        if (counts[r] > 0 && (starts[r] - 3 < 1 || starts[r] + static_cast<std::int64_t>(counts[r]) - 1 >= length - 1))
-            return false;
-    const float* table = store->control.storage.data;
-    if (counts[0] > 0) Vec::cubicRun(table + starts[0], still.f, out, counts[0]);
-    if (counts[1] > 0) Vec::cubicRun(table + starts[1], still.f, out + wrapped, counts[1]);
+    if (!cubicRunsHeldStill(*store, readPosition, still.whole, still.f, out, n)) return false;
     stillLastBlock = true;
-    readPosition = advanced(readPosition, n, capacity);
+    readPosition = advanced(readPosition, n, store->control.capacity);
     return true;
 }
 
@@ -421,19 +431,7 @@ bool DelayRead::readCubicStill(const DelayWrite& store, float delay, float limit
     if (!(x >= 0.0f)) return false;
     const auto whole = static_cast<std::int64_t>(x); // x < capacity: the truncation is exact
     const float f = x - static_cast<float>(whole);
-    // Index of sample i: position - (whole + 64 - i), plus the capacity while below the guard.
-    const std::int64_t base = static_cast<std::int64_t>(readPosition) - whole - 64;
-    const auto wrapped = static_cast<unsigned long>(
-        std::clamp<std::int64_t>(DelayWrite::kGuard - base, 0, static_cast<std::int64_t>(n)));
-    const std::int64_t starts[2] = {base + capacity, base + static_cast<std::int64_t>(wrapped)};
-    const unsigned long counts[2] = {wrapped, n - wrapped};
-    for (int r = 0; r < 2; ++r)
-        if (counts[r] > 0 && (starts[r] - 3 < 1 || starts[r] + static_cast<std::int64_t>(counts[r]) - 1 >= length - 1))
-            return false;
-    const float* table = store.control.storage.data;
-    if (counts[0] > 0) Vec::cubicRun(table + starts[0], f, out, counts[0]);
-    if (counts[1] > 0) Vec::cubicRun(table + starts[1], f, out + wrapped, counts[1]);
-    return true;
+    return cubicRunsHeldStill(store, readPosition, whole, f, out, n);
 }
 
 void DelayRead::readCubic(const DelayWrite& store, const float* delay, float limit, float* out, unsigned long n)

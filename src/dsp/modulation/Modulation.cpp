@@ -177,6 +177,30 @@ void Modulation::runOnePass(const ValueContainer& signal, ContinuousParameterVal
     }
 }
 
+template <typename Curve>
+[[gnu::always_inline]] inline Vec::CurvedDepth Modulation::depthOfSignal(const float* src, float amountValue,
+                                                                       const float* amounts, const Curve* curve,
+                                                                       unsigned long c, bool bipolar)
+{
+    Vec::CurvedDepth depth;
+    depth.depth = {bipolar ? -0.5f : 0.0f, amountValue, multiplier.load()};
+    depth.amounts = amounts;
+    float w0 = src[0] + depth.depth.bias;
+    if (curve != nullptr)
+    {
+        depth.widen = bipolar ? 2.0f : 1.0f;
+        depth.narrow = bipolar ? 0.5f : 1.0f;
+        depth.curve = curve->value;
+        depth.curves = curve->channelData(c);
+        const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
+        const float x = w0 * depth.widen;
+        w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
+    }
+    w0 = w0 * (amounts != nullptr ? amounts[0] : depth.depth.amount);
+    if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+    return depth;
+}
+
 [[gnu::always_inline]] inline bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                           const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
                                           unsigned long lastAlike, unsigned long n, bool bipolar)
@@ -200,22 +224,7 @@ void Modulation::runOnePass(const ValueContainer& signal, ContinuousParameterVal
     value->modulationVaries(channel);
 
     const bool curved = curve != nullptr && !BlockValues::isZeroOverBlock(*curve, c, n);
-    Vec::CurvedDepth depth;
-    depth.depth = {bipolar ? -0.5f : 0.0f, amount.value, multiplier.load()};
-    depth.amounts = amounts;
-    float w0 = src[0] + depth.depth.bias;
-    if (curved)
-    {
-        depth.widen = bipolar ? 2.0f : 1.0f;
-        depth.narrow = bipolar ? 0.5f : 1.0f;
-        depth.curve = curve->value;
-        depth.curves = curve->channelData(c);
-        const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
-        const float x = w0 * depth.widen;
-        w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
-    }
-    w0 = w0 * (amounts != nullptr ? amounts[0] : depth.depth.amount);
-    if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+    const Vec::CurvedDepth depth = depthOfSignal(src, amount.value, amounts, curved ? curve : nullptr, c, bipolar);
 
     // The destination's values where the route reads them: the ramp, until the channel is written.
     const float* pending = value->pendingSource(channel);
@@ -399,22 +408,8 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         // The common routes: a signal, curved or not, scaled by its amount into a range of linear
         // conversions, in one pass. The curve works on -1 .. 1: a bipolar depth is widened to it and
         // narrowed back.
-        Vec::CurvedDepth depth;
-        depth.depth = {bias, data.amount.value, multiplier.load()};
-        depth.amounts = amount;
-        float w0 = src[0] + bias;
-        if (curved)
-        {
-            depth.widen = bipolar ? 2.0f : 1.0f;
-            depth.narrow = bipolar ? 0.5f : 1.0f;
-            depth.curve = data.curve.value;
-            depth.curves = data.curve.channelData(c);
-            const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
-            const float x = w0 * depth.widen;
-            w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
-        }
-        w0 = w0 * (amount != nullptr ? amount[0] : depth.depth.amount);
-        if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+        const Vec::CurvedDepth depth =
+            depthOfSignal(src, data.amount.value, amount, curved ? &data.curve : nullptr, c, bipolar);
         const Vec::RangeMap& map = rangeMap;
         const float* base = pending != nullptr ? pending + data.output.offset : dst;
         if (curved && baseIsOneValue)
@@ -440,22 +435,8 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         // A signal scaled into a destination of one value that converts or steps: the depth and the move
         // into the ratio in one pass, as the passes below would make them, from the destination's ratio,
         // then its conversion and its steps.
-        Vec::CurvedDepth depth;
-        depth.depth = {bias, data.amount.value, multiplier.load()};
-        depth.amounts = amount;
-        float w0 = src[0] + bias;
-        if (curved)
-        {
-            depth.widen = bipolar ? 2.0f : 1.0f;
-            depth.narrow = bipolar ? 0.5f : 1.0f;
-            depth.curve = data.curve.value;
-            depth.curves = data.curve.channelData(c);
-            const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
-            const float x = w0 * depth.widen;
-            w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
-        }
-        w0 = w0 * (amount != nullptr ? amount[0] : depth.depth.amount);
-        if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
+        const Vec::CurvedDepth depth =
+            depthOfSignal(src, data.amount.value, amount, curved ? &data.curve : nullptr, c, bipolar);
         const float ratio = ratioOf((pending != nullptr ? pending + data.output.offset : dst)[0]);
         const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
         if (curved)

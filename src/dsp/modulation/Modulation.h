@@ -126,6 +126,11 @@ private:
     bool modulateChannelByOneValue(float signal, const ValueContainer& output, const ValueContainer& amount,
                                    const ValueContainer* curve, unsigned long c, unsigned long lastAlike,
                                    unsigned long n, bool bipolar, bool baseIsOneValue);
+    // The depth a pass takes from a signal with samples (a null curve: not curved), its first sample's
+    // depth shown on channel c.
+    template <typename Curve>
+    Vec::CurvedDepth depthOfSignal(const float* src, float amountValue, const float* amounts, const Curve* curve,
+                                   unsigned long c, bool bipolar);
     // modulateChannel's one-pass road, for modulateInOnePass.
     bool modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                   const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
