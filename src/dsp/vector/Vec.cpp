@@ -1656,6 +1656,19 @@ void GatePairKernel(const GateLane* lanes, const float* gains, float zeroThresho
 
 // ---- limiter ----
 
+// The glide of one step after another, as limit takes it, over lanes[0 .. count) from g; returns the last g.
+HWY_INLINE float releaseSteps(float* lanes, Size count, float g, float c)
+{
+    for (Size k = 0; k < count; ++k)
+    {
+        float r = lanes[k];
+        if (r > g) r = g + (r - g) * c;
+        g = r;
+        lanes[k] = r;
+    }
+    return g;
+}
+
 // The release of one vector's reductions r (in `lanes`, replaced by the gains), in order from g; returns the last.
 // `quiet`: every r is +0, so the glide back needs no compare, g - g * c being g + (0 - g) * c to the bit.
 HWY_INLINE float releaseLanes(float* lanes, Size count, bool quiet, float g, float c)
@@ -1677,14 +1690,7 @@ HWY_INLINE float releaseLanes(float* lanes, Size count, bool quiet, float g, flo
         }
         return g;
     }
-    for (Size k = 0; k < count; ++k)
-    {
-        float r = lanes[k];
-        if (r > g) r = g + (r - g) * c;
-        g = r;
-        lanes[k] = r;
-    }
-    return g;
+    return releaseSteps(lanes, count, g, c);
 }
 
 float LimitKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
@@ -1786,19 +1792,6 @@ struct LongGlide
     double whole;
     double wholeLessOne;
 };
-
-// The glide of one step after another, as limit takes it, over lanes[0 .. count) from g; returns the last g.
-HWY_INLINE float releaseSteps(float* lanes, Size count, float g, float c)
-{
-    for (Size k = 0; k < count; ++k)
-    {
-        float r = lanes[k];
-        if (r > g) r = g + (r - g) * c;
-        g = r;
-        lanes[k] = r;
-    }
-    return g;
-}
 
 // The release of `groups` groups of four reductions from g and, inside a run of closed groups, the run's gain in
 // double; returns the last g. A run goes on through every group whose reductions are all 0.
