@@ -13,6 +13,9 @@ DelayBlock::DelayBlock()
     dryWet->fullLevelAtCentre = true;
     dryWet->applyExponent = true;
     dryWet->exponent = 1.5f;
+    // The wrapped delay, its heads and its mix read no chunk offset (the delay hands one only to a
+    // feedback chain, and this one has none).
+    keepOffsetToItself();
     addProcessBlock(delay);
     addProcessBlock(dryWet);
 }
