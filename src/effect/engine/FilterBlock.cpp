@@ -32,5 +32,7 @@ void FilterBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> ch
         resonance.readAsBuffer(*this, data.resonance);
         gain.readAsBuffer(*this, data.gain);
     }
+    else if (filter->processSettled(data, n, channels, settled))
+        return;
     filter->processBlock(data, n, channels);
 }

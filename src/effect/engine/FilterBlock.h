@@ -26,4 +26,7 @@ private:
     EffectParameter frequency;
     EffectParameter resonance;
     EffectParameter gain;
+    // Settled at constant settings (a filter left alone), a chunk runs the filter's one stereo pass as it was
+    // last packed.
+    Korvel::DSP::BiquadFilter::SettledStereo settled;
 };

@@ -1,5 +1,6 @@
 #include "EffectTestRig.h"
 
+#include "dsp/blocks/BiquadFilter.h"
 #include "dsp/blocks/Gate.h"
 #include "dsp/blocks/Phasor.h"
 #include "effect/engine/BitcrushBlock.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -537,3 +539,73 @@ int registerEveryEffect()
 
 const int everyEffectRegistered = registerEveryEffect();
 } // namespace
+
+// A filter effect left at constant settings runs its filter's settled pass; it must play what the filter's own
+// block path plays on those settings to the bit, through setting changes (a frequency glides to its new value
+// over several chunks) and back to rest.
+TEST(EffectBlocks, FiltersPlayWhatTheirFilterPlaysThroughSettingChanges)
+{
+    struct Step
+    {
+        unsigned long index; // of the parameter moved before the block (0: none)
+        float value;
+    };
+    const struct
+    {
+        const char* name;
+        DSP::BiquadFilterType type;
+        std::function<std::shared_ptr<EffectBlock>()> make;
+        VeltoParamEnum frequency, resonance;
+    } rows[] = {
+        {"high-pass", DSP::HighPass, highPass, HighPassFrequency, HighPassResonance},
+        {"low-pass", DSP::LowPass, lowPass, LowPassFrequency, LowPassResonance},
+        {"band-pass", DSP::BandPass, bandPass, BandPassFrequency, BandPassResonance},
+        {"peak", DSP::Peak, peak, PeakFilterFrequency, PeakFilterResonance},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EffectRig rig(row.make());
+        rig.effect->setEnabled(true);
+        auto filter = std::make_shared<DSP::BiquadFilter>(row.type, 1, 64);
+        BlockTestKit plainKit(filter, 2, kRate);
+        const Step steps[] = {{0, 0.0f},       {row.frequency, 3000.0f}, {0, 0.0f}, {row.resonance, 6.0f},
+                              {0, 0.0f},       {row.frequency, 200.0f},  {0, 0.0f}, {0, 0.0f},
+                              {row.frequency, 200.0f}};
+        const unsigned long block = 512;
+        TestAudio played = noise(block * std::size(steps), 3);
+        TestAudio expected = played;
+        DSP::BiquadFilterData settings;
+        settings.frequency.value = 1000.0f;
+        settings.resonance.value = row.type == DSP::BandPass || row.type == DSP::Peak ? 0.0f : -3.0f;
+        settings.gain.value = 0.0f;
+        settings.frequency.isSet = settings.resonance.isSet = settings.gain.isSet = true;
+        for (std::size_t k = 0; k < std::size(steps); ++k)
+        {
+            if (steps[k].index != 0)
+            {
+                rig.set(steps[k].index, steps[k].value);
+                (steps[k].index == static_cast<unsigned long>(row.frequency) ? settings.frequency
+                                                                              : settings.resonance)
+                    .value = steps[k].value;
+            }
+            const unsigned long from = k * block;
+            EXPECT_EQ(rig.run(played, from, block, [] {}), 0u);
+            plainKit.runBlock(block,
+                              [&]
+                              {
+                                  const DSP::BlockBus bus = expected.bus(from);
+                                  forEachLoopChunk(block,
+                                                   [&](unsigned long p, unsigned long length)
+                                                   {
+                                                       settings.bus = chunkBus(bus, p);
+                                                       filter->processBlock(settings, length, {0, 1, false});
+                                                   });
+                              });
+            for (unsigned long c = 0; c < 2; ++c)
+                ASSERT_TRUE(std::equal(played.channel(c) + from, played.channel(c) + from + block,
+                                       expected.channel(c) + from))
+                    << "block " << k << ", channel " << c;
+        }
+    }
+}
