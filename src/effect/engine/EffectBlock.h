@@ -5,6 +5,7 @@
 #include "dsp/framework/ProcessBlock.h"
 
 #include <atomic>
+#include <cstdint>
 
 // One effect of the feedback chain: switched on and off from the parameter thread, reads its settings from
 // the product's parameters and runs its wrapped blocks in place on the chain's bus.
@@ -28,15 +29,21 @@ public:
     void setEnabled(bool on)
     {
         const bool wasOn = enabled.exchange(on);
-        if (wasOn && !on)
+        if (wasOn == on) return;
+        if (!on)
         {
             clearPending.store(true);
             if (clearNotice != nullptr) clearNotice->store(true);
         }
+        // After the flags: an owner that reads the count and then the flags sees them as they are now.
+        if (changeCount != nullptr) changeCount->fetch_add(1, std::memory_order_release);
     }
     // Message thread, while nothing processes: a flag raised after every clear this effect asks for, so
     // that an owner of many effects looks at them only when one asked.
     void setClearNotice(std::atomic<bool>* notice) { clearNotice = notice; }
+    // Message thread, while nothing processes: a count moved on after every change of whether this effect
+    // runs or waits for a clear, so that an owner of many effects need compare only it to know none moved.
+    void setChangeCount(std::atomic<std::uint32_t>* count) { changeCount = count; }
     bool isEnabled() const { return enabled.load(std::memory_order_relaxed); }
     // Message thread (or any but the audio thread): backs the long stores the effect writes with memory,
     // once it is on, so its first blocks never wait for the system's pages.
@@ -59,6 +66,8 @@ public:
     {
         if (!clearPending.load(std::memory_order_relaxed) || !clearPending.exchange(false)) return false;
         clear();
+        // Read on this thread only: no order to keep.
+        if (changeCount != nullptr) changeCount->fetch_add(1, std::memory_order_relaxed);
         return true;
     }
 
@@ -71,5 +80,6 @@ protected:
 private:
     std::atomic<bool> clearPending{false};
     std::atomic<bool>* clearNotice = nullptr;
+    std::atomic<std::uint32_t>* changeCount = nullptr;
     bool offsetReachesBlocks = true;
 };

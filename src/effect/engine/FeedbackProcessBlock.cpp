@@ -39,6 +39,7 @@ FeedbackProcessBlock::FeedbackProcessBlock()
         addProcessBlock(item);
         addParameterListUser(item.get());
         item->setClearNotice(&clearsPending);
+        item->setChangeCount(&effectChanges);
     }
     addProcessBlock(cascadeShifter);
     addProcessBlock(bandLimitHighPass);
@@ -60,6 +61,7 @@ void FeedbackProcessBlock::decode(std::uint32_t code)
         slots[i] = (k == 0 || k > kItemCount) ? nullptr : items[k - 1].get();
     }
     decodedCode = code;
+    slotsQuietKnown = false;
 }
 
 void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned long n,
@@ -132,14 +134,21 @@ void FeedbackProcessBlock::bandLimitSettings(DSP::BiquadFilterData& low, DSP::Bi
 bool FeedbackProcessBlock::slotsAreQuiet() const
 {
     if (orderCode.load(std::memory_order_acquire) != decodedCode) return false;
+    // The effects' flags as last looked at, while none of them moved (most blocks): one load, not one per effect.
+    const std::uint32_t changes = effectChanges.load(std::memory_order_acquire);
+    if (slotsQuietKnown && changes == slotsQuietAt) return slotsQuiet;
+    bool quiet = true;
     for (const auto& item : items)
-        if (item->isClearPending()) return false;
+        if (item->isClearPending()) quiet = false;
     for (EffectBlock* effect : slots)
     {
         if (effect == nullptr) break;
-        if (effect->isEnabled()) return false;
+        if (effect->isEnabled()) quiet = false;
     }
-    return true;
+    slotsQuiet = quiet;
+    slotsQuietAt = changes;
+    slotsQuietKnown = true;
+    return quiet;
 }
 
 bool FeedbackProcessBlock::isQuiet(Range<unsigned long> channels)

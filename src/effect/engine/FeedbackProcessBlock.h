@@ -133,6 +133,12 @@ private:
     std::uint32_t decodedCode = 0;
     // Raised by an effect switched off (its clear waits): the effects are looked at only then.
     std::atomic<bool> clearsPending{false};
+    // Moved on by an effect switched on or off, or cleared; slotsAreQuiet's answer for the count and order it
+    // last looked at (audio thread; decode forgets it).
+    std::atomic<std::uint32_t> effectChanges{0};
+    mutable std::uint32_t slotsQuietAt = 0;
+    mutable bool slotsQuietKnown = false;
+    mutable bool slotsQuiet = false;
     // The cascade switch as a constant 0 in the generation (and voice) noted, while cascadeRestsOff.
     std::uint64_t valuesGeneration = 0;
     bool generationKnown = false;

@@ -443,6 +443,45 @@ TEST(FeedbackProcessBlock, SwitchingAnEffectOffClearsItOnTheAudioThreadBeforeItR
     EXPECT_EQ(heldAudio(*rig.chain), 0.0f);
 }
 
+// The engine's rest hangs on the slots being quiet: no effect placed and on, no clear waiting, the order decoded.
+// Asked block after block, the answer follows every switch, order and clear at once, however often it was asked
+// before.
+TEST(FeedbackProcessBlock, SlotsAreQuietFollowsEverySwitchOrderAndClear)
+{
+    ChainRig rig;
+    TestAudio silence(2, 64);
+    auto quietAfterAChunk = [&]
+    {
+        EXPECT_EQ(rig.run(silence, 64), 0u);
+        return rig.chain->slotsAreQuiet();
+    };
+    EXPECT_TRUE(quietAfterAChunk()) << "fresh: nothing placed, nothing on";
+    EXPECT_TRUE(rig.chain->slotsAreQuiet());
+
+    rig.chain->gateBlock->setEnabled(true);
+    EXPECT_TRUE(rig.chain->slotsAreQuiet()) << "on, but in no slot";
+    rig.place({Chain::kGate});
+    EXPECT_FALSE(rig.chain->slotsAreQuiet()) << "placed, not yet decoded";
+    EXPECT_FALSE(quietAfterAChunk()) << "placed and on";
+    EXPECT_FALSE(rig.chain->slotsAreQuiet());
+
+    rig.chain->gateBlock->setEnabled(false);
+    EXPECT_FALSE(rig.chain->slotsAreQuiet()) << "off, its clear waiting";
+    EXPECT_TRUE(quietAfterAChunk()) << "cleared";
+
+    // An effect in no slot switched off still waits for its clear.
+    rig.chain->utilityBlock->setEnabled(true);
+    EXPECT_TRUE(rig.chain->slotsAreQuiet());
+    rig.chain->utilityBlock->setEnabled(false);
+    EXPECT_FALSE(rig.chain->slotsAreQuiet());
+    EXPECT_TRUE(quietAfterAChunk());
+
+    rig.chain->gateBlock->setEnabled(true);
+    EXPECT_FALSE(rig.chain->slotsAreQuiet()) << "switched on in its slot";
+    rig.place({});
+    EXPECT_TRUE(quietAfterAChunk()) << "taken out of the order";
+}
+
 TEST(FeedbackProcessBlock, FiveHeavyEffectsAndTheCascadeRunWithoutAllocating)
 {
     ChainRig rig;
