@@ -49,6 +49,8 @@ Lfo::Lfo()
                                  {Oscillator::FallingSaw, 0.0f},
                                  {Oscillator::Square, 0.0f},
                                  {Oscillator::Noise, 0.0f}});
+    // The synced rate is one value a block, ramped as the buffer it once was; a free one may be too.
+    phasor->keepHeldRamp();
     addProcessBlock(phasor);
     addProcessBlock(oscillator);
     addProcessBlock(randomOscillator);
@@ -138,20 +140,36 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     if (syncMode.load() == 0)
     {
         static_cast<BlockParameterBase&>(phases.frequency) = data.freeRate;
+        phases.heldFrequencySummed = data.freeRateSummed;
         phasor->processBlock(phases, n, run);
     }
     else
     {
+        // One rate per channel for the block, summed as the buffers of it they once were: the same rate in
+        // every channel is one held value.
         WorkArrayBuf<float> rates(this);
         const double bpm = musicalContext != nullptr ? currentMusicalContext()->bpm : 120.0;
+        bool alike = true;
+        float common = 0.0f;
         for (unsigned long c : run)
         {
             const float v = snapSyncValue(BlockValues::valueAt(data.syncRate, c, 0));
             const double wholeNotes = std::max(static_cast<double>(v * beatsPerWholeNote), 1e-8);
-            Vec::fill(rates.channel(c), static_cast<float>(bpm / 60.0 / wholeNotes), n);
+            const auto rate = static_cast<float>(bpm / 60.0 / wholeNotes);
+            alike = alike && (c == *run.begin() || std::bit_cast<std::uint32_t>(rate) == std::bit_cast<std::uint32_t>(common));
+            common = rate;
+            rates.channel(c)[0] = rate;
         }
-        phases.frequency.channelBuffers = rates.channels();
+        if (alike)
+            phases.frequency.value = common;
+        else
+        {
+            for (unsigned long c : run)
+                Vec::fill(rates.channel(c), rates.channel(c)[0], n);
+            phases.frequency.channelBuffers = rates.channels();
+        }
         phases.frequency.isSet = true;
+        phases.heldFrequencySummed = true;
         phasor->processBlock(phases, n, run);
     }
 

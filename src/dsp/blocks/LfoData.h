@@ -23,5 +23,7 @@ public:
     BlockParameter<Requirement::Optional> curve;      // -1 .. 1, applied to the phase
     BlockParameter<Requirement::Optional> smooth;     // ms
     BlockParameter<Requirement::Optional> reset;      // trigger input of the phasor
+    // A free rate given as one value ramps as a buffer holding it would (PhasorData::heldFrequencySummed).
+    bool freeRateSummed = false;
 };
 } // namespace Korvel::DSP

@@ -45,6 +45,8 @@ void Phasor::init(unsigned long channels, float rate)
 {
     ProcessBlock::init(channels, rate);
     phases.resize(channels, 0.0f);
+    if (keepsHeldRamp && heldRamp.size != getMaximumBlockSize()) heldRamp.allocate(getMaximumBlockSize());
+    heldLength = 0; // the offsets hold for one sample rate
     TriggerFinder::reserveTriggerLists(resetTriggers, channels);
     std::lock_guard<std::mutex> lock(pendingPhasesLock);
     pendingPhases.resize(channels, 0.0f);
@@ -281,19 +283,34 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
 {
     float& phase = phases.at(c);
     const float* frequency = data.frequency.channelData(c);
+    const float perHertz = 1.0f / sampleRate;
+    const bool resetting = resetEnabled && resetFinder != nullptr;
     if (frequency == nullptr)
     {
-        const float increment = data.frequency.value / sampleRate;
-        Vec::ramp(out, phase, increment, count);
-        phase = fractionOf(out[count - 1] + increment);
-        return;
+        const float held = data.frequency.value;
+        if (!data.heldFrequencySummed)
+        {
+            const float increment = held / sampleRate;
+            Vec::ramp(out, phase, increment, count);
+            phase = fractionOf(out[count - 1] + increment);
+            return;
+        }
+        if (const float* offsets = resetting ? nullptr : heldRampFor(held, count))
+        {
+            // What the summed ramp below makes of a buffer of `held`: its offsets, then the phase.
+            Vec::offset(offsets, phase, out, count);
+            phase = fractionOf(out[count - 1] + held * perHertz);
+            return;
+        }
+        // The buffer itself, where the ramp goes: the roads below may read their frequencies from there.
+        Vec::fill(out, held, count);
+        frequency = out;
     }
+    else
+        frequency += from;
 
-    frequency += from;
-    const float perHertz = 1.0f / sampleRate;
     const float first = frequency[0];
     const float last = frequency[count - 1];
-    const bool resetting = resetEnabled && resetFinder != nullptr;
     if (!resetting)
     {
         // out[i] = phase + (f[0] + ... + f[i-1]) / rate; `frequency` may be `out` itself.
@@ -332,5 +349,31 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
         }
     }
     phase = fractionOf(out[count - 1] + last * perHertz);
+}
+
+const float* Phasor::heldRampFor(float frequency, unsigned long count)
+{
+    if (count == 0 || count > heldRamp.size) return nullptr;
+    if (heldLength == 0 || std::bit_cast<std::uint32_t>(frequency) != heldFrequency)
+    {
+        heldLength = 0;
+        heldSum = 0.0f;
+        heldFrequency = std::bit_cast<std::uint32_t>(frequency);
+    }
+    // Vec::phaseRamp's steps on a buffer of `frequency`: each sample's share, the running sum of the shares
+    // after the first, less the sample's own share, plus the first one's. Only the phase is added later.
+    const float share = frequency * (1.0f / sampleRate);
+    float sum = heldSum;
+    for (unsigned long i = heldLength; i < count; ++i)
+    {
+        if (i > 0) sum += share;
+        heldRamp.data[i] = (sum - share) + share;
+    }
+    if (count > heldLength)
+    {
+        heldLength = count;
+        heldSum = sum;
+    }
+    return heldRamp.data;
 }
 } // namespace Korvel::DSP

@@ -3,9 +3,11 @@
 #include "dsp/blocks/PhasorData.h"
 #include "dsp/blocks/SigmoidCurve.h"
 #include "dsp/blocks/TriggerFinder.h"
+#include "dsp/framework/Buffer.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,6 +48,11 @@ public:
     // the `reset` input. Nothing in the product uses it.
     void attachResetFinder(std::shared_ptr<TriggerFinder> finder);
 
+    // Message thread, before init: keeps the offsets a held, summed frequency (PhasorData::heldFrequencySummed)
+    // adds over a block. The sum starts from 0 every block, so while the frequency holds they are the same
+    // every block: the ramp is then one pass over them instead of a sum carried sample by sample.
+    void keepHeldRamp() { keepsHeldRamp = true; }
+
     // Any thread. Handed over at the start of the next block.
     void setSyncMode(int mode);
     void setFixedOffset(float cycles);
@@ -68,6 +75,7 @@ private:
                             unsigned long count) const;
     void generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels);
     void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count);
+    const float* heldRampFor(float frequency, unsigned long count);
 
     std::shared_ptr<SigmoidCurve> curveShaper;
     std::shared_ptr<TriggerFinder> resetFinder;
@@ -79,6 +87,14 @@ private:
     bool wasPlaying = false;
     bool channelsShared = false;
     std::vector<float> phases;
+
+    // The held ramp's offsets: entry i is what the summed ramp adds to the phase at sample i, for the
+    // frequency whose bits are heldFrequency; heldLength entries are known, heldSum is the sum after the last.
+    bool keepsHeldRamp = false;
+    Buffer<float> heldRamp;
+    unsigned long heldLength = 0;
+    std::uint32_t heldFrequency = 0;
+    float heldSum = 0.0f;
 
     std::atomic<int> pendingSyncMode{Free};
     std::atomic<float> pendingFixedOffset{0.0f};

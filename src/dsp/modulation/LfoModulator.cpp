@@ -42,11 +42,10 @@ void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsi
     l.bus = data.output;
     BlockParameterBase* targets[kInputs] = {&l.freeRate, &l.syncRate, &l.phase,  &l.timeOffset,
                                             &l.offset,   &l.curve,    &l.smooth, &l.reset};
-    // The free rate drives a phasor, which sums a buffer of rates but ramps by a constant one.
     for (std::size_t i = 0; i < kInputs; ++i)
-        if (inputs[i] != nullptr)
-            ParameterBinding::bind(*targets[i], *inputs[i], voiceIndex, parameterBufferOffset,
-                                   targets[i] == &l.freeRate);
+        if (inputs[i] != nullptr) ParameterBinding::bind(*targets[i], *inputs[i], voiceIndex, parameterBufferOffset);
+    // The phasor sums a buffer of rates but ramps by a constant one: a settled rate is summed as its buffer was.
+    l.freeRateSummed = true;
 
     Lfo& lfo = *lfos.at(perVoiceEnabled.load() ? voiceIndex : 0);
     lfo.processBlock(l, n, outputRange(data, channels));

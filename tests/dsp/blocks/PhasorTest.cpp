@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace Korvel;
@@ -364,4 +368,103 @@ TEST(Phasor, RampOnlyIsTheRampProcessBlockWraps)
             }
         }
     }
+}
+
+// The same bits, or both NaN (the vector layer's lanes and a compiler that swaps an addition's operands do not
+// keep a NaN's sign).
+namespace
+{
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+} // namespace
+
+// A frequency held at one value and summed plays, to the bit, what a buffer holding that value plays: from the
+// kept offsets (recomputed when the value moves, extended when a block is longer), from a buffer of the value
+// where the phasor keeps none, and with a reset finder. Blocks of several lengths, values that move between
+// blocks, both offsets and a curve.
+TEST(Phasor, HeldSummedFrequencyPlaysAsABufferOfIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values; // one per block, in turn
+        bool offsets;              // fixed offset, per-channel phase shifts, a time offset and a curve
+    };
+    const Case cases[] = {
+        {"one hertz held", {1.0f}, false},
+        {"one hertz with offsets and a curve", {1.0f}, true},
+        {"values that move", {0.37f, 0.37f, 440.5f, 440.5f, 1.0e-3f, 23999.0f, 0.37f}, true},
+        {"zero and negative", {0.0f, -0.0f, -12000.0f, -3.3f}, false},
+        {"tiny and huge", {1.0e-30f, 3.0e38f, 7.0e-42f}, false},
+        {"not finite", {nan, 1.0f, inf, -inf, 5.0f}, false},
+    };
+    const unsigned long lengths[] = {64, 64, 512, 7, 1, 300, 4096, 64, 129};
+    for (const Case& c : cases)
+        for (const bool kept : {true, false})
+            for (const bool resetting : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (kept ? ", kept" : ", not kept") +
+                             (resetting ? ", with a reset finder" : ""));
+                auto held = std::make_shared<Phasor>();
+                if (kept) held->keepHeldRamp();
+                auto buffered = std::make_shared<Phasor>();
+                for (Phasor* p : {held.get(), buffered.get()})
+                {
+                    if (resetting)
+                        p->attachResetFinder(std::make_shared<TriggerFinder>(TriggerFinder::Impulses, false));
+                    if (c.offsets) p->setFixedOffset(0.75f);
+                    p->setPhases(std::vector<float>{0.3f, 0.6f});
+                }
+                BlockTestKit heldKit(held), bufferedKit(buffered);
+                TestAudio heldOut, bufferedOut;
+                auto shift = TestParameter::perChannel({std::vector<float>(kPoolBufferSize, 0.125f),
+                                                        std::vector<float>(kPoolBufferSize, -0.25f)});
+                auto timeOffset = TestParameter::constant(0.05f);
+                auto curve = TestParameter::shared(uniformNoise(kPoolBufferSize, 4, -0.5f, 0.5f));
+                std::vector<float> triggers(kPoolBufferSize, 0.0f);
+                triggers[5] = triggers[200] = 1.0f;
+                auto reset = TestParameter::shared(triggers);
+                std::size_t allocations = 0;
+                for (std::size_t b = 0; b < std::size(lengths); ++b)
+                {
+                    const unsigned long n = lengths[b];
+                    const float f = c.values[b % c.values.size()];
+                    auto one = TestParameter::constant(f);
+                    auto many = TestParameter::shared(std::vector<float>(n, f));
+                    PhasorData heldData, bufferedData;
+                    heldData.bus = heldOut.bus();
+                    bufferedData.bus = bufferedOut.bus();
+                    one.bind(heldData.frequency);
+                    heldData.heldFrequencySummed = true;
+                    many.bind(bufferedData.frequency);
+                    for (PhasorData* d : {&heldData, &bufferedData})
+                    {
+                        if (c.offsets)
+                        {
+                            shift.bind(d->phaseShift);
+                            timeOffset.bind(d->timeOffset);
+                            curve.bind(d->curve);
+                        }
+                        if (resetting) reset.bind(d->reset);
+                    }
+                    allocations += heldKit.runBlockCountingAllocations(
+                        n, [&] { held->processBlock(heldData, n, {0, 1}); });
+                    bufferedKit.runBlock(n, [&] { buffered->processBlock(bufferedData, n, {0, 1}); });
+                    for (unsigned long ch = 0; ch < 2; ++ch)
+                    {
+                        for (unsigned long i = 0; i < n; ++i)
+                            ASSERT_TRUE(sameBits(heldOut.channel(ch)[i], bufferedOut.channel(ch)[i]))
+                                << "block " << b << ", channel " << ch << " at " << i << ": "
+                                << heldOut.channel(ch)[i] << " against " << bufferedOut.channel(ch)[i];
+                        ASSERT_TRUE(sameBits(held->getPhase(ch), buffered->getPhase(ch)))
+                            << "block " << b << ", channel " << ch;
+                    }
+                }
+                EXPECT_EQ(allocations, 0u);
+                EXPECT_EQ(heldKit.overBorrows(), 0u);
+            }
 }
