@@ -261,6 +261,23 @@ static void InputCheck_ZeroNonFinite(benchmark::State& s)
         benchmark::ClobberMemory();
     }
 }
+// The envelope follower's one-pole smoothing over a block of peaks (held attack and release increments): one
+// sample after another, so its time is the chain of each step's arithmetic. The peaks are copied in each round.
+static void FollowEnvelope_Vec(benchmark::State& s)
+{
+    const auto n = static_cast<std::size_t>(s.range(0));
+    const auto peaks = noise(n, 0.0f, 1.0f);
+    std::vector<float> e(n);
+    const float rise = 0.02f, fall = 0.0005f;
+    float state = 0.3f;
+    for (auto _ : s)
+    {
+        Vec::copy(peaks.data(), e.data(), n);
+        state = Vec::followEnvelope(e.data(), &rise, 0, &fall, 0, 0.00005f, state, n);
+        benchmark::DoNotOptimize(e.data());
+        benchmark::DoNotOptimize(state);
+    }
+}
 
 BENCHMARK(ElementWise_Vec);
 BENCHMARK(ElementWise_Scalar);
@@ -279,3 +296,4 @@ BENCHMARK(SlidingMax_Scalar)->Arg(8)->Arg(512);
 BENCHMARK(Fft4096);
 BENCHMARK(InputCheck_AllFinite)->Arg(64)->Arg(512);
 BENCHMARK(InputCheck_ZeroNonFinite)->Arg(64)->Arg(512);
+BENCHMARK(FollowEnvelope_Vec)->Arg(64)->Arg(512);

@@ -2191,35 +2191,52 @@ void TanhDriveNormalisedKernel(const float* a, const float* drive, const float* 
 }
 // ---- modulator sources ----
 // The follower's one-pole smoothing, one sample at a time (each depends on the one before). Each step does the
-// reference's arithmetic; what it saves is waiting. A sample's step is taken both from the last sample's moved value
-// and from 0 (what the threshold test makes of a value that small), and the threshold test picks one afterwards
-// instead of holding up the next distance; both products are formed while the direction is compared.
+// reference's arithmetic. A value the threshold test zeroes is rare: the next step from 0 sits in a loop of its
+// own, so that the usual step waits on neither a pick between the two starting points nor the test (only the
+// branch that leaves the loop reads it).
 template <bool kRiseMoves, bool kFallMoves>
 HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fall, float zeroThreshold, float state,
                                    Size n)
 {
     const hn::CappedTag<float, 1> d;
     const auto zero = hn::Zero(d);
-    const auto threshold = hn::Set(d, zeroThreshold);
     const auto rise0 = hn::Set(d, rise[0]), fall0 = hn::Set(d, fall[0]);
-    const auto step = [zero](auto distance, auto up, auto down)
-    { return hn::IfThenElse(hn::Gt(distance, zero), hn::Mul(distance, up), hn::Mul(distance, down)); };
-    auto moved = hn::Set(d, state);
-    auto silent = hn::Ne(zero, zero);
-    auto s = moved;
-    for (Size k = 0; k < n; ++k)
+    const auto stepFrom = [&](auto from, Size k)
     {
         const auto x = hn::LoadU(d, e + k);
         const auto up = kRiseMoves ? hn::LoadU(d, rise + k) : rise0;
         const auto down = kFallMoves ? hn::LoadU(d, fall + k) : fall0;
-        const auto fromZero = hn::Add(zero, step(hn::Sub(x, zero), up, down));
-        const auto fromMoved = hn::Add(moved, step(hn::Sub(x, moved), up, down));
-        moved = hn::IfThenElse(silent, fromZero, fromMoved);
-        silent = hn::Le(hn::Abs(moved), threshold);
-        s = hn::IfThenZeroElse(silent, moved);
-        hn::StoreU(s, d, e + k);
+        const auto distance = hn::Sub(x, from);
+        return hn::Add(from, hn::IfThenElse(hn::Gt(distance, zero), hn::Mul(distance, up), hn::Mul(distance, down)));
+    };
+    auto moved = hn::Set(d, state);
+    Size k = 0;
+    while (k < n)
+    {
+        for (; k < n; ++k)
+        {
+            moved = stepFrom(moved, k);
+            const float m = hn::GetLane(moved);
+            if (std::fabs(m) <= zeroThreshold) [[unlikely]]
+                break;
+            e[k] = m;
+        }
+        if (k == n) break;
+        // Zeroed: steps from 0 until one is not.
+        e[k++] = 0.0f;
+        for (; k < n; ++k)
+        {
+            moved = stepFrom(zero, k);
+            const float m = hn::GetLane(moved);
+            if (!(std::fabs(m) <= zeroThreshold))
+            {
+                e[k++] = m;
+                break;
+            }
+            e[k] = 0.0f;
+        }
     }
-    return hn::GetLane(s);
+    return n > 0 ? e[n - 1] : state;
 }
 
 float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
