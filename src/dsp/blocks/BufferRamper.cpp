@@ -161,6 +161,34 @@ bool BufferRamper::processConstant(float value, BlockParameterBase& time, unsign
     return false;
 }
 
+bool BufferRamper::advanceConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n)
+{
+    if (processConstant(value, time, c, n)) return true;
+    // processConstant moved nothing but a state that was not finite, which processBlock resets the same way.
+    if (n == 0 || rampMode != kExponential || !std::isfinite(value) || time.channelData(c) != nullptr) return false;
+    ChannelData& state = channelData.at(c);
+    state.heldStill = false;
+    // smoothExponential's recurrence at one time, on an input that is the value throughout.
+    float rate = 0.0f;
+    getIncrementFor(time, &rate, c, 1);
+    const double a = rate;
+    const double x = value;
+    double y = state.smoothed;
+    unsigned long i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        y += a * (x - y);
+        y += a * (x - y);
+        y += a * (x - y);
+        y += a * (x - y);
+    }
+    for (; i < n; ++i)
+        y += a * (x - y);
+    state.smoothed = y;
+    state.value = static_cast<float>(y);
+    return true;
+}
+
 bool BufferRamper::holdAt(float value, const BlockParameterBase& time, unsigned long c)
 {
     if (rampMode != kExponential || !std::isfinite(value) || time.channelData(c) != nullptr) return false;

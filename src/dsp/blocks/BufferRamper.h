@@ -47,6 +47,12 @@ public:
     // `value` does the work.
     bool processConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n);
 
+    // Audio thread, exponential mode: processBlock on a block of n samples of one finite value at a time that
+    // holds one value (no buffer), for a caller that wants only the state it leaves (no block is filled or
+    // written): the state moves as there, to the bit, and true is returned; false, with nothing done, for a
+    // value that is not finite or a time given per sample (processBlock on a buffer then does the work).
+    bool advanceConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n);
+
     // Audio thread, exponential mode, at a time that holds one value (no buffer): when the state rests
     // at `value` (finite), so that a block of it, of any length, passes unchanged and changes nothing,
     // marks it held still as that block would and returns true; else false, with nothing done.

@@ -197,6 +197,20 @@ void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned l
     const float limit = static_cast<float>(capacity) - static_cast<float>(n);
     const float samplesPerMs = sampleRate * 0.001f;
 
+    // Without an output (a store of zeros) and at one delay, only the smoothing's state and the position move:
+    // no buffer of the delays.
+    if (out == nullptr && mode != kCrossfade && data.delayTime.channelData(c) == nullptr)
+    {
+        BlockParameterBase time;
+        smoothingTimeFor(data, mode, time);
+        if (ramper->advanceConstant(data.delayTime.value * samplesPerMs, time, c, n))
+        {
+            stillLastBlock = ramper->getChannelData(c).heldStill;
+            readPosition = advanced(readPosition, n, capacity);
+            return;
+        }
+    }
+
     // One delay over the block that the smoothing passes through as it is: no buffer of it.
     if (mode == kCubic && data.delayTime.channelData(c) == nullptr)
     {

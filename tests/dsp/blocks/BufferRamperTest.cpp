@@ -315,3 +315,74 @@ TEST(BufferRamper, ExponentialPairPlaysWhatEachPlaysAlone)
         }
     }
 }
+
+// A caller that wants only the state after a block of one value (a read head over a store of zeros) advances it
+// without a buffer: the state, bit for bit, and whether it held still are what processBlock on a buffer of that
+// value leaves, block after block, while gliding, arriving, bypassed, unset, instant or slow, after a non-finite
+// state and over blocks of any length. A value that is not finite or a time per sample is left to processBlock.
+TEST(BufferRamper, ExponentialAdvanceOnOneValueLeavesWhatItsBufferLeaves)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Step
+    {
+        float value;
+        unsigned long n;
+    };
+    const std::vector<Step> glide = {{2400.0f, 64}, {2400.0f, 64}, {2400.0f, 37}, {100.0f, 512}, {100.0f, 1}};
+    std::vector<Step> arrival(1000, Step{24000.0f, 64}); // 50 ms arrives at 0.5 s after some 0.85 s
+    arrival.insert(arrival.begin(), Step{3.5f, 64});
+    arrival.push_back({100.0f, 64}); // and leaves again
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+        TestParameter time;
+    } cases[] = {
+        {"gliding", glide, TestParameter::constant(50.0f)},
+        {"arriving and held", arrival, TestParameter::constant(50.0f)},
+        {"bypassed", glide, TestParameter::constant(0.0f)},
+        {"unset", glide, TestParameter::unset()},
+        {"instant", glide, TestParameter::constant(0.001f)},
+        {"slow", glide, TestParameter::constant(5000.0f)},
+        {"a NaN, then values", {{1.0f, 64}, {nan, 64}, {500.0f, 64}, {500.0f, 64}}, TestParameter::constant(20.0f)},
+        {"an infinity", {{inf, 64}, {-inf, 3}, {7.0f, 64}}, TestParameter::constant(20.0f)},
+        {"a time per sample", glide, TestParameter::shared(std::vector<float>(512, 30.0f))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ramper buffered(BufferRamper::kExponential, 48000.0f, 1), advanced(BufferRamper::kExponential, 48000.0f, 1);
+        TestParameter time = c.time;
+        bool held = false;
+        for (std::size_t s = 0; s < c.steps.size(); ++s)
+        {
+            const Step& step = c.steps[s];
+            std::vector<float> x(step.n, step.value);
+            BufferRamperData data;
+            data.bus.buffer = x.data();
+            time.bind(data.time);
+            buffered.kit.runBlock(step.n, [&] { buffered.block->processBlock(data, step.n, {0, 0}); });
+
+            std::vector<float> y(step.n, step.value);
+            BufferRamperData other;
+            other.bus.buffer = y.data();
+            time.bind(other.time);
+            bool took = false;
+            const auto allocations = advanced.kit.runBlockCountingAllocations(
+                step.n, [&] { took = advanced.block->advanceConstant(step.value, other.time, 0, step.n); });
+            EXPECT_EQ(allocations, 0u);
+            const bool left = !std::isfinite(step.value) || c.time.kind == TestParameter::Kind::Shared;
+            EXPECT_EQ(took, !left) << "block " << s;
+            if (!took) advanced.kit.runBlock(step.n, [&] { advanced.block->processBlock(other, step.n, {0, 0}); });
+
+            const auto& want = buffered.block->getChannelData(0);
+            const auto& got = advanced.block->getChannelData(0);
+            ASSERT_TRUE(std::memcmp(&got.smoothed, &want.smoothed, sizeof(double)) == 0) << "block " << s;
+            ASSERT_TRUE(std::memcmp(&got.value, &want.value, sizeof(float)) == 0) << "block " << s;
+            ASSERT_EQ(got.heldStill, want.heldStill) << "block " << s;
+            held = held || got.heldStill;
+        }
+        EXPECT_TRUE(held || c.steps.size() < 100) << "the glide arrived";
+    }
+}
