@@ -48,7 +48,25 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
         mixConstant(data, n, channels);
         return;
     }
-    // Both at unity (the centre): wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow.
+    // Both at unity (the centre): wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow. A stereo
+    // pair (the usual call) takes one call for both channels.
+    if (channels.size() == 2)
+    {
+        const unsigned long c0 = *channels.begin();
+        const unsigned long c1 = channels.reversed ? channels.first : channels.last;
+        float* out0 = data.output.channelData(c0);
+        float* out1 = data.output.channelData(c1);
+        const float* dry0 = data.dry.channelData(c0);
+        const float* dry1 = data.dry.channelData(c1);
+        const float* wet0 = data.wet.channelData(c0);
+        const float* wet1 = data.wet.channelData(c1);
+        if (out0 != nullptr && out1 != nullptr && dry0 != nullptr && dry1 != nullptr && wet0 != nullptr &&
+            wet1 != nullptr)
+        {
+            Vec::addPair(wet0, dry0, out0, wet1, dry1, out1, n);
+            return;
+        }
+    }
     for (unsigned long c : channels)
     {
         float* out = data.output.channelData(c);

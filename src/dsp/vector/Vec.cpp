@@ -147,6 +147,26 @@ void AddKernel(const float* a, const float* b, float* out, Size n)
     map2(a, b, out, n, [](auto, auto x, auto y) { return hn::Add(x, y); });
 }
 
+// Channel 0's vector is stored before channel 1's is loaded: a buffer shared by the channels reads as it
+// would after the first add.
+void AddPairKernel(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1,
+                   Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        hn::StoreU(hn::Add(hn::LoadU(d, a0 + i), hn::LoadU(d, b0 + i)), d, out0 + i);
+        hn::StoreU(hn::Add(hn::LoadU(d, a1 + i), hn::LoadU(d, b1 + i)), d, out1 + i);
+    }
+    for (; i < n; ++i)
+    {
+        out0[i] = a0[i] + b0[i];
+        out1[i] = a1[i] + b1[i];
+    }
+}
+
 void SubtractKernel(const float* a, const float* b, float* out, Size n)
 {
     map2(a, b, out, n, [](auto, auto x, auto y) { return hn::Sub(x, y); });
@@ -2448,6 +2468,32 @@ bool AllFiniteKernel(const float* a, Size n)
     return hn::AllFalse(d, hn::IsNaN(sum));
 }
 
+// The same sums over two channels side by side: two vectors of each per step.
+bool AllFinitePairKernel(const float* a, const float* b, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto zero = hn::Zero(d);
+    auto s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    Size i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+    {
+        s0 = hn::MulAdd(hn::LoadU(d, a + i), zero, s0);
+        s1 = hn::MulAdd(hn::LoadU(d, b + i), zero, s1);
+        s2 = hn::MulAdd(hn::LoadU(d, a + i + lanes), zero, s2);
+        s3 = hn::MulAdd(hn::LoadU(d, b + i + lanes), zero, s3);
+    }
+    for (; i + lanes <= n; i += lanes)
+    {
+        s0 = hn::MulAdd(hn::LoadU(d, a + i), zero, s0);
+        s1 = hn::MulAdd(hn::LoadU(d, b + i), zero, s1);
+    }
+    for (; i < n; ++i)
+        if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return false;
+    const auto sum = hn::Add(hn::Add(s0, s1), hn::Add(s2, s3));
+    return hn::AllFalse(d, hn::IsNaN(sum));
+}
+
 // ---- stepped indices ----
 // The result's first zero: what a reduction whose extreme is a zero of either sign returns.
 HWY_INLINE float firstZero(const float* out, Size n)
@@ -2528,6 +2574,7 @@ HWY_EXPORT(ClearKernel);
 HWY_EXPORT(FillKernel);
 HWY_EXPORT(RampKernel);
 HWY_EXPORT(AddKernel);
+HWY_EXPORT(AddPairKernel);
 HWY_EXPORT(SubtractKernel);
 HWY_EXPORT(MultiplyKernel);
 HWY_EXPORT(DivideKernel);
@@ -2628,6 +2675,11 @@ void add(const float* a, const float* b, float* out, Size n)
 void add(const double* a, const double* b, double* out, Size n)
 {
     VecReference::add(a, b, out, n);
+}
+
+void addPair(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(AddPairKernel)(a0, b0, out0, a1, b1, out1, n);
 }
 
 void subtract(const float* a, const float* b, float* out, Size n)
@@ -3212,6 +3264,13 @@ HWY_EXPORT(AllFiniteKernel);
 bool allFinite(const float* a, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(AllFiniteKernel)(a, n);
+}
+
+HWY_EXPORT(AllFinitePairKernel);
+
+bool allFinitePair(const float* a, const float* b, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AllFinitePairKernel)(a, b, n);
 }
 
 // ---- stepped indices ----

@@ -31,6 +31,10 @@ void doubleToFloat(const double* in, float* out, Size n);
 // ---- element-wise, two vectors ----
 void add(const float* a, const float* b, float* out, Size n);          // a + b
 void add(const double* a, const double* b, double* out, Size n);       // a + b
+// add on two channels in one call: out0 = a0 + b0, then out1 = a1 + b1, to the bit as the two adds in turn
+// (an output may be any of the inputs, of its channel or the other's, as long as buffers that are not the
+// same are apart).
+void addPair(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1, Size n);
 void subtract(const float* a, const float* b, float* out, Size n);     // a - b
 void multiply(const float* a, const float* b, float* out, Size n);     // a * b
 void multiply(const double* a, const double* b, double* out, Size n);  // a * b
@@ -376,6 +380,8 @@ void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float*
 // ---- input checks ----
 // Whether no a[i] is NaN or infinite (subnormals are finite). True for n = 0.
 bool allFinite(const float* a, Size n);
+// allFinite(a, n) && allFinite(b, n), in one pass over both.
+bool allFinitePair(const float* a, const float* b, Size n);
 
 // ---- stepped indices ----
 // roundToNearest then clip(low, high) into out, with lowest = minValue(out) and highest = maxValue(out): the

@@ -72,6 +72,12 @@ void add(const double* a, const double* b, double* out, Size n)
         out[i] = a[i] + b[i];
 }
 
+void addPair(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1, Size n)
+{
+    add(a0, b0, out0, n);
+    add(a1, b1, out1, n);
+}
+
 void subtract(const float* a, const float* b, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)
@@ -1234,6 +1240,11 @@ bool allFinite(const float* a, Size n)
     for (Size i = 0; i < n; ++i)
         if (!std::isfinite(a[i])) return false;
     return true;
+}
+
+bool allFinitePair(const float* a, const float* b, Size n)
+{
+    return allFinite(a, n) && allFinite(b, n);
 }
 
 // ---- stepped indices ----

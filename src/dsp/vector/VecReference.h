@@ -24,6 +24,7 @@ void doubleToFloat(const double* in, float* out, Size n);
 // ---- element-wise, two vectors ----
 void add(const float* a, const float* b, float* out, Size n);          // a + b
 void add(const double* a, const double* b, double* out, Size n);       // a + b
+void addPair(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1, Size n);
 void subtract(const float* a, const float* b, float* out, Size n);     // a - b
 void multiply(const float* a, const float* b, float* out, Size n);     // a * b
 void multiply(const double* a, const double* b, double* out, Size n);  // a * b
@@ -222,6 +223,7 @@ void decibelsOfMagnitudesBetween(const float* a, float quiet, float loud, float*
 
 // ---- input checks ----
 bool allFinite(const float* a, Size n);
+bool allFinitePair(const float* a, const float* b, Size n);
 
 // ---- stepped indices ----
 void roundClipExtent(const float* a, float low, float high, float* out, Size n, float& lowest, float& highest);

@@ -247,6 +247,13 @@ void VeltoDSPCore::preProcess(unsigned long n)
     {
         const auto& input = inputBuses[0];
         inputSilent = input.count >= numChannels;
+        // Only read, most blocks: a block with nothing to clean writes nothing. Channels to read are taken
+        // two at a time (a stereo input in one call), each on its own only when the two hold something.
+        const auto clean = [n](float* x)
+        {
+            if (!Vec::allFinite(x, n)) Vec::zeroNonFinite(x, x, n);
+        };
+        float* waiting = nullptr;
         for (unsigned long c = 0; c < input.count; ++c)
         {
             float* x = input.channels[c];
@@ -258,9 +265,19 @@ void VeltoDSPCore::preProcess(unsigned long n)
             x += blockBufferOffset;
             if (std::bit_cast<std::uint32_t>(x[0]) == 0 && Vec::allPositiveZero(x, n)) continue;
             inputSilent = false;
-            // Only read, most blocks: a block with nothing to clean writes nothing.
-            if (!Vec::allFinite(x, n)) Vec::zeroNonFinite(x, x, n);
+            if (waiting == nullptr)
+            {
+                waiting = x;
+                continue;
+            }
+            if (!Vec::allFinitePair(waiting, x, n))
+            {
+                clean(waiting);
+                clean(x);
+            }
+            waiting = nullptr;
         }
+        if (waiting != nullptr) clean(waiting);
     }
     DSPCore::preProcess(n);
 }

@@ -1923,8 +1923,58 @@ TEST(VecTargets, DecibelsOfMagnitudesBetweenStandsInOnlyFarFromTheBounds)
         });
 }
 
+// The pair form is the two adds in turn, whichever buffers the channels share: apart, in place on either
+// input, one output for both, the second channel reading or overwriting what the first read or wrote.
+TEST(VecTargets, AddPairIsTwoAddsInTurn)
+{
+    struct Layout
+    {
+        const char* name;
+        int a0, b0, out0, a1, b1, out1; // buffer numbers
+    };
+    const Layout layouts[] = {
+        {"apart", 0, 1, 2, 3, 4, 5},
+        {"in place on the second input", 0, 1, 1, 3, 4, 4},
+        {"in place on the first input", 0, 1, 0, 3, 4, 3},
+        {"one output for both", 0, 1, 2, 3, 4, 2},
+        {"the second reads the first's output", 0, 1, 2, 2, 4, 5},
+        {"the second writes over the first's input", 0, 1, 2, 3, 4, 0},
+        {"one input for both", 0, 1, 2, 0, 4, 5},
+        {"every buffer the same", 0, 0, 0, 0, 0, 0},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Layout& l : layouts)
+                for (Size n : kSizes)
+                {
+                    std::vector<std::vector<float>> got(6), want(6);
+                    for (unsigned k = 0; k < 6; ++k)
+                        got[k] = want[k] = awkward(n, -4.0f, 4.0f, 11 + k);
+                    auto at = [](std::vector<std::vector<float>>& b, int k) { return b[static_cast<Size>(k)].data(); };
+                    Ref::add(at(want, l.a0), at(want, l.b0), at(want, l.out0), n);
+                    Ref::add(at(want, l.a1), at(want, l.b1), at(want, l.out1), n);
+                    Vec::addPair(at(got, l.a0), at(got, l.b0), at(got, l.out0), at(got, l.a1), at(got, l.b1),
+                                 at(got, l.out1), n);
+                    std::vector<std::vector<float>> reference(6);
+                    for (unsigned k = 0; k < 6; ++k)
+                        reference[k] = awkward(n, -4.0f, 4.0f, 11 + k);
+                    Ref::addPair(at(reference, l.a0), at(reference, l.b0), at(reference, l.out0),
+                                 at(reference, l.a1), at(reference, l.b1), at(reference, l.out1), n);
+                    for (unsigned k = 0; k < 6; ++k)
+                        for (Size i = 0; i < want[k].size(); ++i)
+                        {
+                            const std::string what = target + " " + l.name + " n=" + std::to_string(n) +
+                                                     " buffer " + std::to_string(k) + " at " + std::to_string(i);
+                            EXPECT_TRUE(sameBits(got[k][i], want[k][i])) << what;
+                            EXPECT_TRUE(sameBits(reference[k][i], want[k][i])) << what << " (reference)";
+                        }
+                }
+        });
+}
+
 // One NaN or infinity anywhere (any lane of any of the sums, the tail) makes a run not finite; the largest
-// and smallest finite values of either sign do not.
+// and smallest finite values of either sign do not. The pair form sees it in either of its channels.
 TEST(VecTargets, AllFiniteSeesEveryElement)
 {
     struct Case
@@ -1955,6 +2005,7 @@ TEST(VecTargets, AllFiniteSeesEveryElement)
                         std::vector<float> v(n);
                         for (Size i = 0; i < n; ++i)
                             v[i] = (i % 3 == 0 ? std::numeric_limits<float>::max() : 0.5f) * (i % 2 ? -1.0f : 1.0f);
+                        const std::vector<float> clean = v;
                         v[at] = c.odd;
                         const std::string what = target + " " + c.name + " n=" + std::to_string(n) +
                                                  " at " + std::to_string(at);
@@ -1962,8 +2013,14 @@ TEST(VecTargets, AllFiniteSeesEveryElement)
                         EXPECT_EQ(Vec::allFinite(v.data(), n), c.finite) << what;
                         // Without the last element, what is left decides.
                         EXPECT_EQ(Vec::allFinite(v.data(), n - 1), c.finite || at + 1 == n) << what;
+                        EXPECT_EQ(Ref::allFinitePair(v.data(), clean.data(), n), c.finite) << what << " (reference)";
+                        EXPECT_EQ(Vec::allFinitePair(v.data(), clean.data(), n), c.finite) << what << " first";
+                        EXPECT_EQ(Vec::allFinitePair(clean.data(), v.data(), n), c.finite) << what << " second";
+                        EXPECT_EQ(Vec::allFinitePair(clean.data(), v.data(), n - 1), c.finite || at + 1 == n)
+                            << what << " second";
                     }
             EXPECT_TRUE(Vec::allFinite(nullptr, 0)) << target;
+            EXPECT_TRUE(Vec::allFinitePair(nullptr, nullptr, 0)) << target;
         });
 }
 

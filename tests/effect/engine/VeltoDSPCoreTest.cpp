@@ -722,7 +722,9 @@ TEST(VeltoDSPCoreSignal, NonFiniteInputSamplesCountAsSilence)
 
                 if (setting == Frozen) engine.set(Freeze, 1.0f);
                 StereoAudio poisoned = StereoAudio::noise(4096, 0.5f, 22);
-                for (const auto [c, i] : {std::pair{0, 100}, {1, 2300}, {1, 2301}})
+                // One block's channel 0 silent beside a bad sample in channel 1: read on its own.
+                std::fill(poisoned.data[0].begin() + 3072, poisoned.data[0].begin() + 3584, 0.0f);
+                for (const auto [c, i] : {std::pair{0, 100}, {1, 2300}, {1, 2301}, {1, 3100}})
                     poisoned.data[c][i] = e == 0 ? bad : 0.0f;
                 poisoned.run(engine.host, 512);
                 engine.set(Freeze, 0.0f);
