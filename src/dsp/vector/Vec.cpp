@@ -798,6 +798,31 @@ void BiquadPairStereoKeptClippedKernel(float* a, float* b, const double* coeffic
 }
 
 #if HWY_TARGET != HWY_SCALAR
+// Rows r0..r3 of a 4 x 4 block become its columns: lane i of r_j goes to lane j of r_i.
+template <class D>
+HWY_INLINE void transpose4(D d, hn::Vec<D>& r0, hn::Vec<D>& r1, hn::Vec<D>& r2, hn::Vec<D>& r3)
+{
+    const auto t0 = hn::InterleaveLower(d, r0, r1); // r0[0] r1[0] r0[1] r1[1]
+    const auto t1 = hn::InterleaveLower(d, r2, r3); // r2[0] r3[0] r2[1] r3[1]
+    const auto t2 = hn::InterleaveUpper(d, r0, r1); // r0[2] r1[2] r0[3] r1[3]
+    const auto t3 = hn::InterleaveUpper(d, r2, r3); // r2[2] r3[2] r2[3] r3[3]
+    r0 = hn::ConcatLowerLower(d, t1, t0);
+    r1 = hn::ConcatUpperUpper(d, t1, t0);
+    r2 = hn::ConcatLowerLower(d, t3, t2);
+    r3 = hn::ConcatUpperUpper(d, t3, t2);
+}
+
+// Whether the channels' n samples lie apart, none overlapping another's.
+inline bool apartFromEachOther(float* const* channels, Size count, Size n)
+{
+    const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uintptr_t bytes = n * sizeof(float);
+    for (Size i = 0; i < count; ++i)
+        for (Size j = i + 1; j < count; ++j)
+            if (at(channels[i]) < at(channels[j]) + bytes && at(channels[j]) < at(channels[i]) + bytes) return false;
+    return true;
+}
+
 // N channels of the cascade, one per lane (S sections, known when compiled, so the histories stay in
 // registers): the same operations in the same order per lane as the reference, so each channel's result to
 // the bit. Each sample is converted to T and back in registers, with the reference's conversions. Two
@@ -867,10 +892,9 @@ HWY_INLINE void cascadeLanes(float* const* channels, const T* coefficients, T* h
         y2[s] = hn::LoadU(d, history + (4 * s + 2) * N);
         y1[s] = hn::LoadU(d, history + (4 * s + 3) * N);
     }
-    Size k = 0;
-    for (; k + 2 <= n; k += 2)
+    // Two samples through every section, each history written once from a new value.
+    const auto round = [&](V& u, V& v)
     {
-        V u = in(k), v = in(k + 1);
         for (Size s = 0; s < S; ++s)
         {
             const V p = section(b0[s], b1[s], b2[s], a1[s], a2[s], u, x1[s], x2[s], y1[s], y2[s]);
@@ -882,6 +906,32 @@ HWY_INLINE void cascadeLanes(float* const* channels, const T* coefficients, T* h
             u = p;
             v = q;
         }
+    };
+    Size k = 0;
+    if constexpr (N == 4 && sizeof(T) == 4)
+    {
+        // Four float lanes: four samples of each channel come in and go out as one vector each, turned across
+        // the lanes with a 4 x 4 transpose, instead of a lane at a time through memory. Channels whose samples
+        // overlap (which no caller hands in) keep the sample-by-sample order below.
+        if (apartFromEachOther(channels, 4, n))
+            for (; k + 4 <= n; k += 4)
+            {
+                V r0 = hn::LoadU(d, c0 + k), r1 = hn::LoadU(d, c1 + k);
+                V r2 = hn::LoadU(d, channels[2] + k), r3 = hn::LoadU(d, channels[3] + k);
+                transpose4(d, r0, r1, r2, r3);
+                round(r0, r1);
+                round(r2, r3);
+                transpose4(d, r0, r1, r2, r3);
+                hn::StoreU(r0, d, c0 + k);
+                hn::StoreU(r1, d, c1 + k);
+                hn::StoreU(r2, d, channels[2] + k);
+                hn::StoreU(r3, d, channels[3] + k);
+            }
+    }
+    for (; k + 2 <= n; k += 2)
+    {
+        V u = in(k), v = in(k + 1);
+        round(u, v);
         out(k, u);
         out(k + 1, v);
     }

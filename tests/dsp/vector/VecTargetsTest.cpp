@@ -514,6 +514,46 @@ TEST(VecTargets, BiquadCascadeOnOneBufferTwiceRunsTheChannelsInTurn)
         });
 }
 
+// Four float channels on slices of one buffer lying end to end (as the frequency shifter lays out its signals):
+// each still gives what it gives alone, to the bit, on every instruction set, for runs that end on any sample
+// of a group of four.
+TEST(VecTargets, BiquadCascadeOnAdjoiningSlicesOfOneBuffer)
+{
+    constexpr Size lanes = 4, sections = 2;
+    const float sets[2][5] = {{-0.260502f, 0.02568f, 1.0f, 0.02569f, -0.260502f},
+                              {0.870686f, -1.8685f, 1.0f, -1.8685f, 0.870686f}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (Size n : {Size(4), Size(5), Size(6), Size(7), Size(64)})
+            {
+                std::vector<float> coefficients(5 * sections * lanes);
+                std::vector<float> wantHistory(4 * sections * lanes, 0.0f);
+                for (Size s = 0; s < sections; ++s)
+                    for (Size i = 0; i < lanes; ++i)
+                        for (Size j = 0; j < 5; ++j)
+                            coefficients[(5 * s + j) * lanes + i] = sets[(s + i) % 2][j];
+                auto gotHistory = wantHistory;
+                std::vector<float> buffer = awkward(lanes * n, -1.0f, 1.0f, 11);
+                for (auto& x : buffer)
+                    if (!std::isfinite(x) || std::fabs(x) > 1e3f) x = 0.25f;
+                auto want = buffer;
+                std::vector<float*> channels(lanes);
+                for (Size i = 0; i < lanes; ++i)
+                {
+                    channels[i] = buffer.data() + i * n;
+                    cascadeOneChannelBySections(want.data() + i * n, coefficients, wantHistory, lanes, i, sections,
+                                                n);
+                }
+                Vec::biquadCascade(channels.data(), lanes, coefficients.data(), gotHistory.data(), sections, n);
+                const std::string what = target + " n=" + std::to_string(n);
+                expectSame(buffer, want, what);
+                for (Size i = 0; i < gotHistory.size(); ++i)
+                    EXPECT_TRUE(sameBitsAs(gotHistory[i], wantHistory[i])) << what << " history " << i;
+            }
+        });
+}
+
 // Reads of a circular store at per-sample delays: the lanes give the reference to the bit on every
 // instruction set, over delays and stored samples with the awkward values mixed in, for a head laid out as
 // the delay's (reads inside the store, across its wrap and onto its last entry) and for geometries whose
