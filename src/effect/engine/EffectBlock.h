@@ -7,6 +7,14 @@
 #include <atomic>
 #include <cstdint>
 
+// The core's values generation as the chain last heard it, for the block its chunks come from (see
+// DSPCore::getValuesGeneration). Unknown, it says nothing.
+struct ValuesGeneration
+{
+    std::uint64_t count = 0;
+    bool known = false;
+};
+
 // One effect of the feedback chain: switched on and off from the parameter thread, reads its settings from
 // the product's parameters and runs its wrapped blocks in place on the chain's bus.
 //
@@ -61,6 +69,12 @@ public:
     }
     bool handsOffsetToBlocks() const { return offsetReachesBlocks; }
 
+    // Message thread, while nothing processes: where the chain keeps the values generation of the block its
+    // chunks come from. While it and the voice hold, the effect's parameters read as in the chunk before, only
+    // at the new chunk's offset (see EffectParameter). Without one every read asks the parameter.
+    void setValuesGeneration(const ValuesGeneration* source) { generation = source; }
+    const ValuesGeneration* getValuesGeneration() const { return generation; }
+
     // Audio thread: carries out a clear asked for by switching the effect off. Returns whether it did.
     bool applyPendingClear()
     {
@@ -82,4 +96,5 @@ private:
     std::atomic<bool>* clearNotice = nullptr;
     std::atomic<std::uint32_t>* changeCount = nullptr;
     bool offsetReachesBlocks = true;
+    const ValuesGeneration* generation = nullptr;
 };

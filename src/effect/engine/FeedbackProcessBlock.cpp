@@ -40,6 +40,7 @@ FeedbackProcessBlock::FeedbackProcessBlock()
         addParameterListUser(item.get());
         item->setClearNotice(&clearsPending);
         item->setChangeCount(&effectChanges);
+        item->setValuesGeneration(&valuesGeneration);
     }
     addProcessBlock(cascadeShifter);
     addProcessBlock(bandLimitHighPass);
@@ -89,7 +90,7 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
     }
 
     // Off at rest (the usual case) the cascade's switch reads the same until a value runs.
-    if (!(cascadeRestsOff && generationKnown && cascadeOffGeneration == valuesGeneration &&
+    if (!(cascadeRestsOff && valuesGeneration.known && cascadeOffGeneration == valuesGeneration.count &&
           cascadeOffVoice == voiceIndex))
         runCascade(data.bus, n, channels);
 
@@ -174,7 +175,7 @@ void FeedbackProcessBlock::runCascade(DSP::BlockBus& bus, unsigned long n, Range
             break;
         }
     cascadeRestsOff = !active && on.isConstant();
-    cascadeOffGeneration = valuesGeneration;
+    cascadeOffGeneration = valuesGeneration.count;
     cascadeOffVoice = voiceIndex;
     if (!active) return;
 

@@ -78,11 +78,12 @@ public:
 
     // Audio thread, before the delay runs the chain over a block: the core's values generation (see
     // DSPCore::getValuesGeneration). While it holds, a cascade switch found off and at rest is still off
-    // and is not read again chunk by chunk. Without it the switch is read every chunk.
+    // and is not read again chunk by chunk, and the effects take their parameters' values once (see
+    // EffectParameter). Without it the switch and the parameters are read every chunk.
     void setValuesGeneration(std::uint64_t generation)
     {
-        valuesGeneration = generation;
-        generationKnown = true;
+        valuesGeneration.count = generation;
+        valuesGeneration.known = true;
     }
 
     // Audio thread: whether a chunk of zeros through the chain would leave every part of it as it is and
@@ -140,8 +141,8 @@ private:
     mutable bool slotsQuietKnown = false;
     mutable bool slotsQuiet = false;
     // The cascade switch as a constant 0 in the generation (and voice) noted, while cascadeRestsOff.
-    std::uint64_t valuesGeneration = 0;
-    bool generationKnown = false;
+    // The effects read it too (EffectBlock::setValuesGeneration).
+    ValuesGeneration valuesGeneration;
     bool cascadeRestsOff = false;
     std::uint64_t cascadeOffGeneration = 0;
     unsigned long cascadeOffVoice = 0;

@@ -540,3 +540,82 @@ void processChain(DSP::ProcessBlock& block, DSP::BlockBus& bus, unsigned long n)
 
 VELTO_EXTREME_INPUT_CASE({"FeedbackProcessBlock", fullChain, processChain});
 } // namespace
+
+// Told the core's values generation, the effects take a block's parameter values at their first chunk and only
+// move them to each chunk's offset after. Two chains alike, one told the generation (moving on in every block in
+// which values run, as the core's does, and holding over blocks where none runs), the other told nothing, must
+// play the same to the bit: with modulation that moves within every chunk and from block to block, through a
+// setting changed between blocks, and at rest.
+TEST(FeedbackProcessBlock, EffectsToldTheValuesGenerationPlayWhatTheyPlayReadingEveryChunk)
+{
+    const VeltoParamEnum modulated[] = {DistortionAmount, FeedbackGateThreshold, PitchShifterGrainSize,
+                                        LowPassFrequency, FeedbackUtilityGain};
+    const auto setUp = [&](ChainRig& rig)
+    {
+        rig.set(DistortionAmount, 0.4f);
+        rig.set(CascadeShifter, 120.0f);
+        rig.set(CascadeShifterOnOff, 1.0f);
+        rig.place({Chain::kDistortion, Chain::kGate, Chain::kPitchShifter, Chain::kLowPass, Chain::kUtility});
+        for (const auto& effect : rig.chain->items)
+            effect->setEnabled(true);
+    };
+    ChainRig told, untold;
+    setUp(told);
+    setUp(untold);
+
+    const unsigned long block = 512, blocks = 12;
+    TestAudio toldAudio = noise(block * blocks, 21), untoldAudio = toldAudio;
+    std::uint64_t generation = 1;
+    for (unsigned long b = 0; b < blocks; ++b)
+    {
+        // Blocks 0-5 modulated, block 6 a new setting, blocks 8 on at rest (the generation holds there).
+        const bool modulating = b < 6;
+        if (b == 6)
+            for (ChainRig* rig : {&told, &untold})
+            {
+                for (VeltoParamEnum p : modulated)
+                    valueOf(*rig->list, p).endModulation();
+                rig->set(FeedbackGateThreshold, -30.0f);
+            }
+        if (b < 8) ++generation;
+        for (auto [rig, audio] : {std::pair{&told, &toldAudio}, std::pair{&untold, &untoldAudio}})
+        {
+            if (b == 0 && modulating)
+                for (VeltoParamEnum p : modulated)
+                    valueOf(*rig->list, p).startModulation(true);
+            const auto run = [&, rig = rig, audio = audio]
+            {
+                processParameterValues(*rig->list, block);
+                if (modulating)
+                    for (std::size_t k = 0; k < std::size(modulated); ++k)
+                    {
+                        const DSP::ValueContainer v = valueOf(*rig->list, modulated[k]).getValue(0);
+                        ASSERT_NE(v.channelBuffers, nullptr);
+                        for (unsigned long c = 0; c < 2; ++c)
+                            for (unsigned long i = 0; i < block; ++i)
+                            {
+                                // Within each parameter's range, moving every sample, other on each channel.
+                                const float s = std::sin(0.01f * static_cast<float>(i + b * block) + 0.7f * c + k);
+                                const float values[] = {0.5f + 0.4f * s, -40.0f + 30.0f * s, 100.0f + 50.0f * s,
+                                                        2000.0f + 1500.0f * s, -6.0f + 5.0f * s};
+                                v.channelBuffers[c][i] = values[k];
+                            }
+                    }
+                if (rig == &told) rig->chain->setValuesGeneration(generation);
+                const DSP::BlockBus bus = audio->bus(b * block);
+                forEachLoopChunk(block,
+                                 [&](unsigned long p, unsigned long length)
+                                 {
+                                     rig->container.setSampleOffset(p);
+                                     rig->container.process(chunkBus(bus, p), length, Range<unsigned long>{0, 1, false});
+                                 });
+            };
+            EXPECT_EQ(rig->kit.runBlockCountingAllocations(block, run), 0u) << "block " << b;
+        }
+        for (unsigned long c = 0; c < 2; ++c)
+            ASSERT_TRUE(std::equal(toldAudio.channel(c) + b * block, toldAudio.channel(c) + (b + 1) * block,
+                                   untoldAudio.channel(c) + b * block))
+                << "block " << b << ", channel " << c;
+    }
+    EXPECT_NE(maxDifference(toldAudio, noise(block * blocks, 21)), 0.0);
+}
