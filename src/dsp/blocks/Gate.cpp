@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -197,7 +198,9 @@ void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, un
     }
 
     // Both channels' states and ramps side by side, their increments as rampThroughStates makes them.
-    WorkBuf<float> upA(this), upB(this), downA(this), downB(this);
+    WorkBuf<float> upA(this), downA(this);
+    // Channel b's own increments, borrowed only where its times differ from a's.
+    std::optional<WorkBuf<float>> upB, downB;
     float values[4] = {};
     const auto increments = [&](BlockParameterBase& time, unsigned long c, float* buffer, float& value)
     {
@@ -216,20 +219,23 @@ void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, un
     };
     // Channel b's times alike with a's (one buffer, or buffers alike: one modulation for both) take a's
     // increments.
-    const auto incrementsOfB = [&](BlockParameterBase& time, const Vec::LaneSamples& ofA, float* buffer, float& value)
+    const auto incrementsOfB = [&](BlockParameterBase& time, const Vec::LaneSamples& ofA, std::optional<WorkBuf<float>>& buffer,
+                                   float& value)
     {
         const float* ms = time.channelData(b);
         const float* msA = time.channelData(a);
         const bool alike = ms != nullptr && msA != nullptr &&
                            (ms == msA || std::memcmp(ms, msA, n * sizeof(float)) == 0);
-        return alike ? ofA : increments(time, b, buffer, value);
+        if (alike) return ofA;
+        if (ms == nullptr) return increments(time, b, nullptr, value);
+        return increments(time, b, buffer.emplace(this).data(), value);
     };
     Vec::GateLane lanes[2];
     lanes[0] = {xa, levelA.data(), setting(data.threshold, a), setting(data.hysteresis, a),
                 increments(data.attack, a, upA.data(), values[0]), increments(data.release, a, downA.data(), values[1])};
     lanes[1] = {xb, levelB.data(), setting(data.threshold, b), setting(data.hysteresis, b),
-                incrementsOfB(data.attack, lanes[0].up, upB.data(), values[2]),
-                incrementsOfB(data.release, lanes[0].down, downB.data(), values[3])};
+                incrementsOfB(data.attack, lanes[0].up, upB, values[2]),
+                incrementsOfB(data.release, lanes[0].down, downB, values[3])};
     bool closed[2] = {stateA.closed, stateB.closed};
     float gain[2] = {stateA.gain, stateB.gain};
     Vec::gatePair(lanes, aims.data(), kZeroThreshold, closed, gain, n);

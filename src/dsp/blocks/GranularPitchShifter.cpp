@@ -81,7 +81,7 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
                                         Range<unsigned long> range)
 {
     if (n == 0) return;
-    WorkBuf<float> phaseA(this), phaseB(this), delayA(this), delayB(this), outA(this), outB(this);
+    WorkBuf<float> phaseA(this), phaseB(this), delayA(this), delayB(this);
     // The heads' delays and windows last made, kept while the reads leave them alone: a channel whose grains
     // start at the same phase and move alike (the channels of one setting do, from a clear on) takes them as they
     // are.
@@ -91,6 +91,12 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
         const float* grain;
     };
     std::optional<Heads> made;
+    // The last channel's settings and what they made: a channel set alike (one modulation for all) takes them.
+    struct Step
+    {
+        float pitch, grainMs, increment;
+    };
+    std::optional<Step> stepped;
 
     for (unsigned long c : range)
     {
@@ -102,9 +108,15 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
         store.write(x, n);
 
         // Up shrinks the delays, down grows them; 0 semitones leaves the heads standing.
-        const float ratio = pitchRatio(BlockValues::valueAt(data.pitch, c, 0));
+        const float pitch = BlockValues::valueAt(data.pitch, c, 0);
         const float grain = std::max(BlockValues::valueAt(data.grainSize, c, 0), 0.01f);
-        const float increment = (1.0f - ratio) / (grain * 0.001f) / sampleRate;
+        const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+        if (!stepped || !same(stepped->pitch, pitch) || !same(stepped->grainMs, grain))
+        {
+            const float ratio = pitchRatio(pitch);
+            stepped = Step{pitch, grain, (1.0f - ratio) / (grain * 0.001f) / sampleRate};
+        }
+        const float increment = stepped->increment;
 
         // Head A's phase ramps from the stored phase; head B runs half a grain behind. The delays in ms are
         // the phases times the grain length; the windows sin(pi phase), as cos((phase - 0.5) pi), are 0 where
@@ -115,7 +127,6 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
         channel.grainPhase = (start + static_cast<float>(n - 1) * increment) + increment;
         channel.grainPhase -= std::trunc(channel.grainPhase);
         const Heads heads{start, increment, data.grainSize.channelData(c)};
-        const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
         if (!made || !same(made->start, heads.start) || !same(made->increment, heads.increment) ||
             made->grain != heads.grain)
         {
@@ -145,6 +156,8 @@ void GranularPitchShifter::processBlock(GranularPitchShifterData& data, unsigned
             continue;
         }
 
+        // Each head on its own: its reads come apart before the windows and the sum.
+        WorkBuf<float> outA(this), outB(this);
         for (int k = 0; k < 2; ++k)
         {
             DelayReadData read;
