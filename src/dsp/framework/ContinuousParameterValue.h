@@ -86,7 +86,7 @@ public:
     void init(unsigned long channels, double sampleRate) override;
     // Audio thread, once per block: advances the ramp and takes or returns the modulation array.
     void process(unsigned long n) override;
-    // Audio thread, after the core sent this block's snapshots: retires an ended visualisation.
+    // Audio thread, after the core sent this block's shown values: retires an ended visualisation.
     void postProcess(unsigned long n) override;
     bool isSettled() const override;
 

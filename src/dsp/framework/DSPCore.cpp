@@ -288,25 +288,18 @@ void DSPCore::postProcess(unsigned long n)
                     if (slot.modulated != nullptr) shown = slot.modulated;
                 }
                 const auto state = shown->state.load();
-                if (state == VisualizableValue::kShown && shown->changed.load())
+                if (state == VisualizableValue::kShown && shown->changed.load(std::memory_order_relaxed))
                 {
                     // The parameter's own view of its shown value (a stepped one converts its values
                     // into them); the values only matter when they are published.
                     if (shown != &v->value) p->getModulatedValue();
-                    shown->changed.exchange(false);
+                    // Only this thread raises the flag (as it publishes): a plain store lowers it.
+                    shown->changed.store(false, std::memory_order_relaxed);
                     const unsigned long count =
                         std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
-                    // Most shown values are one or two: no copy routine for them.
-                    float* snapshot = shown->snapshot.data();
-                    const float* values = shown->values.data();
-                    if (count <= 2)
-                    {
-                        if (count > 0) snapshot[0] = values[0];
-                        if (count == 2) snapshot[1] = values[1];
-                    }
-                    else
-                        std::copy_n(values, count, snapshot);
-                    listener->visualizableValueChanged(v->id, shown->snapshot.data(), count, shown->displayMin,
+                    // The listener takes the values in the call, and only this thread writes them: they
+                    // go out as they are, without a copy.
+                    listener->visualizableValueChanged(v->id, shown->values.data(), count, shown->displayMin,
                                                        shown->displayMax, shown->displayCentre);
                 }
                 else if (state == VisualizableValue::kEnded)

@@ -6,7 +6,7 @@
 
 namespace Korvel::DSP
 {
-// Per-channel values the audio thread publishes for display, and the snapshot the core hands on.
+// Per-channel values the audio thread publishes for display; the core hands them on as they are.
 // The vectors are touched on the audio thread only; the counters and flags are atomics because the
 // display path reads them too.
 class VisualizableValue
@@ -24,7 +24,6 @@ public:
         {
             lastValues.resize(n, 0.0f);
             values.resize(n, 0.0f);
-            snapshot.resize(n, 0.0f);
         }
         channelCount.exchange(n);
     }
@@ -34,7 +33,6 @@ public:
     {
         lastValues.reserve(n);
         values.reserve(n);
-        snapshot.reserve(n);
     }
 
     std::atomic<std::int32_t> state{kNotShown};
@@ -45,6 +43,5 @@ public:
     float displayCentre = 0.5f;
     std::vector<float> lastValues{0.0f};
     std::vector<float> values{0.0f};
-    std::vector<float> snapshot{0.0f};
 };
 } // namespace Korvel::DSP

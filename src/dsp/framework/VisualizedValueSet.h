@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
             if (e == v) return true;
         if (entries.size() == entries.capacity()) return false;
         entries.push_back(v);
+        version.fetch_add(1, std::memory_order_release);
         return true;
     }
 
@@ -45,6 +47,7 @@ public:
             {
                 entries[i] = entries.back();
                 entries.pop_back();
+                version.fetch_add(1, std::memory_order_release);
                 return;
             }
     }
@@ -64,18 +67,20 @@ public:
     }
 
     // Audio thread (one walker at a time): visits a copy taken under the lock, so `visit` may report
-    // starts and ends itself.
+    // starts and ends itself. The copy is taken again only after an insert or erase: most blocks walk
+    // the same entries, and then take neither the lock nor the copy.
     template <typename Visit> void forEach(Visit&& visit)
     {
-        std::size_t n = 0;
+        if (version.load(std::memory_order_acquire) != walkedVersion)
         {
             Guard guard(lock);
-            n = entries.size();
-            walkCopy.resize(n); // within the reserved capacity
-            for (std::size_t i = 0; i < n; ++i)
+            walkedVersion = version.load(std::memory_order_relaxed);
+            walkCount = entries.size();
+            walkCopy.resize(walkCount); // within the reserved capacity
+            for (std::size_t i = 0; i < walkCount; ++i)
                 walkCopy[i] = entries[i];
         }
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < walkCount; ++i)
             visit(walkCopy[i]);
     }
 
@@ -96,6 +101,11 @@ private:
 
     mutable std::atomic_flag lock = ATOMIC_FLAG_INIT;
     std::vector<Visualizable*> entries;
+    // Raised by every insert and erase that changes the entries, under the lock.
+    std::atomic<std::uint64_t> version{0};
+    // The walker's: the entries as of walkedVersion.
     std::vector<Visualizable*> walkCopy;
+    std::uint64_t walkedVersion = ~std::uint64_t{0};
+    std::size_t walkCount = 0;
 };
 } // namespace Korvel::DSP

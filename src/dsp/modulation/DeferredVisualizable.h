@@ -29,7 +29,7 @@ public:
     // that an owner reporting many visualizables calls them only in blocks after something was asked.
     void setReportFlag(std::atomic<bool>* flag) { reportFlag = flag; }
 
-    // Audio thread, once per block after the core sent its snapshots.
+    // Audio thread, once per block after the core sent its shown values.
     void reportDisplayChanges()
     {
         // Read first: the feedback gate reports every block, and an exchange is a locked write nobody needs.

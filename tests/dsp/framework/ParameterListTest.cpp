@@ -180,6 +180,56 @@ TEST(ParameterList, VisualizedValuesHoldOneEntryPerValue)
     EXPECT_TRUE(list.visualizedValues.contains(&b));
 }
 
+// A walk keeps its copy of the entries between changes: each walk must still visit the entries as they are
+// when it starts, after inserts and erases from outside and from inside the previous walk.
+TEST(ParameterList, EachWalkVisitsTheEntriesAsTheWalkStarts)
+{
+    ParameterList list(1);
+    Visualizable a, b, c;
+    const auto walk = [&](const std::function<void(Visualizable*)>& also = {})
+    {
+        std::vector<Visualizable*> seen;
+        list.visualizedValues.forEach(
+            [&](Visualizable* v)
+            {
+                seen.push_back(v);
+                if (also) also(v);
+            });
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    const auto sorted = [](std::vector<Visualizable*> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+
+    EXPECT_TRUE(walk().empty());
+    list.onVisualizationStarted(&a);
+    EXPECT_EQ(walk(), sorted({&a}));
+    EXPECT_EQ(walk(), sorted({&a})) << "an unchanged set is walked again";
+    list.onVisualizationStarted(&b);
+    list.onVisualizationStarted(&a); // present: no change
+    EXPECT_EQ(walk(), sorted({&a, &b}));
+    list.onVisualizationEnded(&a);
+    EXPECT_EQ(walk(), sorted({&b}));
+    list.onVisualizationEnded(&c); // absent: no change
+    EXPECT_EQ(walk(), sorted({&b}));
+
+    // Reports made by the walk itself show from the next walk on.
+    EXPECT_EQ(walk([&](Visualizable* v)
+                   {
+                       list.onVisualizationEnded(v);
+                       list.onVisualizationStarted(&c);
+                   }),
+              sorted({&b}));
+    EXPECT_EQ(walk(), sorted({&c}));
+    // An erase and an insert between two walks that leave the size as it was.
+    list.onVisualizationEnded(&c);
+    list.onVisualizationStarted(&a);
+    EXPECT_EQ(walk(), sorted({&a}));
+}
+
 TEST(ParameterList, VisualizedValuesTakeConcurrentReportsWhileTheAudioThreadWalks)
 {
     ParameterList list(1);
