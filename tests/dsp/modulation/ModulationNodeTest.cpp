@@ -364,6 +364,92 @@ std::vector<float> alikeAndApartRun(unsigned long F::*destination, float moved, 
 }
 } // namespace
 
+namespace
+{
+struct CommonRoute
+{
+    const char* name;
+    float amount, curve;
+    float polarity;     // 0 bipolar, 1 unipolar
+    bool signalApart;   // a stereo route on the LFO's phase sets its channels apart
+    float moved;        // the destination's own value from block 20 on
+};
+
+// Both channels of the linear destination, and the route's shown depth, over blocks of 64 while LFO 1 moves it
+// by an amount and a curve that hold still. Run with the shortcuts of settled values on (the route's one call)
+// or off (the general road).
+std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts)
+{
+    const bool before = ContinuousParameterValue::settledValuesAreConstants;
+    ContinuousParameterValue::settledValuesAreConstants = shortcuts;
+    std::vector<float> played;
+    {
+        ModulationRig rig;
+        const unsigned long target = rig.fixture.level;
+        const SlotIds& lfo = rig.fixture.slots[F::Lfo1][0];
+        rig.change(rig.fixture.lfos[0].freeRate, 30.0f);
+        rig.change(lfo.amount, c.amount);
+        rig.change(lfo.curve, c.curve);
+        rig.change(lfo.polarity, c.polarity);
+        if (c.signalApart)
+        {
+            const SlotIds& macro = rig.fixture.slots[F::Macro1][0];
+            rig.change(rig.fixture.macros[0], 0.9f);
+            rig.change(macro.amount, 0.5f);
+            rig.change(macro.stereo, 1.0f);
+            rig.route(F::Macro1, 0, rig.fixture.lfos[0].phase);
+        }
+        rig.settle();
+        rig.route(F::Lfo1, 0, target);
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 20) rig.change(target, c.moved);
+            rig.runBlock(64,
+                         [&]
+                         {
+                             for (unsigned long ch = 0; ch < 2; ++ch)
+                             {
+                                 const auto y = rig.seen(target, ch, 64);
+                                 played.insert(played.end(), y.begin(), y.end());
+                             }
+                         });
+            const auto& shown = rig.core.node(F::Lfo1, 0).value;
+            played.insert(played.end(), shown.values.begin(), shown.values.end());
+        }
+    }
+    ContinuousParameterValue::settledValuesAreConstants = before;
+    return played;
+}
+} // namespace
+
+TEST(ModulationNode, CommonRoutesPlayWhatTheGeneralRoadPlays)
+{
+    const CommonRoute cases[] = {
+        {"plain", 0.6f, 0.0f, 0.0f, false, 0.3f},
+        {"curved", 0.6f, 0.7f, 0.0f, false, 0.8f},
+        {"curved the other way, unipolar", -0.4f, -0.5f, 1.0f, false, 0.2f},
+        {"signal apart", 0.6f, 0.0f, 0.0f, true, 0.3f},
+        {"signal apart, curved, unipolar", 0.5f, 0.4f, 1.0f, true, 0.9f},
+        {"silent", 0.0f, 0.3f, 0.0f, true, 0.3f},
+    };
+    for (const CommonRoute& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto once = commonRouteRun(c, true);
+        const auto general = commonRouteRun(c, false);
+        ASSERT_EQ(once.size(), general.size());
+        std::size_t differing = 0, first = once.size();
+        for (std::size_t i = 0; i < once.size(); ++i)
+            if (std::memcmp(&once[i], &general[i], sizeof(float)) != 0 && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0u) << "first at " << first;
+        // The route moved the destination (or, silent, left it as set).
+        bool moved = false;
+        for (std::size_t i = 1; i < 64 && !moved; ++i)
+            moved = once[10 * 130 + i] != once[10 * 130];
+        EXPECT_EQ(moved, c.amount != 0.0f);
+    }
+}
+
 TEST(ModulationNode, RoutesAlikeOnEveryChannelPlayWhatTheyPlayPerChannel)
 {
     struct Case
