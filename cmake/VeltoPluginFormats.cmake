@@ -47,6 +47,12 @@ foreach(format VST3 LV2)
         target_link_options(Velto_${format} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,nodelete)
     endif()
 endforeach()
+# What nothing reaches is left out (the code is in a section per function, see CMakeLists.txt).
+foreach(format VST3 LV2 Standalone)
+    if(TARGET Velto_${format} AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_link_options(Velto_${format} PRIVATE -Wl,--gc-sections)
+    endif()
+endforeach()
 
 # JUCE's LV2 helper writes the metadata right after linking (its POST_BUILD step comes first); its scale
 # points for choices sit at normalised values while the parameters carry their plain ones: put them there.
