@@ -66,6 +66,8 @@ void Delay::init(unsigned long channels, float rate)
     }
     channelStates.resize(channels);
     rest.holds = false;
+    restingHeads.clear();
+    restingHeads.reserve(channels * channels);
     outputChannels.assign(channels, nullptr);
     settledFromKnown = false;
     headsMode = -1; // new lines' heads take the mode at the next block
@@ -627,34 +629,36 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
     }
     // A kill is latched by now: noteKill leaves it so while the kill holds.
     rest = {atRest, useSync, ping, mode, bpm};
+    restingHeads.clear();
+    if (atRest)
+        for (unsigned long k = 0; k < lineCount; ++k)
+        {
+            DelayLine& line = *lines[k];
+            DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
+            for (unsigned long c : channels)
+                restingHeads.push_back({line.reads[c].get(), line.writes[c].get(), predecessor.writes[c].get()});
+        }
     return true;
 }
 
-bool Delay::skipAgainAtRest(unsigned long n, Range<unsigned long> channels)
+bool Delay::skipAgainAtRest(unsigned long n, Range<unsigned long>)
 {
-    if (!rest.holds || lines.empty()) return false;
+    if (!rest.holds) return false;
     // The delay's own settings and the tempo as the last skip found them: every head would rest again, its
     // smoothing held where it is (skipZerosAtRest's check and mark, already made); only the positions move.
     const bool useSync = sync.load(std::memory_order_relaxed);
-    const bool ping = pingPong.load(std::memory_order_relaxed);
-    const float bpm =
-        useSync && musicalContext != nullptr ? static_cast<float>(currentMusicalContext()->bpm) : 120.0f;
-    if (useSync != rest.sync || ping != rest.pingPong || interpolationMode.load(std::memory_order_relaxed) != rest.mode ||
-        (useSync && bpm != rest.bpm))
+    if (useSync != rest.sync || pingPong.load(std::memory_order_relaxed) != rest.pingPong ||
+        interpolationMode.load(std::memory_order_relaxed) != rest.mode ||
+        (useSync && (musicalContext != nullptr ? static_cast<float>(currentMusicalContext()->bpm) : 120.0f) != rest.bpm))
     {
         rest.holds = false;
         return false;
     }
-    const unsigned long lineCount = ping ? lines.size() : 1;
-    for (unsigned long k = 0; k < lineCount; ++k)
+    // The heads and stores of the same channels as then (the caller's to know).
+    for (const RestingHead& r : restingHeads)
     {
-        DelayLine& line = *lines[k];
-        DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
-        for (unsigned long c : channels)
-        {
-            line.reads.at(c)->moveAtRest(*line.writes.at(c), n);
-            predecessor.writes.at(c)->skipZeros(n);
-        }
+        r.head->moveAtRest(*r.source, n);
+        r.written->skipZeros(n);
     }
     return true;
 }

@@ -125,6 +125,15 @@ private:
         std::int32_t mode = 0;
         float bpm = 0.0f;
     } rest;
+    // The heads that rested in that block, each with the store it reads and the one its chunk is written to:
+    // what skipAgainAtRest moves on. Sized at init (lines x channels), so filling it never allocates.
+    struct RestingHead
+    {
+        DelayRead* head;
+        const DelayWrite* source;
+        DelayWrite* written;
+    };
+    std::vector<RestingHead> restingHeads;
     std::vector<ChannelData> channelStates;
     // The output's channels for the settled pass to read into, sized at init.
     std::vector<float*> outputChannels;

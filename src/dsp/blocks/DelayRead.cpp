@@ -162,11 +162,6 @@ std::int64_t DelayRead::reachAt(const DelayReadData& data, unsigned long c) cons
     return std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(longest)) + 64 + 3 + 1, whole);
 }
 
-void DelayRead::moveAtRest(const DelayWrite& store, unsigned long n)
-{
-    readPosition = (readPosition + n) % static_cast<std::uint64_t>(store.control.capacity);
-}
-
 namespace
 {
 // (position + n) mod capacity: a division only where the sum wraps more than once (its latency sits on
@@ -179,6 +174,11 @@ std::uint64_t advanced(std::uint64_t position, unsigned long n, std::int32_t cap
     return p;
 }
 } // namespace
+
+void DelayRead::moveAtRest(const DelayWrite& store, unsigned long n)
+{
+    readPosition = advanced(readPosition, n, store.control.capacity);
+}
 
 void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned long n)
 {

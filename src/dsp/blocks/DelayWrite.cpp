@@ -135,6 +135,13 @@ void DelayWrite::skipZeros(unsigned long k)
     const std::int32_t c = control.capacity;
     if (!allocated || c <= 0) return;
     const bool write = zeroRun < c;
+    // A store of zeros takes one piece (the usual skip of a block): only the position moves.
+    if (!write && k <= static_cast<unsigned long>(c))
+    {
+        const std::int32_t p = control.writePosition + static_cast<std::int32_t>(k);
+        control.writePosition = p <= c + kGuard ? p : p - c;
+        return;
+    }
     if (write)
     {
         fresh = static_cast<std::int32_t>(

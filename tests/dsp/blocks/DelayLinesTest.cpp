@@ -185,6 +185,62 @@ TEST(DelayWrite, ScaledSumWritesWhatWriteOfTheSumWrites)
     }
 }
 
+// Skipping k zeros leaves a store as a write of k zeros does: the position, the samples a read sees and what the
+// store knows of its zeros and stale samples, for a store of only zeros (whose samples are left as they are) and one
+// holding a signal, for skips inside the store, ending at its end, across it, from its very end and longer than it.
+TEST(DelayWrite, SkippedZerosLeaveWhatWrittenZerosLeave)
+{
+    const struct
+    {
+        const char* name;
+        unsigned long before; // samples written first: zeros, or noise ending in `zerosAtEnd` zeros
+        bool signal;
+        unsigned long zerosAtEnd;
+        unsigned long k;
+    } rows[] = {
+        {"zeros, inside", 10, false, 0, 20},
+        {"zeros, ending at the end", 48, false, 0, 20},
+        {"zeros, across the end", 60, false, 0, 20},
+        {"zeros, from the very end", 68, false, 0, 20},
+        {"zeros, a whole store", 30, false, 0, 68},
+        {"zeros, longer than the store", 30, false, 0, 150},
+        {"signal, inside", 10, true, 4, 20},
+        {"signal, ending at the end", 48, true, 4, 20},
+        {"signal, across the end", 60, true, 4, 20},
+        {"signal, from the very end", 68, true, 4, 20},
+        {"signal, longer than the store", 30, true, 4, 150},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        std::vector<float> first(r.before, 0.0f);
+        if (r.signal)
+        {
+            first = uniformNoise(r.before, 41);
+            for (unsigned long i = r.before - r.zerosAtEnd; i < r.before; ++i)
+                first[i] = 0.0f;
+        }
+        DelayWrite skipped, written;
+        for (DelayWrite* store : {&skipped, &written})
+        {
+            store->resize(1000.0f, 4.0f); // C = 68
+            store->write(first.data(), r.before);
+        }
+        ASSERT_EQ(skipped.holdsOnlyZeros(), !r.signal);
+        skipped.skipZeros(r.k);
+        written.write(std::vector<float>(r.k, 0.0f).data(), r.k);
+        EXPECT_EQ(skipped.control.writePosition, written.control.writePosition);
+        EXPECT_EQ(skipped.hasStaleSamples(), written.hasStaleSamples());
+        EXPECT_EQ(skipped.holdsOnlyZeros(), written.holdsOnlyZeros());
+        for (std::int64_t age = 0; age <= 70; ++age)
+            ASSERT_EQ(skipped.holdsZerosWithin(age), written.holdsZerosWithin(age)) << "age " << age;
+        for (std::int64_t i = 0; i < written.storageLength; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(skipped.visibleSample(i)),
+                      std::bit_cast<std::uint32_t>(written.visibleSample(i)))
+                << "visible " << i;
+    }
+}
+
 // A clear only marks the store's samples stale; what every head then reads (and the store holds for it)
 // equals what an eager clear of the whole store gives: delays inside, across and far beyond what was
 // written since, moving or still, over the store's end and for more than a whole capacity.
