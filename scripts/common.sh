@@ -57,3 +57,14 @@ velto_configure() {
 velto_build() {
     cmake --build "$VELTO_BUILD_DIR" --parallel "$(velto_jobs)"
 }
+
+# valgrind with bench/valgrind-hwy-timer.cpp loaded first: Highway's load-time timer check (rdtscp) stops valgrind
+# on a processor that runs the instruction without reporting it.
+velto_valgrind() {
+    local shim="$VELTO_BUILD_DIR/valgrind-hwy-timer.so"
+    if [ ! -f "$shim" ] || [ "$VELTO_ROOT/bench/valgrind-hwy-timer.cpp" -nt "$shim" ]; then
+        mkdir -p "$VELTO_BUILD_DIR"
+        g++ -O2 -shared -fPIC -o "$shim" "$VELTO_ROOT/bench/valgrind-hwy-timer.cpp"
+    fi
+    LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}" valgrind "$@"
+}
