@@ -61,13 +61,14 @@ inline bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned l
 
 inline float Limiter::releaseStep(float releaseMs)
 {
-    // Once per release and rate, not a call (and a fill) per block.
+    // Once per release and rate, not a call (and a fill) per block; the glide's powers with it.
     if (!stepKnown || std::bit_cast<std::uint32_t>(releaseMs) != stepRelease)
     {
         BlockParameter<Requirement::Mandatory> release;
         release.value = releaseMs;
         release.isSet = true;
         getIncrementFor(release, &releaseIncrement, 0, 1);
+        glide = Vec::LimiterGlide(releaseIncrement);
         stepRelease = std::bit_cast<std::uint32_t>(releaseMs);
         stepKnown = true;
     }
@@ -211,6 +212,7 @@ inline bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<un
     // Peaks below isIdle's bound are not reduced; a subnormal bound is too coarse for its margin.
     if (t != kLowest && level.quiet >= std::numeric_limits<float>::min()) step.quiet = level.quiet;
     step.increment = releaseStep(data.release.value);
+    step.glide = &glide;
     // The glide back from a reduction in closed form: limit's steps, each waiting on the one before, and its
     // exponential per vector held a release (some 1.5 s after an over) at more than the cost of noise.
     const float g = Vec::limitGrouped(channels, count, step, gainState, n);

@@ -7,6 +7,7 @@
 #include "dsp/blocks/PeakAnalyser.h"
 #include "dsp/blocks/SimpleDelay.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/vector/Vec.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,7 @@ private:
     bool levelsKnown = false;
     // releaseStep's step, for the release whose bits it was worked out for at the current rate.
     float releaseIncrement = 1.0f;
+    Vec::LimiterGlide glide;
     std::uint32_t stepRelease = 0;
     bool stepKnown = false;
     std::unique_ptr<AccelerateWindowState> windowState;

@@ -1827,46 +1827,10 @@ float LimitKernel(float* const* channels, Size count, const LimiterStep& step, f
 
 // ---- limiter, the release in closed form ----
 
-// q^1 .. q^4 for q = 1 - c, in double, each the one before times q.
-struct GlideSteps
-{
-    explicit GlideSteps(float c)
-    {
-        const double q = 1.0 - static_cast<double>(c);
-        power[0] = q;
-        for (int k = 1; k < 4; ++k)
-            power[k] = power[k - 1] * q;
-    }
-    double power[4];
-};
-
-// A quiet group of sixteen that glides in closed form takes its gain factors from the factor at the group's start
-// and a short series over each sample's distance from it: q^1 .. q^16 less 1 (each the one before times q, in
-// double, rounded once), and q^16 and q^16 - 1 in double.
-struct LongGlide
-{
-    static constexpr Size kLength = 16;
-    explicit LongGlide(float c)
-    {
-        const double q = 1.0 - static_cast<double>(c);
-        double power = 1.0;
-        for (Size l = 0; l < kLength; ++l)
-        {
-            power *= q;
-            lessOne[l] = static_cast<float>(power - 1.0);
-        }
-        whole = power;
-        wholeLessOne = power - 1.0;
-    }
-    float lessOne[kLength];
-    double whole;
-    double wholeLessOne;
-};
-
 // The release of `groups` groups of four reductions from g and, inside a run of closed groups, the run's gain in
 // double; returns the last g. A run goes on through every group whose reductions are all 0.
 HWY_INLINE float releaseGroups(float* lanes, Size groups, bool quiet, float g, double& run, bool& inRun,
-                               const GlideSteps& steps, float c)
+                               const LimiterGlide& steps, float c)
 {
     for (Size group = 0; group < groups; ++group)
     {
@@ -1934,7 +1898,7 @@ HWY_INLINE hn::Vec<D> gainFactors(D d, hn::Vec<D> x)
 // The gains of a vector of whole groups that glide in closed form, run being the gain the first group starts
 // from (in double): each group's lanes run q^1 .. q^4, run moving on by q^4 per group; four lanes at least.
 template <class D>
-HWY_INLINE hn::Vec<D> closedGains(D d, double& run, const GlideSteps& steps)
+HWY_INLINE hn::Vec<D> closedGains(D d, double& run, const LimiterGlide& steps)
 {
     const hn::Repartition<double, D> dd;
     const hn::Rebind<float, decltype(dd)> dh;
@@ -1968,16 +1932,19 @@ HWY_INLINE hn::Vec<D> closedGains(D d, double& run, const GlideSteps& steps)
 #endif
 
 // Groups of sixteen whose peaks are all quiet, while releasing: the factor at the group's start,
-// exp(gain * 0.115129254758358) in double (libm's at the first of consecutive such groups, then the one before
-// times the series of its step), and each sample's as that times a series of its distance from it. A step of at
-// most 2^-7 keeps each series within an ULP. The run of such groups from i on (kCount channels, or count for 0);
-// returns where it ends, having moved g, run and inRun on as the groups of four would.
-template <Size kCount, class D16>
+// exp(gain * 0.115129254758358) in double (libm's at the first of consecutive such groups, then the one
+// before times the series of its step), and each sample's as that times a series of its distance from it. A
+// step of at most 2^-7 keeps each series within an ULP. The run of such groups from i on (kCount channels, or
+// count for 0); returns where it ends, having moved g, run and inRun on as the groups of four would.
+// Unchecked, the caller has found every sample up to n at most `quiet` (no NaN) and the glide shrinking, with
+// the ceiling well above `quiet` (clipNeverBites): the groups' peaks need no look, and the clip none either.
+template <Size kCount, bool kChecked, class D16>
 HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const LimiterStep& limiter,
-                              const LongGlide& glide, Size i, Size n, float& g, double& run, bool& inRun)
+                              const LimiterGlide& glide, Size i, Size n, float& g, double& run, bool& inRun)
 {
     if (!inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest())) return i;
     const Size lanes16 = hn::Lanes(d16);
+    constexpr Size kLength = LimiterGlide::kLength;
     constexpr double kToExponent = static_cast<double>(0.115129254758358f);
     // A step that cannot grow from group to group need not be looked at again within a run of them.
     const bool shrinking = glide.whole >= 0.0 && glide.whole <= 1.0;
@@ -1991,25 +1958,28 @@ HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const Limite
     double from = inRun ? run : static_cast<double>(g);
     double start = 1.0;
     Size j = i;
-    for (; j + LongGlide::kLength <= n; j += LongGlide::kLength)
+    for (; j + kLength <= n; j += kLength)
     {
-        auto quiet = hn::Le(hn::Zero(d16), quietLanes);
-        for (Size m = 0; m < LongGlide::kLength; m += lanes16)
+        if constexpr (kChecked)
         {
-            auto p = hn::Abs(hn::LoadU(d16, at[0] + j + m));
-            for (Size k = 1; k < channelCount; ++k)
+            auto quiet = hn::Le(hn::Zero(d16), quietLanes);
+            for (Size m = 0; m < kLength; m += lanes16)
             {
-                // p > w ? p : w, as the peaks are taken (on x86 the instruction's own maximum is that).
-                const auto w = hn::Abs(hn::LoadU(d16, at[k] + j + m));
+                auto p = hn::Abs(hn::LoadU(d16, at[0] + j + m));
+                for (Size k = 1; k < channelCount; ++k)
+                {
+                    // p > w ? p : w, as the peaks are taken (on x86 the instruction's own maximum is that).
+                    const auto w = hn::Abs(hn::LoadU(d16, at[k] + j + m));
 #if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
-                p = hn::Max(p, w);
+                    p = hn::Max(p, w);
 #else
-                p = hn::IfThenElse(hn::Gt(p, w), p, w);
+                    p = hn::IfThenElse(hn::Gt(p, w), p, w);
 #endif
+                }
+                quiet = hn::And(quiet, hn::Le(p, quietLanes));
             }
-            quiet = hn::And(quiet, hn::Le(p, quietLanes));
+            if (!hn::AllTrue(d16, quiet)) break;
         }
-        if (!hn::AllTrue(d16, quiet)) break;
         const double exponent = from * kToExponent;
         const double step = exponent * glide.wholeLessOne;
         const bool first = j == i;
@@ -2017,19 +1987,24 @@ HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const Limite
         if (first) start = std::exp(exponent);
         const auto distance = hn::Set(d16, static_cast<float>(exponent));
         const auto atStart = hn::Set(d16, static_cast<float>(start));
-        for (Size m = 0; m < LongGlide::kLength; m += lanes16)
+        for (Size m = 0; m < kLength; m += lanes16)
         {
             const auto y = hn::Mul(distance, hn::LoadU(d16, glide.lessOne + m));
             const auto factor = hn::Mul(atStart, hn::Add(hn::Mul(hn::Add(hn::Mul(y, half), one), y), one));
             for (Size k = 0; k < channelCount; ++k)
             {
                 const auto v = hn::Mul(hn::LoadU(d16, at[k] + j + m), factor);
+                if constexpr (!kChecked)
+                    hn::StoreU(v, d16, at[k] + j + m);
+                else
+                {
 #if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
-                hn::StoreU(hn::Min(hn::Max(v, low), high), d16, at[k] + j + m);
+                    hn::StoreU(hn::Min(hn::Max(v, low), high), d16, at[k] + j + m);
 #else
-                const auto y = hn::IfThenElse(hn::Gt(v, low), v, low); // clipLanes: NaN becomes low
-                hn::StoreU(hn::IfThenElse(hn::Lt(y, high), y, high), d16, at[k] + j + m);
+                    const auto y = hn::IfThenElse(hn::Gt(v, low), v, low); // clipLanes: NaN becomes low
+                    hn::StoreU(hn::IfThenElse(hn::Lt(y, high), y, high), d16, at[k] + j + m);
 #endif
+                }
             }
         }
         start *= (((step * (1.0 / 24.0) + 1.0 / 6.0) * step + 0.5) * step + 1.0) * step + 1.0;
@@ -2044,29 +2019,77 @@ HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const Limite
     return j;
 }
 
+// Whether every sample of kCount channels over [i, end) has a magnitude of at most `bound` (NaN has not): the
+// magnitudes' bits, taken as unsigned integers, are ordered as the magnitudes, NaN above infinity.
+template <Size kCount, class D16>
+HWY_INLINE bool allWithin(D16 d16, float* const* x, Size i, Size end, float bound)
+{
+    const hn::RebindToUnsigned<D16> du;
+    const auto magnitude = hn::Set(du, 0x7fffffffu);
+    auto most = hn::Zero(du), most2 = hn::Zero(du);
+    const Size lanes = hn::Lanes(d16);
+    Size j = i;
+    for (; j + 2 * lanes <= end; j += 2 * lanes)
+        for (Size k = 0; k < kCount; ++k)
+        {
+            most = hn::Max(most, hn::And(hn::BitCast(du, hn::LoadU(d16, x[k] + j)), magnitude));
+            most2 = hn::Max(most2, hn::And(hn::BitCast(du, hn::LoadU(d16, x[k] + j + lanes)), magnitude));
+        }
+    for (; j < end; j += lanes)
+        for (Size k = 0; k < kCount; ++k)
+            most = hn::Max(most, hn::And(hn::BitCast(du, hn::LoadU(d16, x[k] + j)), magnitude));
+    const auto limit = hn::Set(du, std::bit_cast<std::uint32_t>(bound));
+    return hn::AllTrue(du, hn::Eq(hn::Max(hn::Max(most, most2), limit), limit));
+}
+
+// Whether a sample at most `quiet`, scaled by a gain factor of a glide towards 0 dB (at most 1 but for a few
+// roundings), stays clear of the ceiling: the glide shrinks and the ceiling lies well above `quiet`.
+HWY_INLINE bool clipNeverBites(const LimiterStep& limiter, const LimiterGlide& glide)
+{
+    return glide.whole >= 0.0 && glide.whole <= 1.0 && limiter.quiet >= 0.0f &&
+           limiter.quiet <= limiter.ceiling * (1.0f - 0x1p-12f);
+}
+
 // The grouped limiter from sample i on, with the glide's state so far.
-float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LongGlide& glide, Size i,
-                       float g, double run, bool inRun, Size n);
+float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LimiterGlide& glide,
+                       Size i, float g, double run, bool inRun, Size n);
 
 float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
 {
-    // A stereo release through quiet groups of sixteen (the usual case of a release), before anything else is set
-    // up: many a call ends there.
-    const LongGlide glide(step.increment);
+    // The caller's glide where it made one for this increment.
+    LimiterGlide made;
+    const LimiterGlide* glide = step.glide;
+    if (glide == nullptr ||
+        std::bit_cast<std::uint32_t>(glide->increment) != std::bit_cast<std::uint32_t>(step.increment))
+    {
+        made = LimiterGlide(step.increment);
+        glide = &made;
+    }
+    // A stereo release through quiet groups of sixteen (the usual case of a release), before anything else is
+    // set up: many a call ends there. Where every sample is quiet (most such calls) one look over them all
+    // stands for the groups' own.
     float g = state;
     double run = 0.0;
     bool inRun = false;
     Size i = 0;
-    if (count == 2) i = glideSixteens<2>(hn::CappedTag<float, LongGlide::kLength>(), channels, count, step, glide, 0, n, g, run, inRun);
+    if (count == 2 && g < 0.0f && g >= std::numeric_limits<float>::lowest())
+    {
+        const hn::CappedTag<float, LimiterGlide::kLength> d16;
+        const Size whole = n - n % LimiterGlide::kLength;
+        if (clipNeverBites(step, *glide) && allWithin<2>(d16, channels, 0, whole, step.quiet))
+            i = glideSixteens<2, false>(d16, channels, count, step, *glide, 0, whole, g, run, inRun);
+        else
+            i = glideSixteens<2, true>(d16, channels, count, step, *glide, 0, n, g, run, inRun);
+    }
     if (i == n) return g;
-    return limitGroupedFrom(channels, count, step, glide, i, g, run, inRun, n);
+    return limitGroupedFrom(channels, count, step, *glide, i, g, run, inRun, n);
 }
 
-float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LongGlide& glide, Size i,
-                       float g, double run, bool inRun, Size n)
+float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LimiterGlide& glide,
+                       Size i, float g, double run, bool inRun, Size n)
 {
     const float threshold = step.threshold, quietLevel = step.quiet, c = step.increment, ceiling = step.ceiling;
-    const GlideSteps steps(c);
+    const LimiterGlide& steps = glide;
     float* x[kMaxLimiterChannels];
     for (Size k = 0; k < count; ++k)
         x[k] = channels[k];
@@ -2165,19 +2188,19 @@ float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& st
     const hn::CappedTag<float, 4> d4;
     const hn::CappedTag<float, 1> d1;
     const Size width = hn::Lanes(d) < 4 ? 4 : hn::Lanes(d);
-    const hn::CappedTag<float, LongGlide::kLength> d16;
-    while (i + LongGlide::kLength <= n)
+    const hn::CappedTag<float, LimiterGlide::kLength> d16;
+    while (i + LimiterGlide::kLength <= n)
     {
-        const Size end = count == 2 ? glideSixteens<2>(d16, x, count, step, glide, i, n, g, run, inRun)
-                                    : glideSixteens<0>(d16, x, count, step, glide, i, n, g, run, inRun);
+        const Size end = count == 2 ? glideSixteens<2, true>(d16, x, count, step, glide, i, n, g, run, inRun)
+                                    : glideSixteens<0, true>(d16, x, count, step, glide, i, n, g, run, inRun);
         if (end != i)
         {
             i = end;
             continue;
         }
-        for (Size m = 0; m < LongGlide::kLength; m += width)
+        for (Size m = 0; m < LimiterGlide::kLength; m += width)
             stepOver(d, i + m, width);
-        i += LongGlide::kLength;
+        i += LimiterGlide::kLength;
     }
     for (; i + width <= n; i += width)
         stepOver(d, i, width);
@@ -3208,6 +3231,20 @@ void gatePair(const GateLane lanes[2], const float gains[2], float zeroThreshold
 }
 
 // ---- limiter ----
+
+LimiterGlide::LimiterGlide(float c) : increment(c)
+{
+    const double q = 1.0 - static_cast<double>(c);
+    double at = 1.0;
+    for (Size l = 0; l < kLength; ++l)
+    {
+        at *= q;
+        if (l < 4) power[l] = at;
+        lessOne[l] = static_cast<float>(at - 1.0);
+    }
+    whole = at;
+    wholeLessOne = at - 1.0;
+}
 
 float limit(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
 {

@@ -300,12 +300,29 @@ void gatePair(const GateLane lanes[2], const float gains[2], float zeroThreshold
 // a normal float; anything lower, or -1, only gives up the shortcut): a run of peaks no louder takes r = 0 without
 // a log, which is what the log gives it.
 constexpr Size kMaxLimiterChannels = 8;
+// limitGrouped's glide for one increment c, with q = 1 - c in double: q^1 .. q^4, and q^1 .. q^16 less 1
+// (each power the one before times q; the differences rounded once to float), q^16 and q^16 - 1. Made once
+// per increment by its owner instead of every call.
+struct LimiterGlide
+{
+    static constexpr Size kLength = 16;
+    LimiterGlide() = default;
+    explicit LimiterGlide(float c);
+    float increment = 0.0f; // the c it was made for
+    double power[4];
+    float lessOne[kLength];
+    double whole;
+    double wholeLessOne;
+};
 struct LimiterStep
 {
     float threshold = 0.0f;
     float quiet = -1.0f;
     float increment = 1.0f;
     float ceiling = 1.0f;
+    // LimiterGlide(increment), where the caller keeps one; made in the call where it is null or made for
+    // another increment.
+    const LimiterGlide* glide = nullptr;
 };
 float limit(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
 // limit with the glide back in closed form where it has nothing but 0 dB to glide to, and the gain factors of

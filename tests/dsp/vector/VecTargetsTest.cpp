@@ -1596,39 +1596,69 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
         return g;
     };
 
+    // The signal: loud and quiet runs, quiet throughout, or quiet but for a NaN in one channel (which a peak
+    // over the channels may pass by, as the passes' maximum does, and the clip then makes -ceiling).
+    enum class Signal
+    {
+        mixed,
+        quiet,
+        quietButNaN
+    };
+    // The glide's powers: made by the call, handed in, or handed in for another increment (and so not used).
+    enum class Glide
+    {
+        made,
+        given,
+        givenForAnother
+    };
     forEachTarget(
         [&](const std::string& target)
         {
-            for (const bool allQuiet : {false, true})
+            for (const Signal signal : {Signal::mixed, Signal::quiet, Signal::quietButNaN})
                 for (const float threshold : {0.0f, -6.02f, kLowest})
                     for (const bool withQuiet : {true, false})
                         for (const float increment : {1.0f / 4800.0f, 1.0f, 0.0f})
-                            for (const float state : {0.0f, -3.0f, -0.01f, -1e-30f, kNaN, -kInf})
-                                for (const Size count : {Size{1}, Size{2}, Size{3}})
-                                    for (const Size n : {Size{0}, Size{1}, Size{7}, Size{9}, Size{13}, Size{64}, Size{515}})
-                                    {
-                                        SCOPED_TRACE(target + (allQuiet ? " quiet signal" : "") +
-                                                     " t=" + std::to_string(threshold) + (withQuiet ? " quiet" : "") +
-                                                     " c=" + std::to_string(increment) +
-                                                     " g=" + std::to_string(state) + " channels " +
-                                                     std::to_string(count) + " n=" + std::to_string(n));
-                                        Vec::LimiterStep s;
-                                        s.threshold = threshold;
-                                        s.increment = increment;
-                                        s.ceiling = threshold == kLowest ? 0.0f : Vec::exp10(threshold / 20.0f);
-                                        if (withQuiet) s.quiet = s.ceiling * (1.0f - 1.0f / 1024.0f);
-                                        std::vector<std::vector<float>> joined;
-                                        for (Size c = 0; c < count; ++c)
-                                            joined.push_back(limiterSignal(n, static_cast<unsigned>(c + 1), allQuiet));
-                                        auto steps = joined, reference = joined;
-                                        const float g = Vec::limitGrouped(channelPointers(joined).data(), count, s, state, n);
-                                        const float want = inTurn(steps, s, state, n);
-                                        const float ref =
-                                            Ref::limitGrouped(channelPointers(reference).data(), count, s, state, n);
-                                        ASSERT_TRUE(sameBits(g, want)) << g << ", in turn " << want;
-                                        ASSERT_TRUE(closeToReference(g, ref)) << g << ", reference " << ref;
-                                        ASSERT_TRUE(channelsAgree(joined, steps, reference));
-                                    }
+                            for (const Glide glideKind : {Glide::made, Glide::given, Glide::givenForAnother})
+                                for (const float state : {0.0f, -3.0f, -0.01f, -1e-30f, kNaN, -kInf})
+                                    for (const Size count : {Size{1}, Size{2}, Size{3}})
+                                        for (const Size n : {Size{0}, Size{1}, Size{7}, Size{9}, Size{13},
+                                                             Size{64}, Size{515}})
+                                        {
+                                            SCOPED_TRACE(target + " signal " +
+                                                         std::to_string(static_cast<int>(signal)) +
+                                                         " t=" + std::to_string(threshold) +
+                                                         (withQuiet ? " quiet" : "") +
+                                                         " c=" + std::to_string(increment) + " glide " +
+                                                         std::to_string(static_cast<int>(glideKind)) +
+                                                         " g=" + std::to_string(state) + " channels " +
+                                                         std::to_string(count) + " n=" + std::to_string(n));
+                                            Vec::LimiterStep s;
+                                            s.threshold = threshold;
+                                            s.increment = increment;
+                                            s.ceiling =
+                                                threshold == kLowest ? 0.0f : Vec::exp10(threshold / 20.0f);
+                                            if (withQuiet) s.quiet = s.ceiling * (1.0f - 1.0f / 1024.0f);
+                                            const Vec::LimiterGlide glide(
+                                                glideKind == Glide::given ? increment : 0.5f);
+                                            if (glideKind != Glide::made) s.glide = &glide;
+                                            std::vector<std::vector<float>> joined;
+                                            for (Size c = 0; c < count; ++c)
+                                                joined.push_back(limiterSignal(n,
+                                                                               static_cast<unsigned>(c + 1),
+                                                                               signal != Signal::mixed));
+                                            if (signal == Signal::quietButNaN && n > 0)
+                                                joined[(n / 2) % count][n / 2] = kNaN;
+                                            auto steps = joined, reference = joined;
+                                            const float g = Vec::limitGrouped(channelPointers(joined).data(),
+                                                                              count, s, state, n);
+                                            const float want = inTurn(steps, s, state, n);
+                                            const float ref = Ref::limitGrouped(
+                                                channelPointers(reference).data(), count, s, state, n);
+                                            ASSERT_TRUE(sameBits(g, want)) << g << ", in turn " << want;
+                                            ASSERT_TRUE(closeToReference(g, ref))
+                                                << g << ", reference " << ref;
+                                            ASSERT_TRUE(channelsAgree(joined, steps, reference));
+                                        }
         });
 }
 
