@@ -38,6 +38,7 @@ void Limiter::init(unsigned long channels, float rate)
     ProcessBlock::init(channels, rate);
     firFilter->init(1, rate);
     stepKnown = false;
+    glideRun.held = false;
 }
 
 inline bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels)
@@ -110,9 +111,14 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
     if (isIdle(data, n, channels))
     {
         gainState = 0.0f;
+        glideRun.held = false;
         return;
     }
-    if (!limitInOnePass(data, n, channels)) limitInPasses(data, n);
+    if (!limitInOnePass(data, n, channels))
+    {
+        glideRun.held = false;
+        limitInPasses(data, n);
+    }
 }
 
 [[gnu::noinline]] void Limiter::limitInPasses(LimiterData& data, unsigned long n)
@@ -215,7 +221,7 @@ inline bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<un
     step.glide = &glide;
     // The glide back from a reduction in closed form: limit's steps, each waiting on the one before, and its
     // exponential per vector held a release (some 1.5 s after an over) at more than the cost of noise.
-    const float g = Vec::limitGrouped(channels, count, step, gainState, n);
+    const float g = Vec::limitGrouped(channels, count, step, gainState, n, &glideRun);
     gainState = g > -kRecovered ? 0.0f : g;
     return true;
 }

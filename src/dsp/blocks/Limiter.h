@@ -70,6 +70,8 @@ private:
     // releaseStep's step, for the release whose bits it was worked out for at the current rate.
     float releaseIncrement = 1.0f;
     Vec::LimiterGlide glide;
+    // Where the one pass's last glide ended, for the next block to go on from.
+    Vec::LimiterRun glideRun;
     std::uint32_t stepRelease = 0;
     bool stepKnown = false;
     std::unique_ptr<AccelerateWindowState> windowState;

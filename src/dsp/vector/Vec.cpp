@@ -1940,9 +1940,13 @@ HWY_INLINE hn::Vec<D> closedGains(D d, double& run, const LimiterGlide& steps)
 // the ceiling well above `quiet` (clipNeverBites): the groups' peaks need no look, and the clip none either.
 template <Size kCount, bool kChecked, class D16>
 HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const LimiterStep& limiter,
-                              const LimiterGlide& glide, Size i, Size n, float& g, double& run, bool& inRun)
+                              const LimiterGlide& glide, Size i, Size n, float& g, LimiterRun& r)
 {
-    if (!inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest())) return i;
+    if (!r.inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest()))
+    {
+        r.chained = false;
+        return i;
+    }
     const Size lanes16 = hn::Lanes(d16);
     constexpr Size kLength = LimiterGlide::kLength;
     constexpr double kToExponent = static_cast<double>(0.115129254758358f);
@@ -1955,8 +1959,9 @@ HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const Limite
     float* at[kCount != 0 ? kCount : kMaxLimiterChannels];
     for (Size k = 0; k < channelCount; ++k)
         at[k] = x[k];
-    double from = inRun ? run : static_cast<double>(g);
-    double start = 1.0;
+    double from = r.inRun ? r.run : static_cast<double>(g);
+    double start = r.start;
+    bool chained = r.chained;
     Size j = i;
     for (; j + kLength <= n; j += kLength)
     {
@@ -1982,9 +1987,11 @@ HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const Limite
         }
         const double exponent = from * kToExponent;
         const double step = exponent * glide.wholeLessOne;
-        const bool first = j == i;
+        // The first of consecutive such groups (in this call, or going on from the last).
+        const bool first = !chained;
         if ((first || !shrinking) && !(std::fabs(step) <= 0x1p-7)) break;
         if (first) start = std::exp(exponent);
+        chained = true;
         const auto distance = hn::Set(d16, static_cast<float>(exponent));
         const auto atStart = hn::Set(d16, static_cast<float>(start));
         for (Size m = 0; m < kLength; m += lanes16)
@@ -2012,10 +2019,13 @@ HWY_INLINE Size glideSixteens(D16 d16, float* const* x, Size count, const Limite
     }
     if (j != i)
     {
-        run = from;
-        inRun = true;
+        r.run = from;
+        r.inRun = true;
         g = static_cast<float>(from);
     }
+    r.start = start;
+    // A group not taken (or not whole) ends the chain of factors.
+    r.chained = chained && j == n;
     return j;
 }
 
@@ -2052,9 +2062,10 @@ HWY_INLINE bool clipNeverBites(const LimiterStep& limiter, const LimiterGlide& g
 
 // The grouped limiter from sample i on, with the glide's state so far.
 float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LimiterGlide& glide,
-                       Size i, float g, double run, bool inRun, Size n);
+                       Size i, float g, LimiterRun& r, Size n);
 
-float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n,
+                         LimiterRun* carried)
 {
     // The caller's glide where it made one for this increment.
     LimiterGlide made;
@@ -2069,27 +2080,40 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
     // set up: many a call ends there. Where every sample is quiet (most such calls) one look over them all
     // stands for the groups' own.
     float g = state;
-    double run = 0.0;
-    bool inRun = false;
+    // Going on from the call before, where it left a run and returned this g.
+    LimiterRun r;
+    if (carried != nullptr && carried->held && carried->inRun &&
+        std::bit_cast<std::uint32_t>(static_cast<float>(carried->run)) ==
+            std::bit_cast<std::uint32_t>(state) &&
+        std::bit_cast<std::uint32_t>(carried->increment) == std::bit_cast<std::uint32_t>(step.increment))
+        r = *carried;
     Size i = 0;
-    if (count == 2 && g < 0.0f && g >= std::numeric_limits<float>::lowest())
+    if (count == 2 && (r.inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
     {
         const hn::CappedTag<float, LimiterGlide::kLength> d16;
         const Size whole = n - n % LimiterGlide::kLength;
         if (clipNeverBites(step, *glide) && allWithin<2>(d16, channels, 0, whole, step.quiet))
-            i = glideSixteens<2, false>(d16, channels, count, step, *glide, 0, whole, g, run, inRun);
+            i = glideSixteens<2, false>(d16, channels, count, step, *glide, 0, whole, g, r);
         else
-            i = glideSixteens<2, true>(d16, channels, count, step, *glide, 0, n, g, run, inRun);
+            i = glideSixteens<2, true>(d16, channels, count, step, *glide, 0, n, g, r);
     }
-    if (i == n) return g;
-    return limitGroupedFrom(channels, count, step, *glide, i, g, run, inRun, n);
+    if (i != n) g = limitGroupedFrom(channels, count, step, *glide, i, g, r, n);
+    if (carried != nullptr)
+    {
+        r.held = n % LimiterGlide::kLength == 0;
+        r.increment = step.increment;
+        *carried = r;
+    }
+    return g;
 }
 
 float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LimiterGlide& glide,
-                       Size i, float g, double run, bool inRun, Size n)
+                       Size i, float g, LimiterRun& r, Size n)
 {
     const float threshold = step.threshold, quietLevel = step.quiet, c = step.increment, ceiling = step.ceiling;
     const LimiterGlide& steps = glide;
+    double run = r.run;
+    bool inRun = r.inRun;
     float* x[kMaxLimiterChannels];
     for (Size k = 0; k < count; ++k)
         x[k] = channels[k];
@@ -2191,8 +2215,12 @@ float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& st
     const hn::CappedTag<float, LimiterGlide::kLength> d16;
     while (i + LimiterGlide::kLength <= n)
     {
-        const Size end = count == 2 ? glideSixteens<2, true>(d16, x, count, step, glide, i, n, g, run, inRun)
-                                    : glideSixteens<0, true>(d16, x, count, step, glide, i, n, g, run, inRun);
+        r.run = run;
+        r.inRun = inRun;
+        const Size end = count == 2 ? glideSixteens<2, true>(d16, x, count, step, glide, i, n, g, r)
+                                    : glideSixteens<0, true>(d16, x, count, step, glide, i, n, g, r);
+        run = r.run;
+        inRun = r.inRun;
         if (end != i)
         {
             i = end;
@@ -2208,6 +2236,8 @@ float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& st
         stepOver(d4, i, 4);
     for (; i < n; ++i)
         stepOver(d1, i, 1);
+    r.run = run;
+    r.inRun = inRun;
     return g;
 }
 
@@ -3253,11 +3283,17 @@ float limit(float* const* channels, Size count, const LimiterStep& step, float s
     return HWY_DYNAMIC_DISPATCH(LimitKernel)(channels, count, step, state, n);
 }
 
-float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n)
+float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n,
+                   LimiterRun* carried)
 {
-    if (count == 0) return state;
-    if (count > kMaxLimiterChannels) return VecReference::limitGrouped(channels, count, step, state, n);
-    return HWY_DYNAMIC_DISPATCH(LimitGroupedKernel)(channels, count, step, state, n);
+    if (count == 0)
+    {
+        if (carried != nullptr) carried->held = false;
+        return state;
+    }
+    if (count > kMaxLimiterChannels)
+        return VecReference::limitGrouped(channels, count, step, state, n, carried);
+    return HWY_DYNAMIC_DISPATCH(LimitGroupedKernel)(channels, count, step, state, n, carried);
 }
 
 // ---- modulation ----

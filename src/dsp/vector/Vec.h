@@ -340,7 +340,22 @@ float limit(float* const* channels, Size count, const LimiterStep& step, float s
 // the first of consecutive such groups, then the S before times (((t / 24 + 1/6) t + 1/2) t + 1) t + 1 of the group
 // before (double). Such a group leaves G q^16 (in double) to the next as a closed group of four does, and g = float(that).
 // Differs from limit only by the rounding of a glide that limit rounds at every step (LimiterTest bounds it).
-float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n);
+// `carried` (optional) keeps the glide where a call ends: a run gliding in closed form (its gain in double)
+// and whether its last group was a quiet sixteen (with the factor the next such group starts from). A call
+// handed one that a call of a multiple of sixteen samples left, and the g that call returned, at the same
+// increment, goes on as one call over both would have (no exponential to start again from); anything else
+// starts afresh, as without one.
+struct LimiterRun
+{
+    double run = 0.0;
+    double start = 1.0;
+    float increment = 0.0f;
+    bool inRun = false;
+    bool chained = false;
+    bool held = false; // left by a call that can be gone on with
+};
+float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n,
+                   LimiterRun* carried = nullptr);
 
 // ---- modulation ----
 // out = a * a * a in double, rounded to float once: the correctly rounded cube but in rare ties of the two

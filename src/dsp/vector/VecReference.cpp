@@ -959,7 +959,8 @@ float limit(float* const* channels, Size count, const Vec::LimiterStep& step, fl
     return g;
 }
 
-float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n)
+float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n,
+                   Vec::LimiterRun* carried)
 {
     const double q = 1.0 - static_cast<double>(step.increment);
     double power[4] = {q, 0.0, 0.0, 0.0};
@@ -980,6 +981,17 @@ float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& s
     constexpr double kToExponent = static_cast<double>(0.115129254758358f);
     double start = 1.0;
     bool chained = false;
+    // Going on from a call that ended with a run and returned this g.
+    if (carried != nullptr && carried->held && carried->inRun &&
+        std::bit_cast<std::uint32_t>(static_cast<float>(carried->run)) ==
+            std::bit_cast<std::uint32_t>(state) &&
+        std::bit_cast<std::uint32_t>(carried->increment) == std::bit_cast<std::uint32_t>(step.increment))
+    {
+        run = carried->run;
+        inRun = true;
+        start = carried->start;
+        chained = carried->chained;
+    }
     for (Size i = 0; count > 0 && i < n;)
     {
         if (i % 16 == 0 && i + 16 <= n && (inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
@@ -1079,6 +1091,15 @@ float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& s
             }
         }
         i += width;
+    }
+    if (carried != nullptr)
+    {
+        carried->held = count > 0 && n % 16 == 0;
+        carried->increment = step.increment;
+        carried->run = run;
+        carried->start = start;
+        carried->inRun = inRun;
+        carried->chained = chained;
     }
     return g;
 }

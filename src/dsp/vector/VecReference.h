@@ -193,7 +193,8 @@ void gatePair(const Vec::GateLane lanes[2], const float gains[2], float zeroThre
 
 // ---- limiter ----
 float limit(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n);
-float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n);
+float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n,
+                   Vec::LimiterRun* carried = nullptr);
 
 // ---- modulation ----
 void cube(const float* a, float* out, Size n);

@@ -1662,6 +1662,88 @@ TEST(VecTargets, GroupedLimiterIsItsStepsInTurn)
         });
 }
 
+// A release handed on from call to call goes on as one call would: blocks of whole groups of sixteen, each handed
+// the run the one before left, play what one call over them all plays, on every target and in the reference, to
+// the bit, and return its gain. After a block of another length, at another release or from a gain the caller
+// moved, the next call starts afresh: as one call from there.
+TEST(VecTargets, GroupedLimiterGoesOnFromCallToCallAsOneCall)
+{
+    constexpr float kSlow = 1.0f / 4800.0f, kFast = 1.0f / 480.0f;
+    struct Row
+    {
+        const char* name;
+        std::vector<Size> blocks;
+        std::vector<float> increments; // per block
+        bool mixed;                    // loud runs among the quiet, else quiet throughout
+        Size movedAt;                  // the block before which the caller halves the gain (0: none)
+    };
+    const Row rows[] = {
+        {"whole groups, quiet", {64, 16, 512, 32, 64, 48}, {kSlow, kSlow, kSlow, kSlow, kSlow, kSlow}, false, 0},
+        {"whole groups, loud runs", {64, 16, 512, 32, 64, 48}, {kSlow, kSlow, kSlow, kSlow, kSlow, kSlow}, true, 0},
+        {"a block of another length", {64, 61, 64, 64}, {kSlow, kSlow, kSlow, kSlow}, false, 0},
+        {"another release", {64, 64, 64, 64}, {kSlow, kSlow, kFast, kFast}, false, 0},
+        {"a gain the caller moved", {64, 64, 64, 64}, {kSlow, kSlow, kSlow, kSlow}, false, 2}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Row& row : rows)
+                for (const Size count : {Size{1}, Size{2}, Size{3}})
+                    for (const bool reference : {false, true})
+                    {
+                        SCOPED_TRACE(target + " " + row.name + " channels " + std::to_string(count) +
+                                     (reference ? " reference" : ""));
+                        auto limit = [&](std::vector<std::vector<float>>& x, Size at, float increment,
+                                         float state, Size n, Vec::LimiterRun* run)
+                        {
+                            std::vector<float*> p;
+                            for (auto& channel : x)
+                                p.push_back(channel.data() + at);
+                            Vec::LimiterStep s;
+                            s.increment = increment;
+                            s.quiet = 1.0f - 1.0f / 1024.0f;
+                            return reference ? Ref::limitGrouped(p.data(), count, s, state, n, run)
+                                             : Vec::limitGrouped(p.data(), count, s, state, n, run);
+                        };
+                        const Size blocks = row.blocks.size();
+                        Size n = 0;
+                        for (const Size b : row.blocks)
+                            n += b;
+                        std::vector<std::vector<float>> handedOn;
+                        for (Size c = 0; c < count; ++c)
+                            handedOn.push_back(limiterSignal(n, static_cast<unsigned>(c + 5), !row.mixed));
+                        auto asOne = handedOn;
+
+                        Vec::LimiterRun run;
+                        float g = -3.0f;
+                        for (Size k = 0, at = 0; k < blocks; at += row.blocks[k], ++k)
+                        {
+                            if (row.movedAt != 0 && k == row.movedAt) g *= 0.5f;
+                            g = limit(handedOn, at, row.increments[k], g, row.blocks[k], &run);
+                        }
+
+                        // Runs of blocks that go on from the one before, each as one call.
+                        float e = -3.0f;
+                        for (Size k = 0, at = 0; k < blocks;)
+                        {
+                            Size end = k + 1, length = row.blocks[k];
+                            while (end < blocks && row.blocks[end - 1] % 16 == 0 &&
+                                   row.increments[end] == row.increments[k] && end != row.movedAt)
+                                length += row.blocks[end++];
+                            if (row.movedAt != 0 && k == row.movedAt) e *= 0.5f;
+                            e = limit(asOne, at, row.increments[k], e, length, nullptr);
+                            at += length;
+                            k = end;
+                        }
+                        ASSERT_TRUE(sameBits(g, e)) << g << " against " << e;
+                        for (Size c = 0; c < count; ++c)
+                            for (Size i = 0; i < n; ++i)
+                                ASSERT_TRUE(sameBits(handedOn[c][i], asOne[c][i]))
+                                    << "channel " << c << " at " << i << ": " << handedOn[c][i] << " against "
+                                    << asOne[c][i];
+                    }
+        });
+}
+
 // The follower's smoothing on every instruction set is the reference's loop to the bit: rates held or moving,
 // envelopes and rates with the awkward values mixed in (NaN, infinities, signed zeros, subnormals), envelopes
 // hovering around the zero threshold so that the test flips often, starting states of each kind, and lengths of
