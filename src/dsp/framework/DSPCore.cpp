@@ -1,6 +1,7 @@
 #include "dsp/framework/DSPCore.h"
 
 #include "dsp/framework/HistoryManager.h"
+#include "dsp/framework/IntParameter.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/RandomManager.h"
@@ -280,19 +281,23 @@ void DSPCore::postProcess(unsigned long n)
             [this](Visualizable* v)
             {
                 VisualizableValue* shown = &v->value;
-                Parameter* p = nullptr;
+                Parameter* stepped = nullptr;
                 if (v->id.has_value())
                 {
                     const ParameterSlot& slot = visualizedSlot(*v->id);
-                    p = slot.parameter;
-                    if (slot.modulated != nullptr) shown = slot.modulated;
+                    if (slot.modulated != nullptr)
+                    {
+                        shown = slot.modulated;
+                        // A value is mostly its own shown record (v itself): it still shows steps.
+                        if (slot.stepped) stepped = slot.parameter;
+                    }
                 }
                 const auto state = shown->state.load();
                 if (state == VisualizableValue::kShown && shown->changed.load(std::memory_order_relaxed))
                 {
-                    // The parameter's own view of its shown value (a stepped one converts its values
-                    // into them); the values only matter when they are published.
-                    if (shown != &v->value) p->getModulatedValue();
+                    // A stepped parameter converts its shown values into steps; the values only matter
+                    // when they are published.
+                    if (stepped != nullptr) stepped->getModulatedValue();
                     // Only this thread raises the flag (as it publishes): a plain store lowers it.
                     shown->changed.store(false, std::memory_order_relaxed);
                     const unsigned long count =
@@ -318,7 +323,8 @@ DSPCore::ParameterSlot& DSPCore::refillSlot(ParameterSlot& slot, ParameterBase* 
 {
     auto* parameter = dynamic_cast<Parameter*>(base);
     ParameterValue* value = parameter != nullptr ? parameter->parameterValue.get() : nullptr;
-    slot = {base, parameter, value, value != nullptr ? value->getModulatedValue() : nullptr};
+    slot = {base, parameter, value, value != nullptr ? value->getModulatedValue() : nullptr,
+            dynamic_cast<IntParameter*>(parameter) != nullptr};
     return slot;
 }
 

@@ -212,6 +212,7 @@ private:
         Parameter* parameter = nullptr;
         ParameterValue* parameterValue = nullptr;
         VisualizableValue* modulated = nullptr;
+        bool stepped = false; // converts its shown values into steps when they are published
     };
     std::vector<ParameterSlot> parameterSlots;
     ParameterSlot unslotted; // a parameter added after init, beyond the slots

@@ -437,6 +437,35 @@ TEST_F(Core, AParameterPublishesWhatItsCurrentValueShows)
     core.setListener(nullptr);
 }
 
+TEST_F(Core, AModulatedSteppedParameterPublishesItsSteps)
+{
+    // In the engine a parameter's value is its own shown record: the published values are still the
+    // parameter's steps, not the ratios the routes wrote.
+    callLog = nullptr;
+    core.init(2, 48000.0f);
+    RecordingListener listener;
+    core.setListener(&listener);
+    auto* division = dynamic_cast<ContinuousParameterValue*>(param(Division).parameterValue.get());
+    ASSERT_NE(division, nullptr);
+    std::thread([&] { division->startModulation(false); }).join();
+    const float ratios[] = {0.5f, 0.0f};
+    const float steps[] = {2.0f, 0.0f};
+    for (std::size_t i = 0; i < std::size(ratios); ++i)
+    {
+        core.preProcess(64);
+        const ValueContainer written = division->getValueToModulate(0);
+        ASSERT_NE(written.buffer, nullptr);
+        std::fill_n(written.buffer, 64, ratios[i]);
+        division->modulationWritten(0);
+        division->publishModulation();
+        listener.snapshots = 0;
+        core.postProcess(64);
+        ASSERT_EQ(listener.snapshots, 1) << ratios[i];
+        EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{steps[i]})) << ratios[i];
+    }
+    core.setListener(nullptr);
+}
+
 TEST_F(Core, StateLoadsClearWhatTheyAskFor)
 {
     struct Case
