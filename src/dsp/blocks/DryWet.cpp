@@ -37,20 +37,10 @@ void DryWet::workOutWeights(float m)
 
 void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long> channels)
 {
-    if (!data.mix.isConstant())
-    {
-        mixFollowing(data, n, channels);
-        return;
-    }
-    constantWeights(data.mix.value);
-    if (!weightsAtUnity)
-    {
-        mixConstant(data, n, channels);
-        return;
-    }
-    // Both at unity (the centre): wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow. A stereo
-    // pair (the usual call) takes one call for both channels.
-    if (channels.size() == 2)
+    // The usual call, a stereo pair at the centre (both weights 1, known from the last block), takes the
+    // fewest steps: wet x 1 + dry is wet + dry, to the bit, both channels in one call.
+    if (channels.size() == 2 && data.mix.isConstant() && weightsKnown && weightsAtUnity &&
+        std::bit_cast<std::uint32_t>(data.mix.value) == weightsMix)
     {
         const unsigned long c0 = *channels.begin();
         const unsigned long c1 = channels.reversed ? channels.first : channels.last;
@@ -67,6 +57,23 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
             return;
         }
     }
+    mixAny(data, n, channels);
+}
+
+void DryWet::mixAny(DryWetData& data, unsigned long n, Range<unsigned long> channels)
+{
+    if (!data.mix.isConstant())
+    {
+        mixFollowing(data, n, channels);
+        return;
+    }
+    constantWeights(data.mix.value);
+    if (!weightsAtUnity)
+    {
+        mixConstant(data, n, channels);
+        return;
+    }
+    // Both at unity: wet x 1 + dry is wet + dry, to the bit, with no buffer to borrow.
     for (unsigned long c : channels)
     {
         float* out = data.output.channelData(c);

@@ -31,6 +31,8 @@ private:
         if (!weightsKnown || std::bit_cast<std::uint32_t>(mix) != weightsMix) workOutWeights(mix);
     }
     void workOutWeights(float mix);
+    // Every call but a stereo pair at a known centre, out of line: the usual call saves no registers for it.
+    [[gnu::noinline]] void mixAny(DryWetData& data, unsigned long n, Range<unsigned long> channels);
     // The paths other than both weights at unity, out of line: the usual call saves no registers for them.
     [[gnu::noinline]] void mixConstant(DryWetData& data, unsigned long n, Range<unsigned long> channels);
     [[gnu::noinline]] void mixFollowing(DryWetData& data, unsigned long n, Range<unsigned long> channels);

@@ -249,7 +249,13 @@ void DSPCore::preProcess(unsigned long n)
     if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false)) clear();
     ProcessBlock::preProcess(n);
     // Only values that ramp, are modulated or have something to report run; a new target or a start or
-    // end of modulation anywhere has every value looked at again.
+    // end of modulation anywhere (the children's hooks too) has every value looked at again. Most blocks
+    // have none: their call saves no registers for the loops.
+    if (valuesWoken.load(std::memory_order_relaxed) || !activeValues.empty()) processValues(n);
+}
+
+void DSPCore::processValues(unsigned long n)
+{
     if (valuesWoken.load(std::memory_order_relaxed) && valuesWoken.exchange(false, std::memory_order_acq_rel))
     {
         activeValues.clear(); // within the capacity reserved at init
@@ -314,6 +320,11 @@ void DSPCore::postProcess(unsigned long n)
             });
 
     ProcessBlock::postProcess(n);
+    if (!activeValues.empty()) postProcessValues(n);
+}
+
+void DSPCore::postProcessValues(unsigned long n)
+{
     for (auto* value : activeValues)
         value->postProcess(n);
     std::erase_if(activeValues, [](ParameterValue* value) { return value->isSettled(); });

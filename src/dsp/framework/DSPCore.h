@@ -219,6 +219,10 @@ private:
     const ParameterSlot& visualizedSlot(unsigned long id);
     ParameterSlot& refillSlot(ParameterSlot& slot, ParameterBase* base);
 
+    // Audio thread, in a block where a value ran or was woken: the values' halves of preProcess and
+    // postProcess.
+    [[gnu::noinline]] void processValues(unsigned long n);
+    [[gnu::noinline]] void postProcessValues(unsigned long n);
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);
     void realTimeRoad(Parameter& parameter, float value, int depth);

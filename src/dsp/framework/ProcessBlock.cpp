@@ -20,17 +20,6 @@ void ProcessBlock::init(unsigned long channels, float rate)
         child->init(numChannels, sampleRate);
 }
 
-void ProcessBlock::preProcess(unsigned long n)
-{
-    // Most blocks reach none: the loop is kept out of line so that the test costs no register saves.
-    if (!hooks[kPre].reached.empty()) callPreProcess(n);
-}
-
-void ProcessBlock::postProcess(unsigned long n)
-{
-    if (!hooks[kPost].reached.empty()) callPostProcess(n);
-}
-
 void ProcessBlock::callPreProcess(unsigned long n)
 {
     for (ProcessBlock* b : hooks[kPre].reached)

@@ -25,8 +25,17 @@ public:
     virtual void init(unsigned long channels, float rate);
     // Audio thread, before and after each sub-block. Each reaches only the blocks that take it (see
     // takesPreProcess), straight from the nearest such block above them.
-    virtual void preProcess(unsigned long n);
-    virtual void postProcess(unsigned long n);
+    // Most blocks reach none: the loop is kept out of line so that the test costs no register saves, and the
+    // test is inline, so that a block calling its base's hook (the core, the manager, an effect) makes no call
+    // for it.
+    virtual void preProcess(unsigned long n)
+    {
+        if (!hooks[kPre].reached.empty()) callPreProcess(n);
+    }
+    virtual void postProcess(unsigned long n)
+    {
+        if (!hooks[kPost].reached.empty()) callPostProcess(n);
+    }
     virtual bool shouldOnlyProcessOncePerBlock() const = 0;
     // Forget this block's own audio history (not the children's: clear() walks the tree).
     virtual void clearBlock() {}

@@ -160,10 +160,11 @@ void AddPairKernel(const float* a0, const float* b0, float* out0, const float* a
         hn::StoreU(hn::Add(hn::LoadU(d, a0 + i), hn::LoadU(d, b0 + i)), d, out0 + i);
         hn::StoreU(hn::Add(hn::LoadU(d, a1 + i), hn::LoadU(d, b1 + i)), d, out1 + i);
     }
+    const hn::CappedTag<float, 1> d1;
     for (; i < n; ++i)
     {
-        out0[i] = a0[i] + b0[i];
-        out1[i] = a1[i] + b1[i];
+        hn::StoreU(hn::Add(hn::LoadU(d1, a0 + i), hn::LoadU(d1, b0 + i)), d1, out0 + i);
+        hn::StoreU(hn::Add(hn::LoadU(d1, a1 + i), hn::LoadU(d1, b1 + i)), d1, out1 + i);
     }
 }
 

@@ -11,6 +11,7 @@ GateBlock::GateBlock()
       release(FeedbackGateRelease)
 {
     takesPostProcess();
+    setReportFlag(&displayToReport);
     keepOffsetToItself();
     id = static_cast<unsigned long>(FeedbackGateVisualizer);
     value.setChannelCount(1);
@@ -68,6 +69,10 @@ void GateBlock::publish(float gain)
 void GateBlock::postProcess(unsigned long n)
 {
     EffectBlock::postProcess(n);
+    // Lowered before the report: a show or end arriving meanwhile raises it again for the next block.
+    if (!displayToReport.load(std::memory_order_relaxed) ||
+        !displayToReport.exchange(false, std::memory_order_acq_rel))
+        return;
     if (listener == nullptr && id.has_value())
         listener = parameterList.get();
     reportDisplayChanges();

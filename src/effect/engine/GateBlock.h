@@ -5,6 +5,7 @@
 #include "effect/engine/EffectBlock.h"
 #include "effect/engine/EffectParameter.h"
 
+#include <atomic>
 #include <memory>
 
 // Noise gate on the loop, closing to silence below FeedbackGateThreshold. While an editor is shown it
@@ -29,6 +30,8 @@ private:
     void publish(float gain);
 
     std::shared_ptr<Korvel::DSP::Gate> gate;
+    // Raised by a show or end of the display (any thread): only then has postProcess something to report.
+    std::atomic<bool> displayToReport{true};
     EffectParameter threshold;
     EffectParameter attack;
     EffectParameter release;

@@ -242,42 +242,68 @@ void VeltoDSPCore::preProcess(unsigned long n)
 {
     // A channel of +0 (silence, to the bit) has nothing to clean; one whose first sample is not +0 (most
     // blocks that play something) is read for a sample that is not finite, and cleaned only if it holds one.
+    // Only read, most blocks: a block with nothing to clean writes nothing.
     inputSilent = false;
     if (!inputBuses.empty() && n > 0)
     {
         const auto& input = inputBuses[0];
-        inputSilent = input.count >= numChannels;
-        // Only read, most blocks: a block with nothing to clean writes nothing. Channels to read are taken
-        // two at a time (a stereo input in one call), each on its own only when the two hold something.
+        const auto silent = [n](const float* x)
+        { return std::bit_cast<std::uint32_t>(x[0]) == 0 && Vec::allPositiveZero(x, n); };
         const auto clean = [n](float* x)
         {
             if (!Vec::allFinite(x, n)) Vec::zeroNonFinite(x, x, n);
         };
-        float* waiting = nullptr;
-        for (unsigned long c = 0; c < input.count; ++c)
+        // A stereo input (the usual one) in straight steps, both channels read in one call when both hold
+        // something, each on its own only when the two hold a sample to clean.
+        if (input.count == 2 && numChannels == 2 && input.channels[0] != nullptr && input.channels[1] != nullptr)
         {
-            float* x = input.channels[c];
-            if (x == nullptr)
+            float* left = input.channels[0] + blockBufferOffset;
+            float* right = input.channels[1] + blockBufferOffset;
+            const bool leftSilent = silent(left);
+            const bool rightSilent = silent(right);
+            inputSilent = leftSilent && rightSilent;
+            if (!leftSilent && !rightSilent)
             {
-                inputSilent = false;
-                continue;
+                if (!Vec::allFinitePair(left, right, n))
+                {
+                    clean(left);
+                    clean(right);
+                }
             }
-            x += blockBufferOffset;
-            if (std::bit_cast<std::uint32_t>(x[0]) == 0 && Vec::allPositiveZero(x, n)) continue;
-            inputSilent = false;
-            if (waiting == nullptr)
-            {
-                waiting = x;
-                continue;
-            }
-            if (!Vec::allFinitePair(waiting, x, n))
-            {
-                clean(waiting);
-                clean(x);
-            }
-            waiting = nullptr;
+            else if (!leftSilent)
+                clean(left);
+            else if (!rightSilent)
+                clean(right);
         }
-        if (waiting != nullptr) clean(waiting);
+        else
+        {
+            inputSilent = input.count >= numChannels;
+            float* waiting = nullptr; // a channel to read with the next one
+            for (unsigned long c = 0; c < input.count; ++c)
+            {
+                float* x = input.channels[c];
+                if (x == nullptr)
+                {
+                    inputSilent = false;
+                    continue;
+                }
+                x += blockBufferOffset;
+                if (silent(x)) continue;
+                inputSilent = false;
+                if (waiting == nullptr)
+                {
+                    waiting = x;
+                    continue;
+                }
+                if (!Vec::allFinitePair(waiting, x, n))
+                {
+                    clean(waiting);
+                    clean(x);
+                }
+                waiting = nullptr;
+            }
+            if (waiting != nullptr) clean(waiting);
+        }
     }
     DSPCore::preProcess(n);
 }

@@ -438,6 +438,19 @@ TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
     EXPECT_EQ(rig.run(open, 64), 0u);
     EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kNotShown) << "the end is reported once";
     EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
+
+    // Blocks with nothing asked meanwhile report nothing; an editor shown again is reported again.
+    open.fill(0.5f);
+    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
+    gate->setHasUI(true);
+    open.fill(0.5f);
+    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_TRUE(rig.list->visualizedValues.contains(gate.get())) << "the second start is reported";
+    gate->setHasUI(false);
+    open.fill(0.5f);
+    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get())) << "the second end is reported";
 }
 
 // The chain sets each chunk's offset on an effect. An effect that keeps it to itself (its blocks left unwalked)

@@ -722,9 +722,10 @@ TEST(VeltoDSPCoreSignal, NonFiniteInputSamplesCountAsSilence)
 
                 if (setting == Frozen) engine.set(Freeze, 1.0f);
                 StereoAudio poisoned = StereoAudio::noise(4096, 0.5f, 22);
-                // One block's channel 0 silent beside a bad sample in channel 1: read on its own.
+                // Blocks with one channel silent beside a bad sample in the other: each read on its own.
                 std::fill(poisoned.data[0].begin() + 3072, poisoned.data[0].begin() + 3584, 0.0f);
-                for (const auto [c, i] : {std::pair{0, 100}, {1, 2300}, {1, 2301}, {1, 3100}})
+                std::fill(poisoned.data[1].begin() + 3584, poisoned.data[1].end(), 0.0f);
+                for (const auto [c, i] : {std::pair{0, 100}, {1, 2300}, {1, 2301}, {1, 3100}, {0, 3700}})
                     poisoned.data[c][i] = e == 0 ? bad : 0.0f;
                 poisoned.run(engine.host, 512);
                 engine.set(Freeze, 0.0f);
@@ -738,6 +739,43 @@ TEST(VeltoDSPCoreSignal, NonFiniteInputSamplesCountAsSilence)
             for (unsigned long c = 0; c < 2; ++c)
                 EXPECT_TRUE(sameBits(outputs[0][c], outputs[1][c])) << "setting " << setting << ", " << bad;
         }
+}
+
+// The same with one channel and with three, where the channels are read in pairs and one alone: a bad
+// sample in any channel, with the others playing, silent or bad too, plays what 0 in its place plays.
+TEST(VeltoDSPCoreSignal, NonFiniteInputSamplesCountAsSilenceInEveryChannel)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const unsigned long channels : {1ul, 3ul})
+        for (unsigned long bad = 0; bad < channels; ++bad)
+            for (const bool othersSilent : {false, true})
+            {
+                std::vector<std::vector<float>> outputs[2]; // poisoned, twin
+                for (int e = 0; e < 2; ++e)
+                {
+                    VeltoDSPCore core;
+                    HeadlessHost host(core, channels);
+                    host.prepare(VeltoEngine::kRate);
+                    host.setParameter(Feedback, 0.75f);
+                    host.setParameter(SyncMode, 0.0f);
+                    host.setParameter(FreeTime, 10.0f);
+                    StereoAudio audio = StereoAudio::noise(4096, 0.5f, 31);
+                    audio.data.resize(channels, audio.data[0]);
+                    audio.ptrs.clear();
+                    for (auto& channel : audio.data)
+                        audio.ptrs.push_back(channel.data());
+                    for (unsigned long c = 0; c < channels; ++c)
+                        if (c != bad && othersSilent) std::fill(audio.data[c].begin(), audio.data[c].end(), 0.0f);
+                    audio.data[bad][700] = e == 0 ? nan : 0.0f;
+                    if (channels == 3) audio.data[(bad + 1) % 3][1500] = e == 0 ? nan : 0.0f;
+                    audio.run(host, 512);
+                    outputs[e] = audio.data;
+                }
+                for (unsigned long c = 0; c < channels; ++c)
+                    EXPECT_TRUE(sameBits(outputs[0][c], outputs[1][c]))
+                        << channels << " channels, bad in " << bad << (othersSilent ? ", others silent" : "")
+                        << ", channel " << c;
+            }
 }
 
 // An impulse in the very first block is echoed, and every block size plays it alike; the same after a
