@@ -2313,6 +2313,18 @@ void TanhDriveNormalisedKernel(const float* a, const float* drive, const float* 
                    hn::StoreU(hn::Div(x, hn::LoadU(d, normalisers + i)), d, out + i);
                });
 }
+
+void TanhDriveOfLevelsKernel(const float* a, const float* level, float scale, float* out, Size n)
+{
+    eachVector(n,
+               [&](auto d, Size i)
+               {
+                   const auto drive = hn::Mul(hn::LoadU(d, level + i), hn::Set(d, scale));
+                   const auto k = hn::Add(hn::Mul(drive, hn::Set(d, 10.0f)), hn::Set(d, 0.5f));
+                   const auto x = tanhLanes(d, hn::Mul(hn::LoadU(d, a + i), k));
+                   hn::StoreU(hn::Div(x, tanhLanes(d, k)), d, out + i);
+               });
+}
 // ---- modulator sources ----
 // The follower's one-pole smoothing, one sample at a time (each depends on the one before). Each step does the
 // reference's arithmetic. A value the threshold test zeroes is rare: the next step from 0 sits in a loop of its
@@ -3314,6 +3326,7 @@ void powThreeHalves(const float* a, float* out, Size n)
 // ---- drive ----
 HWY_EXPORT(TanhDriveNormalisersKernel);
 HWY_EXPORT(TanhDriveNormalisedKernel);
+HWY_EXPORT(TanhDriveOfLevelsKernel);
 
 void tanhDrive(const float* a, const float* drive, float* out, float* normalisers, Size n)
 {
@@ -3323,6 +3336,11 @@ void tanhDrive(const float* a, const float* drive, float* out, float* normaliser
 void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(TanhDriveNormalisedKernel)(a, drive, normalisers, out, n);
+}
+
+void tanhDriveOfLevels(const float* a, const float* level, float scale, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(TanhDriveOfLevelsKernel)(a, level, scale, out, n);
 }
 // ---- modulator sources ----
 HWY_EXPORT(FollowEnvelopeKernel);

@@ -371,6 +371,9 @@ void tanhDrive(const float* a, const float* drive, float* out, float* normaliser
 // The same with the normalisers given: k = drive * 10 + 0.5, out = tanh(a * k) / normalisers, each step as its
 // routine. `out` may be `a`.
 void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n);
+// tanhDrive with the drive made from a level per element: drive = level * scale, then k = drive * 10 + 0.5 and
+// out = tanh(a * k) / tanh(k), each step as its routine (scale, then tanhDrive per element). `out` may be `a`.
+void tanhDriveOfLevels(const float* a, const float* level, float scale, float* out, Size n);
 // ---- modulator sources ----
 // An envelope follower's one-pole smoothing in place, from s = state: per sample d = e[k] - s,
 // s = s + d * (d > 0 ? rise : fall), then s = +0 where |s| <= zeroThreshold, and e[k] = s. The rates are read at

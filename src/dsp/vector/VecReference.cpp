@@ -1141,6 +1141,15 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
     for (Size i = 0; i < n; ++i)
         out[i] = std::tanh(a[i] * (drive[i] * 10.0f + 0.5f)) / normalisers[i];
 }
+
+void tanhDriveOfLevels(const float* a, const float* level, float scale, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float k = (level[i] * scale) * 10.0f + 0.5f;
+        out[i] = std::tanh(a[i] * k) / std::tanh(k);
+    }
+}
 // ---- modulator sources ----
 
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,

@@ -203,6 +203,7 @@ void powThreeHalves(const float* a, float* out, Size n);
 // ---- drive ----
 void tanhDrive(const float* a, const float* drive, float* out, float* normalisers, Size n);
 void tanhDriveNormalised(const float* a, const float* drive, const float* normalisers, float* out, Size n);
+void tanhDriveOfLevels(const float* a, const float* level, float scale, float* out, Size n);
 // ---- modulator sources ----
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                      float zeroThreshold, float state, Size n);

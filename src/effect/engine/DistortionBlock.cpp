@@ -4,6 +4,8 @@
 #include "dsp/vector/Vec.h"
 #include "effect/engine/VeltoParamEnum.h"
 
+#include <cstring>
+
 using namespace Korvel;
 using namespace Korvel::DSP;
 
@@ -17,6 +19,27 @@ DistortionBlock::DistortionBlock()
     keepOffsetToItself();
 }
 
+bool DistortionBlock::sharedLevel(const BlockParameterBase& level, Range<unsigned long> channels)
+{
+    const float* first = level.channelData(*channels.begin());
+    for (unsigned long c : channels)
+        if (level.channelData(c) != first) return false;
+    return true;
+}
+
+bool DistortionBlock::levelsAlike(const BlockParameterBase& level, Range<unsigned long> channels, unsigned long n)
+{
+    // As the shaper looks at its drives: a channel alike with the one before it takes that one's normalisers.
+    const float* before = nullptr;
+    for (unsigned long c : channels)
+    {
+        const float* samples = level.channelData(c);
+        if (before != nullptr && std::memcmp(samples, before, n * sizeof(float)) == 0) return true;
+        before = samples;
+    }
+    return false;
+}
+
 void DistortionBlock::process(BlockBus bus, unsigned long n, Range<unsigned long> channels)
 {
     if (!isEnabled() || channels.isEmpty()) return;
@@ -28,6 +51,16 @@ void DistortionBlock::process(BlockBus bus, unsigned long n, Range<unsigned long
     // The power shaper needs twice the drive for a comparable amount of colour.
     const float k = type == kPow ? 0.4f : 0.2f;
 
+    const bool ownModulations = !level.isConstant() && !sharedLevel(level, channels);
+    if (ownModulations && type == kTanH && !levelsAlike(level, channels, n))
+    {
+        // A modulation of each channel's own: the shaper takes its drive straight from the amount, as the scaled
+        // buffers would give it (channels driven alike go the shaper's way, which shares their normalisers).
+        for (unsigned long c : channels)
+            if (float* x = bus.channelData(c)) Vec::tanhDriveOfLevels(x, level.channelData(c), k, x, n);
+        return;
+    }
+
     WorkArrayBuf<float> driveBuffers(this);
     BlockParameter<Requirement::Mandatory> drive;
     drive.isSet = true;
@@ -35,14 +68,10 @@ void DistortionBlock::process(BlockBus bus, unsigned long n, Range<unsigned long
     if (!level.isConstant())
     {
         // One modulation for every channel: one drive buffer for all of them.
-        const float* first = level.channelData(*channels.begin());
-        bool shared = true;
-        for (unsigned long c : channels)
-            shared = shared && level.channelData(c) == first;
-        if (shared)
+        if (!ownModulations)
         {
             float* one = driveBuffers.channel(*channels.begin());
-            Vec::scale(first, k, one, n);
+            Vec::scale(level.channelData(*channels.begin()), k, one, n);
             drive.buffer = one;
         }
         else

@@ -29,6 +29,12 @@ public:
     std::atomic<std::int32_t> distortionType{kTanH};
 
 private:
+    // Whether every channel's amount comes from one buffer.
+    static bool sharedLevel(const Korvel::DSP::BlockParameterBase& level, Korvel::Range<unsigned long> channels);
+    // Whether a channel's amount reads as the one before it (its shaper would share that one's normalisers).
+    static bool levelsAlike(const Korvel::DSP::BlockParameterBase& level, Korvel::Range<unsigned long> channels,
+                            unsigned long n);
+
     std::shared_ptr<Korvel::DSP::Pow> pow;
     std::shared_ptr<Korvel::DSP::TanH> tanh;
     std::shared_ptr<Korvel::DSP::Exp> exp;

@@ -1169,6 +1169,16 @@ TEST(VecTargets, JoinedRoutinesGiveTheRoutinesInTurn)
              Ref::tanhDrive(x.data(), b, x.data(), o, n);
          },
          6, -1.0f, 1.0f},
+        {"tanhDrive of levels",
+         [](auto a, auto b, auto, auto, float* o, Size n) { Vec::tanhDriveOfLevels(a, b, 0.2f, o, n); },
+         [](auto a, auto b, auto, auto, float* o, Size n)
+         {
+             std::vector<float> drive(n);
+             Vec::scale(b, 0.2f, drive.data(), n);
+             Vec::tanhDrive(a, drive.data(), o, n);
+         },
+         [](auto a, auto b, auto, auto, float* o, Size n) { Ref::tanhDriveOfLevels(a, b, 0.2f, o, n); }, 10, -1.0f,
+         1.0f},
         {"tanhDrive with its normalisers given",
          [](auto a, auto b, auto c, auto, float* o, Size n) { Vec::tanhDriveNormalised(a, b, c, o, n); },
          [](auto a, auto b, auto c, auto, float* o, Size n)

@@ -3,6 +3,7 @@
 #include "dsp/blocks/BiquadFilter.h"
 #include "dsp/blocks/Gate.h"
 #include "dsp/blocks/Phasor.h"
+#include "dsp/vector/Vec.h"
 #include "effect/engine/BitcrushBlock.h"
 #include "effect/engine/DelayBlock.h"
 #include "effect/engine/DistortionBlock.h"
@@ -619,6 +620,60 @@ TEST(EffectBlocks, FiltersPlayWhatTheirFilterPlaysThroughSettingChanges)
                 ASSERT_TRUE(std::equal(played.channel(c) + from, played.channel(c) + from + block,
                                        expected.channel(c) + from))
                     << "block " << k << ", channel " << c;
+        }
+    }
+}
+
+// The tanh distortion with its amount modulated plays, per channel, the shaper on the amount's drive (amount
+// times 0.2) to the bit, whether each channel has a modulation of its own, the channels' modulations read alike
+// from buffers of their own, or one buffer serves both.
+TEST(EffectBlocks, TanhDistortionPlaysEachChannelsModulatedDrive)
+{
+    enum class Layout
+    {
+        apart,
+        alike,
+        one
+    };
+    const struct
+    {
+        const char* name;
+        Layout layout;
+    } rows[] = {{"a modulation per channel", Layout::apart},
+                {"channels modulated alike", Layout::alike},
+                {"one modulation for both", Layout::one}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EffectRig rig(std::make_shared<DistortionBlock>());
+        rig.effect->setEnabled(true);
+        auto& amount = valueOf(*rig.list, DistortionAmount);
+        amount.startModulation(row.layout != Layout::one);
+        const unsigned long n = 256;
+        std::vector<std::vector<float>> levels(2, std::vector<float>(n));
+        for (unsigned long c = 0; c < 2; ++c)
+            for (unsigned long i = 0; i < n; ++i)
+                levels[c][i] = 0.5f + 0.45f * std::sin(0.05f * static_cast<float>(i) +
+                                                       (row.layout == Layout::apart ? 1.3f * static_cast<float>(c) : 0.0f));
+        TestAudio played = noise(n, 5);
+        TestAudio expected = played;
+        const auto modulate = [&]
+        {
+            const DSP::ValueContainer v = amount.getValue(0);
+            for (unsigned long c = 0; c < (row.layout == Layout::one ? 1ul : 2ul); ++c)
+            {
+                float* samples = row.layout == Layout::one ? v.buffer : v.channelBuffers[c];
+                ASSERT_NE(samples, nullptr);
+                std::copy(levels[c].begin(), levels[c].end(), samples);
+            }
+        };
+        EXPECT_EQ(rig.run(played, 0, n, modulate), 0u);
+        for (unsigned long c = 0; c < 2; ++c)
+        {
+            std::vector<float> drive(n);
+            DSP::Vec::scale(levels[row.layout == Layout::one ? 0 : c].data(), 0.2f, drive.data(), n);
+            DSP::Vec::tanhDrive(expected.channel(c), drive.data(), expected.channel(c), n);
+            EXPECT_TRUE(std::equal(played.channel(c), played.channel(c) + n, expected.channel(c))) << "channel " << c;
         }
     }
 }
