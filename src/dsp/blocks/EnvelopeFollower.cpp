@@ -83,8 +83,17 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
     }
     if (!gained.gain.isSet || gained.gain.channelBuffers == nullptr)
     {
-        peak.input = data.input;
-        peakAnalyser->processBlock(peak, n, channels);
+        if (channels.size() == 2)
+        {
+            // The analyser's passes over a pair (abs of each, then their maximum, in its order) in one.
+            const unsigned long a = *channels.begin(), b = a == channels.first ? channels.last : channels.first;
+            Vec::peakOfTwo(data.input.channelData(a), data.input.channelData(b), e, n);
+        }
+        else
+        {
+            peak.input = data.input;
+            peakAnalyser->processBlock(peak, n, channels);
+        }
         gained.bus.buffer = e;
         if (gained.gain.isSet) gain->processBlock(gained, n, {0, 0, false});
     }

@@ -241,6 +241,16 @@ void AbsKernel(const float* a, float* out, Size n)
     map1(a, out, n, [](auto, auto x) { return hn::Abs(x); });
 }
 
+void PeakOfTwoKernel(const float* a, const float* b, float* out, Size n)
+{
+    map2(a, b, out, n,
+         [](auto, auto x, auto y)
+         {
+             const auto p = hn::Abs(x), q = hn::Abs(y);
+             return hn::IfThenElse(hn::Gt(p, q), p, q);
+         });
+}
+
 void FractionalPartKernel(const float* a, float* out, Size n)
 {
     map1(a, out, n, [](auto, auto x) { return hn::Sub(x, hn::Trunc(x)); });
@@ -2705,6 +2715,7 @@ HWY_EXPORT(ScaleOffsetKernel);
 HWY_EXPORT(DivideByScalarKernel);
 HWY_EXPORT(ScalarDivideByKernel);
 HWY_EXPORT(AbsKernel);
+HWY_EXPORT(PeakOfTwoKernel);
 HWY_EXPORT(FractionalPartKernel);
 HWY_EXPORT(TruncateKernel);
 HWY_EXPORT(RoundToNearestKernel);
@@ -2886,6 +2897,11 @@ void scalarDivideBy(float s, const float* a, float* out, Size n)
 void abs(const float* a, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(AbsKernel)(a, out, n);
+}
+
+void peakOfTwo(const float* a, const float* b, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(PeakOfTwoKernel)(a, b, out, n);
 }
 
 void fractionalPart(const float* a, float* out, Size n)

@@ -55,6 +55,8 @@ void scaleOffset(const float* a, float s, float o, float* out, Size n);         
 void divideByScalar(const float* a, float s, float* out, Size n);                 // a / s
 void scalarDivideBy(float s, const float* a, float* out, Size n);                 // s / a
 void abs(const float* a, float* out, Size n);                                     // |a|
+// The larger magnitude of two channels, as abs of each then maximum(|a|, |b|) give it (NaN included).
+void peakOfTwo(const float* a, const float* b, float* out, Size n);
 void fractionalPart(const float* a, float* out, Size n);  // a - trunc(a): keeps the sign of a
 void clip(const float* a, float low, float high, float* out, Size n);  // low <= out <= high; NaN -> low
 void zeroNonFinite(const float* a, float* out, Size n);  // a, or 0 where a is NaN or infinite

@@ -186,6 +186,15 @@ void abs(const float* a, float* out, Size n)
         out[i] = std::fabs(a[i]);
 }
 
+void peakOfTwo(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = std::fabs(a[i]), y = std::fabs(b[i]);
+        out[i] = x > y ? x : y;
+    }
+}
+
 void fractionalPart(const float* a, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)

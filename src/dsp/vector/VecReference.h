@@ -45,6 +45,7 @@ void scaleOffset(const float* a, float s, float o, float* out, Size n);         
 void divideByScalar(const float* a, float s, float* out, Size n);                 // a / s
 void scalarDivideBy(float s, const float* a, float* out, Size n);                 // s / a
 void abs(const float* a, float* out, Size n);                                     // |a|
+void peakOfTwo(const float* a, const float* b, float* out, Size n);                    // max(|a|, |b|)
 void fractionalPart(const float* a, float* out, Size n);  // a - trunc(a): keeps the sign of a
 void clip(const float* a, float low, float high, float* out, Size n);  // low <= out <= high; NaN -> low
 void offsetScale(const float* a, float o, float s, float* out, Size n);            // (a + o) * s

@@ -196,6 +196,16 @@ const std::vector<ExactCase>& exactCases()
              pick<void (*)(float, V, const Vec::CurvedDepth&, const Vec::RangeMap&, float*, Size)>(
                  v, Vec::moveInRangeByCurvedDepth, Ref::moveInRangeByCurvedDepth)(base, b, depth, Vec::RangeMap{}, o, n);
          }},
+        {"peakOfTwo", [](bool v, V a, V b, float* o, Size n) { (v ? Vec::peakOfTwo : Ref::peakOfTwo)(a, b, o, n); }},
+        // The reference's one pass against the passes it stands for: abs of each, then the maximum.
+        {"peakOfTwo is abs then maximum", [](bool v, V a, V b, float* o, Size n)
+         {
+             if (v) return Ref::peakOfTwo(a, b, o, n);
+             std::vector<float> w(n);
+             Ref::abs(b, w.data(), n);
+             Ref::abs(a, o, n);
+             Ref::maximum(o, w.data(), o, n);
+         }},
         {"zeroNonFinite",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::zeroNonFinite : Ref::zeroNonFinite)(a, o, n); }},
         {"thresholdSign", [](bool v, V a, V, float* o, Size n)
