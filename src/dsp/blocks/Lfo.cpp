@@ -56,6 +56,13 @@ Lfo::Lfo()
     addProcessBlock(randomOscillator);
     addProcessBlock(smoother);
     addProcessBlock(lowPass);
+    shaped.phaseGiven = true;
+    shaped.pulseWidth = 0.5f;
+    filtered.frequency.value = 1000.0f;
+    filtered.frequency.isSet = true;
+    filtered.resonance.value = -3.0f;
+    filtered.resonance.isSet = true;
+    filtered.gain.isSet = true;
 }
 
 void Lfo::init(unsigned long channels, float rate)
@@ -96,11 +103,11 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     const Range<unsigned long> run =
         data.bus.channelBuffers != nullptr ? channels : Range<unsigned long>{0, 0};
 
-    PhasorData phases;
     phases.bus = data.bus;
     static_cast<BlockParameterBase&>(phases.timeOffset) = data.timeOffset;
     static_cast<BlockParameterBase&>(phases.curve) = data.curve;
     static_cast<BlockParameterBase&>(phases.reset) = data.reset;
+    static_cast<BlockParameterBase&>(phases.phaseShift) = BlockParameterBase{};
 
     // Phase spread: channel c is shifted by frac(p (c - 0.5) + 1), so a stereo pair sits at -p/2 and +p/2.
     WorkArrayBuf<float> spread(this);
@@ -148,6 +155,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         // One rate per channel for the block, summed as the buffers of it they once were: the same rate in
         // every channel is one held value.
         WorkArrayBuf<float> rates(this);
+        static_cast<BlockParameterBase&>(phases.frequency) = BlockParameterBase{};
         const double bpm = musicalContext != nullptr ? currentMusicalContext()->bpm : 120.0;
         bool alike = true;
         float common = 0.0f;
@@ -176,10 +184,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     const int mode = randomMode.load();
     if (mode == Periodic)
     {
-        OscillatorData shaped;
         shaped.bus = data.bus;
-        shaped.phaseGiven = true;
-        shaped.pulseWidth = 0.5f;
         shaped.copyFirstChannel = !data.phase.isSet;
         shaped.phasesShared = phasor->channelsWereShared();
         oscillator->processBlock(shaped, n, run);
@@ -215,13 +220,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
 
     if (lowPassEnabled)
     {
-        BiquadFilterData filtered;
         filtered.bus = data.bus;
-        filtered.frequency.value = 1000.0f;
-        filtered.frequency.isSet = true;
-        filtered.resonance.value = -3.0f;
-        filtered.resonance.isSet = true;
-        filtered.gain.isSet = true;
         // Settled at its one setting from the first block on: the remembered pass.
         if (!lowPass->processSettled(filtered, n, run, lowPassPass)) lowPass->processBlock(filtered, n, run);
     }

@@ -74,6 +74,10 @@ private:
     std::shared_ptr<BufferRamper> smoother;
     std::shared_ptr<BiquadFilter> lowPass;
     BiquadFilter::SettledStereo lowPassPass;
+    // Audio thread: the children's records, built once; each block sets what it hands them.
+    PhasorData phases;
+    OscillatorData shaped;
+    BiquadFilterData filtered;
     // While the smoothing time holds at 0 the smoother would only hand each block on and take its last sample
     // as its state: that sample is kept per channel (audio thread) and handed over before it next smooths.
     std::vector<float> bypassedLast;

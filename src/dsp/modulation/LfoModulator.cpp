@@ -10,12 +10,18 @@ namespace
 constexpr unsigned kShapeOfWaveform[] = {Oscillator::Cosine, Oscillator::Triangle, Oscillator::RisingSaw,
                                          Oscillator::FallingSaw, Oscillator::Square};
 constexpr int kFirstRandomWaveform = 5;
+// The record's optional inputs in the order of the inputs resolved.
+constexpr BlockParameter<Requirement::Optional> LfoData::*kTargets[] = {
+    &LfoData::freeRate, &LfoData::syncRate, &LfoData::phase,  &LfoData::timeOffset,
+    &LfoData::offset,   &LfoData::curve,    &LfoData::smooth, &LfoData::reset};
 } // namespace
 
 LfoModulator::LfoModulator(std::string modulatorName, LfoModulatorParameters lfoParameters)
     : Modulator(std::move(modulatorName)), parameters(lfoParameters)
 {
     lfos.push_back(makeLfo());
+    // The phasor sums a buffer of rates but ramps by a constant one: a settled rate is summed as its buffer was.
+    record.freeRateSummed = true;
     id = parameters.visualizer;
     value.displayMin = 0.0f;
     value.displayMax = 1.0f;
@@ -38,17 +44,14 @@ void LfoModulator::resolveParameters()
 
 void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
 {
-    LfoData l;
-    l.bus = data.output;
-    BlockParameterBase* targets[kInputs] = {&l.freeRate, &l.syncRate, &l.phase,  &l.timeOffset,
-                                            &l.offset,   &l.curve,    &l.smooth, &l.reset};
+    static_assert(std::size(kTargets) == kInputs);
+    record.bus = data.output;
     for (std::size_t i = 0; i < kInputs; ++i)
-        if (inputs[i] != nullptr) ParameterBinding::bind(*targets[i], *inputs[i], voiceIndex, parameterBufferOffset);
-    // The phasor sums a buffer of rates but ramps by a constant one: a settled rate is summed as its buffer was.
-    l.freeRateSummed = true;
+        if (inputs[i] != nullptr)
+            ParameterBinding::bind(record.*kTargets[i], *inputs[i], voiceIndex, parameterBufferOffset);
 
     Lfo& lfo = *lfos.at(perVoiceEnabled.load() ? voiceIndex : 0);
-    lfo.processBlock(l, n, outputRange(data, channels));
+    lfo.processBlock(record, n, outputRange(data, channels));
 }
 
 std::shared_ptr<Lfo> LfoModulator::makeLfo()

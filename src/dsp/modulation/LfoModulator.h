@@ -45,5 +45,7 @@ private:
     std::vector<std::shared_ptr<Lfo>> lfos;
     LfoModulatorParameters parameters;
     std::array<Parameter*, kInputs> inputs{};
+    // Audio thread: the LFO's record, built once; every block binds the same inputs afresh.
+    LfoData record;
 };
 } // namespace Korvel::DSP
