@@ -3,17 +3,10 @@
 #include "dsp/framework/BlockBus.h"
 #include "dsp/framework/ParameterListUser.h"
 #include "dsp/framework/ProcessBlock.h"
+#include "effect/engine/ValuesGeneration.h"
 
 #include <atomic>
 #include <cstdint>
-
-// The core's values generation as the chain last heard it, for the block its chunks come from (see
-// DSPCore::getValuesGeneration). Unknown, it says nothing.
-struct ValuesGeneration
-{
-    std::uint64_t count = 0;
-    bool known = false;
-};
 
 // One effect of the feedback chain: switched on and off from the parameter thread, reads its settings from
 // the product's parameters and runs its wrapped blocks in place on the chain's bus.
