@@ -1,5 +1,6 @@
 #include "dsp/framework/PagedBuffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -11,6 +12,18 @@ namespace Korvel::DSP
 {
 namespace
 {
+// Writes every page from this thread without changing a sample: an atomic or of zero cannot lose a sample
+// the audio thread stores meanwhile. Under a hypervisor's shadow paging (or where nothing populated the
+// pages) a page's first write from user space costs microseconds, which would otherwise fall on the
+// audio thread, a page per 1024 samples, until the store has gone round once.
+void touchPages(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kStride = 4096;
+    auto* bytesAt = static_cast<unsigned char*>(data);
+    for (std::size_t at = 0; at < bytes; at += kStride)
+        __atomic_fetch_or(reinterpret_cast<std::uint32_t*>(bytesAt + at), 0u, __ATOMIC_RELAXED);
+}
+
 #if VELTO_HAS_MMAP
 void* reservePages(std::size_t bytes)
 {
@@ -23,15 +36,15 @@ void releasePages(void* data, std::size_t bytes)
     if (data != nullptr) munmap(data, bytes);
 }
 
-bool populate(void* data, std::size_t bytes)
+void populate(void* data, std::size_t bytes)
 {
+    // Backs the whole run in one call where the kernel can; the touch below does it page by page where not.
 #if defined(MADV_POPULATE_WRITE)
-    if (madvise(data, bytes, MADV_POPULATE_WRITE) == 0) return true;
-#endif
-    // Without it (older kernels, other systems) the first write of each page backs it.
+    madvise(data, bytes, MADV_POPULATE_WRITE);
+#else
     (void)data;
     (void)bytes;
-    return false;
+#endif
 }
 #endif
 } // namespace
@@ -61,12 +74,11 @@ template <typename T>
 bool PagedBuffer<T>::commitPages(void* data, std::size_t bytes)
 {
 #if VELTO_HAS_MMAP
-    return populate(data, bytes);
-#else
-    (void)data;
-    (void)bytes;
-    return true; // calloc's memory is the process's already
+    populate(data, bytes);
 #endif
+    // A large calloc is fresh pages too.
+    touchPages(data, bytes);
+    return true;
 }
 
 template class PagedBuffer<float>;

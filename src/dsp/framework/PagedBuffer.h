@@ -31,8 +31,8 @@ public:
         bytes = wanted;
     }
 
-    // Any thread but the audio thread: backs every page with memory now, leaving the contents alone (the
-    // audio thread may be writing them meanwhile). Returns false where the system cannot.
+    // Any thread but the audio thread: backs every page with memory and writes it once from user space now,
+    // leaving the contents alone (the audio thread may be writing them meanwhile). False when empty.
     bool commit() const { return data != nullptr && commitPages(data, bytes); }
 
     T* data = nullptr;
