@@ -26,23 +26,23 @@ public:
 
     void clearBadStateValue() override
     {
-        input.data[0] = keep(input.data[0]);
-        input.data[1] = keep(input.data[1]);
-        output.data[0] = keep(output.data[0]);
-        output.data[1] = keep(output.data[1]);
+        input.data[0] = kept(input.data[0]);
+        input.data[1] = kept(input.data[1]);
+        output.data[0] = kept(output.data[0]);
+        output.data[1] = kept(output.data[1]);
     }
 
-    const unsigned long size;
-    Buffer<T> input;
-    Buffer<T> output;
-
-private:
-    // Judged in single precision; a double survivor is stored rounded to single precision.
-    static T keep(T x)
+    // One history value as clearBadStateValue leaves it: judged in single precision; a double survivor is
+    // stored rounded to single precision.
+    static T kept(T x)
     {
         const float v = static_cast<float>(x);
         const float m = std::fabs(v);
         return (m > 1.0e-15f && m < 1.0e15f) ? static_cast<T>(v) : T(0);
     }
+
+    const unsigned long size;
+    Buffer<T> input;
+    Buffer<T> output;
 };
 } // namespace Korvel::DSP

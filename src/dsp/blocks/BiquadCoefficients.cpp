@@ -3,6 +3,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Korvel::DSP
@@ -22,17 +23,53 @@ void BiquadCoefficients::calculateParams(const BiquadData& settings)
     sampleRate = settings.sampleRate;
 }
 
+void BiquadCoefficients::calculateParams(const BiquadData& settings, const BiquadCoefficients& alike)
+{
+    current = settings;
+    if (settings.matches(computed)) return;
+    computed = settings;
+    // Matching settings design the same coefficients (calculateParams itself keeps them on a match).
+    if (settings.matches(alike.computed))
+    {
+        b0 = alike.b0;
+        b1 = alike.b1;
+        b2 = alike.b2;
+        a1 = alike.a1;
+        a2 = alike.a2;
+    }
+    else
+        design(settings);
+    sampleRate = settings.sampleRate;
+}
+
 void BiquadCoefficients::design(const BiquadData& s)
 {
-    const double k = std::tan(kPi * static_cast<double>(s.frequency) / s.sampleRate);
-    const double q = Vec::exp10(0.05 * static_cast<double>(s.resonance));
-    const double kq = k / q;
+    const std::uint32_t frequencyBits = std::bit_cast<std::uint32_t>(s.frequency);
+    if (!warpedKnown || frequencyBits != warpedFrequency ||
+        std::bit_cast<std::uint64_t>(s.sampleRate) != std::bit_cast<std::uint64_t>(warpedRate))
+    {
+        warped = std::tan(kPi * static_cast<double>(s.frequency) / s.sampleRate);
+        warpedFrequency = frequencyBits;
+        warpedRate = s.sampleRate;
+        warpedKnown = true;
+    }
+    const std::uint32_t resonanceBits = std::bit_cast<std::uint32_t>(s.resonance);
+    if (!qualityKnown || resonanceBits != qualityResonance)
+    {
+        quality = Vec::exp10(0.05 * static_cast<double>(s.resonance));
+        qualityResonance = resonanceBits;
+        qualityKnown = true;
+    }
+    const double k = warped;
+    const double kq = k / quality;
     const double k2 = k * k;
     // `gain >= 0` is false for NaN, which therefore takes the cut branch.
     const bool boost = s.gain >= 0.0f;
-    const double v = Vec::exp10(std::fabs(static_cast<double>(s.gain)) / 20.0);
+    // Only the peak and the shelves use the gain.
+    const bool gained = s.type == Peak || s.type == LowShelf || s.type == HighShelf;
+    const double v = gained ? Vec::exp10(std::fabs(static_cast<double>(s.gain)) / 20.0) : 0.0;
     const double p = kSqrt2 * kq;
-    const double r = std::sqrt(2.0 * v) * kq;
+    const double r = gained ? std::sqrt(2.0 * v) * kq : 0.0;
 
     double n = 0.0;
     switch (s.type)

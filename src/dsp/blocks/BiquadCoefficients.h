@@ -3,6 +3,8 @@
 #include "dsp/blocks/BiquadData.h"
 #include "dsp/framework/Buffer.h"
 
+#include <cstdint>
+
 namespace Korvel::DSP
 {
 // The five coefficients of a normalised biquad (a0 = 1) designed from a BiquadData, and their
@@ -20,6 +22,8 @@ public:
 
     // Stores `settings` as `current` and redesigns unless they match the last design.
     void calculateParams(const BiquadData& settings);
+    // The same, taking `alike`'s coefficients where its last design was made from settings that match.
+    void calculateParams(const BiquadData& settings, const BiquadCoefficients& alike);
 
     // magnitudes[i] *= |H(frequencies[i])| at `sampleRate`. Fill `magnitudes` with 1 first for the
     // response itself, or keep earlier products to accumulate a cascade. Any count works: long lists
@@ -44,6 +48,16 @@ public:
 
 private:
     void design(const BiquadData& settings);
+
+    // The last design's tan(pi f / rate) and Q, kept with the bits they came from: a modulated setting
+    // mostly moves one of them, and the other's libm call would give the same again.
+    std::uint32_t warpedFrequency = 0;
+    double warpedRate = 0.0;
+    double warped = 0.0;
+    bool warpedKnown = false;
+    std::uint32_t qualityResonance = 0;
+    double quality = 0.0;
+    bool qualityKnown = false;
 
     // Only the response calculation uses these, so sets that never draw a curve never allocate them.
     Buffer<double> scratch[6];

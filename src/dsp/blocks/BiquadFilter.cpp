@@ -137,16 +137,15 @@ BiquadFilterType BiquadFilter::getType(unsigned long) const
     return type.load(std::memory_order_relaxed);
 }
 
-void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels)
+unsigned long BiquadFilter::subBlockLength(const BiquadFilterData& data, Range<unsigned long> channels) const
 {
     // Frequency and resonance given as buffers are read every update interval. Otherwise one coefficient
     // set serves the block (the gain never splits it), unless constant settings find a channel still
     // gliding to its frequency: each update moves it by at most a tenth, every update interval.
-    takeBackHistories();
-    const float highest = sampleRate / 2.0999999f;
-    const BiquadFilterType filterType = type.load(std::memory_order_relaxed);
     bool varying = !data.frequency.isConstant() && !data.resonance.isConstant();
     if (data.frequency.isConstant() && data.resonance.isConstant() && enabled.load(std::memory_order_relaxed))
+    {
+        const float highest = sampleRate / 2.0999999f;
         for (unsigned long c : channels)
         {
             const float f = data.frequency.value;
@@ -156,7 +155,45 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
                 (target < current / 1.1f || std::min(current * 1.1f, target) != target))
                 varying = true;
         }
-    const unsigned long length = varying ? std::min(updateInterval, stateLength) : stateLength;
+    }
+    return varying ? std::min(updateInterval, stateLength) : stateLength;
+}
+
+void BiquadFilter::follow(const BiquadFilterData& data, unsigned long c, unsigned long o,
+                          BiquadFilterType filterType, const ChannelData* alike)
+{
+    const float highest = sampleRate / 2.0999999f;
+    float f = readAt(data.frequency, c, o);
+    const float r = readAt(data.resonance, c, o);
+    const float g = readAt(data.gain, c, o);
+    f = std::isnan(f) ? highest : std::min(std::max(f, 10.0f), highest);
+
+    ChannelData& ch = *channelData.at(c);
+    if (!ch.dirty && f == ch.frequency && r == ch.resonance && g == ch.gain && ch.type == filterType) return;
+    if (ch.frequency > 0.0f)
+    {
+        const float lowest = ch.frequency / 1.1f;
+        f = f < lowest ? lowest : std::min(ch.frequency * 1.1f, f);
+    }
+    const BiquadData settings(f, r, g, filterType, static_cast<double>(sampleRate));
+    if (alike != nullptr)
+        ch.coefficients.calculateParams(settings, alike->coefficients);
+    else
+        ch.coefficients.calculateParams(settings);
+    displayChannels[c]->publish(settings);
+    ch.frequency = f;
+    ch.resonance = r;
+    ch.gain = g;
+    ch.type = filterType;
+    ch.dirty = false;
+    ++designs;
+}
+
+void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<unsigned long> channels)
+{
+    takeBackHistories();
+    const BiquadFilterType filterType = type.load(std::memory_order_relaxed);
+    const unsigned long length = subBlockLength(data, channels);
     double coefficients[2][5];
 
     for (unsigned long o = 0; o < n; o += length)
@@ -165,34 +202,15 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
         bool held = false;
         float* heldAudio = nullptr;
         unsigned long heldChannel = 0;
+        // The channel before in this sub-block: channels set alike share its design.
+        const ChannelData* previous = nullptr;
         for (unsigned long c : channels)
         {
-            float f = readAt(data.frequency, c, o);
-            const float r = readAt(data.resonance, c, o);
-            const float g = readAt(data.gain, c, o);
-            f = std::isnan(f) ? highest : std::min(std::max(f, 10.0f), highest);
-
             if (!enabled.load(std::memory_order_relaxed)) continue;
 
-            ChannelData& ch = *channelData.at(c);
-            if (ch.dirty || f != ch.frequency || r != ch.resonance || g != ch.gain || ch.type != filterType)
-            {
-                if (ch.frequency > 0.0f)
-                {
-                    const float lowest = ch.frequency / 1.1f;
-                    f = f < lowest ? lowest : std::min(ch.frequency * 1.1f, f);
-                }
-                const BiquadData settings(f, r, g, filterType, static_cast<double>(sampleRate));
-                ch.coefficients.calculateParams(settings);
-                displayChannels[c]->publish(settings);
-                ch.frequency = f;
-                ch.resonance = r;
-                ch.gain = g;
-                ch.type = filterType;
-                ch.dirty = false;
-                ++designs;
-            }
-            ch.coefficients.getCoefficients(coefficients[held ? 1 : 0]);
+            follow(data, c, o, filterType, previous);
+            previous = channelData[c].get();
+            previous->coefficients.getCoefficients(coefficients[held ? 1 : 0]);
 
             // Channels two at a time in the lanes of one pass; channels sharing one buffer run one after the
             // other, as two calls would run them.
@@ -216,6 +234,92 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
         }
         if (held) runStages(heldAudio, heldChannel, coefficients[0], m);
     }
+}
+
+bool BiquadFilter::processSeries(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
+                                 BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels)
+{
+    if (n == 0 || &first == &second || channels.size() != 2 || channels.reversed || first.stageCount != 1 ||
+        second.stageCount != 1 || !first.enabled.load(std::memory_order_relaxed) ||
+        !second.enabled.load(std::memory_order_relaxed))
+        return false;
+    const unsigned long lanes[2] = {channels.first, channels.last};
+    BiquadFilter* const filters[2] = {&first, &second};
+    for (BiquadFilter* filter : filters)
+        if (lanes[1] >= filter->channelData.size() || lanes[1] >= filter->states.size()) return false;
+    float* const x0 = firstData.bus.channelData(lanes[0]);
+    float* const x1 = firstData.bus.channelData(lanes[1]);
+    if (x0 == nullptr || x1 == nullptr || x0 == x1 || secondData.bus.channelData(lanes[0]) != x0 ||
+        secondData.bus.channelData(lanes[1]) != x1)
+        return false;
+
+    first.takeBackHistories();
+    second.takeBackHistories();
+    const BiquadFilterData* const records[2] = {&firstData, &secondData};
+    BiquadFilterType types[2];
+    unsigned long lengths[2];
+    for (int s = 0; s < 2; ++s)
+    {
+        types[s] = filters[s]->type.load(std::memory_order_relaxed);
+        lengths[s] = filters[s]->subBlockLength(*records[s], channels);
+    }
+    // The layout Vec::biquadPairStereo takes: entry j of section s on lane i at (5 s + j) * 2 + i, history
+    // (4 s + j) * 2 + i.
+    double coefficients[20], history[16];
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            const AccelerateBiquadState<double>& state = *filters[s]->states[lanes[i]];
+            history[(4 * s + 0) * 2 + i] = state.input.data[0];
+            history[(4 * s + 1) * 2 + i] = state.input.data[1];
+            history[(4 * s + 2) * 2 + i] = state.output.data[0];
+            history[(4 * s + 3) * 2 + i] = state.output.data[1];
+        }
+    // Stretches end where either filter's sub-block ends: each recomputes at the start of its own, and
+    // keeps its histories as a sub-block leaves them at the end of its own.
+    for (unsigned long o = 0; o < n;)
+    {
+        unsigned long end = n;
+        for (int s = 0; s < 2; ++s)
+        {
+            BiquadFilter& filter = *filters[s];
+            if (o % lengths[s] == 0)
+            {
+                filter.follow(*records[s], lanes[0], o, types[s]);
+                filter.follow(*records[s], lanes[1], o, types[s], filter.channelData[lanes[0]].get());
+                double set[5];
+                for (int i = 0; i < 2; ++i)
+                {
+                    filter.channelData[lanes[i]]->coefficients.getCoefficients(set);
+                    for (int j = 0; j < 5; ++j)
+                        coefficients[(5 * s + j) * 2 + i] = set[j];
+                }
+            }
+            end = std::min(end, (o / lengths[s] + 1) * lengths[s]);
+        }
+        const bool keeps[2] = {end == n || end % lengths[0] == 0, end == n || end % lengths[1] == 0};
+        if (keeps[0] && keeps[1])
+            Vec::biquadPairStereoKept(x0 + o, x1 + o, coefficients, history, end - o);
+        else
+        {
+            Vec::biquadPairStereo(x0 + o, x1 + o, coefficients, history, end - o);
+            for (int s = 0; s < 2; ++s)
+                if (keeps[s])
+                    for (int k = 8 * s; k < 8 * s + 8; ++k)
+                        history[k] = AccelerateBiquadState<double>::kept(history[k]);
+        }
+        o = end;
+    }
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+        {
+            AccelerateBiquadState<double>& state = *filters[s]->states[lanes[i]];
+            state.input.data[0] = history[(4 * s + 0) * 2 + i];
+            state.input.data[1] = history[(4 * s + 1) * 2 + i];
+            state.output.data[0] = history[(4 * s + 2) * 2 + i];
+            state.output.data[1] = history[(4 * s + 3) * 2 + i];
+        }
+    return true;
 }
 
 void BiquadFilter::runStages(float* audio, unsigned long c, const double (&coefficients)[5], unsigned long m)

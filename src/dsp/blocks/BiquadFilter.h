@@ -125,6 +125,13 @@ public:
     static bool processRememberedPair(BiquadFilter& first, BiquadFilter& second, float* x0, float* x1,
                                       unsigned long n, Range<unsigned long> channels, SettledPair& memo);
 
+    // Audio thread: `first`'s processBlock over the bus, then `second`'s over what it left, to the bit, but
+    // both in one pass (two channels on two buffers, one in each lane of a vector) over each stretch in which
+    // neither recomputes its coefficients, whatever settings each follows. Only when both are single-stage
+    // and enabled and run on the same buffers; otherwise returns false, having done nothing.
+    static bool processSeries(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
+                              BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels);
+
     // Audio thread: processBlock on two channels on two buffers, to the bit, when the filter is single-stage,
     // enabled and settled at the constant settings given and the block fits its histories' sub-block; otherwise
     // returns false, having done nothing. `memo` remembers the pass for the next call.
@@ -174,6 +181,14 @@ private:
     };
 
     void recreateStates();
+    // Samples between recomputations in processBlock for these settings: the update interval while they
+    // move (or a channel still glides to a constant frequency), else the histories' whole length.
+    unsigned long subBlockLength(const BiquadFilterData& data, Range<unsigned long> channels) const;
+    // Channel c follows the settings read at sample o (the step limit, the design and its report), unless it
+    // holds them already. `alike`, where given, is another channel that followed its own this sub-block: its
+    // design serves c when made from the same settings.
+    void follow(const BiquadFilterData& data, unsigned long c, unsigned long o, BiquadFilterType filterType,
+                const ChannelData* alike = nullptr);
     // Whether processBlock would run these settings with the coefficients it holds, in one sub-block
     // (enabled, constant settings, no recomputation due).
     bool isSettledAt(const BiquadFilterData& data, Range<unsigned long> channels) const;

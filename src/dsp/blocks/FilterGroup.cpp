@@ -39,8 +39,20 @@ void FilterGroup::processSeries(FilterGroupData& data, unsigned long n)
         record.bus.buffer = data.bus.buffer;
         record.bus.channelBuffers = data.bus.channelBuffers;
         record.bus.offset = data.bus.offset;
-        filters[i]->processBlock(record, n, filters[i]->getDefaultChannelRange(record));
     }
+    // Two filters on a stereo bus (the input filters): both in one pass where they can.
+    if (count == 2)
+    {
+        const Range<unsigned long> channels = filters[0]->getDefaultChannelRange(data.filterData[0]);
+        const Range<unsigned long> second = filters[1]->getDefaultChannelRange(data.filterData[1]);
+        if (channels.first == second.first && channels.last == second.last &&
+            BiquadFilter::processSeries(*filters[0], data.filterData[0], *filters[1], data.filterData[1], n,
+                                        channels))
+            return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->processBlock(data.filterData[i], n,
+                                 filters[i]->getDefaultChannelRange(data.filterData[i]));
 }
 
 void FilterGroup::processParallel(FilterGroupData& data, unsigned long n, Range<unsigned long> channels)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace Korvel::DSP;
@@ -124,6 +125,66 @@ TEST(BiquadCoefficients, ANaNGainCutsAndTheDesignOnlyRunsForNewSettings)
     EXPECT_NE(set.b0, 42.0);
     EXPECT_EQ(set.current.frequency, 1001.0f);
     EXPECT_EQ(set.computed.frequency, 1001.0f);
+}
+
+TEST(BiquadCoefficients, EachDesignOfASequenceIsWhatAFreshSetDesigns)
+{
+    // A set keeps parts of its last design that one setting does not move; whatever moves, and whatever
+    // another set that matches hands over, the coefficients must be those of a fresh design, to the bit.
+    const float nan = std::nanf("");
+    const BiquadData steps[] = {
+        {1000.0f, -3.0f, 0.0f, LowPass, 48000.0},
+        {1000.0f, 6.0f, 0.0f, LowPass, 48000.0},
+        {2000.0f, 6.0f, 0.0f, LowPass, 48000.0},
+        {2000.0f, 6.0f, 0.0f, LowPass, 44100.0},
+        {2000.0f, 6.0f, 0.0f, HighPass, 44100.0},
+        {2000.0f, 6.0f, 9.0f, Peak, 44100.0},
+        {2000.0f, 6.0f, -9.0f, Peak, 44100.0},
+        {2000.0f, -2.0f, -9.0f, LowShelf, 44100.0},
+        {500.0f, -2.0f, 4.0f, HighShelf, 44100.0},
+        {500.0f, -2.0f, 4.0f, BandPass, 44100.0},
+        // Zeros of either sign design apart; each step differs from the one before by a setting that counts.
+        {-0.0f, -2.0f, 4.0f, BandPass, 44100.0},
+        {0.0f, 1.0f, 4.0f, BandPass, 44100.0},
+        {0.0f, -0.0f, 4.0f, BandPass, 44100.0},
+        {-0.0f, 0.0f, 4.0f, Notch, 44100.0},
+        {nan, -0.0f, 4.0f, Notch, 44100.0},
+        {300.0f, nan, 4.0f, AllPass, 44100.0},
+        {300.0f, 1.0f, nan, HighShelf, 44100.0},
+        {300.0f, 1.0f, 0.0f, static_cast<BiquadFilterType>(9), 44100.0},
+        {300.0f, 1.0f, 0.0f, LowPass, 44100.0},
+    };
+    const auto same = [](const BiquadCoefficients& a, const BiquadCoefficients& b)
+    {
+        const double x[5] = {a.b0, a.b1, a.b2, a.a1, a.a2};
+        const double y[5] = {b.b0, b.b1, b.b2, b.a1, b.a2};
+        return std::memcmp(x, y, sizeof(x)) == 0;
+    };
+    BiquadCoefficients walking, following, other;
+    for (const BiquadData& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.frequency << " Hz, " << step.resonance << " dB, gain "
+                                        << step.gain << ", type " << step.type << ", " << step.sampleRate);
+        BiquadCoefficients fresh;
+        fresh.calculateParams(step);
+        walking.calculateParams(step);
+        EXPECT_TRUE(same(walking, fresh));
+        // Taking a matching set's design, or designing its own beside one that does not match.
+        following.calculateParams(step, walking);
+        EXPECT_TRUE(same(following, fresh));
+        other.calculateParams(step, designed(fresh, LowPass, 123.0f, 4.0f, 0.0f));
+        EXPECT_TRUE(same(other, walking));
+        EXPECT_EQ(other.sampleRate, step.sampleRate);
+    }
+
+    // The match is what calculateParams itself trusts: the matching set's coefficients are taken as they are.
+    BiquadCoefficients source, taker;
+    designed(source, LowPass, 700.0f, 1.0f, 0.0f);
+    source.b0 = 42.0;
+    taker.calculateParams(BiquadData(700.0f, 1.0f, 0.0f, LowPass, 44100.0), source);
+    EXPECT_EQ(taker.b0, 42.0);
+    taker.calculateParams(BiquadData(701.0f, 1.0f, 0.0f, LowPass, 44100.0), source);
+    EXPECT_NE(taker.b0, 42.0);
 }
 
 TEST(BiquadCoefficients, ResponsesAccumulateAndLongListsRunInChunks)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace Korvel;
@@ -81,6 +83,169 @@ TEST(FilterGroup, SeriesIsSampleExactAgainstTwoFiltersInARow)
         rig.runAlone(*rig.high, rig.data.filterData[0], alone, 512);
         rig.runAlone(*rig.low, rig.data.filterData[1], alone, 512);
         ASSERT_EQ(grouped.data, alone.data) << "block " << block;
+    }
+}
+
+namespace
+{
+// What one setting of a filter is handed, block by block: a constant (which may jump between blocks), or a
+// buffer shared by the channels or one per channel (alike or apart).
+enum class Feed
+{
+    Constant,
+    Jumping,
+    Shared,
+    PerChannel,
+    PerChannelAlike,
+    SharedWithNaN
+};
+
+// Settings around `centre` moving by up to `spread` (in units of the setting) over the signal's length.
+TestParameter feed(Feed kind, float centre, float spread, unsigned long block)
+{
+    const auto moving = [&](double phase)
+    {
+        std::vector<float> v(kPoolBufferSize);
+        for (unsigned long i = 0; i < v.size(); ++i)
+            v[i] = centre + spread * static_cast<float>(std::sin(phase + 0.0021 * static_cast<double>(i)));
+        return v;
+    };
+    switch (kind)
+    {
+    case Feed::Constant: return TestParameter::constant(centre);
+    case Feed::Jumping: return TestParameter::constant(block % 2 == 0 ? centre : centre + spread);
+    case Feed::Shared: return TestParameter::shared(moving(0.3));
+    case Feed::PerChannel: return TestParameter::perChannel({moving(0.3), moving(1.9)});
+    case Feed::PerChannelAlike: return TestParameter::perChannel({moving(0.7), moving(0.7)});
+    case Feed::SharedWithNaN:
+    {
+        auto v = moving(1.1);
+        v[70] = std::nanf("");
+        return TestParameter::shared(v);
+    }
+    }
+    return TestParameter::constant(centre);
+}
+} // namespace
+
+TEST(FilterGroup, SeriesFollowsItsSettingsAsTwoFiltersInARow)
+{
+    // The series group runs both filters in one pass wherever it can, each still recomputing where its own
+    // sub-blocks start (every update interval while modulated, once a block while constant, each update
+    // while a jump glides) and keeping its histories where they end. Every way of handing the settings, alone
+    // and mixed, over blocks that do and do not fill whole sub-blocks, must play what the two filters play
+    // one after the other, and leave them as those do.
+    const struct
+    {
+        const char* name;
+        Feed highFrequency, highResonance, lowFrequency, lowResonance;
+        bool highOn = true;
+    } rows[] = {
+        {"both constant", Feed::Constant, Feed::Constant, Feed::Constant, Feed::Constant},
+        {"low-pass modulated per channel", Feed::Constant, Feed::Constant, Feed::Shared, Feed::PerChannel},
+        {"high-pass modulated", Feed::Shared, Feed::Shared, Feed::Constant, Feed::Constant},
+        {"both modulated", Feed::PerChannel, Feed::Shared, Feed::Shared, Feed::PerChannel},
+        {"channels alike", Feed::PerChannelAlike, Feed::PerChannelAlike, Feed::Shared, Feed::PerChannelAlike},
+        {"only the resonance a buffer", Feed::Constant, Feed::Shared, Feed::Constant, Feed::PerChannel},
+        {"high-pass gliding after jumps", Feed::Jumping, Feed::Constant, Feed::Shared, Feed::Shared},
+        {"both gliding", Feed::Jumping, Feed::Jumping, Feed::Jumping, Feed::Constant},
+        {"a NaN in a sub-block", Feed::SharedWithNaN, Feed::Shared, Feed::Constant, Feed::Constant},
+        {"high-pass switched off", Feed::Shared, Feed::Shared, Feed::Shared, Feed::PerChannel, false},
+    };
+    const unsigned long blocks[] = {512, 64, 100, 37, 1, 300, 64, 512};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GroupRig rig;
+        rig.group->getFilters()[0]->setEnabled(row.highOn);
+        rig.high->setEnabled(row.highOn);
+        unsigned long at = 0;
+        for (std::size_t b = 0; b < std::size(blocks); ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << b);
+            const unsigned long n = blocks[b];
+            TestParameter settingsFed[4] = {feed(row.highFrequency, 300.0f, 250.0f, b),
+                                            feed(row.highResonance, 3.0f, 9.0f, b),
+                                            feed(row.lowFrequency, 4000.0f, 3000.0f, b),
+                                            feed(row.lowResonance, -3.0f, 12.0f, b)};
+            // Each block reads the settings further on, as the engine's blocks do.
+            const unsigned long offset = at % (kPoolBufferSize - 512);
+            settingsFed[0].bind(rig.data.filterData[0].frequency, offset);
+            settingsFed[1].bind(rig.data.filterData[0].resonance, offset);
+            settingsFed[2].bind(rig.data.filterData[1].frequency, offset);
+            settingsFed[3].bind(rig.data.filterData[1].resonance, offset);
+            at += n;
+
+            TestAudio grouped = noise(static_cast<std::uint32_t>(20 + b));
+            TestAudio alone = noise(static_cast<std::uint32_t>(20 + b));
+            // Now and then a peak that drives the histories where they are cleaned.
+            if (b == 2) grouped.data[1][5] = alone.data[1][5] = 1e30f;
+            rig.data.bus = grouped.bus();
+            const auto body = [&] { rig.group->processBlock(rig.data, n, {0, 1, false}); };
+            EXPECT_EQ(rig.kit.runBlockCountingAllocations(n, body), 0u);
+            rig.runAlone(*rig.high, rig.data.filterData[0], alone, n);
+            rig.runAlone(*rig.low, rig.data.filterData[1], alone, n);
+            ASSERT_EQ(grouped.data, alone.data);
+            for (unsigned long c = 0; c < 2; ++c)
+            {
+                const auto& groupedHigh = rig.group->getFilters()[0]->getChannelData(c);
+                const auto& groupedLow = rig.group->getFilters()[1]->getChannelData(c);
+                EXPECT_EQ(groupedHigh.frequency, rig.high->getChannelData(c).frequency);
+                EXPECT_EQ(groupedHigh.coefficients.a1, rig.high->getChannelData(c).coefficients.a1);
+                EXPECT_EQ(groupedLow.frequency, rig.low->getChannelData(c).frequency);
+                EXPECT_EQ(groupedLow.coefficients.a1, rig.low->getChannelData(c).coefficients.a1);
+            }
+        }
+        // The displays heard of the same settings.
+        for (unsigned long c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ(rig.group->getFilters()[0]->testChannelChanged(c), rig.high->testChannelChanged(c));
+            EXPECT_EQ(rig.group->getFilters()[1]->testChannelChanged(c), rig.low->testChannelChanged(c));
+        }
+    }
+}
+
+TEST(FilterGroup, SeriesOnOneChannelOrOneBufferPlaysAsTwoFiltersInARow)
+{
+    // The pass over both filters takes two channels on two buffers; a mono group, and two channels on one
+    // buffer (which the filters run one after the other), keep the filters' own calls.
+    for (const bool oneBuffer : {false, true})
+    {
+        SCOPED_TRACE(oneBuffer ? "two channels on one buffer" : "mono");
+        GroupRig rig;
+        if (!oneBuffer)
+        {
+            rig.kit.prepare(1, kRate);
+            rig.highKit.prepare(1, kRate);
+            rig.lowKit.prepare(1, kRate);
+        }
+        TestParameter frequency = TestParameter::shared(uniformNoise(kPoolBufferSize, 3, 2000.0f, 6000.0f));
+        TestParameter resonance = TestParameter::shared(uniformNoise(kPoolBufferSize, 4, -3.0f, 9.0f));
+        frequency.bind(rig.data.filterData[1].frequency);
+        resonance.bind(rig.data.filterData[1].resonance);
+        for (std::uint32_t block = 0; block < 3; ++block)
+        {
+            TestAudio grouped = noise(30 + block);
+            TestAudio alone = noise(30 + block);
+            BlockBus groupedBus = grouped.bus(), aloneBus = alone.bus();
+            float* sharedGrouped[2] = {grouped.channel(0), grouped.channel(0)};
+            float* sharedAlone[2] = {alone.channel(0), alone.channel(0)};
+            if (oneBuffer)
+            {
+                groupedBus.channelBuffers = sharedGrouped;
+                aloneBus.channelBuffers = sharedAlone;
+            }
+            const Range<unsigned long> channels{0, oneBuffer ? 1ul : 0ul, false};
+            rig.data.bus = groupedBus;
+            rig.kit.runBlock(200, [&] { rig.group->processBlock(rig.data, 200, channels); });
+            for (auto* pair : {&rig.data.filterData[0], &rig.data.filterData[1]})
+            {
+                BiquadFilterData record = *pair;
+                record.bus = aloneBus;
+                (pair == &rig.data.filterData[0] ? *rig.high : *rig.low).processBlock(record, 200, channels);
+            }
+            ASSERT_EQ(grouped.data, alone.data) << "block " << block;
+        }
     }
 }
 
