@@ -5,6 +5,7 @@
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/RandomManager.h"
+#include "dsp/framework/ResidentCode.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/Synth.h"
 #include "dsp/framework/SynthVoice.h"
@@ -237,6 +238,8 @@ void DSPCore::init(unsigned long numChannels, float rate)
     parameterSlots.assign(parameterList->ownedParameters.size(), ParameterSlot{});
     valuesWoken.store(true);
     commitMemoryInUse();
+    // The process's first preparation: the code and tables the first blocks run are read here instead.
+    ResidentCode::readOnce();
 }
 
 void DSPCore::preProcess(unsigned long n)

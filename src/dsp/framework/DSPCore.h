@@ -70,7 +70,7 @@ public:
 
     // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, builds the
     // pool (the core's needs plus one array per modulatable parameter, buffers of the maximum block size)
-    // and initialises every value.
+    // and initialises every value; the first in a process also reads the code pages (ResidentCode).
     void init(unsigned long numChannels, float sampleRate) override;
     // Message thread, before init: the longest sub-block the tree will run (a host's largest block), to
     // which the pool and every block's per-block state are sized; clamped to kMinimumBlockSize ..
