@@ -128,9 +128,9 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         float** held = ping ? reads->channels() : nullptr;
         // Without ping-pong the loop over the lines and the weights fold away.
         if (ping)
-            processSettled<true>(data, n, channels, out, loops.channels(), held, useSync, bpm);
+            processSettled(data, n, channels, out, loops.channels(), held, useSync, bpm);
         else
-            processSettled<false>(data, n, channels, out, loops.channels(), held, useSync, bpm);
+            processSettledLine(data, n, channels, out, loops.channels(), useSync, bpm);
         if (wet) finishBlock(data, n, channels, out);
         return;
     }
@@ -464,14 +464,13 @@ bool Delay::isSettled(const DelayData& data, Range<unsigned long> channels, bool
     return true;
 }
 
-template <bool ping>
 void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
                            float** loops, float** reads, bool useSync, float bpm)
 {
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
-    const bool everyHopFeedsBack = ping && pingPongMode.load(std::memory_order_relaxed) == 0;
-    const unsigned long lineCount = ping ? lines.size() : 1;
+    const bool everyHopFeedsBack = pingPongMode.load(std::memory_order_relaxed) == 0;
+    const unsigned long lineCount = lines.size();
     // Ping-pong: the own line's echo weighs the stereo weight (0 unset), the others' 1 minus it.
     const float ownWeight = data.pingPongStereo.isSet ? data.pingPongStereo.value : 0.0f;
     const float crossWeight = 1.0f - ownWeight;
@@ -487,7 +486,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
         head.smoothingTime.isSet = data.inertia.isSet;
         head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
         head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
-        if constexpr (ping) Vec::clear(wet[c], n);
+        Vec::clear(wet[c], n);
     }
 
     for (unsigned long p = 0; p < n; p += chunkSize)
@@ -501,9 +500,9 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
             {
                 ChannelData& state = channelStates[c];
                 const Settled& v = state.settled;
-                // Without ping-pong the head reads into the wet output; what it read (after the kill)
-                // starts the loop and is what a frozen loop holds.
-                float* read = ping ? reads[c] : wet[c] + p;
+                // What the head read (after the kill) is weighed into the wet output, starts the loop and is
+                // what a frozen loop holds.
+                float* read = reads[c];
                 // What settledHead(data, line, c, p) hands the head.
                 DelayReadData& head = state.head;
                 head.bus.buffer = read;
@@ -513,11 +512,11 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 if (!reader.readAgainHeldStill(head, chunk)) reader.processBlock(head, chunk, {0, 0});
                 // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
                 if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
-                if constexpr (ping) Vec::scaleAdd(read, k != c ? crossWeight : ownWeight, wet[c] + p, wet[c] + p, chunk);
+                Vec::scaleAdd(read, k != c ? crossWeight : ownWeight, wet[c] + p, wet[c] + p, chunk);
 
                 // The loop gain on the hops that apply it, the input on the first line.
                 const float* input = k == 0 ? data.input.channelData(c) : nullptr;
-                if (input == nullptr && (k == 0 || (ping && everyHopFeedsBack)))
+                if (input == nullptr && (k == 0 || everyHopFeedsBack))
                     Vec::scale(read, v.loopGain, loops[c], chunk);
                 else if (input == nullptr)
                     Vec::copy(read, loops[c], chunk);
@@ -544,7 +543,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 DelayWrite& store = *predecessor.writes[c];
                 if (freezeSet)
                 {
-                    store.writeScaledSum(loop, v.writeGain, ping ? reads[c] : wet[c] + p, data.freeze.value, chunk);
+                    store.writeScaledSum(loop, v.writeGain, reads[c], data.freeze.value, chunk);
                 }
                 else
                 {
@@ -554,6 +553,94 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 // Neither killed now nor latched: nothing to note.
                 if (v.killed || state.killed) noteKill(data, c, v.killed, line, predecessor);
             }
+        }
+    }
+}
+
+void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
+                               float** loops, bool useSync, float bpm)
+{
+    // processSettled's steps for one line, with what every chunk hands on (head, store, input) found once: a
+    // channel's head reads the store its loop is written back into.
+    if (channels.isEmpty()) return;
+    const bool killSet = data.kill.isSet;
+    const bool freezeSet = data.freeze.isSet;
+    settleAll(data, channels, useSync, bpm);
+    DelayLine& line = *lines[0];
+    const unsigned long first = channels.first, last = channels.last;
+    for (unsigned long c = first; c <= last; ++c)
+    {
+        ChannelData& state = channelStates[c];
+        DelayReadData& head = state.head;
+        head.delayTime.isSet = true;
+        head.delayTime.value = state.settled.timeMs;
+        head.smoothingTime.isSet = data.inertia.isSet;
+        head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
+        head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
+        head.source = line.writes[c].get();
+        state.reader = line.reads[c].get();
+        state.input = data.input.channelData(c);
+        // A head held still at these values reads so in every chunk of the block: its values are looked at
+        // once (each read still looks at the store and the mode).
+        state.held = state.reader->readsHeldStillAt(head, std::min(chunkSize, n));
+    }
+
+    for (unsigned long p = 0; p < n; p += chunkSize)
+    {
+        const unsigned long chunk = std::min(chunkSize, n - p);
+        for (unsigned long c = first; c <= last; ++c)
+        {
+            ChannelData& state = channelStates[c];
+            const Settled& v = state.settled;
+            // The head reads into the wet output; what it read (after the kill) starts the loop and is what
+            // a frozen loop holds.
+            float* read = wet[c] + p;
+            DelayRead& reader = *state.reader;
+            if (!state.held || !reader.readHeldAgain(read, chunk))
+            {
+                state.held = false;
+                DelayReadData& head = state.head;
+                head.bus.buffer = read;
+                if (head.smoothingTime.buffer != nullptr) head.smoothingTime.buffer = data.inertia.channelData(c) + p;
+                if (!reader.readAgainHeldStill(head, chunk)) reader.processBlock(head, chunk, {0, 0});
+            }
+            // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
+            if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
+            // The loop gain, and the input.
+            if (const float* input = state.input; input == nullptr)
+                Vec::scale(read, v.loopGain, loops[c], chunk);
+            else if (freezeSet)
+                Vec::scaleAddScaled(input + p, v.writeGain, read, v.loopGain, loops[c], chunk);
+            else
+                Vec::scaleAdd(read, v.loopGain, input + p, loops[c], chunk);
+        }
+
+        if (data.feedbackProcess != nullptr)
+        {
+            data.feedbackProcess->setSampleOffset(p);
+            BlockBus bus;
+            bus.channelBuffers = loops;
+            data.feedbackProcess->process(bus, chunk, channels);
+        }
+
+        for (unsigned long c = first; c <= last; ++c)
+        {
+            const ChannelData& state = channelStates[c];
+            const Settled& v = state.settled;
+            float* loop = loops[c];
+            // Written = loop x write gain + read x freeze (+0 unfrozen), frozen straight into the store.
+            DelayWrite& store = *state.head.source;
+            if (freezeSet)
+            {
+                store.writeScaledSum(loop, v.writeGain, wet[c] + p, data.freeze.value, chunk);
+            }
+            else
+            {
+                Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
+                store.write(loop, chunk);
+            }
+            // Neither killed now nor latched: nothing to note.
+            if (v.killed || state.killed) noteKill(data, c, v.killed, line, line);
         }
     }
 }

@@ -38,6 +38,11 @@ public:
         // What the settled pass hands the channel's head, filled once per block; each chunk sets only
         // the output, the store and a smoothing buffer's position.
         DelayReadData head;
+        // The one-line pass's, found once per block: the channel's head, its input, and whether the head
+        // reads held still again at the block's values.
+        DelayRead* reader = nullptr;
+        const float* input = nullptr;
+        bool held = false;
     };
 
     explicit Delay(float maxDelay = 5000.0f);
@@ -91,12 +96,15 @@ private:
     // Whether each channel's time, feedback, freeze and kill (and with ping-pong its stereo weight) hold
     // one value over the block.
     bool isSettled(const DelayData& data, Range<unsigned long> channels, bool useSync, bool ping) const;
-    // At settled values: per chunk and line, each head reads (into its wet output without ping-pong) and
-    // each channel's loop is formed and written in a vector pass each, with the gains as scalars, rounded
-    // as the general path rounds.
-    template <bool ping>
+    // At settled values, with ping-pong: per chunk and line, each head reads and each channel's loop is
+    // formed and written in a vector pass each, with the gains as scalars, rounded as the general path
+    // rounds.
     void processSettled(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
                         float** loops, float** reads, bool useSync, float bpm);
+    // The same without ping-pong (one line, each head reading into its wet output and its loop written back
+    // into the store it reads), with what every chunk hands on found once per block.
+    void processSettledLine(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet,
+                            float** loops, bool useSync, float bpm);
     // Channel c's settled time and gains, as the general path's buffers would hold them.
     static Settled settledValues(const DelayData& data, bool useSync, float bpm);
     void settle(const DelayData& data, unsigned long c, bool useSync, float bpm);

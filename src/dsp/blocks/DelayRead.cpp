@@ -292,20 +292,37 @@ void DelayRead::noteStill(const DelayReadData& data, unsigned long c, float dela
     still.holds = true;
 }
 
+bool DelayRead::stillKeyHolds(const DelayReadData& data, unsigned long c, unsigned long n) const
+{
+    return data.source == still.store && n == still.n && c == still.c &&
+           bitsOf(data.delayTime.value) == still.delayBits && data.smoothingTime.isSet == still.timeSet &&
+           bitsOf(data.smoothingTime.value) == still.timeBits && bitsOf(minDelaySamples) == still.minDelayBits &&
+           data.delayTime.channelData(c) == nullptr && data.smoothingTime.channelData(c) == nullptr;
+}
+
 bool DelayRead::readStillAgain(const DelayReadData& data, unsigned long c, float* out, unsigned long n)
 {
     // The same delay, smoothing, store, length and channel as the read that held still: the smoothing passes
     // its constant again and changes nothing (the state is where that read left it), so only the read and
     // the position are left, and no stale sample lies in the store to be zeroed first.
-    const DelayWrite* store = data.source;
-    if (out == nullptr || store != still.store || n != still.n || c != still.c ||
-        bitsOf(data.delayTime.value) != still.delayBits || data.smoothingTime.isSet != still.timeSet ||
-        bitsOf(data.smoothingTime.value) != still.timeBits || bitsOf(minDelaySamples) != still.minDelayBits ||
-        data.delayTime.channelData(c) != nullptr || data.smoothingTime.channelData(c) != nullptr ||
-        interpolationMode.load(std::memory_order_relaxed) != kCubic || !store->allocated || store->hasStaleSamples())
+    return out != nullptr && stillKeyHolds(data, c, n) && readHeldAgain(out, n);
+}
+
+bool DelayRead::readHeldAgain(float* out, unsigned long n)
+{
+    // What the key does not cover: the mode (set from any thread) and the store's state (a clear leaves stale
+    // samples).
+    const DelayWrite* store = still.store;
+    if (!still.holds || n != still.n || interpolationMode.load(std::memory_order_relaxed) != kCubic ||
+        !store->allocated || store->hasStaleSamples())
         return false;
-    // readCubicStill's taps.
-    if (!cubicRunsHeldStill(*store, readPosition, still.whole, still.f, out, n)) return false;
+    // readCubicStill's taps; most reads find them in the store's area, unwrapped (the oldest tap after the
+    // guard, the newest before the end), and read them in one run.
+    const std::int64_t base = static_cast<std::int64_t>(readPosition) - still.whole - 64;
+    if (base >= DelayWrite::kGuard && base + static_cast<std::int64_t>(n) < store->storageLength)
+        Vec::cubicRun(store->control.storage.data + base, still.f, out, n);
+    else if (!cubicRunsHeldStill(*store, readPosition, still.whole, still.f, out, n))
+        return false;
     stillLastBlock = true;
     readPosition = advanced(readPosition, n, store->control.capacity);
     return true;

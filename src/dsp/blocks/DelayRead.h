@@ -59,6 +59,16 @@ public:
     {
         return still.holds && n > 0 && readStillAgain(data, 0, data.bus.channelData(0), n);
     }
+    // Audio thread: readAgainHeldStill's look at data (its delay, smoothing, store, length), without reading:
+    // while it holds, readHeldAgain reads as readAgainHeldStill(data, n) would. Its answer stands for chunks that
+    // hand the head the same values and store, with nothing but reads and writes in between.
+    bool readsHeldStillAt(const DelayReadData& data, unsigned long n) const
+    {
+        return still.holds && n > 0 && stillKeyHolds(data, 0, n);
+    }
+    // Audio thread, after readsHeldStillAt(data, n) for data's values and store: readAgainHeldStill(data, n) into
+    // out; false, with nothing done, where it would be false.
+    bool readHeldAgain(float* out, unsigned long n);
     // Audio thread, on a store that holds only zeros (and so reads zeros at any delay): moves on as
     // processBlock would (smoothing, position, crossfade), without reading or writing a sample.
     void skipZeros(DelayReadData& data, unsigned long n, Range<unsigned long> channels);
@@ -112,6 +122,8 @@ private:
     // run()'s constant path at rest, once `still` holds for data: reads and moves on as it would, to the bit,
     // and returns true; else false, with nothing done.
     bool readStillAgain(const DelayReadData& data, unsigned long c, float* out, unsigned long n);
+    // readStillAgain's look at what it is handed: the key the held read was noted at.
+    bool stillKeyHolds(const DelayReadData& data, unsigned long c, unsigned long n) const;
     // Notes `still` after run()'s constant path left the head held still.
     void noteStill(const DelayReadData& data, unsigned long c, float delay, float limit, unsigned long n);
     // The ramper's time in a mode: none cross-fading, else the smoothing time (50 ms unset).

@@ -75,8 +75,8 @@ enum class Output
 
 struct DelayRig
 {
-    explicit DelayRig(unsigned long channels = 2, float rate = 48000.0f)
-        : delay(std::make_shared<Delay>(5000.0f)), kit(delay, channels, rate),
+    explicit DelayRig(unsigned long channels = 2, float rate = 48000.0f, float maxDelay = 5000.0f)
+        : delay(std::make_shared<Delay>(maxDelay)), kit(delay, channels, rate),
           container(&chainData, chain.get())
     {
         chain->init(channels, rate);
@@ -331,7 +331,8 @@ TEST(Delay, KillBelowOneScalesTheEchoes)
 // Settings that each hold one value play, to the bit, what the same values handed over in buffers play:
 // the delay's own pass for settled values rounds every product and sum as the general one does. With
 // and without the freeze, the kill (below one and at one), the offset and the tempo; the smoothing
-// gliding or bypassed; with the feedback path; in host blocks that split the chunks.
+// gliding or bypassed; with the feedback path; in host blocks that split the chunks; in stores short
+// enough that heads held still read across their ends, in and between blocks.
 TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
 {
     constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
@@ -343,6 +344,7 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
         bool ping = false;
         float stereo = std::numeric_limits<float>::quiet_NaN();
         std::int32_t hops = 0; // ping-pong mode
+        float store = 5000.0f; // the longest delay, ms
     } rows[] = {
         {"plain", 10.0f, kUnset, 0.5f, 0.0f, kUnset, kUnset, false, false},
         {"as the product sets it", 7.3f, 0.0f, 0.6f, 20.0f, 0.0f, 0.0f, false, true},
@@ -355,6 +357,9 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
         {"ping-pong without a stereo weight", 11.0f, kUnset, 0.4f, 0.0f, kUnset, kUnset, false, false, true},
         {"ping-pong feeding back on the first hop, partly frozen and killed", 8.0f, 0.1f, 0.5f, 10.0f, 0.2f, 0.3f,
          false, true, true, 0.7f, 1},
+        {"held still in a short store", 10.01f, kUnset, 0.6f, 0.0f, 0.0f, kUnset, false, true, false, kUnset, 0, 40.0f},
+        {"held still in a short store, partly killed", 7.77f, kUnset, 0.8f, 0.0f, kUnset, 0.25f, false, false, false, kUnset, 0,
+         21.0f},
     };
     auto param = [](float v, bool buffer, unsigned long length)
     {
@@ -378,7 +383,7 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
             for (bool glide : {false, true})
                 for (bool buffers : {false, true})
                 {
-                    DelayRig rig;
+                    DelayRig rig(2, 48000.0f, row.store);
                     rig.chain->factor = 0.7f;
                     rig.delay->sync = row.sync;
                     rig.delay->pingPong = row.ping;
@@ -401,6 +406,63 @@ TEST(Delay, SettledValuesPlayWhatTheSameValuesInBuffersPlay)
                                   std::bit_cast<std::uint32_t>(played[glide][true][c][i]))
                             << (glide ? "gliding smoothing, " : "") << "channel " << c << ", sample " << i;
         }
+}
+
+// Settled values play the same whether a host block holds one chunk or several: what a head held still
+// finds once for a block stands for each of its chunks, through a kill that empties the store, a freeze,
+// and reads across the end of a short store.
+TEST(Delay, SettledChunksPlayAsOneChunkABlockPlays)
+{
+    const struct
+    {
+        const char* name;
+        float store; // the longest delay, ms
+        float time;
+        bool chain;
+    } rows[] = {
+        {"long store", 5000.0f, 7.77f, true},
+        {"short store", 21.0f, 7.77f, true},
+        {"short store, whole samples", 40.0f, 10.0f, false},
+    };
+    // Each segment's settings hold over whole blocks of every size below.
+    const struct
+    {
+        unsigned long samples;
+        float kill, freeze;
+    } segments[] = {{2048, -1.0f, -1.0f}, {1536, 1.0f, -1.0f}, {2560, 0.3f, -1.0f}, {1024, -1.0f, 0.5f}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<std::vector<float>> played[3];
+        const unsigned long blocks[] = {64, 512, 192};
+        for (int b = 0; b < 3; ++b)
+        {
+            DelayRig rig(2, 48000.0f, row.store);
+            rig.chain->factor = 0.7f;
+            played[b].assign(2, {});
+            unsigned seed = 40;
+            for (const auto& segment : segments)
+            {
+                Settings s;
+                s.freeTime = TestParameter::constant(row.time);
+                s.feedback = TestParameter::constant(0.8f);
+                s.inertia = TestParameter::constant(0.0f);
+                if (segment.kill >= 0.0f) s.kill = TestParameter::constant(segment.kill);
+                if (segment.freeze >= 0.0f) s.freeze = TestParameter::constant(segment.freeze);
+                const std::vector<std::vector<float>> input{uniformNoise(segment.samples, ++seed),
+                                                            uniformNoise(segment.samples, ++seed)};
+                const auto y = rig.run(input, s, blocks[b], row.chain);
+                for (unsigned long c = 0; c < 2; ++c)
+                    played[b][c].insert(played[b][c].end(), y[c].begin(), y[c].end());
+            }
+        }
+        for (int b : {1, 2})
+            for (unsigned long c = 0; c < 2; ++c)
+                for (unsigned long i = 0; i < played[0][c].size(); ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(played[0][c][i]), std::bit_cast<std::uint32_t>(played[b][c][i]))
+                        << "blocks of " << blocks[b] << ", channel " << c << ", sample " << i;
+        EXPECT_FALSE(peaks(played[0][0]).empty());
+    }
 }
 
 TEST(Delay, PlaysTheSameIntoTheOutputItselfIntoTheInputAndIntoACopy)
