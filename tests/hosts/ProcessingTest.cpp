@@ -47,7 +47,8 @@ public:
 
     // Five effects in the feedback loop, switched on: the order is not a host parameter, so it comes in
     // through the state, as a host restores it.
-    void fillTheChain()
+    // `more` is set in the same state on top (values by their IDs, as the state writes them).
+    void fillTheChain(const nlohmann::ordered_json& more = nlohmann::ordered_json::object())
     {
         juce::MemoryBlock state;
         instance->getStateInformation(state);
@@ -57,6 +58,7 @@ public:
         for (const char* effect : {"DistortionState", "PitchShifterState", "FeedbackDelayState",
                                    "FeedbackGateState", "LowPassState", "CascadeShifterOnOff"})
             json[effect] = true;
+        json.update(more);
         const auto crafted = withProductState(state, format, json);
         instance->setStateInformation(crafted.getData(), static_cast<int>(crafted.getSize()));
     }
@@ -243,6 +245,61 @@ TEST_P(HostedProcessing, NonFiniteInputSamplesCountAsSilence)
     EXPECT_TRUE(allFinite(clean));
     EXPECT_EQ(largestDifference(clean, run(twin, after)), 0.0f);
     EXPECT_GT(peak(clean), 0.1f);
+}
+
+// Steady playback reports nothing to the host: no parameter change and no other change once the first
+// blocks have run. A report from the audio thread costs the wrapper work in the block that makes it
+// (JUCE's LV2 client writes a patch:Set, which the host parses and applies in the same call), and a host
+// writing automation would record it. The first blocks are left out: JUCE's LV2 host restores, at
+// prepare, the state it saved before making the instance again, and learns the restored values from
+// the first block. A chain under modulation (on the mix and the feedback) moves the sound from block
+// to block, never a parameter's value.
+TEST_P(HostedProcessing, SteadyPlaybackReportsNothingToTheHost)
+{
+    struct Reports : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++others; }
+        int changes = 0;
+        int others = 0;
+    };
+    const nlohmann::ordered_json modulated = {{"Lfo1Destination1", "DryWet"},  {"Lfo1Amount1", 0.8},
+                                              {"Macro1Destination1", "Feedback"}, {"Macro1Amount1", 0.3},
+                                              {"Macro1", 0.7}};
+    const struct
+    {
+        const char* setting;
+        bool modulatedChain;
+        int blockSize;
+    } kCases[] = {{"default", false, 64}, {"default", false, 512}, {"modulated chain", true, 64},
+                  {"modulated chain", true, 512}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.setting << " at " << c.blockSize);
+        Hosted hosted(loader(), kRate, c.blockSize, {});
+        if (c.modulatedChain) hosted.fillTheChain(modulated);
+        auto audio = stereoNoise(static_cast<int>(kRate), 0.5f, 47);
+        juce::MidiBuffer midi;
+        auto play = [&](int firstBlock, int blocks)
+        {
+            for (int block = firstBlock; block < firstBlock + blocks; ++block)
+            {
+                juce::AudioBuffer<float> view(audio.getArrayOfWritePointers(), 2, block * c.blockSize,
+                                              c.blockSize);
+                hosted.instance->processBlock(view, midi);
+            }
+        };
+        play(0, 4);
+        if (c.modulatedChain)
+            ASSERT_EQ(hosted.parameters.byId("Lfo1Destination1").getCurrentValueAsText(), "DryWet");
+        Reports reports;
+        hosted.instance->addListener(&reports);
+        play(4, audio.getNumSamples() / c.blockSize - 4);
+        hosted.instance->removeListener(&reports);
+        EXPECT_EQ(reports.changes, 0);
+        EXPECT_EQ(reports.others, 0);
+        EXPECT_TRUE(allFinite(audio));
+    }
 }
 
 VELTO_FOR_EVERY_FORMAT(HostedProcessing);
