@@ -4,9 +4,11 @@
 #include "hosts/HostState.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace Korvel::Test;
 
@@ -292,9 +294,13 @@ TEST_P(HostedProcessing, SteadyPlaybackReportsNothingToTheHost)
         play(0, 4);
         if (c.modulatedChain)
             ASSERT_EQ(hosted.parameters.byId("Lfo1Destination1").getCurrentValueAsText(), "DryWet");
+        // What the instance leaves to its message thread (an LV2 instance has a thread of its own) has
+        // run and reached the host before the count starts: a one-off report is not a steady one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        play(4, 4);
         Reports reports;
         hosted.instance->addListener(&reports);
-        play(4, audio.getNumSamples() / c.blockSize - 4);
+        play(8, audio.getNumSamples() / c.blockSize - 8);
         hosted.instance->removeListener(&reports);
         EXPECT_EQ(reports.changes, 0);
         EXPECT_EQ(reports.others, 0);
