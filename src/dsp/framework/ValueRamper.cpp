@@ -35,7 +35,10 @@ void ValueRamper::processBlock(ValueRamperData& data, unsigned long n, Range<uns
         if (currentValue != target || last != target)
         {
             const std::uint64_t length = rampLength.load();
-            remaining = shouldRamp.load() ? length : 0;
+            // From where the output already is, a ramp would write the target all along and keep the value
+            // unsettled for its whole length: the first blocks after a preparation did so for every value
+            // set again with its own value.
+            remaining = shouldRamp.load() && last != target ? length : 0;
             increment = (last - target) / static_cast<float>(length);
             currentValue = target;
             if (remaining == 0) isFilled = false;

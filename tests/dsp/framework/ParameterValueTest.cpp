@@ -90,6 +90,38 @@ TEST(ContinuousParameterValue, AFreshValueHoldsItsDefaultWithoutARampFromZero)
     EXPECT_EQ(value.id, Nullable<unsigned long>(3));
 }
 
+// A preset load and a host's first preparation set every value again before the first block, mostly to
+// what it already holds: that is no ramp (a ramp from the output to itself left every such value unsettled
+// for its whole length, and the blocks off their constant paths). Another value still ramps.
+TEST(ContinuousParameterValue, SetAgainToWhatItHoldsBeforeTheFirstBlockItStaysSettled)
+{
+    const struct
+    {
+        const char* name;
+        float set;
+        int times;
+        unsigned long rampedBlocks;
+    } cases[] = {
+        {"its own value", 0.7f, 1, 0}, {"its own value twice", 0.7f, 2, 0}, {"another value", 1.7f, 1, 15}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ContinuousParameterValue value(Nullable<unsigned long>(3), 0.7f, 0.02f); // 960 samples at 48 kHz
+        value.init(1, 48000.0);
+        for (int i = 0; i < c.times; ++i)
+            value.setValue(c.set);
+        unsigned long ramped = 0;
+        for (int block = 0; block < 20; ++block)
+        {
+            value.process(64);
+            if (!value.getValue(0).isConstant()) ++ramped;
+        }
+        EXPECT_EQ(ramped, c.rampedBlocks);
+        EXPECT_EQ(value.getValue(0).value, c.set);
+        EXPECT_TRUE(value.isSettled());
+    }
+}
+
 TEST(ValueRamper, RampLengthIsComputedInFloat)
 {
     struct Case
