@@ -259,19 +259,13 @@ void BufferRamper::processPair(BufferRamper& a, BufferRamperData& dataA, unsigne
     float rates[2] = {0.0f, 0.0f};
     a.getIncrementFor(dataA.time, &rates[0], ca, 1);
     b.getIncrementFor(dataB.time, &rates[1], cb, 1);
-    const double ra = rates[0], rb = rates[1];
-    double ya = stateA.smoothed, yb = stateB.smoothed;
-    for (unsigned long i = 0; i < n; ++i)
-    {
-        ya += ra * (static_cast<double>(xa[i]) - ya);
-        yb += rb * (static_cast<double>(xb[i]) - yb);
-        xa[i] = static_cast<float>(ya);
-        xb[i] = static_cast<float>(yb);
-    }
-    stateA.smoothed = ya;
-    stateA.value = static_cast<float>(ya);
-    stateB.smoothed = yb;
-    stateB.value = static_cast<float>(yb);
+    const double pairRates[2] = {rates[0], rates[1]};
+    double smoothed[2] = {stateA.smoothed, stateB.smoothed};
+    Vec::smoothOnePolePair(xa, xb, pairRates, smoothed, n);
+    stateA.smoothed = smoothed[0];
+    stateA.value = static_cast<float>(smoothed[0]);
+    stateB.smoothed = smoothed[1];
+    stateB.value = static_cast<float>(smoothed[1]);
 }
 
 void BufferRamper::processExponential(ChannelData& state, float* x, BlockParameterBase& time, unsigned long c,

@@ -1173,6 +1173,49 @@ HWY_INLINE hn::Vec<D> cubicOfTaps(D d, hn::Vec<D> a, hn::Vec<D> b, hn::Vec<D> c,
     return hn::Add(hn::Mul(y, f), b);
 }
 
+// Both smoothers in the two lanes of a double vector, four samples of each channel a turn: loaded as one vector
+// per channel, paired up, widened, stepped, narrowed and parted again.
+void SmoothOnePolePairKernel(float* a, float* b, const double* rates, double* states, Size n)
+{
+#if HWY_TARGET == HWY_SCALAR
+    VecReference::smoothOnePolePair(a, b, rates, states, n);
+#else
+    const hn::FixedTag<double, 2> dd;
+    const hn::FixedTag<float, 4> d4;
+    const hn::FixedTag<float, 2> d2;
+    const auto rate = hn::LoadU(dd, rates);
+    auto y = hn::LoadU(dd, states);
+    const auto step = [&](auto x)
+    {
+        y = hn::Add(y, hn::Mul(rate, hn::Sub(hn::PromoteTo(dd, x), y)));
+        return hn::DemoteTo(d2, y);
+    };
+    Size k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const auto va = hn::LoadU(d4, a + k), vb = hn::LoadU(d4, b + k);
+        const auto first = hn::InterleaveLower(d4, va, vb);  // a0 b0 a1 b1
+        const auto second = hn::InterleaveUpper(d4, va, vb); // a2 b2 a3 b3
+        const auto y0 = step(hn::LowerHalf(d2, first));
+        const auto y1 = step(hn::UpperHalf(d2, first));
+        const auto y2 = step(hn::LowerHalf(d2, second));
+        const auto y3 = step(hn::UpperHalf(d2, second));
+        const auto lo = hn::Combine(d4, y1, y0), hi = hn::Combine(d4, y3, y2);
+        hn::StoreU(hn::ConcatEven(d4, hi, lo), d4, a + k);
+        hn::StoreU(hn::ConcatOdd(d4, hi, lo), d4, b + k);
+    }
+    for (; k < n; ++k)
+    {
+        const float pair[2] = {a[k], b[k]};
+        float out[2];
+        hn::StoreU(step(hn::LoadU(d2, pair)), d2, out);
+        a[k] = out[0];
+        b[k] = out[1];
+    }
+    hn::StoreU(y, dd, states);
+#endif
+}
+
 void CubicReadKernel(const float* delay, const CircularRead& r, const float* table, Size tableSize, float* out,
                      Size n)
 {
@@ -3170,6 +3213,17 @@ void linearRead(const float* delay, const CircularRead& read, const float* table
 void cubicRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(CubicReadKernel)(delay, read, table, tableSize, out, n);
+}
+
+HWY_EXPORT(SmoothOnePolePairKernel);
+
+void smoothOnePolePair(float* a, float* b, const double rates[2], double states[2], Size n)
+{
+    // Overlapping channels keep the reference's order of reads and writes.
+    if (a + n > b && b + n > a)
+        VecReference::smoothOnePolePair(a, b, rates, states, n);
+    else
+        HWY_DYNAMIC_DISPATCH(SmoothOnePolePairKernel)(a, b, rates, states, n);
 }
 HWY_EXPORT(DecibelsOfPeaksKernel);
 HWY_EXPORT(TanhDriveKernel);

@@ -130,6 +130,10 @@ void linearRead(const float* delay, const CircularRead& read, const float* table
 // add of -1, and out[i] combines them as cubicRun does with f. `out` must not overlap the table.
 void cubicRead(const float* delay, const CircularRead& read, const float* table, Size tableSize, float* out,
                Size n);
+// Two one-pole smoothers side by side, in double: per sample y += rate * (x - y) on each channel, from
+// states[0] over a and states[1] over b, and the sample becomes float(y); states carries y in and out. The
+// channels run apart (each as the reference's loop runs it alone); a and b must not overlap.
+void smoothOnePolePair(float* a, float* b, const double rates[2], double states[2], Size n);
 
 // ---- filters and windows ----
 // Two-pole two-zero section over n new samples. `in` and `out` hold n + 2 elements; the first two of

@@ -749,6 +749,21 @@ void cubicRead(const float* delay, const Vec::CircularRead& read, const float* t
     }
 }
 
+void smoothOnePolePair(float* a, float* b, const double rates[2], double states[2], Size n)
+{
+    const double ra = rates[0], rb = rates[1];
+    double ya = states[0], yb = states[1];
+    for (Size i = 0; i < n; ++i)
+    {
+        ya += ra * (static_cast<double>(a[i]) - ya);
+        yb += rb * (static_cast<double>(b[i]) - yb);
+        a[i] = static_cast<float>(ya);
+        b[i] = static_cast<float>(yb);
+    }
+    states[0] = ya;
+    states[1] = yb;
+}
+
 void decibelsOfPeaks(const float* a, float* out, Size n)
 {
     log10(a, out, n);

@@ -87,6 +87,7 @@ void linearRead(const float* delay, const Vec::CircularRead& read, const float* 
                 Size n);
 void cubicRead(const float* delay, const Vec::CircularRead& read, const float* table, Size tableSize, float* out,
                Size n);
+void smoothOnePolePair(float* a, float* b, const double rates[2], double states[2], Size n);
 
 // ---- filters and windows ----
 // Two-pole two-zero section over n new samples. `in` and `out` hold n + 2 elements; the first two of

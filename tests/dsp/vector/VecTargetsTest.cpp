@@ -1822,6 +1822,56 @@ TEST(VecTargets, FollowEnvelopeIsTheReferenceToTheBit)
         });
 }
 
+// Two delay heads' smoothers side by side: each channel as the reference's loop steps it, to the bit, samples and
+// states, from states at rest, far away, subnormal and not finite, at rates from none to a jump (and NaN); and
+// channels laid one sample apart in one buffer, which must keep the reference's order.
+TEST(VecTargets, SmoothOnePolePairIsTheReferenceToTheBit)
+{
+    const double rates[][2] = {{0.0, 0.0},       {1.0, 1.0},   {2.0833e-4, 2.0833e-4}, {0.5, 3.1e-3},
+                               {1.0, 1e-7},      {kNaN, 0.25}, {0.999, -0.5}};
+    const double starts[][2] = {{0.0, -0.0}, {4800.0, 12.25}, {1e-310, -3e5}, {kNaN, 1.0}, {kInf, -kInf}};
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (Size r = 0; r < std::size(rates); ++r)
+                for (Size s = 0; s < std::size(starts); ++s)
+                    for (Size n : kSizes)
+                        for (const bool awkwardSamples : {false, true})
+                        {
+                            const unsigned seed = static_cast<unsigned>(n * 13 + r * 5 + s);
+                            const auto a = awkwardSamples ? awkward(n, -1.0f, 9600.0f, seed)
+                                                          : std::vector<float>(n + 1, 2400.5f);
+                            const auto b = awkward(n, -2.0f, 2.0f, seed + 1);
+                            std::vector<float> gotA = a, gotB = b, wantA = a, wantB = b;
+                            double gotStates[2] = {starts[s][0], starts[s][1]};
+                            double wantStates[2] = {starts[s][0], starts[s][1]};
+                            Vec::smoothOnePolePair(gotA.data(), gotB.data(), rates[r], gotStates, n);
+                            Ref::smoothOnePolePair(wantA.data(), wantB.data(), rates[r], wantStates, n);
+                            const std::string where = target + " rates " + std::to_string(r) + " start " +
+                                                      std::to_string(s) + " n=" + std::to_string(n) +
+                                                      (awkwardSamples ? " awkward" : " still");
+                            expectSame(gotA, wantA, where + " a");
+                            expectSame(gotB, wantB, where + " b");
+                            for (int k = 0; k < 2; ++k)
+                                EXPECT_TRUE(std::bit_cast<std::uint64_t>(gotStates[k]) ==
+                                                std::bit_cast<std::uint64_t>(wantStates[k]) ||
+                                            (std::isnan(gotStates[k]) && std::isnan(wantStates[k])))
+                                    << where << " state " << k;
+                        }
+
+            // b one sample behind a in the same buffer: each step reads what the step before wrote.
+            for (Size n : kSizes)
+            {
+                const auto x = awkward(n + 1, -1.0f, 1.0f, static_cast<unsigned>(n));
+                std::vector<float> got = x, want = x;
+                double gotStates[2] = {0.25, -0.5}, wantStates[2] = {0.25, -0.5};
+                Vec::smoothOnePolePair(got.data() + 1, got.data(), rates[3], gotStates, n);
+                Ref::smoothOnePolePair(want.data() + 1, want.data(), rates[3], wantStates, n);
+                expectSame(got, want, target + " overlapping n=" + std::to_string(n));
+            }
+        });
+}
+
 // An LFO's cosine of its scaled phases in one pass is scale then cos on the same target, to the bit, and the
 // reference's is the reference's scale then cos: phases of a cycle and far beyond, scales that take some lanes
 // of a vector outside the vector cos's range (the whole vector then takes libm's), and the awkward values.
