@@ -4,7 +4,8 @@
 #include "dsp/framework/Buffer.h"
 #include "dsp/framework/BufferPool.h"
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 namespace Korvel::DSP
 {
@@ -32,17 +33,23 @@ public:
         output.data[1] = kept(output.data[1]);
     }
 
-    // One history value as clearBadStateValue leaves it: judged in single precision; a double survivor is
-    // stored rounded to single precision.
+    // One history value as clearBadStateValue leaves it: judged in single precision, kept if its magnitude
+    // lies strictly between 1e-15 and 1e15 (so NaN is not); a double survivor is stored rounded to single
+    // precision. The magnitude is compared by its bits: non-negative floats order as their bit patterns do,
+    // and NaN's lie above infinity's.
     static T kept(T x)
     {
         const float v = static_cast<float>(x);
-        const float m = std::fabs(v);
-        return (m > 1.0e-15f && m < 1.0e15f) ? static_cast<T>(v) : T(0);
+        const std::uint32_t m = std::bit_cast<std::uint32_t>(v) & 0x7fffffffu;
+        return (m > kLowestKept && m < kHighestKept) ? static_cast<T>(v) : T(0);
     }
 
     const unsigned long size;
     Buffer<T> input;
     Buffer<T> output;
+
+private:
+    static constexpr std::uint32_t kLowestKept = std::bit_cast<std::uint32_t>(1.0e-15f);
+    static constexpr std::uint32_t kHighestKept = std::bit_cast<std::uint32_t>(1.0e15f);
 };
 } // namespace Korvel::DSP

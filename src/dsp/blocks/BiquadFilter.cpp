@@ -51,13 +51,13 @@ BiquadFilter::~BiquadFilter()
     // A memo outliving the filter must not reach into its states again.
     if (heldBy != nullptr)
     {
-        SettledPair& memo = *heldBy;
+        HeldPair& memo = *heldBy;
         memo.release();
         memo.known = false;
     }
 }
 
-void BiquadFilter::SettledPair::release()
+void BiquadFilter::HeldPair::release()
 {
     if (!holding) return;
     for (int k = 0; k < 16; ++k)
@@ -237,7 +237,8 @@ void BiquadFilter::processBlock(BiquadFilterData& data, unsigned long n, Range<u
 }
 
 bool BiquadFilter::processSeries(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
-                                 BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels)
+                                 BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels,
+                                 SeriesPair& memo)
 {
     if (n == 0 || &first == &second || channels.size() != 2 || channels.reversed || first.stageCount != 1 ||
         second.stageCount != 1 || !first.enabled.load(std::memory_order_relaxed) ||
@@ -253,37 +254,66 @@ bool BiquadFilter::processSeries(BiquadFilter& first, BiquadFilterData& firstDat
         secondData.bus.channelData(lanes[1]) != x1)
         return false;
 
-    first.takeBackHistories();
-    second.takeBackHistories();
+    // The memo's histories, taken from the states unless it holds them for these filters and channels (a
+    // state made anew, or touched by anything else, had them handed back).
+    const bool same = memo.known && memo.first == &first && memo.second == &second &&
+                      memo.channels.first == lanes[0] && memo.channels.last == lanes[1];
+    if (!same || !memo.holding)
+    {
+        memo.release();
+        first.takeBackHistories();
+        second.takeBackHistories();
+        for (int s = 0; s < 2; ++s)
+            for (int i = 0; i < 2; ++i)
+            {
+                AccelerateBiquadState<double>& state = *filters[s]->states[lanes[i]];
+                double** at = memo.histories + 8 * s + i;
+                at[0] = state.input.data;
+                at[2] = state.input.data + 1;
+                at[4] = state.output.data;
+                at[6] = state.output.data + 1;
+            }
+        for (int k = 0; k < 16; ++k)
+            memo.history[k] = *memo.histories[k];
+        memo.first = &first;
+        memo.second = &second;
+        memo.channels = channels;
+        memo.holding = true;
+        first.heldBy = &memo;
+        second.heldBy = &memo;
+    }
+    if (!same) memo.settled[0] = memo.settled[1] = false;
+    memo.known = true;
+
     const BiquadFilterData* const records[2] = {&firstData, &secondData};
     BiquadFilterType types[2];
     unsigned long lengths[2];
+    // A filter the last call left settled at the same constant settings, not designed since, would follow
+    // them without a change, in one sub-block, with the coefficients the memo packed.
+    bool still[2];
     for (int s = 0; s < 2; ++s)
     {
-        types[s] = filters[s]->type.load(std::memory_order_relaxed);
-        lengths[s] = filters[s]->subBlockLength(*records[s], channels);
+        BiquadFilter& filter = *filters[s];
+        const BiquadFilterData& data = *records[s];
+        still[s] = memo.settled[s] && memo.designs[s] == filter.designs && data.frequency.isConstant() &&
+                   data.resonance.isConstant() && data.gain.isConstant() &&
+                   std::bit_cast<std::uint32_t>(data.frequency.value) == memo.settings[3 * s] &&
+                   std::bit_cast<std::uint32_t>(data.resonance.value) == memo.settings[3 * s + 1] &&
+                   std::bit_cast<std::uint32_t>(data.gain.value) == memo.settings[3 * s + 2];
+        types[s] = filter.type.load(std::memory_order_relaxed);
+        lengths[s] = still[s] ? filter.stateLength : filter.subBlockLength(data, channels);
     }
-    // The layout Vec::biquadPairStereo takes: entry j of section s on lane i at (5 s + j) * 2 + i, history
-    // (4 s + j) * 2 + i.
-    double coefficients[20], history[16];
-    for (int s = 0; s < 2; ++s)
-        for (int i = 0; i < 2; ++i)
-        {
-            const AccelerateBiquadState<double>& state = *filters[s]->states[lanes[i]];
-            history[(4 * s + 0) * 2 + i] = state.input.data[0];
-            history[(4 * s + 1) * 2 + i] = state.input.data[1];
-            history[(4 * s + 2) * 2 + i] = state.output.data[0];
-            history[(4 * s + 3) * 2 + i] = state.output.data[1];
-        }
     // Stretches end where either filter's sub-block ends: each recomputes at the start of its own, and
     // keeps its histories as a sub-block leaves them at the end of its own.
+    double* const coefficients = memo.coefficients;
+    double* const history = memo.history;
     for (unsigned long o = 0; o < n;)
     {
         unsigned long end = n;
         for (int s = 0; s < 2; ++s)
         {
             BiquadFilter& filter = *filters[s];
-            if (o % lengths[s] == 0)
+            if (o % lengths[s] == 0 && !still[s])
             {
                 filter.follow(*records[s], lanes[0], o, types[s]);
                 filter.follow(*records[s], lanes[1], o, types[s], filter.channelData[lanes[0]].get());
@@ -311,14 +341,16 @@ bool BiquadFilter::processSeries(BiquadFilter& first, BiquadFilterData& firstDat
         o = end;
     }
     for (int s = 0; s < 2; ++s)
-        for (int i = 0; i < 2; ++i)
-        {
-            AccelerateBiquadState<double>& state = *filters[s]->states[lanes[i]];
-            state.input.data[0] = history[(4 * s + 0) * 2 + i];
-            state.input.data[1] = history[(4 * s + 1) * 2 + i];
-            state.output.data[0] = history[(4 * s + 2) * 2 + i];
-            state.output.data[1] = history[(4 * s + 3) * 2 + i];
-        }
+    {
+        if (still[s]) continue;
+        BiquadFilter& filter = *filters[s];
+        const BiquadFilterData& data = *records[s];
+        memo.settled[s] = filter.isSettledAt(data, channels);
+        memo.designs[s] = filter.designs;
+        memo.settings[3 * s] = std::bit_cast<std::uint32_t>(data.frequency.value);
+        memo.settings[3 * s + 1] = std::bit_cast<std::uint32_t>(data.resonance.value);
+        memo.settings[3 * s + 2] = std::bit_cast<std::uint32_t>(data.gain.value);
+    }
     return true;
 }
 

@@ -30,21 +30,41 @@ public:
         BiquadCoefficients coefficients;
     };
 
-    // What processSettledPair keeps from a call over two channels on two buffers, so that the next call
-    // at the same settings, with neither filter designed anew since, skips the settled check and the
-    // packing of the coefficients: a loop's band limit runs this every chunk. Audio thread only.
-    //
-    // Between such calls the memo holds the pair's histories itself, in the order the pass reads them,
-    // instead of gathering them from the filters' four states per channel and scattering them back every
-    // chunk; whatever else reads or writes a filter's states first hands them back.
-    class SettledPair
+    // Two single-stage filters' histories on two channels, which a memo of a call over both holds between
+    // such calls, in the order the pass reads them, instead of gathering them from the filters' four states
+    // per channel and scattering them back every call; whatever else reads or writes a filter's states first
+    // hands them back. Audio thread only.
+    class HeldPair
     {
     public:
-        SettledPair() = default;
-        SettledPair(const SettledPair&) = delete;
-        SettledPair& operator=(const SettledPair&) = delete;
-        ~SettledPair() { release(); }
+        HeldPair() = default;
+        HeldPair(const HeldPair&) = delete;
+        HeldPair& operator=(const HeldPair&) = delete;
+        ~HeldPair() { release(); }
 
+    private:
+        friend class BiquadFilter;
+        // Hands the histories back to the filters' states, if it holds them.
+        void release();
+        // Whether the memo was taken; a filter's end forgets it.
+        bool known = false;
+        BiquadFilter* first = nullptr;
+        BiquadFilter* second = nullptr;
+        // Where the histories live, in the vector layer's order: section s, entry j, lane i at
+        // (4 s + j) * 2 + i.
+        double* histories[16]{};
+        // While holding: the histories themselves, in that order; the states' copies are stale.
+        bool holding = false;
+        double history[16]{};
+    };
+
+    // What processSettledPair keeps from a call over two channels on two buffers, so that the next call
+    // at the same settings, with neither filter designed anew since, skips the settled check and the
+    // packing of the coefficients: a loop's band limit runs this every chunk. It holds the histories between
+    // such calls.
+    class SettledPair : public HeldPair
+    {
+    public:
         // Every call through this memo that returns true also clips what the pair played to [low, high],
         // as Vec::clip does (in the same pass where it can).
         void clipOutputTo(float low, float high)
@@ -60,23 +80,30 @@ public:
     private:
         friend class BiquadFilter;
         bool fixedSettings = false;
-        // Hands the histories back to the filters' states, if it holds them.
-        void release();
         bool clips = false;
         float clipLow = 0.0f, clipHigh = 0.0f;
-        bool known = false;
-        BiquadFilter* first = nullptr;
-        BiquadFilter* second = nullptr;
         std::uint64_t firstDesigns = 0, secondDesigns = 0;
         std::uint32_t settings[6]{}; // bit patterns: first's frequency, resonance, gain, then second's
         Range<unsigned long> channels{};
         double coefficients[20]{};
-        // Where the histories live, in the vector layer's order: section s, entry j, lane i at
-        // (4 s + j) * 2 + i.
-        double* histories[16]{};
-        // While holding: the histories themselves, in that order; the states' copies are stale.
-        bool holding = false;
-        double history[16]{};
+    };
+
+    // What processSeries keeps from a call, so that the next one skips what a filter settled at constant
+    // settings would do again (follow them, find its sub-blocks, pack its coefficients) while neither those
+    // settings nor the filter moved. It holds the histories between calls. One memo serves one pair of
+    // filters.
+    class SeriesPair : public HeldPair
+    {
+    private:
+        friend class BiquadFilter;
+        Range<unsigned long> channels{};
+        // Per filter: settled at the end of the last call, its design count and its settings' bit patterns
+        // (frequency, resonance, gain) then.
+        bool settled[2]{};
+        std::uint64_t designs[2]{};
+        std::uint32_t settings[6]{};
+        // The pass's coefficients: entry j of filter s on lane i at (5 s + j) * 2 + i.
+        double coefficients[20]{};
     };
 
     // What processSettled keeps from a call over two channels on two buffers, so that the next call at the same
@@ -130,7 +157,8 @@ public:
     // neither recomputes its coefficients, whatever settings each follows. Only when both are single-stage
     // and enabled and run on the same buffers; otherwise returns false, having done nothing.
     static bool processSeries(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
-                              BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels);
+                              BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels,
+                              SeriesPair& memo);
 
     // Audio thread: processBlock on two channels on two buffers, to the bit, when the filter is single-stage,
     // enabled and settled at the constant settings given and the block fits its histories' sub-block; otherwise
@@ -223,8 +251,8 @@ private:
     // Counts what can change the coefficients, the settings they hold or the histories' places: every
     // design, a new type, an init. A memo of a settled pair holds while it stands still.
     std::uint64_t designs = 0;
-    // The memo holding this filter's histories, if one does (see SettledPair).
-    mutable SettledPair* heldBy = nullptr;
+    // The memo holding this filter's histories, if one does (see HeldPair).
+    mutable HeldPair* heldBy = nullptr;
     // Before anything reads or writes the states: a memo holding the histories hands them back.
     void takeBackHistories() const
     {

@@ -47,7 +47,7 @@ void FilterGroup::processSeries(FilterGroupData& data, unsigned long n)
         const Range<unsigned long> second = filters[1]->getDefaultChannelRange(data.filterData[1]);
         if (channels.first == second.first && channels.last == second.last &&
             BiquadFilter::processSeries(*filters[0], data.filterData[0], *filters[1], data.filterData[1], n,
-                                        channels))
+                                        channels, seriesPair))
             return;
     }
     for (std::size_t i = 0; i < count; ++i)

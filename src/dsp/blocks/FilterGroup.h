@@ -47,5 +47,7 @@ private:
 
     std::vector<std::shared_ptr<BiquadFilter>> filters;
     int mode = Series;
+    // Series mode's pass over two filters, between blocks (audio thread).
+    BiquadFilter::SeriesPair seriesPair;
 };
 } // namespace Korvel::DSP

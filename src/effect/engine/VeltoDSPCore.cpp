@@ -228,14 +228,11 @@ void VeltoDSPCore::connect(ParameterValue* value, BlockParameterBase& input, boo
 void VeltoDSPCore::connectFilter(ParameterValue* frequency, ParameterValue* resonance,
                                  BlockParameterBase& frequencyInput, BlockParameterBase& resonanceInput) const
 {
-    // A filter follows buffers every update interval only when both are buffers.
-    connect(frequency, frequencyInput);
+    // A filter follows buffers every update interval only when both are buffers: a constant beside a buffer
+    // is handed over as one (a buffer asked for as one is the same buffer).
     connect(resonance, resonanceInput);
-    if (frequencyInput.isConstant() != resonanceInput.isConstant())
-    {
-        connect(frequency, frequencyInput, true);
-        connect(resonance, resonanceInput, true);
-    }
+    connect(frequency, frequencyInput, !resonanceInput.isConstant());
+    if (resonanceInput.isConstant() && !frequencyInput.isConstant()) connect(resonance, resonanceInput, true);
 }
 
 void VeltoDSPCore::preProcess(unsigned long n)

@@ -205,6 +205,87 @@ TEST(FilterGroup, SeriesFollowsItsSettingsAsTwoFiltersInARow)
     }
 }
 
+TEST(FilterGroup, SeriesFollowsWhatChangesItsFiltersBetweenBlocks)
+{
+    // Between blocks the group holds both filters' histories and skips what a filter settled at constant
+    // settings would do again. Whatever changes a filter or its settings between blocks must reach the next
+    // block: each change is made to the group's filters and to the two standing alone (settings are the
+    // records both read), and every block must play what those play one after the other.
+    using FilterChange = std::function<void(BiquadFilter& high, BiquadFilter& low)>;
+    const auto none = [](BiquadFilter&, BiquadFilter&) {};
+    const auto unchanged = [](FilterGroupData&) {};
+    const struct
+    {
+        const char* name;
+        std::function<void(FilterGroupData&)> settings;
+        FilterChange filters;
+        float rate = 0.0f;         // prepared anew at this rate, where not 0
+        bool offForABlock = false; // the high-pass switched off for a block in between
+    } changes[] = {
+        {"nothing", unchanged, none},
+        {"a new constant frequency", [](FilterGroupData& d) { d.filterData[0].frequency.value = 450.0f; },
+         none},
+        {"a new resonance", [](FilterGroupData& d) { d.filterData[1].resonance.value = 6.0f; }, none},
+        {"a new gain", [](FilterGroupData& d) { d.filterData[0].gain.value = 2.0f; }, none},
+        {"a buffer beside the same constant",
+         [](FilterGroupData& d)
+         {
+             static std::vector<float> frequencies(kPoolBufferSize, 350.0f);
+             d.filterData[0].frequency.buffer = frequencies.data();
+         },
+         none},
+        {"a new type", unchanged, [](BiquadFilter& high, BiquadFilter&) { high.setType(BandPass); }},
+        {"histories cleared", unchanged, [](BiquadFilter& high, BiquadFilter&) { high.clearBlock(); }},
+        {"one channel cleared", unchanged, [](BiquadFilter&, BiquadFilter& low) { low.clearBlock(1); }},
+        {"a filter run on its own", unchanged,
+         [](BiquadFilter&, BiquadFilter& low)
+         {
+             TestAudio other = noise(99);
+             BiquadFilterData record = settings(900.0f, 1.0f);
+             record.bus = other.bus();
+             low.processBlock(record, 64, {0, 1, false});
+         }},
+        {"another sample rate", unchanged, none, 44100.0f},
+        {"switched off for a block", unchanged, none, 0.0f, true},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        GroupRig rig;
+        BiquadFilter& groupHigh = *rig.group->getFilters()[0];
+        BiquadFilter& groupLow = *rig.group->getFilters()[1];
+        const auto play = [&](std::uint32_t seed)
+        {
+            TestAudio grouped = noise(seed), alone = noise(seed);
+            rig.runGroup(grouped, 64);
+            rig.runAlone(*rig.high, rig.data.filterData[0], alone, 64);
+            rig.runAlone(*rig.low, rig.data.filterData[1], alone, 64);
+            return grouped.data == alone.data;
+        };
+        for (std::uint32_t block = 0; block < 6; ++block)
+        {
+            if (block == 3)
+            {
+                change.settings(rig.data);
+                change.filters(groupHigh, groupLow);
+                change.filters(*rig.high, *rig.low);
+                if (change.rate != 0.0f)
+                    for (BlockTestKit* kit : {&rig.kit, &rig.highKit, &rig.lowKit})
+                        kit->prepare(2, change.rate);
+                if (change.offForABlock)
+                {
+                    groupHigh.setEnabled(false);
+                    rig.high->setEnabled(false);
+                    EXPECT_TRUE(play(98)) << "switched off";
+                    groupHigh.setEnabled(true);
+                    rig.high->setEnabled(true);
+                }
+            }
+            EXPECT_TRUE(play(40 + block)) << "block " << block;
+        }
+    }
+}
+
 TEST(FilterGroup, SeriesOnOneChannelOrOneBufferPlaysAsTwoFiltersInARow)
 {
     // The pass over both filters takes two channels on two buffers; a mono group, and two channels on one
