@@ -1,11 +1,14 @@
 // One biquad block on one channel: 64 samples is the feedback band-limit pair's call size (it runs
 // about 3000 times a second), 512 a typical host block. And the feedback loop's band-limit pair, settled,
-// over a stereo chunk of 64: in one call for both channels, or one call per channel.
+// over a stereo chunk of 64: in one call for both channels, or one call per channel. And the input filters
+// as the fully loaded setting drives them, in the group's one pass or filter after filter.
 #include "dsp/blocks/BiquadFilter.h"
+#include "dsp/blocks/FilterGroup.h"
 #include "dsp/framework/BufferPool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -97,8 +100,66 @@ void BM_BandLimitPair(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
 }
+// The input filters on a stereo block of `state.range(0)` samples: a constant 30 Hz high-pass, then a
+// low-pass whose frequency comes as a buffer and whose resonance moves apart on each channel, so that it
+// recomputes both channels every 64 samples. `state.range(1)` 1: the group's call (one pass over both);
+// 0: each filter's own.
+void BM_InputFilters(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    const bool grouped = state.range(1) != 0;
+    auto group = std::make_shared<FilterGroup>(std::vector<BiquadFilterType>{HighPass, LowPass});
+    group->init(2, 48000.0f);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::vector<std::vector<float>> audio(2, std::vector<float>(n));
+    for (auto& channel : audio)
+        for (auto& x : channel)
+            x = dist(rng);
+    float* channels[] = {audio[0].data(), audio[1].data()};
+    // Settings for a second's worth of blocks, read further on every block.
+    constexpr unsigned long kLength = 48000;
+    std::vector<float> frequencies(kLength + n, 10000.0f);
+    std::vector<std::vector<float>> resonances(2, std::vector<float>(kLength + n));
+    for (unsigned long i = 0; i < kLength + n; ++i)
+    {
+        resonances[0][i] = -3.0f - 6.0f * static_cast<float>(std::sin(0.0007 * static_cast<double>(i)));
+        resonances[1][i] = -3.0f - 6.0f * static_cast<float>(std::sin(0.0007 * static_cast<double>(i) + 1.0));
+    }
+    float* resonancePointers[] = {resonances[0].data(), resonances[1].data()};
+
+    FilterGroupData data;
+    data.bus.channelBuffers = channels;
+    data.filterData.resize(2);
+    data.filterData[0].frequency.value = 30.0f;
+    data.filterData[0].resonance.value = -3.0f;
+    BiquadFilterData& low = data.filterData[1];
+    low.frequency.value = 10000.0f;
+    low.frequency.buffer = frequencies.data();
+    low.resonance.value = resonances[0][0];
+    low.resonance.channelBuffers = resonancePointers;
+    unsigned long at = 0;
+    for (auto _ : state)
+    {
+        low.frequency.offset = low.resonance.offset = at;
+        if (grouped)
+            group->processBlock(data, n, {0, 1, false});
+        else
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                data.filterData[i].bus = data.bus;
+                group->getFilters()[i]->processBlock(data.filterData[i], n, {0, 1, false});
+            }
+        at = (at + n) % kLength;
+        benchmark::DoNotOptimize(audio[0].data());
+        benchmark::DoNotOptimize(audio[1].data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+}
 } // namespace
 
+BENCHMARK(BM_InputFilters)->Args({64, 0})->Args({64, 1})->Args({512, 0})->Args({512, 1});
 BENCHMARK(BM_BandLimitPair)->Arg(1)->Arg(2);
 BENCHMARK(BM_BiquadConstant)->Arg(64)->Arg(512);
 BENCHMARK(BM_BiquadModulated)->Arg(64)->Arg(512);

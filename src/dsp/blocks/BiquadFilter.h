@@ -155,7 +155,8 @@ public:
     // Audio thread: `first`'s processBlock over the bus, then `second`'s over what it left, to the bit, but
     // both in one pass (two channels on two buffers, one in each lane of a vector) over each stretch in which
     // neither recomputes its coefficients, whatever settings each follows. Only when both are single-stage
-    // and enabled and run on the same buffers; otherwise returns false, having done nothing.
+    // and enabled (read once, for the whole call) and run on the same buffers; otherwise returns false,
+    // having done nothing.
     static bool processSeries(BiquadFilter& first, BiquadFilterData& firstData, BiquadFilter& second,
                               BiquadFilterData& secondData, unsigned long n, Range<unsigned long> channels,
                               SeriesPair& memo);
