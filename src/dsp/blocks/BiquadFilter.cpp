@@ -748,18 +748,15 @@ bool BiquadFilter::processSettled(BiquadFilterData& data, unsigned long n, Range
         memo.known = true;
     }
     // What processBlock's one sub-block does: both channels in the lanes of one pass, then the histories as a
-    // sub-block leaves them (AccelerateBiquadState::clearBadStateValue). A pair's memo holding them hands them
-    // back first.
+    // sub-block leaves them (AccelerateBiquadState::clearBadStateValue), all in the one routine. A pair's memo
+    // holding them hands them back first.
     takeBackHistories();
     double history[8];
     for (int k = 0; k < 8; ++k)
         history[k] = *memo.histories[k];
-    float* audio[2] = {x0, x1};
-    Vec::biquadCascade(audio, 2, memo.coefficients, history, 1, n);
+    Vec::biquadStereoKept(x0, x1, memo.coefficients, history, n);
     for (int k = 0; k < 8; ++k)
         *memo.histories[k] = history[k];
-    states[channels.first]->clearBadStateValue();
-    states[channels.last]->clearBadStateValue();
     return true;
 }
 

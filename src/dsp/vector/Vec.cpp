@@ -792,6 +792,69 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
 #endif
 }
 
+// One section on two channels in the lanes of a double vector, four samples of each channel a round: loaded as
+// one vector per channel, paired up and widened, narrowed and parted again, the histories moving once a round.
+void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+{
+#if HWY_TARGET == HWY_SCALAR
+    VecReference::biquadStereoKept(a, b, coefficients, history, n);
+#else
+    const hn::FixedTag<double, 2> d;
+    const hn::FixedTag<float, 4> d4;
+    const hn::FixedTag<float, 2> d2;
+    const auto b0 = hn::LoadU(d, coefficients), b1 = hn::LoadU(d, coefficients + 2),
+               b2 = hn::LoadU(d, coefficients + 4), a1 = hn::LoadU(d, coefficients + 6),
+               a2 = hn::LoadU(d, coefficients + 8);
+    auto x2 = hn::LoadU(d, history), x1 = hn::LoadU(d, history + 2), y2 = hn::LoadU(d, history + 4),
+         y1 = hn::LoadU(d, history + 6);
+    // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], in biquad's order.
+    const auto section = [&](auto x, auto u1, auto u2, auto w1, auto w2)
+    {
+        return hn::Sub(hn::Sub(hn::Add(hn::Add(hn::Mul(b0, x), hn::Mul(b1, u1)), hn::Mul(b2, u2)), hn::Mul(a1, w1)),
+                       hn::Mul(a2, w2));
+    };
+    Size k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const auto va = hn::LoadU(d4, a + k), vb = hn::LoadU(d4, b + k);
+        const auto first = hn::InterleaveLower(d4, va, vb);  // a0 b0 a1 b1
+        const auto second = hn::InterleaveUpper(d4, va, vb); // a2 b2 a3 b3
+        const auto v0 = hn::PromoteTo(d, hn::LowerHalf(d2, first)), v1 = hn::PromoteTo(d, hn::UpperHalf(d2, first));
+        const auto v2 = hn::PromoteTo(d, hn::LowerHalf(d2, second)), v3 = hn::PromoteTo(d, hn::UpperHalf(d2, second));
+        const auto z0 = section(v0, x1, x2, y1, y2);
+        const auto z1 = section(v1, v0, x1, z0, y1);
+        const auto z2 = section(v2, v1, v0, z1, z0);
+        const auto z3 = section(v3, v2, v1, z2, z1);
+        const auto lo = hn::Combine(d4, hn::DemoteTo(d2, z1), hn::DemoteTo(d2, z0));
+        const auto hi = hn::Combine(d4, hn::DemoteTo(d2, z3), hn::DemoteTo(d2, z2));
+        hn::StoreU(hn::ConcatEven(d4, hi, lo), d4, a + k);
+        hn::StoreU(hn::ConcatOdd(d4, hi, lo), d4, b + k);
+        x2 = v2;
+        x1 = v3;
+        y2 = z2;
+        y1 = z3;
+    }
+    for (; k < n; ++k)
+    {
+        const float pair[2] = {a[k], b[k]};
+        const auto v = hn::PromoteTo(d, hn::LoadU(d2, pair));
+        const auto z = section(v, x1, x2, y1, y2);
+        float out[2];
+        hn::StoreU(hn::DemoteTo(d2, z), d2, out);
+        a[k] = out[0];
+        b[k] = out[1];
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = z;
+    }
+    hn::StoreU(keptHistory(d, x2), d, history);
+    hn::StoreU(keptHistory(d, x1), d, history + 2);
+    hn::StoreU(keptHistory(d, y2), d, history + 4);
+    hn::StoreU(keptHistory(d, y1), d, history + 6);
+#endif
+}
+
 void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, double* history, Size n)
 {
     biquadPairStereoImpl<false, false>(a, b, coefficients, history, 0.0f, 0.0f, n);
@@ -3060,6 +3123,17 @@ void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[2
                                  float low, float high, Size n)
 {
     HWY_DYNAMIC_DISPATCH(BiquadPairStereoKeptClippedKernel)(a, b, coefficients, history, low, high, n);
+}
+
+HWY_EXPORT(BiquadStereoKeptKernel);
+
+void biquadStereoKept(float* a, float* b, const double coefficients[10], double history[8], Size n)
+{
+    // Overlapping channels run one after the other, as the reference runs them.
+    if (a + n > b && b + n > a)
+        VecReference::biquadStereoKept(a, b, coefficients, history, n);
+    else
+        HWY_DYNAMIC_DISPATCH(BiquadStereoKeptKernel)(a, b, coefficients, history, n);
 }
 
 namespace

@@ -154,6 +154,10 @@ void biquadPairStereoKept(float* a, float* b, const double coefficients[20], dou
 // biquadPairStereoKept, each output sample then clipped to [low, high] as clip does it (NaN becomes low).
 void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[20], double history[16],
                                  float low, float high, Size n);
+// One section on two channels, each as biquadCascade runs it alone in double (section 0 of two lanes: the same
+// coefficient and history layout), then each history entry kept as biquadPairStereoKept keeps it. a and b must
+// not overlap.
+void biquadStereoKept(float* a, float* b, const double coefficients[10], double history[8], Size n);
 // Sections in series on `lanes` channels, each channel as if alone: for channel c and each sample k,
 // channels[c][k] = float(section S - 1 of ... section 0 of channels[c][k]), each section as biquad computes it
 // in its order and precision, with no rounding between sections. coefficients[(5 s + j) * lanes + c] is

@@ -444,6 +444,18 @@ void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[2
     clip(b, low, high, b, n);
 }
 
+void biquadStereoKept(float* a, float* b, const double coefficients[10], double history[8], Size n)
+{
+    float* channels[2] = {a, b};
+    biquadCascade(channels, 2, coefficients, history, 1, n);
+    for (Size i = 0; i < 8; ++i)
+    {
+        const float v = static_cast<float>(history[i]);
+        const float m = std::fabs(v);
+        history[i] = (m > 1.0e-15f && m < 1.0e15f) ? static_cast<double>(v) : 0.0;
+    }
+}
+
 template <typename T>
 static void biquadCascadeImpl(float* const* channels, Size lanes, const T* coefficients, T* history, Size sections,
                               Size n)

@@ -281,10 +281,11 @@ TEST(VecTargets, ExactRoutinesGiveTheReferenceToTheBit)
         });
 }
 
-// The stereo biquad pair: per lane the reference's arithmetic, so its result to the bit, histories
-// included, on every instruction set; a call picks up where the last one left its histories. The kept forms
-// also judge the histories they leave: from histories at and around their limits, NaN among them; the
-// clipped one clips what it plays (NaN to the lower bound) and nothing it keeps.
+// The stereo biquad pair, and one section alone on two channels: per lane the reference's arithmetic, so its
+// result to the bit, histories included, on every instruction set; a call picks up where the last one left its
+// histories. The kept forms also judge the histories they leave: from histories at and around their limits, NaN
+// among them; the clipped one clips what it plays (NaN to the lower bound) and nothing it keeps. The one section
+// takes the first ten coefficients and eight histories and leaves the rest alone.
 TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
 {
     // A 15 Hz high-pass and a 22 kHz low-pass at 48 kHz, as the feedback loop's band limit uses them,
@@ -309,7 +310,8 @@ TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
                   [](float* a, float* b, const double* c, double* h, Size n)
                   { Ref::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); },
                   [](float* a, float* b, const double* c, double* h, Size n)
-                  { Vec::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); }}};
+                  { Vec::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); }},
+                 {"one section kept", Ref::biquadStereoKept, Vec::biquadStereoKept}};
     forEachTarget(
         [&](const std::string& target)
         {
