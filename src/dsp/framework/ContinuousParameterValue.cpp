@@ -145,21 +145,19 @@ void ContinuousParameterValue::process(unsigned long n)
 
 ValueContainer ContinuousParameterValue::getValueAsBuffer(unsigned long voiceIndex)
 {
-    ValueContainer result = getValue(voiceIndex);
+    ValueContainer result = getValueInline(voiceIndex);
     if (result.isConstant()) result.buffer = rampBuffer.data;
     return result;
 }
 
 ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)
 {
-    ValueContainer result;
-    if (modulationBuffers == nullptr)
-    {
-        result.value = rampBuffer.data[0];
-        if (!settledValuesAreConstants || !ramper.blockIsConstant) result.buffer = rampBuffer.data;
-        return result;
-    }
+    return getValueInline(voiceIndex);
+}
 
+ValueContainer ContinuousParameterValue::getModulationValue(unsigned long voiceIndex)
+{
+    ValueContainer result;
     const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
     const unsigned long count = perChannel ? channelCount : 1;
     if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(count, voiceIndex);

@@ -35,6 +35,16 @@ public:
     // Audio thread, any number of times per block after process(): the ramp buffer, or the modulation
     // buffers filled from it once per block and voice.
     ValueContainer getValue(unsigned long voiceIndex) override;
+    // The same without the virtual call, for callers that hold the value as this class. Most values are not
+    // modulated: their road is a few loads, apart from the modulated one's register saves.
+    ValueContainer getValueInline(unsigned long voiceIndex)
+    {
+        if (modulationBuffers != nullptr) return getModulationValue(voiceIndex);
+        ValueContainer result;
+        result.value = rampBuffer.data[0];
+        if (!settledValuesAreConstants || !ramper.blockIsConstant) result.buffer = rampBuffer.data;
+        return result;
+    }
     // Audio thread: the same for a modulation node about to write the buffers. A channel is not filled
     // from the ramp first: the node either writes it whole from pendingSource() (then modulationWritten())
     // or fills it (fillPending()); a channel left alone is filled by the next getValue(). Nothing is
@@ -43,7 +53,7 @@ public:
     // Inline: a route's one call fetches, writes and publishes without a call for either end.
     ValueContainer getValueToModulate(unsigned long voiceIndex)
     {
-        if (modulationBuffers == nullptr) return getValue(voiceIndex);
+        if (modulationBuffers == nullptr) return getValueInline(voiceIndex);
         const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
         if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(perChannel ? channelCount : 1, voiceIndex);
         // The route writes into the channels' own buffers.
@@ -147,6 +157,8 @@ public:
     const ValueRamper& getRamper() const { return ramper; }
 
 private:
+    // getValue() while modulated.
+    [[gnu::noinline]] ValueContainer getModulationValue(unsigned long voiceIndex);
     void takeModulationArray();
     void returnModulationArray();
     // The first call of a block (or of another voice): the buffers start over from the ramp.

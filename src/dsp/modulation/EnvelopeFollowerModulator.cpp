@@ -6,14 +6,10 @@ namespace Korvel::DSP
 {
 namespace
 {
-Parameter* resolveIfSet(const ParameterList& list, const Nullable<unsigned long>& parameterId)
+void bindIfResolved(BlockParameterBase& input, const ParameterBinding::Source& p, unsigned long voice,
+                    unsigned long offset)
 {
-    return parameterId.has_value() ? ParameterBinding::resolve(list, parameterId) : nullptr;
-}
-
-void bindIfResolved(BlockParameterBase& input, Parameter* p, unsigned long voice, unsigned long offset)
-{
-    if (p != nullptr) ParameterBinding::bind(input, *p, voice, offset);
+    if (p) ParameterBinding::bind(input, p, voice, offset);
 }
 } // namespace
 
@@ -36,10 +32,10 @@ EnvelopeFollowerModulator::EnvelopeFollowerModulator(std::string modulatorName,
 
 void EnvelopeFollowerModulator::resolveParameters()
 {
-    gain = resolveIfSet(*parameterList, parameters.gain);
-    curve = resolveIfSet(*parameterList, parameters.curve);
-    attack = resolveIfSet(*parameterList, parameters.attack);
-    release = resolveIfSet(*parameterList, parameters.release);
+    gain = ParameterBinding::resolveSourceIfSet(*parameterList, parameters.gain);
+    curve = ParameterBinding::resolveSourceIfSet(*parameterList, parameters.curve);
+    attack = ParameterBinding::resolveSourceIfSet(*parameterList, parameters.attack);
+    release = ParameterBinding::resolveSourceIfSet(*parameterList, parameters.release);
 }
 
 void EnvelopeFollowerModulator::processBlock(ModulatorData& data, unsigned long n,

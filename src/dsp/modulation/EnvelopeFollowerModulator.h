@@ -3,6 +3,7 @@
 #include "dsp/blocks/EnvelopeFollower.h"
 #include "dsp/modulation/EnvelopeFollowerModulatorParameters.h"
 #include "dsp/modulation/Modulator.h"
+#include "dsp/modulation/ParameterBinding.h"
 
 #include <memory>
 
@@ -25,9 +26,9 @@ public:
 private:
     std::shared_ptr<EnvelopeFollower> envelopeFollower;
     EnvelopeFollowerModulatorParameters parameters;
-    Parameter* gain = nullptr;
-    Parameter* curve = nullptr;
-    Parameter* attack = nullptr;
-    Parameter* release = nullptr;
+    ParameterBinding::Source gain;
+    ParameterBinding::Source curve;
+    ParameterBinding::Source attack;
+    ParameterBinding::Source release;
 };
 } // namespace Korvel::DSP

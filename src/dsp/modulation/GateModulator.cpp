@@ -23,9 +23,9 @@ GateModulator::GateModulator(std::string modulatorName, Nullable<unsigned long> 
 
 void GateModulator::resolveParameters()
 {
-    attackValue = ParameterBinding::resolve(*parameterList, attack);
-    releaseValue = ParameterBinding::resolve(*parameterList, release);
-    thresholdValue = ParameterBinding::resolve(*parameterList, threshold);
+    attackValue = ParameterBinding::resolveSource(*parameterList, attack);
+    releaseValue = ParameterBinding::resolveSource(*parameterList, release);
+    thresholdValue = ParameterBinding::resolveSource(*parameterList, threshold);
 }
 
 void GateModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
@@ -34,9 +34,9 @@ void GateModulator::processBlock(ModulatorData& data, unsigned long n, Range<uns
     std::optional<WorkArrayBuf<float>> silence;
     g.input = audioInput(data.input, silence, n);
     g.output = data.output;
-    ParameterBinding::bind(g.threshold, *thresholdValue, voiceIndex, parameterBufferOffset);
-    ParameterBinding::bind(g.attack, *attackValue, voiceIndex, parameterBufferOffset);
-    ParameterBinding::bind(g.release, *releaseValue, voiceIndex, parameterBufferOffset);
+    ParameterBinding::bind(g.threshold, thresholdValue, voiceIndex, parameterBufferOffset);
+    ParameterBinding::bind(g.attack, attackValue, voiceIndex, parameterBufferOffset);
+    ParameterBinding::bind(g.release, releaseValue, voiceIndex, parameterBufferOffset);
     g.hysteresis.value = 0.0f;
     g.hysteresis.isSet = true;
     g.closedGain.value = kClosedGainDb;

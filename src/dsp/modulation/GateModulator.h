@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/Gate.h"
 #include "dsp/modulation/Modulator.h"
+#include "dsp/modulation/ParameterBinding.h"
 
 #include <atomic>
 #include <memory>
@@ -38,8 +39,8 @@ private:
     Nullable<unsigned long> release;
     Nullable<unsigned long> threshold;
     std::atomic<bool> flipEnabled{false};
-    Parameter* attackValue = nullptr;
-    Parameter* releaseValue = nullptr;
-    Parameter* thresholdValue = nullptr;
+    ParameterBinding::Source attackValue;
+    ParameterBinding::Source releaseValue;
+    ParameterBinding::Source thresholdValue;
 };
 } // namespace Korvel::DSP

@@ -39,7 +39,7 @@ void LfoModulator::resolveParameters()
         parameters.freeRate, parameters.syncRate, parameters.phase,  parameters.timeOffset,
         parameters.offset,   parameters.curve,    parameters.smooth, parameters.reset};
     for (std::size_t i = 0; i < kInputs; ++i)
-        inputs[i] = ids[i].has_value() ? ParameterBinding::resolve(*parameterList, ids[i]) : nullptr;
+        inputs[i] = ParameterBinding::resolveSourceIfSet(*parameterList, ids[i]);
 }
 
 void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
@@ -47,8 +47,7 @@ void LfoModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsi
     static_assert(std::size(kTargets) == kInputs);
     record.bus = data.output;
     for (std::size_t i = 0; i < kInputs; ++i)
-        if (inputs[i] != nullptr)
-            ParameterBinding::bind(record.*kTargets[i], *inputs[i], voiceIndex, parameterBufferOffset);
+        if (inputs[i]) ParameterBinding::bind(record.*kTargets[i], inputs[i], voiceIndex, parameterBufferOffset);
 
     Lfo& lfo = *lfos.at(perVoiceEnabled.load() ? voiceIndex : 0);
     lfo.processBlock(record, n, outputRange(data, channels));

@@ -3,6 +3,7 @@
 #include "dsp/blocks/Lfo.h"
 #include "dsp/modulation/LfoModulatorParameters.h"
 #include "dsp/modulation/Modulator.h"
+#include "dsp/modulation/ParameterBinding.h"
 
 #include <array>
 #include <atomic>
@@ -44,7 +45,7 @@ private:
     std::atomic<bool> perVoiceEnabled{false};
     std::vector<std::shared_ptr<Lfo>> lfos;
     LfoModulatorParameters parameters;
-    std::array<Parameter*, kInputs> inputs{};
+    std::array<ParameterBinding::Source, kInputs> inputs{};
     // Audio thread: the LFO's record, built once; every block binds the same inputs afresh.
     LfoData record;
 };

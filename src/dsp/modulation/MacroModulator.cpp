@@ -13,14 +13,14 @@ MacroModulator::MacroModulator(std::string modulatorName, Nullable<unsigned long
 
 void MacroModulator::resolveParameters()
 {
-    macroValue = ParameterBinding::resolve(*parameterList, macroParameter);
+    macroValue = ParameterBinding::resolveSource(*parameterList, macroParameter);
 }
 
 void MacroModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
 {
     MacroData m;
     m.output = data.output;
-    ParameterBinding::bind(m.value, *macroValue, voiceIndex, parameterBufferOffset);
+    ParameterBinding::bind(m.value, macroValue, voiceIndex, parameterBufferOffset);
     macro->processBlock(m, n, outputRange(data, channels));
     outputHoldsOneValue = m.value.isConstant();
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/modulation/Macro.h"
 #include "dsp/modulation/Modulator.h"
+#include "dsp/modulation/ParameterBinding.h"
 
 #include <memory>
 
@@ -22,6 +23,6 @@ public:
 private:
     std::shared_ptr<Macro> macro;
     Nullable<unsigned long> macroParameter;
-    Parameter* macroValue = nullptr;
+    ParameterBinding::Source macroValue;
 };
 } // namespace Korvel::DSP

@@ -115,7 +115,7 @@ namespace
     // A value that reads as one value is taken as it is: getValue() would only hand it out.
     ValueContainer x;
     if (v.readsAsConstant(x.value)) return x;
-    x = v.getValue(voiceIndex);
+    x = v.getValueInline(voiceIndex);
     x.offset = offset;
     if (x.channelBuffers != nullptr && v.modulationChannelsAlike())
     {
@@ -229,18 +229,7 @@ template <typename Curve>
     // The destination's values where the route reads them: the ramp, until the channel is written.
     const float* pending = value->pendingSource(channel);
     const float* base = pending != nullptr ? pending + output.offset : dst;
-    if (curved && baseIsOneValue)
-        Vec::moveInRangeByCurvedDepth(base[0], src, depth, rangeMap, dst, n);
-    else if (curved)
-        Vec::moveInRangeByCurvedDepth(base, src, depth, rangeMap, dst, n);
-    else if (baseIsOneValue && amounts != nullptr)
-        Vec::moveInRangeByDepth(base[0], src, amounts, depth.depth, rangeMap, dst, n);
-    else if (baseIsOneValue)
-        Vec::moveInRangeByDepth(base[0], src, depth.depth, rangeMap, dst, n);
-    else if (amounts != nullptr)
-        Vec::moveInRangeByDepth(base, src, amounts, depth.depth, rangeMap, dst, n);
-    else
-        Vec::moveInRangeByDepth(base, src, depth.depth, rangeMap, dst, n);
+    Vec::moveInRangeByRouteDepth(baseIsOneValue ? nullptr : base, base[0], src, depth, curved, rangeMap, dst, n);
     value->modulationWritten(channel);
     // The channels alike read channel 0's samples where they can, without copies.
     if (lastAlike > c && !(c == 0 && value->modulationWrittenAlike(lastAlike, output.offset, n)))
@@ -412,18 +401,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
             depthOfSignal(src, data.amount.value, amount, curved ? &data.curve : nullptr, c, bipolar);
         const Vec::RangeMap& map = rangeMap;
         const float* base = pending != nullptr ? pending + data.output.offset : dst;
-        if (curved && baseIsOneValue)
-            Vec::moveInRangeByCurvedDepth(base[0], src, depth, map, dst, n);
-        else if (curved)
-            Vec::moveInRangeByCurvedDepth(base, src, depth, map, dst, n);
-        else if (baseIsOneValue && amount != nullptr)
-            Vec::moveInRangeByDepth(base[0], src, amount, depth.depth, map, dst, n);
-        else if (baseIsOneValue)
-            Vec::moveInRangeByDepth(base[0], src, depth.depth, map, dst, n);
-        else if (amount != nullptr)
-            Vec::moveInRangeByDepth(base, src, amount, depth.depth, map, dst, n);
-        else
-            Vec::moveInRangeByDepth(base, src, depth.depth, map, dst, n);
+        Vec::moveInRangeByRouteDepth(baseIsOneValue ? nullptr : base, base[0], src, depth, curved, map, dst, n);
         if (d.value != nullptr) d.value->modulationWritten(channel);
         if (lastAlike > c) copyToAlike(data, c, lastAlike, n);
         return true;

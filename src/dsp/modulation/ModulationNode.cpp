@@ -95,53 +95,9 @@ void sharedWhenAlike(ValueContainer& input, const ContinuousParameterValue* valu
 }
 } // namespace
 
-[[gnu::always_inline]] inline void ModulationNode::showDepth(Range<unsigned long> channels)
-{
-    float* last = value.lastValues.data();
-    float* shownValues = value.values.data();
-    bool changed = false;
-    const auto show = [&](unsigned long c)
-    {
-        const float v = modulation->getDisplayValue(c);
-        if (!(v == last[c]))
-        {
-            changed = true;
-            last[c] = v;
-            shownValues[c] = v;
-        }
-    };
-    const unsigned long shown = value.lastValues.size();
-    if (!channels.reversed)
-        for (unsigned long c = channels.first; c <= channels.last && c < shown; ++c)
-            show(c);
-    else
-        for (unsigned long c : channels)
-        {
-            if (c >= shown) break;
-            show(c);
-        }
-    // Raised once the values are in place.
-    if (changed) value.changed.store(true, std::memory_order_release);
-}
-
 void ModulationNode::processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels)
 {
     run(data.input, n, channels);
-}
-
-void ModulationNode::run(const ValueContainer& signal, unsigned long n, Range<unsigned long> channels)
-{
-    // The settings and their target come in one piece, so a block never applies one destination's
-    // range to another's values.
-    const Modulation::DestinationData& d = modulation->takeDestination();
-    if (d.value == nullptr || !d.value->isModulationActive()) return;
-
-    // The common route: fetched, run and published in one call.
-    if (onePassValues && modulation->takesOnePass(signal))
-        modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
-    else
-        runGenerally(signal, n, d);
-    showDepth(channels);
 }
 
 void ModulationNode::runGenerally(const ValueContainer& signal, unsigned long n, const Modulation::DestinationData& d)
@@ -151,9 +107,9 @@ void ModulationNode::runGenerally(const ValueContainer& signal, unsigned long n,
     static_cast<ValueContainer&>(m.output) = d.value->getValueToModulate(voiceIndex);
     m.output.offset = parameterBufferOffset;
     if (amountParameter != nullptr)
-        ParameterBinding::bind(m.amount, *amountParameter, voiceIndex, parameterBufferOffset);
+        ParameterBinding::bind(m.amount, {amountParameter, amountValue}, voiceIndex, parameterBufferOffset);
     if (curveParameter != nullptr)
-        ParameterBinding::bind(m.curve, *curveParameter, voiceIndex, parameterBufferOffset);
+        ParameterBinding::bind(m.curve, {curveParameter, curveValue}, voiceIndex, parameterBufferOffset);
     // An amount or curve modulated alike on every channel is one buffer, so the route can treat its
     // channels alike too.
     if (ContinuousParameterValue::settledValuesAreConstants)

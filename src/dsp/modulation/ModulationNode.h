@@ -46,7 +46,21 @@ public:
     // around a change of destination or order it may still hand out its own ramp, which stays as set.
     void processBlock(ModulationNodeData& data, unsigned long n, Range<unsigned long> channels) override;
     // Audio thread: the same for the modulator's signal of the block (a value, one buffer or one per channel).
-    void run(const ValueContainer& signal, unsigned long n, Range<unsigned long> channels);
+    // Inline: the manager runs every route of a modulator in a row, and the common road is one call from there.
+    void run(const ValueContainer& signal, unsigned long n, Range<unsigned long> channels)
+    {
+        // The settings and their target come in one piece, so a block never applies one destination's
+        // range to another's values.
+        const Modulation::DestinationData& d = modulation->takeDestination();
+        if (d.value == nullptr || !d.value->isModulationActive()) return;
+
+        // The common route: fetched, run and published in one call.
+        if (onePassValues && modulation->takesOnePass(signal))
+            modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
+        else
+            runGenerally(signal, n, d);
+        showDepth(channels);
+    }
 
     // Parameter path: returns whether the destination changed. The manager re-sorts after a change.
     bool setDestination(Parameter* parameter);
@@ -74,7 +88,34 @@ private:
     [[gnu::noinline]] void runGenerally(const ValueContainer& signal, unsigned long n,
                                         const Modulation::DestinationData& d);
     // Publishes the route's depth of the block per channel where it changed.
-    void showDepth(Range<unsigned long> channels);
+    void showDepth(Range<unsigned long> channels)
+    {
+        float* last = value.lastValues.data();
+        float* shownValues = value.values.data();
+        bool changed = false;
+        const auto show = [&](unsigned long c)
+        {
+            const float v = modulation->getDisplayValue(c);
+            if (!(v == last[c]))
+            {
+                changed = true;
+                last[c] = v;
+                shownValues[c] = v;
+            }
+        };
+        const unsigned long shown = value.lastValues.size();
+        if (!channels.reversed)
+            for (unsigned long c = channels.first; c <= channels.last && c < shown; ++c)
+                show(c);
+        else
+            for (unsigned long c : channels)
+            {
+                if (c >= shown) break;
+                show(c);
+            }
+        // Raised once the values are in place.
+        if (changed) value.changed.store(true, std::memory_order_release);
+    }
 
     Listener* nodeListener = nullptr;
     std::vector<Nullable<unsigned long>> modulableParameters;

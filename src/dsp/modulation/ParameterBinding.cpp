@@ -15,4 +15,10 @@ Parameter* resolve(const ParameterList& list, const Nullable<unsigned long>& id)
         throw std::out_of_range("parameter " + std::to_string(*id) + " has no value to read");
     return parameter;
 }
+
+Source resolveSource(const ParameterList& list, const Nullable<unsigned long>& id)
+{
+    Parameter* parameter = resolve(list, id);
+    return {parameter, dynamic_cast<ContinuousParameterValue*>(parameter->parameterValue.get())};
+}
 } // namespace Korvel::DSP::ParameterBinding

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/framework/BlockParameterBase.h"
+#include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/Nullable.h"
 #include "dsp/framework/Parameter.h"
 
@@ -19,6 +20,24 @@ namespace ParameterBinding
 // that names a parameter without a value is a programming error: std::out_of_range.
 Parameter* resolve(const ParameterList& list, const Nullable<unsigned long>& id);
 
+// A parameter resolved while the tree is built, with its value where it is the ramped kind, as most inputs' are:
+// those are read without a virtual call.
+struct Source
+{
+    Parameter* parameter = nullptr;
+    ContinuousParameterValue* ramped = nullptr;
+
+    explicit operator bool() const { return parameter != nullptr; }
+};
+
+// resolve(), as a Source.
+Source resolveSource(const ParameterList& list, const Nullable<unsigned long>& id);
+// resolveSource() where the id is set, otherwise no source.
+inline Source resolveSourceIfSet(const ParameterList& list, const Nullable<unsigned long>& id)
+{
+    return id.has_value() ? resolveSource(list, id) : Source{};
+}
+
 // Audio thread: points `input` at the parameter's value of the current block for this voice.
 // With `asBuffer`, a settled value comes as a buffer of itself (see ParameterValue::getValueAsBuffer).
 inline void bind(BlockParameterBase& input, Parameter& parameter, unsigned long voice, unsigned long offset,
@@ -26,6 +45,18 @@ inline void bind(BlockParameterBase& input, Parameter& parameter, unsigned long 
 {
     const ValueContainer v = asBuffer ? parameter.parameterValue->getValueAsBuffer(voice)
                                       : parameter.parameterValue->getValue(voice);
+    input.value = v.value;
+    input.buffer = v.buffer;
+    input.channelBuffers = v.channelBuffers;
+    input.offset = offset;
+    input.isSet = true;
+}
+
+// Audio thread: the same for a resolved source, read as bind(input, *source.parameter, voice, offset) reads it.
+inline void bind(BlockParameterBase& input, const Source& source, unsigned long voice, unsigned long offset)
+{
+    const ValueContainer v = source.ramped != nullptr ? source.ramped->getValueInline(voice)
+                                                      : source.parameter->parameterValue->getValue(voice);
     input.value = v.value;
     input.buffer = v.buffer;
     input.channelBuffers = v.channelBuffers;

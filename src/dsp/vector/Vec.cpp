@@ -3401,6 +3401,12 @@ void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDept
     HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, 0.0f, src, depth, true, map, out, n);
 }
 
+void moveInRangeByRouteDepth(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
+                             const RangeMap& map, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(MoveInRangeByDepthKernel)(a, a != nullptr ? 0.0f : base, src, depth, curved, map, out, n);
+}
+
 // ---- shifter carriers ----
 HWY_EXPORT(QuadratureCarriersKernel);
 

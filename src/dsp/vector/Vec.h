@@ -268,6 +268,11 @@ void moveInRangeByCurvedDepth(float a, const float* src, const CurvedDepth& dept
                               Size n);
 void moveInRangeByCurvedDepth(const float* a, const float* src, const CurvedDepth& depth, const RangeMap& map,
                               float* out, Size n);
+// Any route above in one call, to the bit of the one it names: curved as moveInRangeByCurvedDepth, otherwise as
+// moveInRangeByDepth with depth.amounts (where given) as the amount per element, the curve's fields unread; from
+// the elements of `a`, or from the one value `base` where `a` is null.
+void moveInRangeByRouteDepth(const float* a, float base, const float* src, const CurvedDepth& depth, bool curved,
+                             const RangeMap& map, float* out, Size n);
 
 // ---- shifter carriers ----
 // Two carriers a quarter period apart from one unwrapped ramp of phases p (cycles): with frac(x) = x - trunc(x),

@@ -3,6 +3,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <bit>
@@ -328,6 +329,67 @@ TEST(Vec, MoveInRangeByDepthIsTheRoutesPassesInOne)
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(once[i]), std::bit_cast<std::uint32_t>(passes[i]))
                         << "at " << i << ": " << once[i] << " against " << passes[i];
             }
+}
+
+// The one call for any route gives, on every instruction set, what the routine of its shape gives; fields a
+// straight route does not use (the curve's) hold values that would change its result were they read.
+TEST(Vec, MoveInRangeByRouteDepthIsTheRoutineOfItsShape)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> signal = {0.0f, 1.0f, 0.25f, 0.7f, -0.0f, nan, inf, -inf, 1e-40f, 3.0f, 0.5f, 0.9999f,
+                                       0.123f, 2e-39f, -1.5f, 0.6f, 0.41f, 0.2f, 0.8f};
+    const Size n = signal.size();
+    std::vector<float> amounts(signal.rbegin(), signal.rend()), base(n), curves(n);
+    for (Size i = 0; i < n; ++i)
+    {
+        base[i] = -48.0f + 3.3f * static_cast<float>(i);
+        curves[i] = -0.95f + 0.1f * static_cast<float>(i);
+    }
+    const Vec::RangeMap ranges[] = {{}, {1.0f / 54.0f, 48.0f / 54.0f, 54.0f, -48.0f, -48.0f, 6.0f}};
+    const Vec::Depth depths[] = {{-0.5f, 0.4f, 1.0f}, {0.0f, -0.3f, 0.01f}};
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets())
+    {
+        hwy::SetSupportedTargetsForTest(target);
+        SCOPED_TRACE(hwy::TargetName(target));
+        for (const Vec::RangeMap& map : ranges)
+            for (const Vec::Depth& depth : depths)
+                for (bool curved : {false, true})
+                    for (bool perElement : {false, true})
+                        for (bool oneValue : {false, true})
+                        {
+                            SCOPED_TRACE(std::string(curved ? "curved" : "straight") +
+                                         (perElement ? ", per element" : "") + (oneValue ? ", one value" : "") +
+                                         ", multiplier " + std::to_string(depth.multiplier));
+                            Vec::CurvedDepth route;
+                            route.depth = depth;
+                            route.widen = 2.0f;
+                            route.narrow = 0.5f;
+                            route.curve = 0.45f;
+                            route.curves = perElement && curved ? curves.data() : nullptr;
+                            route.amounts = perElement ? amounts.data() : nullptr;
+                            std::vector<float> named = base, once = base;
+                            if (curved && oneValue)
+                                Vec::moveInRangeByCurvedDepth(base[3], signal.data(), route, map, named.data(), n);
+                            else if (curved)
+                                Vec::moveInRangeByCurvedDepth(named.data(), signal.data(), route, map, named.data(), n);
+                            else if (oneValue && perElement)
+                                Vec::moveInRangeByDepth(base[3], signal.data(), amounts.data(), depth, map, named.data(), n);
+                            else if (oneValue)
+                                Vec::moveInRangeByDepth(base[3], signal.data(), depth, map, named.data(), n);
+                            else if (perElement)
+                                Vec::moveInRangeByDepth(named.data(), signal.data(), amounts.data(), depth, map,
+                                                        named.data(), n);
+                            else
+                                Vec::moveInRangeByDepth(named.data(), signal.data(), depth, map, named.data(), n);
+                            Vec::moveInRangeByRouteDepth(oneValue ? nullptr : once.data(), base[3], signal.data(), route,
+                                                         curved, map, once.data(), n);
+                            for (Size i = 0; i < n; ++i)
+                                ASSERT_EQ(std::bit_cast<std::uint32_t>(once[i]), std::bit_cast<std::uint32_t>(named[i]))
+                                    << "at " << i << ": " << once[i] << " against " << named[i];
+                        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(Vec, TableLookupClampsAtBothEndsAndMapsNaNToAnEnd)
