@@ -25,6 +25,8 @@ ContinuousParameterValue::~ContinuousParameterValue()
 
 void ContinuousParameterValue::setValue(float newValue)
 {
+    // A load sets every value again, mostly to what it holds: those need no block's attention.
+    if (ramper.holds(newValue)) return;
     ramper.setTargetValue(newValue, true);
     wake();
 }

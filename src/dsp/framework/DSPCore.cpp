@@ -15,6 +15,7 @@
 #include "plugin/model/PresetManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -32,8 +33,15 @@ DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& pr
 
     list->setHistoryManager(historyManager.get());
     initParameterList(list);
-    for (auto* p : list->parameters)
-        p->parameterValue->setWakeFlag(&valuesWoken);
+    wokenWordCount = (list->parameters.size() + 63) / 64;
+    wokenWords = std::make_unique<std::atomic<std::uint64_t>[]>(wokenWordCount);
+    for (std::size_t place = 0; place < list->parameters.size(); ++place)
+        list->parameters[place]->parameterValue->setWakeFlag(&valuesWoken, &wokenWords[place / 64],
+                                                             std::uint64_t{1} << (place % 64));
+    // Also for a core that runs without init.
+    activeValues.reserve(list->parameters.size());
+    wokenValues.reserve(list->parameters.size());
+    valueIsActive.assign(list->parameters.size(), 0);
     initSubBufferPoolUser(list.get());
     setBufferPool(bufferPool);
 
@@ -232,10 +240,16 @@ void DSPCore::init(unsigned long numChannels, float rate)
 
     for (auto* p : parameterList->parameters)
         p->parameterValue->init(numChannels, static_cast<double>(rate));
+    const std::size_t valueCount = parameterList->parameters.size();
     activeValues.clear();
-    activeValues.reserve(parameterList->parameters.size());
+    activeValues.reserve(valueCount);
+    wokenValues.reserve(valueCount);
+    valueIsActive.assign(valueCount, 0);
     ++valuesGeneration;
     parameterSlots.assign(parameterList->ownedParameters.size(), ParameterSlot{});
+    // The first block looks at every value.
+    for (std::size_t place = 0; place < valueCount; ++place)
+        wokenWords[place / 64].fetch_or(std::uint64_t{1} << (place % 64));
     valuesWoken.store(true);
     commitMemoryInUse();
     // The process's first preparation: the code and tables the first blocks run are read here instead.
@@ -260,14 +274,39 @@ void DSPCore::preProcess(unsigned long n)
 void DSPCore::processValues(unsigned long n)
 {
     if (valuesWoken.load(std::memory_order_relaxed) && valuesWoken.exchange(false, std::memory_order_acq_rel))
-    {
-        activeValues.clear(); // within the capacity reserved at init
-        for (auto* p : parameterList->parameters)
-            activeValues.push_back(p->parameterValue.get());
-    }
+        takeWokenValues();
     if (!activeValues.empty()) ++valuesGeneration;
-    for (auto* value : activeValues)
-        value->process(n);
+    for (const auto& active : activeValues)
+        active.value->process(n);
+}
+
+void DSPCore::takeWokenValues()
+{
+    const auto& parameters = parameterList->parameters;
+    wokenValues.clear();
+    for (std::size_t w = 0; w < wokenWordCount; ++w)
+    {
+        if (wokenWords[w].load(std::memory_order_relaxed) == 0) continue;
+        std::uint64_t bits = wokenWords[w].exchange(0, std::memory_order_acq_rel);
+        while (bits != 0)
+        {
+            const std::size_t place = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (place >= parameters.size() || valueIsActive[place] != 0) continue;
+            valueIsActive[place] = 1;
+            wokenValues.push_back(
+                {static_cast<std::uint32_t>(place), parameters[place]->parameterValue.get()});
+        }
+    }
+    // Merged from the back into the list's order, the order the values always ran in (within the room
+    // reserved at init).
+    std::size_t kept = activeValues.size();
+    std::size_t woken = wokenValues.size();
+    activeValues.resize(kept + woken);
+    for (std::size_t to = activeValues.size(); woken > 0;)
+        activeValues[--to] = kept > 0 && activeValues[kept - 1].place > wokenValues[woken - 1].place
+                                 ? activeValues[--kept]
+                                 : wokenValues[--woken];
 }
 
 inline const DSPCore::ParameterSlot& DSPCore::visualizedSlot(unsigned long id)
@@ -328,9 +367,15 @@ void DSPCore::postProcess(unsigned long n)
 
 void DSPCore::postProcessValues(unsigned long n)
 {
-    for (auto* value : activeValues)
-        value->postProcess(n);
-    std::erase_if(activeValues, [](ParameterValue* value) { return value->isSettled(); });
+    for (const auto& active : activeValues)
+        active.value->postProcess(n);
+    std::erase_if(activeValues,
+                  [this](const ActiveValue& active)
+                  {
+                      if (!active.value->isSettled()) return false;
+                      valueIsActive[active.place] = 0;
+                      return true;
+                  });
 }
 
 DSPCore::ParameterSlot& DSPCore::refillSlot(ParameterSlot& slot, ParameterBase* base)

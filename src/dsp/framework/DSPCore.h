@@ -197,10 +197,22 @@ protected:
     unsigned long maximumBlockSize = kPoolBufferSize;
 
 private:
-    // Raised by any value that took a new target or started or ended modulation (any thread); the values
-    // that still ramp, are modulated or have an end to report (audio thread; room reserved at init).
+    // Raised by any value that took a new target or started or ended modulation (any thread), after its
+    // bit among the woken words (a bit per value, by its place in the list). The audio thread takes the
+    // values whose bits it finds into those that still ramp, are modulated or have an end to report,
+    // kept in the list's order, each with its place (room reserved at init; wokenValues its scratch).
+    // A change of one value (an effect switched on or off) used to have all of them looked at again.
+    struct ActiveValue
+    {
+        std::uint32_t place = 0;
+        ParameterValue* value = nullptr;
+    };
     std::atomic<bool> valuesWoken{true};
-    std::vector<ParameterValue*> activeValues;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> wokenWords;
+    std::size_t wokenWordCount = 0;
+    std::vector<ActiveValue> activeValues;
+    std::vector<ActiveValue> wokenValues;
+    std::vector<char> valueIsActive; // by place
     std::uint64_t valuesGeneration = 0;
     // Audio thread: the parameter behind a visualised id, its cast kept per slot (a cast per shown value
     // and block was a measurable part of an open editor's cost); the slots are sized at init. A slot also
@@ -220,8 +232,9 @@ private:
     ParameterSlot& refillSlot(ParameterSlot& slot, ParameterBase* base);
 
     // Audio thread, in a block where a value ran or was woken: the values' halves of preProcess and
-    // postProcess.
+    // postProcess; the woken values joining those that run.
     [[gnu::noinline]] void processValues(unsigned long n);
+    void takeWokenValues();
     [[gnu::noinline]] void postProcessValues(unsigned long n);
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);

@@ -3,6 +3,8 @@
 #include "dsp/framework/ParameterValue.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 
 namespace Korvel::DSP
 {
@@ -12,11 +14,12 @@ class DiscreteParameterValue : public ParameterValue
 public:
     explicit DiscreteParameterValue(float defaultValue) : value(defaultValue) {}
 
-    // Wakes the core too: what a reader took in a block of settled values holds only until a change.
+    // Wakes the core too: what a reader took in a block of settled values holds only until a change. The
+    // same value again (to the bit) is no change.
     void setValue(float v) override
     {
-        value.store(v, std::memory_order_relaxed);
-        wake();
+        const float was = value.exchange(v, std::memory_order_relaxed);
+        if (std::bit_cast<std::uint32_t>(was) != std::bit_cast<std::uint32_t>(v)) wake();
     }
     float getRawValue() override { return value.load(std::memory_order_relaxed); }
     ValueContainer getValue(unsigned long) override

@@ -3,6 +3,7 @@
 #include "dsp/framework/ValueContainer.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Korvel::DSP
 {
@@ -41,18 +42,28 @@ public:
     // cannot tell is called every block.
     virtual bool isSettled() const { return false; }
 
-    // While no other thread holds the value yet (the core's construction): the flag that a new target
-    // or a modulation start or end raises, so that the core calls a settled value again.
-    void setWakeFlag(std::atomic<bool>* flag) { wakeFlag = flag; }
+    // While no other thread holds the value yet (the core's construction): what a new target or a
+    // modulation start or end raises, so that the core calls a settled value again: the value's own bit
+    // in a word of the core's (the core then looks at the values woken, not at all of them), then the
+    // flag that some value woke.
+    void setWakeFlag(std::atomic<bool>* flag, std::atomic<std::uint64_t>* word, std::uint64_t bit)
+    {
+        wakeFlag = flag;
+        wakeWord = word;
+        wakeBit = bit;
+    }
 
 protected:
-    // Any thread, after the change is stored.
+    // Any thread, after the change is stored. The bit first: whoever finds the flag finds the bit.
     void wake()
     {
+        if (wakeWord != nullptr) wakeWord->fetch_or(wakeBit, std::memory_order_release);
         if (wakeFlag != nullptr) wakeFlag->store(true, std::memory_order_release);
     }
 
 private:
     std::atomic<bool>* wakeFlag = nullptr;
+    std::atomic<std::uint64_t>* wakeWord = nullptr;
+    std::uint64_t wakeBit = 0;
 };
 } // namespace Korvel::DSP

@@ -3,6 +3,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Korvel::DSP
 {
@@ -20,6 +21,14 @@ void ValueRamper::setTargetValue(float value, bool ramp)
     shouldRamp.exchange(ramp);
     if (!shouldRamp.load()) lastOutput.store(targetValue.load());
     targetPending.exchange(true);
+}
+
+bool ValueRamper::holds(float value) const
+{
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    return !targetPending.load(std::memory_order_acquire) &&
+           std::bit_cast<std::uint32_t>(targetValue.load()) == bits &&
+           std::bit_cast<std::uint32_t>(lastOutput.load(std::memory_order_relaxed)) == bits;
 }
 
 void ValueRamper::processBlock(ValueRamperData& data, unsigned long n, Range<unsigned long>)

@@ -22,6 +22,9 @@ public:
 
     // Any thread: the only way a target enters the ramper. Without `ramp` it is reached at once.
     void setTargetValue(float value, bool ramp);
+    // Any thread: whether `value` (to the bit) is the target, none is pending and the output is there: a
+    // target set so would change nothing.
+    bool holds(float value) const;
 
     std::atomic<bool> targetPending{true};
     std::atomic<float> targetValue{0.0f};

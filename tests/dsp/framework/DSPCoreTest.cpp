@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -605,6 +606,83 @@ TEST_F(Core, SettledValuesWakeForANewTargetAndForModulation)
     EXPECT_FALSE(feedback->isModulationActive());
     block();
     EXPECT_TRUE(feedback->isSettled());
+}
+
+// A change wakes the values it reaches, not every value: an effect switched on or off, or a load that
+// sets every value again (mostly to what it holds), used to have all of them run in the next block. What
+// the values hold is no change at all: no value runs and a reader's values generation holds.
+TEST(DSPCoreValues, OnlyTheValuesChangedRunInTheNextBlockInTheListsOrder)
+{
+    // Settled values that say when they run.
+    struct CountingValue : DiscreteParameterValue
+    {
+        CountingValue(float v, std::vector<std::string>* l, std::string n)
+            : DiscreteParameterValue(v), runs(l), name(std::move(n))
+        {
+        }
+        void process(unsigned long) override { runs->push_back(name); }
+        std::vector<std::string>* runs;
+        std::string name;
+    };
+    std::vector<std::string> runs;
+    auto list = makeList();
+    auto parameter = [&](unsigned long i) -> Parameter&
+    { return *dynamic_cast<Parameter*>(list->ownedParameters.at(i).get()); };
+    parameter(Logged).parameterValue = std::make_unique<CountingValue>(2.0f, &runs, "Logged");
+    parameter(Mode).parameterValue = std::make_unique<CountingValue>(1.0f, &runs, "Mode");
+    TestCore core(list);
+    core.init(2, 48000.0f);
+    auto block = [&]
+    {
+        core.preProcess(64);
+        core.postProcess(64);
+    };
+    for (int b = 0; b < 400; ++b) // every ramp ends
+        block();
+    ParameterValue& logged = *parameter(Logged).parameterValue;
+    ParameterValue& chosen = *parameter(Mode).parameterValue;
+    ParameterValue& feedback = *parameter(Feedback).parameterValue;
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> expectedRuns;
+        bool generationMoves;
+    } cases[] = {
+        {"one value changed", [&] { logged.setValue(3.0f); }, {"Logged"}, true},
+        {"two, run in the list's order",
+         [&]
+         {
+             logged.setValue(4.0f);
+             chosen.setValue(2.0f);
+         },
+         {"Mode", "Logged"},
+         true},
+        {"what they hold",
+         [&]
+         {
+             logged.setValue(4.0f);
+             chosen.setValue(2.0f);
+         },
+         {},
+         false},
+        {"a ramped value set to what it holds", [&] { feedback.setValue(0.3f); }, {}, false},
+        {"a ramped value changed", [&] { feedback.setValue(0.4f); }, {}, true},
+        {"nothing", [] {}, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int b = 0; b < 400; ++b)
+            block();
+        runs.clear();
+        const auto generation = core.getValuesGeneration();
+        c.change();
+        block();
+        EXPECT_EQ(runs, c.expectedRuns);
+        EXPECT_EQ(core.getValuesGeneration() != generation, c.generationMoves);
+    }
 }
 
 TEST_F(Core, ARandomManagerCanBeReplaced)
