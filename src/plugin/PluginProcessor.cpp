@@ -134,6 +134,9 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     dspCore->outputBuses.resize(
         busLayout.useAllOutputChannels ? 1u : static_cast<std::size_t>(getBusCount(false)));
     dspCore->setMaximumBlockSize(kInitialBlockSize);
+    // Stores are backed with memory at prepare, once for the stores that init makes: writing a store's
+    // pages costs milliseconds, and the prepare's init makes every store anew.
+    dspCore->holdMemoryCommit(true);
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), dspCore->getSampleRate());
     routeCoreBuses();
 
@@ -249,7 +252,11 @@ int PluginProcessor::coreChannelCount() const
 void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     dspCore->setMaximumBlockSize(static_cast<unsigned long>(std::max(samplesPerBlock, 1)));
+    // Held while init makes the stores anew (the message thread's deferred changes back stores too), then
+    // every store in use is backed before any block can run.
+    dspCore->holdMemoryCommit(true);
     dspCore->init(static_cast<unsigned long>(coreChannelCount()), static_cast<float>(sampleRate));
+    dspCore->holdMemoryCommit(false);
     // The core's bus arrays were made anew for its channel count.
     routeCoreBuses();
 

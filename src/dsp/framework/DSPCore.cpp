@@ -102,7 +102,7 @@ void DSPCore::handleParameterChange(Parameter& parameter, float hostValue)
     // The manager takes the settings of its modulators and nodes; the product still hears every change.
     if (modulationManager != nullptr) modulationManager->routeParameterChange(parameter.index, value);
     parameterChanged(parameter.index, value);
-    commitMemoryInUse();
+    commitMemoryUnlessHeld();
 }
 
 void DSPCore::handleParameterChangeInRealTime(Parameter& parameter, float hostValue)
@@ -145,7 +145,7 @@ void DSPCore::applyRelationshipsInRealTime(Nullable<unsigned long> parameter, fl
 void DSPCore::applyDeferredChanges()
 {
     if (modulationManager != nullptr) modulationManager->applyPendingRoutes();
-    commitMemoryInUse();
+    commitMemoryUnlessHeld();
 }
 
 void DSPCore::processSubBlock(unsigned long start, unsigned long n)
@@ -251,7 +251,7 @@ void DSPCore::init(unsigned long numChannels, float rate)
     for (std::size_t place = 0; place < valueCount; ++place)
         wokenWords[place / 64].fetch_or(std::uint64_t{1} << (place % 64));
     valuesWoken.store(true);
-    commitMemoryInUse();
+    commitMemoryUnlessHeld();
     // The process's first preparation: the code and tables the first blocks run are read here instead.
     ResidentCode::readOnce();
 }

@@ -154,6 +154,14 @@ public:
     Listener* getListener() const { return listener; }
 
     bool isLoadingState() const { return loadingState.load(); }
+    // Message thread: while held, nothing is backed with memory (an instance built and restored but not
+    // yet prepared writes no store's pages, and no deferred change backs a store an init is making anew);
+    // releasing the hold backs what is in use then.
+    void holdMemoryCommit(bool held)
+    {
+        memoryCommitHeld.store(held);
+        if (!held) commitMemoryInUse();
+    }
     // Audio thread, after preProcess: no value ramps, is modulated or has anything to report this block.
     bool valuesAreSettled() const { return activeValues.empty(); }
     // Audio thread, after preProcess: moves on in every block in which some value ran. A reader that took
@@ -208,6 +216,11 @@ private:
         ParameterValue* value = nullptr;
     };
     std::atomic<bool> valuesWoken{true};
+    std::atomic<bool> memoryCommitHeld{false};
+    void commitMemoryUnlessHeld()
+    {
+        if (!memoryCommitHeld.load()) commitMemoryInUse();
+    }
     std::unique_ptr<std::atomic<std::uint64_t>[]> wokenWords;
     std::size_t wokenWordCount = 0;
     std::vector<ActiveValue> activeValues;

@@ -25,12 +25,15 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
+#include "support/ResidentPages.h"
 #endif
 
 using namespace Korvel;
 using namespace Korvel::DSP;
+#if defined(__linux__)
+using Korvel::Test::allResident;
+using Korvel::Test::residentPages;
+#endif
 
 namespace
 {
@@ -306,36 +309,6 @@ TEST(VeltoDSPCoreReactions, EffectStatesSwitchTheirChainItems)
 }
 
 #if defined(__linux__)
-namespace
-{
-// Pages of a store the system backs with memory, and all of its pages.
-std::pair<std::size_t, std::size_t> residentPages(const DelayWrite& store)
-{
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(store.control.storage.data) / page * page;
-    const auto end = reinterpret_cast<std::uintptr_t>(store.control.storage.data + store.control.storage.size);
-    const std::size_t pages = (end - begin + page - 1) / page;
-    std::vector<unsigned char> resident(pages);
-    if (mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return {0, 0};
-    return {static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; })),
-            pages};
-}
-
-std::size_t residentPages(const std::vector<std::shared_ptr<DelayWrite>>& stores)
-{
-    std::size_t sum = 0;
-    for (const auto& store : stores)
-        sum += residentPages(*store).first;
-    return sum;
-}
-
-bool allResident(const std::vector<std::shared_ptr<DelayWrite>>& stores)
-{
-    for (const auto& store : stores)
-        if (const auto [resident, pages] = residentPages(*store); resident != pages) return false;
-    return true;
-}
-} // namespace
 
 // Five-second stores cost memory only where something writes them: the main delay's first line is
 // backed from the first prepare, ping-pong's line, the effect delay's and the pitch shifter's stores only
@@ -373,6 +346,47 @@ TEST(VeltoDSPCoreMemory, LongStoresAreBackedOnlyWhileInUse)
     EXPECT_TRUE(allResident(effectLines[0]->writes));
     EXPECT_TRUE(allResident(shifterStores()));
     EXPECT_EQ(residentPages(effectLines[1]->writes), 0u) << "the effect delay's ping-pong line stays unused";
+}
+
+// A core held from backing memory (an instance built and restored before any prepare) writes no store,
+// whatever is switched on or made anew meanwhile; releasing the hold backs every store then in use, and
+// later switches back theirs at once again.
+TEST(VeltoDSPCoreMemory, AHeldCoreBacksItsStoresInUseWhenReleased)
+{
+    VeltoDSPCore core;
+    core.holdMemoryCommit(true);
+    HeadlessHost host{core};
+    host.prepare(48000.0f);
+    host.setParameter(PingPongState, 1.0f);
+    host.setParameter(FeedbackDelayState, 1.0f);
+    core.applyDeferredChanges();
+
+    const auto& lines = core.delay->getLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto& effectLines = core.feedbackChain->delayBlock->getDelay()->getLines();
+    const auto& shifter = *core.feedbackChain->pitchShifterBlock->getPitchShifter();
+    auto shifterStores = [&]
+    {
+        std::vector<std::shared_ptr<DelayWrite>> all;
+        for (unsigned long c = 0; c < 2; ++c)
+            for (const auto& store : shifter.getChannel(c).writes)
+                all.push_back(store);
+        return all;
+    };
+    for (const auto& line : lines)
+        EXPECT_EQ(residentPages(line->writes), 0u);
+    for (const auto& line : effectLines)
+        EXPECT_EQ(residentPages(line->writes), 0u);
+
+    core.holdMemoryCommit(false);
+    EXPECT_TRUE(allResident(lines[0]->writes));
+    EXPECT_TRUE(allResident(lines[1]->writes));
+    EXPECT_TRUE(allResident(effectLines[0]->writes));
+    EXPECT_EQ(residentPages(effectLines[1]->writes), 0u);
+    EXPECT_EQ(residentPages(shifterStores()), 0u);
+
+    host.setParameter(PitchShifterState, 1.0f);
+    EXPECT_TRUE(allResident(shifterStores()));
 }
 #endif
 

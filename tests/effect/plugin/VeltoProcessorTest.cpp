@@ -17,6 +17,9 @@
 #include "plugin/model/PresetManager.h"
 #include "plugin/model/TemporaryFolder.h"
 #include "support/AllocationGuard.h"
+#if defined(__linux__)
+#include "support/ResidentPages.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,41 @@ TEST(VeltoProcessor, MissingPresetFoldersLeaveOnlyTheDefaultPreset)
     ASSERT_EQ(presets->presets.size(), 1u);
     EXPECT_EQ(presets->presets[0]->name, "Default");
 }
+
+#if defined(__linux__)
+// The long stores are written at prepare, not at construction (each init makes them anew, so what the
+// constructor wrote was written again). A store switched on by a restored state before the prepare is
+// backed with the rest.
+TEST(VeltoProcessor, StoresAreBackedAtPrepareNotAtConstruction)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    juce::MemoryBlock state;
+    {
+        VeltoProcessor source(foldersBelow(folder.path()));
+        auto& core = source.getCore();
+        core.handleParameterChange(*core.getParameterAt(PingPongState), 1.0f);
+        source.getStateInformation(state);
+    }
+
+    VeltoProcessor processor(foldersBelow(folder.path()));
+    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    auto& core = static_cast<VeltoDSPCore&>(processor.getCore());
+    ASSERT_EQ(core.getParameterAt(PingPongState)->getRawValue(), 1.0f);
+    const auto& lines = core.delay->getLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines)
+        EXPECT_EQ(residentPages(line->writes), 0u);
+
+    for (const double rate : {48000.0, 96000.0})
+    {
+        // A new rate makes the stores anew: they are backed again before the first block.
+        processor.prepareToPlay(rate, 512);
+        EXPECT_TRUE(allResident(lines[0]->writes)) << rate;
+        EXPECT_TRUE(allResident(lines[1]->writes)) << rate;
+    }
+}
+#endif
 
 // The design waits for an editor, and the page selectors come from records worked out once per process:
 // every instance, the first (which numbers a design of its own) and a later one (which takes the records),
