@@ -52,6 +52,13 @@ inline bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned l
     const float t = data.threshold.value;
     if (t == kLowest) return false;
     const float bound = levelsFor(t).quiet;
+    // A stereo bus (the usual one) in one pass over both channels.
+    if (channels.first == 0 && channels.last == 1 && !channels.reversed)
+    {
+        const float* left = data.bus.channelData(0);
+        const float* right = data.bus.channelData(1);
+        if (left != nullptr && right != nullptr) return !Vec::anyMagnitudeAbovePair(left, right, bound, n);
+    }
     for (unsigned long c : channels)
     {
         const float* x = data.bus.channelData(c);

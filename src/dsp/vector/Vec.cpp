@@ -1530,6 +1530,32 @@ bool AnyMagnitudeAboveKernel(const float* a, float bound, Size n)
     return false;
 }
 
+// The same over two runs side by side: the largest bits of both, one comparison at the end.
+bool AnyMagnitudeAbovePairKernel(const float* a, const float* b, float bound, Size n)
+{
+    if (!(bound >= std::numeric_limits<float>::min()))
+        return AnyMagnitudeAboveKernel(a, bound, n) || AnyMagnitudeAboveKernel(b, bound, n);
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const Size lanes = hn::Lanes(d);
+    const auto magnitude = hn::Set(di, 0x7fffffff);
+    auto bitsAt = [&](const float* x, Size at) { return hn::And(hn::BitCast(di, hn::LoadU(d, x + at)), magnitude); };
+    auto most = hn::Zero(di), most2 = hn::Zero(di);
+    Size i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+    {
+        most = hn::Max(most, hn::Max(bitsAt(a, i), bitsAt(b, i)));
+        most2 = hn::Max(most2, hn::Max(bitsAt(a, i + lanes), bitsAt(b, i + lanes)));
+    }
+    for (; i + lanes <= n; i += lanes)
+        most = hn::Max(most, hn::Max(bitsAt(a, i), bitsAt(b, i)));
+    const auto limit = hn::Set(di, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(bound)));
+    if (!hn::AllFalse(di, hn::Gt(hn::Max(most, most2), limit))) return true;
+    for (; i < n; ++i)
+        if (!(std::fabs(a[i]) <= bound) || !(std::fabs(b[i]) <= bound)) return true;
+    return false;
+}
+
 // The bits of the whole run or-ed together in lanes, one test at the end.
 bool AllPositiveZeroKernel(const float* a, Size n)
 {
@@ -1550,6 +1576,29 @@ bool AllPositiveZeroKernel(const float* a, Size n)
     std::uint32_t rest = 0;
     for (; i < n; ++i)
         rest |= std::bit_cast<std::uint32_t>(a[i]);
+    return rest == 0 && hn::AllTrue(du, hn::Eq(bits, hn::Zero(du)));
+}
+
+// The same over two runs side by side, or-ed into the same lanes.
+bool AllPositiveZeroPairKernel(const float* a, const float* b, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToUnsigned<decltype(d)> du;
+    const Size lanes = hn::Lanes(d);
+    auto bitsAt = [&](const float* x, Size at) { return hn::BitCast(du, hn::LoadU(d, x + at)); };
+    auto bits = hn::Zero(du), bits2 = hn::Zero(du);
+    Size i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes)
+    {
+        bits = hn::Or(bits, hn::Or(bitsAt(a, i), bitsAt(b, i)));
+        bits2 = hn::Or(bits2, hn::Or(bitsAt(a, i + lanes), bitsAt(b, i + lanes)));
+    }
+    for (; i + lanes <= n; i += lanes)
+        bits = hn::Or(bits, hn::Or(bitsAt(a, i), bitsAt(b, i)));
+    bits = hn::Or(bits, bits2);
+    std::uint32_t rest = 0;
+    for (; i < n; ++i)
+        rest |= std::bit_cast<std::uint32_t>(a[i]) | std::bit_cast<std::uint32_t>(b[i]);
     return rest == 0 && hn::AllTrue(du, hn::Eq(bits, hn::Zero(du)));
 }
 
@@ -2855,7 +2904,9 @@ HWY_EXPORT(BiquadCascadeDoubleKernel);
 HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(MoveInRangeByDepthKernel);
 HWY_EXPORT(AnyMagnitudeAboveKernel);
+HWY_EXPORT(AnyMagnitudeAbovePairKernel);
 HWY_EXPORT(AllPositiveZeroKernel);
+HWY_EXPORT(AllPositiveZeroPairKernel);
 HWY_EXPORT(PhaseRampKernel);
 HWY_EXPORT(LimitKernel);
 HWY_EXPORT(LimitGroupedKernel);
@@ -3348,9 +3399,19 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n)
     return HWY_DYNAMIC_DISPATCH(AnyMagnitudeAboveKernel)(a, bound, n);
 }
 
+bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AnyMagnitudeAbovePairKernel)(a, b, bound, n);
+}
+
 bool allPositiveZero(const float* a, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(AllPositiveZeroKernel)(a, n);
+}
+
+bool allPositiveZeroPair(const float* a, const float* b, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AllPositiveZeroPairKernel)(a, b, n);
 }
 
 // ---- modulation sources ----

@@ -226,8 +226,12 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 // ---- level checks ----
 // Whether some |a[i]| is not at most `bound`: above it, or NaN. False for n = 0.
 bool anyMagnitudeAbove(const float* a, float bound, Size n);
+// anyMagnitudeAbove(a, bound, n) || anyMagnitudeAbove(b, bound, n), in one pass over both.
+bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n);
 // Whether every a[i] is +0, all its bits clear (-0 is not). True for n = 0.
 bool allPositiveZero(const float* a, Size n);
+// allPositiveZero(a, n) && allPositiveZero(b, n), in one pass over both.
+bool allPositiveZeroPair(const float* a, const float* b, Size n);
 
 // ---- modulation sources ----
 // The phases of a ramp at per-sample frequencies f (Hz, `perHertz` = 1 / sample rate) from `start`, as

@@ -832,11 +832,21 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n)
     return false;
 }
 
+bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n)
+{
+    return anyMagnitudeAbove(a, bound, n) || anyMagnitudeAbove(b, bound, n);
+}
+
 bool allPositiveZero(const float* a, Size n)
 {
     for (Size i = 0; i < n; ++i)
         if (std::bit_cast<std::uint32_t>(a[i]) != 0) return false;
     return true;
+}
+
+bool allPositiveZeroPair(const float* a, const float* b, Size n)
+{
+    return allPositiveZero(a, n) && allPositiveZero(b, n);
 }
 
 // ---- modulation sources ----

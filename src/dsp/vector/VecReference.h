@@ -164,8 +164,10 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 // ---- level checks ----
 // Whether some |a[i]| is not at most `bound`: above it, or NaN. False for n = 0.
 bool anyMagnitudeAbove(const float* a, float bound, Size n);
+bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n);
 // Whether every a[i] is +0, all its bits clear (-0 is not). True for n = 0.
 bool allPositiveZero(const float* a, Size n);
+bool allPositiveZeroPair(const float* a, const float* b, Size n);
 
 // ---- modulation sources ----
 // The phases of a ramp at per-sample frequencies f (Hz, `perHertz` = 1 / sample rate) from `start`, as

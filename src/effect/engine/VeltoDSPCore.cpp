@@ -256,6 +256,14 @@ void VeltoDSPCore::preProcess(unsigned long n)
         {
             float* left = input.channels[0] + blockBufferOffset;
             float* right = input.channels[1] + blockBufferOffset;
+            // Silence on both (a silent input) in one pass over the two.
+            if (std::bit_cast<std::uint32_t>(left[0]) == 0 && std::bit_cast<std::uint32_t>(right[0]) == 0 &&
+                Vec::allPositiveZeroPair(left, right, n))
+            {
+                inputSilent = true;
+                DSPCore::preProcess(n);
+                return;
+            }
             const bool leftSilent = silent(left);
             const bool rightSilent = silent(right);
             inputSilent = leftSilent && rightSilent;

@@ -67,40 +67,45 @@ TEST(Limiter, ProductSettingsPassAHalfScaleSineBitExactly)
 
 TEST(Limiter, APeakIsCaughtAtOnceAndReleasedOverTheReleaseTime)
 {
-    LimiterRig rig;
-    TestAudio audio(2);
-    std::vector<float> x(kPoolBufferSize, 0.5f);
-    x[0] = 2.0f;
-    audio.set(0, x);
-    // Only the left channel peaks; both get the same attenuation.
-    audio.set(1, std::vector<float>(kPoolBufferSize, 0.5f));
-    rig.run(audio, kPoolBufferSize);
-
-    EXPECT_NEAR(audio.data[0][0], 1.0f, 1e-6f);
-    EXPECT_LE(audio.data[0][0], 1.0f);
-    EXPECT_NEAR(audio.data[1][0], 0.25f, 1e-6f);
-    EXPECT_NEAR(audio.data[0][1], 0.25f, 1e-4f);
-
-    // The gain glides back from -6.02 dB with 1000 / (100 * 48000) per sample.
-    const double start = -20.0 * std::log10(2.0);
-    const double c = 1000.0 / (100.0 * kRate);
-    for (unsigned long k : {1ul, 100ul, 1000ul, 4095ul})
+    // Only one channel peaks, either of the two; both get the same attenuation.
+    for (unsigned long peaked : {0ul, 1ul})
     {
-        const double g = start * std::pow(1.0 - c, static_cast<double>(k));
-        EXPECT_NEAR(audio.data[0][k], 0.5 * std::pow(10.0, g / 20.0), 2e-5) << k;
-        EXPECT_EQ(audio.data[0][k], audio.data[1][k]) << k;
+        SCOPED_TRACE(peaked == 0 ? "left peaks" : "right peaks");
+        const unsigned long other = 1 - peaked;
+        LimiterRig rig;
+        TestAudio audio(2);
+        std::vector<float> x(kPoolBufferSize, 0.5f);
+        x[0] = 2.0f;
+        audio.set(peaked, x);
+        audio.set(other, std::vector<float>(kPoolBufferSize, 0.5f));
+        rig.run(audio, kPoolBufferSize);
+
+        EXPECT_NEAR(audio.data[peaked][0], 1.0f, 1e-6f);
+        EXPECT_LE(audio.data[peaked][0], 1.0f);
+        EXPECT_NEAR(audio.data[other][0], 0.25f, 1e-6f);
+        EXPECT_NEAR(audio.data[peaked][1], 0.25f, 1e-4f);
+
+        // The gain glides back from -6.02 dB with 1000 / (100 * 48000) per sample.
+        const double start = -20.0 * std::log10(2.0);
+        const double c = 1000.0 / (100.0 * kRate);
+        for (unsigned long k : {1ul, 100ul, 1000ul, 4095ul})
+        {
+            const double g = start * std::pow(1.0 - c, static_cast<double>(k));
+            EXPECT_NEAR(audio.data[peaked][k], 0.5 * std::pow(10.0, g / 20.0), 2e-5) << k;
+            EXPECT_EQ(audio.data[peaked][k], audio.data[other][k]) << k;
+        }
+
+        audio.fill(0.5f);
+        rig.run(audio, 705);
+        // 4800 samples after the peak.
+        EXPECT_NEAR(rig.limiter->getGainState(), -2.215f, 2e-3f);
+        EXPECT_NEAR(decibels(audio.data[peaked][704] / 0.5f), -2.215f, 2e-3f);
+
+        // Clearing keeps the gain where it is.
+        const float before = rig.limiter->getGainState();
+        rig.limiter->clear();
+        EXPECT_EQ(rig.limiter->getGainState(), before);
     }
-
-    audio.fill(0.5f);
-    rig.run(audio, 705);
-    // 4800 samples after the peak.
-    EXPECT_NEAR(rig.limiter->getGainState(), -2.215f, 2e-3f);
-    EXPECT_NEAR(decibels(audio.data[0][704] / 0.5f), -2.215f, 2e-3f);
-
-    // Clearing keeps the gain where it is.
-    const float before = rig.limiter->getGainState();
-    rig.limiter->clear();
-    EXPECT_EQ(rig.limiter->getGainState(), before);
 }
 
 // After a reduction the gain comes all the way back to 0 dB, whether subnormals are flushed (as on the

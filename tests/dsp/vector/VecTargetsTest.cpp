@@ -637,7 +637,8 @@ TEST(VecTargets, DelayReadsGiveTheReferenceToTheBit)
 }
 
 // One sample out of place, anywhere (whole vectors or the lanes after them), decides; a sample at the bound
-// is not above it; NaN always is; a NaN bound holds nothing below it. Every target against the reference.
+// is not above it; NaN always is; a NaN bound holds nothing below it. Every target against the reference,
+// alone and in either run of a pair.
 TEST(VecTargets, AnyMagnitudeAboveFindsEveryOffendingSample)
 {
     constexpr float kSubnormal = 1e-40f;
@@ -683,8 +684,22 @@ TEST(VecTargets, AnyMagnitudeAboveFindsEveryOffendingSample)
                             EXPECT_EQ(Vec::anyMagnitudeAbove(v.data(), c.bound, n - 1),
                                       Ref::anyMagnitudeAbove(v.data(), c.bound, n - 1))
                                 << what << " without it";
+                        // Beside a run of the fill alone, on either side.
+                        const std::vector<float> plain(n, c.fill);
+                        const bool wantPair = Ref::anyMagnitudeAbovePair(v.data(), plain.data(), c.bound, n);
+                        EXPECT_EQ(wantPair, c.above || Ref::anyMagnitudeAbove(plain.data(), c.bound, n))
+                            << what << " pair (reference)";
+                        EXPECT_EQ(Vec::anyMagnitudeAbovePair(v.data(), plain.data(), c.bound, n), wantPair)
+                            << what << " first of a pair";
+                        EXPECT_EQ(Vec::anyMagnitudeAbovePair(plain.data(), v.data(), c.bound, n), wantPair)
+                            << what << " second of a pair";
+                        if (at + 1 == n)
+                            EXPECT_EQ(Vec::anyMagnitudeAbovePair(plain.data(), v.data(), c.bound, n - 1),
+                                      Ref::anyMagnitudeAbovePair(plain.data(), v.data(), c.bound, n - 1))
+                                << what << " pair without it";
                     }
             EXPECT_FALSE(Vec::anyMagnitudeAbove(nullptr, 1.0f, 0)) << target;
+            EXPECT_FALSE(Vec::anyMagnitudeAbovePair(nullptr, nullptr, 1.0f, 0)) << target;
         });
 }
 
@@ -720,8 +735,16 @@ TEST(VecTargets, AllPositiveZeroSeesEveryBitOfEveryElement)
                         EXPECT_EQ(Vec::allPositiveZero(v.data(), n), c.zero) << what;
                         // Without the last element, what is left decides.
                         EXPECT_EQ(Vec::allPositiveZero(v.data(), n - 1), c.zero || at + 1 == n) << what;
+                        // In either run of a pair beside zeros.
+                        const std::vector<float> zeros(n, 0.0f);
+                        EXPECT_EQ(Ref::allPositiveZeroPair(v.data(), zeros.data(), n), c.zero) << what << " pair (reference)";
+                        EXPECT_EQ(Vec::allPositiveZeroPair(v.data(), zeros.data(), n), c.zero) << what << " first of a pair";
+                        EXPECT_EQ(Vec::allPositiveZeroPair(zeros.data(), v.data(), n), c.zero) << what << " second of a pair";
+                        EXPECT_EQ(Vec::allPositiveZeroPair(zeros.data(), v.data(), n - 1), c.zero || at + 1 == n)
+                            << what << " pair without it";
                     }
             EXPECT_TRUE(Vec::allPositiveZero(nullptr, 0)) << target;
+            EXPECT_TRUE(Vec::allPositiveZeroPair(nullptr, nullptr, 0)) << target;
         });
 }
 
