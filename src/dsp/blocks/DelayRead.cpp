@@ -162,24 +162,6 @@ std::int64_t DelayRead::reachAt(const DelayReadData& data, unsigned long c) cons
     return std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(longest)) + 64 + 3 + 1, whole);
 }
 
-namespace
-{
-// (position + n) mod capacity: a division only where the sum wraps more than once (its latency sits on
-// every chunk's path otherwise).
-std::uint64_t advanced(std::uint64_t position, unsigned long n, std::int32_t capacity)
-{
-    const auto c = static_cast<std::uint64_t>(capacity);
-    std::uint64_t p = position + n;
-    if (p >= c) p = position < c && n <= c ? p - c : p % c;
-    return p;
-}
-} // namespace
-
-void DelayRead::moveAtRest(const DelayWrite& store, unsigned long n)
-{
-    readPosition = advanced(readPosition, n, store.control.capacity);
-}
-
 void DelayRead::run(DelayReadData& data, unsigned long c, float* out, unsigned long n)
 {
     if (still.holds && readStillAgain(data, c, out, n)) return;

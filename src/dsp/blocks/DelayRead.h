@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/BufferRamper.h"
 #include "dsp/blocks/DelayReadData.h"
+#include "dsp/blocks/DelayWrite.h"
 #include "dsp/framework/Buffer.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
 #include "dsp/vector/Vec.h"
@@ -12,8 +13,6 @@
 
 namespace Korvel::DSP
 {
-class DelayWrite;
-
 // A read head over a DelayWrite store: turns a delay in milliseconds into a smoothed delay in samples
 // and reads the store with four-point cubic interpolation (mode 2), two whole-sample heads
 // cross-faded with a sine-squared law whenever the delay changes (mode 3), or linear interpolation
@@ -84,7 +83,10 @@ public:
     std::int64_t reachAt(const DelayReadData& data, unsigned long c) const;
     // Audio thread, after skipZerosAtRest returned true and with nothing changed since: what it would do
     // again for n samples over `store` (the head's source), the position.
-    void moveAtRest(const DelayWrite& store, unsigned long n);
+    void moveAtRest(const DelayWrite& store, unsigned long n)
+    {
+        readPosition = advanced(readPosition, n, store.control.capacity);
+    }
 
     // Audio thread: processBlock for head a's first channel and head b's, each as it would run alone, to the
     // bit; where both read a moving delay with the cubic head, their smoothers run side by side, so that
@@ -102,6 +104,16 @@ public:
     Vec::CircularRead takeUnsmoothedReads(const DelayWrite& store, unsigned long n, float& samplesPerMs);
 
 private:
+    // (position + n) mod capacity: a division only where the sum wraps more than once (its latency sits on
+    // every chunk's path otherwise).
+    static std::uint64_t advanced(std::uint64_t position, unsigned long n, std::int32_t capacity)
+    {
+        const auto c = static_cast<std::uint64_t>(capacity);
+        std::uint64_t p = position + n;
+        if (p >= c) p = position < c && n <= c ? p - c : p % c;
+        return p;
+    }
+
     bool stillLastBlock = false;
     // What the last read found when it held still at one delay with the cubic head: the key it read at and
     // the taps' geometry. A read with the same key, from a store without stale samples, leaves the head as it

@@ -129,7 +129,7 @@ void DelayWrite::clear()
     zeroRun = 0;
 }
 
-void DelayWrite::skipZeros(unsigned long k)
+void DelayWrite::skipZerosInPieces(unsigned long k)
 {
     // The positions write() leaves, piece by piece (a position of C + 4 stays one until the next write).
     const std::int32_t c = control.capacity;

@@ -54,7 +54,19 @@ public:
     // Audio thread, when the last writes were zeros: moves on as a write of k zeros would. A store holding
     // only zeros is left as it is; another gets the zeros written (older samples, which a longer delay can
     // reach later, are overwritten as the write would overwrite them).
-    void skipZeros(unsigned long k);
+    void skipZeros(unsigned long k)
+    {
+        // A store of zeros takes one piece (the usual skip of a block, every block of a silence at rest):
+        // only the position moves, without a call.
+        const std::int32_t c = control.capacity;
+        if (allocated && c > 0 && zeroRun >= c && k <= static_cast<unsigned long>(c))
+        {
+            const std::int32_t p = control.writePosition + static_cast<std::int32_t>(k);
+            control.writePosition = p <= c + kGuard ? p : p - c;
+            return;
+        }
+        skipZerosInPieces(k);
+    }
 
     // Audio thread: whether samples written before the last clear can still be reached.
     bool hasStaleSamples() const { return fresh < control.capacity; }
@@ -75,6 +87,9 @@ public:
     bool allocated = false;
 
 private:
+    // skipZeros past its one piece of a store of zeros.
+    void skipZerosInPieces(unsigned long k);
+
     std::int64_t zeroRun = 0; // zeros written since the last sample that was not
     bool isStale(std::int64_t i) const;
 
