@@ -31,6 +31,16 @@ bool timeIsOneValue(const DelayData& data, unsigned long c, bool useSync)
     return (useSync ? data.syncTime.channelData(c) : data.freeTime.channelData(c)) == nullptr &&
            (!data.timeOffset.isSet || data.timeOffset.channelData(c) == nullptr);
 }
+
+// What a settled pass hands channel c's head for the whole block: its settled time and the smoothing.
+void holdAtSettled(DelayReadData& head, float timeMs, const DelayData& data, unsigned long c)
+{
+    head.delayTime.isSet = true;
+    head.delayTime.value = timeMs;
+    head.smoothingTime.isSet = data.inertia.isSet;
+    head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
+    head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
+}
 } // namespace
 
 Delay::Delay(float maxDelay) : dryWet(std::make_shared<DryWet>()), maxDelayMs(maxDelay)
@@ -481,11 +491,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
         // position, which each chunk sets.
         ChannelData& state = channelStates[c];
         DelayReadData& head = state.head;
-        head.delayTime.isSet = true;
-        head.delayTime.value = state.settled.timeMs;
-        head.smoothingTime.isSet = data.inertia.isSet;
-        head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
-        head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
+        holdAtSettled(head, state.settled.timeMs, data, c);
         Vec::clear(wet[c], n);
     }
 
@@ -572,11 +578,7 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
     {
         ChannelData& state = channelStates[c];
         DelayReadData& head = state.head;
-        head.delayTime.isSet = true;
-        head.delayTime.value = state.settled.timeMs;
-        head.smoothingTime.isSet = data.inertia.isSet;
-        head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
-        head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
+        holdAtSettled(head, state.settled.timeMs, data, c);
         head.source = line.writes[c].get();
         state.reader = line.reads[c].get();
         state.input = data.input.channelData(c);
