@@ -17,6 +17,18 @@ using namespace Korvel::DSP;
 
 namespace
 {
+// Two channels of n samples of noise in [-0.5, 0.5).
+std::vector<std::vector<float>> stereoNoise(unsigned long n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::vector<std::vector<float>> audio(2, std::vector<float>(n));
+    for (auto& channel : audio)
+        for (auto& x : channel)
+            x = dist(rng);
+    return audio;
+}
+
 void biquadBlock(benchmark::State& state, bool modulated)
 {
     const auto n = static_cast<unsigned long>(state.range(0));
@@ -69,12 +81,7 @@ void BM_BandLimitPair(benchmark::State& state)
     highPass->init(2, 48000.0f);
     lowPass->init(2, 48000.0f);
 
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<std::vector<float>> audio(2, std::vector<float>(n));
-    for (auto& channel : audio)
-        for (auto& x : channel)
-            x = dist(rng);
+    auto audio = stereoNoise(n, 5);
     float* channels[] = {audio[0].data(), audio[1].data()};
 
     BiquadFilterData low, high;
@@ -111,12 +118,7 @@ void BM_InputFilters(benchmark::State& state)
     auto group = std::make_shared<FilterGroup>(std::vector<BiquadFilterType>{HighPass, LowPass});
     group->init(2, 48000.0f);
 
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<std::vector<float>> audio(2, std::vector<float>(n));
-    for (auto& channel : audio)
-        for (auto& x : channel)
-            x = dist(rng);
+    auto audio = stereoNoise(n, 7);
     float* channels[] = {audio[0].data(), audio[1].data()};
     // Settings for a second's worth of blocks, read further on every block.
     constexpr unsigned long kLength = 48000;

@@ -1,5 +1,6 @@
 #include "effect/engine/VeltoDSPCore.h"
 
+#include "dsp/blocks/GranularPitchShifter.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/ParameterList.h"
 #include "dsp/framework/StringArrayParameter.h"
@@ -45,6 +46,18 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b, unsigned
     return a.size() == b.size() &&
            std::memcmp(a.data() + from, b.data() + from, (a.size() - from) * sizeof(float)) == 0;
 }
+
+#if defined(__linux__)
+// Both channels' stores of the pitch shifter.
+std::vector<std::shared_ptr<DelayWrite>> storesOf(const GranularPitchShifter& shifter)
+{
+    std::vector<std::shared_ptr<DelayWrite>> all;
+    for (unsigned long c = 0; c < 2; ++c)
+        for (const auto& store : shifter.getChannel(c).writes)
+            all.push_back(store);
+    return all;
+}
+#endif
 } // namespace
 
 TEST(VeltoDSPCoreConstruction, ChildrenInOrder)
@@ -325,14 +338,7 @@ TEST(VeltoDSPCoreMemory, LongStoresAreBackedOnlyWhileInUse)
     ASSERT_EQ(lines.size(), 2u);
     const auto& effectLines = engine.core.feedbackChain->delayBlock->getDelay()->getLines();
     const auto& shifter = *engine.core.feedbackChain->pitchShifterBlock->getPitchShifter();
-    auto shifterStores = [&]
-    {
-        std::vector<std::shared_ptr<DelayWrite>> all;
-        for (unsigned long c = 0; c < 2; ++c)
-            for (const auto& store : shifter.getChannel(c).writes)
-                all.push_back(store);
-        return all;
-    };
+    auto shifterStores = [&] { return storesOf(shifter); };
     EXPECT_TRUE(allResident(lines[0]->writes));
     EXPECT_EQ(residentPages(lines[1]->writes), 0u);
     for (const auto& line : effectLines)
@@ -365,14 +371,7 @@ TEST(VeltoDSPCoreMemory, AHeldCoreBacksItsStoresInUseWhenReleased)
     ASSERT_EQ(lines.size(), 2u);
     const auto& effectLines = core.feedbackChain->delayBlock->getDelay()->getLines();
     const auto& shifter = *core.feedbackChain->pitchShifterBlock->getPitchShifter();
-    auto shifterStores = [&]
-    {
-        std::vector<std::shared_ptr<DelayWrite>> all;
-        for (unsigned long c = 0; c < 2; ++c)
-            for (const auto& store : shifter.getChannel(c).writes)
-                all.push_back(store);
-        return all;
-    };
+    auto shifterStores = [&] { return storesOf(shifter); };
     for (const auto& line : lines)
         EXPECT_EQ(residentPages(line->writes), 0u);
     for (const auto& line : effectLines)
