@@ -90,15 +90,17 @@ void loadCost(benchmark::State& benchState, bool loaded, Event event)
         const double seconds = e.block();
         times.push_back(seconds);
         benchState.SetIterationTime(seconds);
+        // Only the blocks timed by hand count (manual time): no pause between them. A pause would read the
+        // process's CPU time, a system call, right before the next timed block of this case alone, and that
+        // block would pay for the cold caches and TLB it leaves (some 0.3 us at 64 samples, more than the
+        // switch itself).
         if (event == Event::EffectsOff)
         {
-            benchState.PauseTiming();
             e.host.setParameter(FeedbackDelayState, 1.0f);
             e.host.setParameter(PitchShifterState, 1.0f);
             // Written into again before the next switch, as a user's next toggle would find them.
             for (int i = 0; i < 20; ++i)
                 e.block();
-            benchState.ResumeTiming();
         }
         else
         {

@@ -19,12 +19,26 @@ class EffectBlock : public Korvel::DSP::ProcessBlock, public Korvel::DSP::Parame
 public:
     Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
-    // A clear of the effect reaches its wrapped blocks through the tree.
-    void clearBlock() override {}
+    // A clear of the effect reaches its wrapped blocks through the tree; after it, they hold what a clear
+    // leaves until the effect plays again.
+    void clearBlock() override { playedSinceClear = false; }
     void clearBlock(unsigned long) override {}
+
+    // Message thread, while nothing processes: state sized anew counts as held, to be cleared when switched off.
+    void init(unsigned long channels, float rate) override
+    {
+        Korvel::DSP::ProcessBlock::init(channels, rate);
+        playedSinceClear = true;
+    }
 
     // Audio thread: processes the bus in place over the range; leaves it untouched while disabled.
     virtual void process(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels) {}
+    // Audio thread: process as the chain runs it, remembering that the effect may hold something again.
+    void play(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels)
+    {
+        playedSinceClear = true;
+        process(bus, n, channels);
+    }
 
     // Parameter thread (any thread). Turning a running effect off asks for a clear.
     void setEnabled(bool on)
@@ -69,10 +83,12 @@ public:
     const ValuesGeneration* getValuesGeneration() const { return generation; }
 
     // Audio thread: carries out a clear asked for by switching the effect off. Returns whether it did.
+    // An effect that has not played since its last clear (switched on and off outside the order, or
+    // toggled again before it ran) holds what that clear left: walking its blocks again would change nothing.
     bool applyPendingClear()
     {
         if (!clearPending.load(std::memory_order_relaxed) || !clearPending.exchange(false)) return false;
-        clear();
+        if (playedSinceClear) clear();
         // Read on this thread only: no order to keep.
         if (changeCount != nullptr) changeCount->fetch_add(1, std::memory_order_relaxed);
         return true;
@@ -89,5 +105,8 @@ private:
     std::atomic<bool>* clearNotice = nullptr;
     std::atomic<std::uint32_t>* changeCount = nullptr;
     bool offsetReachesBlocks = true;
+    // Audio thread only (and init). From construction and every init on as if it had played: the first clear
+    // always runs.
+    bool playedSinceClear = true;
     const ValuesGeneration* generation = nullptr;
 };

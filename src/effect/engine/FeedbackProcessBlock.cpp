@@ -86,7 +86,7 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
         if (effect == nullptr) break;
         effect->setBlockBufferOffset(blockBufferOffset);
         effect->setParameterBufferOffset(blockBufferOffset);
-        effect->process(data.bus, n, channels);
+        effect->play(data.bus, n, channels);
     }
 
     // Off at rest (the usual case) the cascade's switch reads the same until a value runs.

@@ -80,7 +80,7 @@ struct EffectRig
                                  {
                                      effect->setParameterBufferOffset(p);
                                      effect->setBlockBufferOffset(p);
-                                     effect->process(chunkBus(bus, p), length, {0, last, false});
+                                     effect->play(chunkBus(bus, p), length, {0, last, false});
                                  });
             });
     }

@@ -443,6 +443,84 @@ TEST(FeedbackProcessBlock, SwitchingAnEffectOffClearsItOnTheAudioThreadBeforeItR
     EXPECT_EQ(heldAudio(*rig.chain), 0.0f);
 }
 
+// A clear is skipped for an effect that has not played since its last one. Whatever the order of plays,
+// switches, moves out of the order and clears of the whole tree, an effect switched off holds nothing once the
+// chain has run again.
+TEST(FeedbackProcessBlock, AnEffectSwitchedOffHoldsNothingWhateverRanSinceItsLastClear)
+{
+    enum Step
+    {
+        Play,     // noise through the placed effects
+        OffOn,    // off and at once on again (a clear waits)
+        Chunk,    // one silent chunk: waiting clears are carried out
+        Unplace,  // the effects out of the order
+        Replace,  // the effects back in the order
+        ClearTree // the whole chain forgets, as a state load has it
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"played, cleared, played again", {Play, OffOn, Chunk, Play}},
+        {"toggled while out of the order, then played", {Play, OffOn, Chunk, Unplace, OffOn, Chunk, Replace, Play}},
+        {"toggled twice before a chunk, then played", {Play, OffOn, OffOn, Chunk, Play}},
+        {"the tree cleared, then played", {Play, ClearTree, OffOn, Chunk, Play}},
+        {"played after a skipped clear", {Play, OffOn, Chunk, OffOn, Chunk, Play}},
+        {"played, out of the order", {Play, Unplace}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ChainRig rig;
+        rig.set(FeedbackDelayFreeTime, 10.0f);
+        rig.set(FeedbackDelayFeedback, 0.7f);
+        rig.set(FeedbackDelayDryWet, 1.0f);
+        rig.set(PitchShifterPitch, 7.0f);
+        const std::vector<unsigned long> order = {Chain::kFeedbackDelay, Chain::kPitchShifter};
+        const std::vector<EffectBlock*> effects = {rig.chain->delayBlock.get(), rig.chain->pitchShifterBlock.get()};
+        rig.place(order);
+        for (auto* effect : effects)
+            effect->setEnabled(true);
+        TestAudio silence(2, 64);
+        std::uint32_t seed = 11;
+        for (Step step : row.steps)
+            switch (step)
+            {
+            case Play:
+            {
+                TestAudio audio = noise(4096, seed++);
+                EXPECT_EQ(rig.runAll(audio), 0u);
+                EXPECT_GT(heldAudio(*rig.chain), 1.0f);
+                break;
+            }
+            case OffOn:
+                for (auto* effect : effects)
+                {
+                    effect->setEnabled(false);
+                    effect->setEnabled(true);
+                }
+                break;
+            case Chunk:
+                EXPECT_EQ(rig.run(silence, 64), 0u);
+                break;
+            case Unplace:
+                rig.place({});
+                break;
+            case Replace:
+                rig.place(order);
+                break;
+            case ClearTree:
+                rig.chain->clear();
+                break;
+            }
+        for (auto* effect : effects)
+            effect->setEnabled(false);
+        EXPECT_EQ(rig.run(silence, 64), 0u);
+        EXPECT_EQ(heldAudio(*rig.chain), 0.0f);
+    }
+}
+
 // The engine's rest hangs on the slots being quiet: no effect placed and on, no clear waiting, the order decoded.
 // Asked block after block, the answer follows every switch, order and clear at once, however often it was asked
 // before.
