@@ -79,7 +79,7 @@ void Modulation::takePendingDestination()
     linearRange = isLinear(destination);
     const DestinationData& d = destination;
     linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction;
-    onePassDestination = linearMove && d.value != nullptr;
+    onePassDestination = !d.isBool && d.value != nullptr;
     rangeMap = linearMap(d.minValue, d.maxValue);
     baseRatioKnown = false;
 }
@@ -218,6 +218,8 @@ template <typename Curve>
     const bool baseIsOneValue = value->modulationHoldsOneValue(channel);
     const float* src = signal.channelData(c);
     const float* amounts = amount.channelData(c);
+    if (!linearMove)
+        return modulateConvertedChannel(signal, output, amount, curve, c, lastAlike, n, bipolar, baseIsOneValue);
     if (src == nullptr)
         return modulateChannelByOneValue(signal.value, output, amount, curve, c, lastAlike, n, bipolar, baseIsOneValue);
     // The signal has samples, so the route writes the whole block.
@@ -235,6 +237,51 @@ template <typename Curve>
     if (lastAlike > c && !(c == 0 && value->modulationWrittenAlike(lastAlike, output.offset, n)))
         copyToAlike(output, c, lastAlike, n);
     return true;
+}
+
+bool Modulation::modulateConvertedChannel(const ValueContainer& signal, const ValueContainer& output,
+                                         const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
+                                         unsigned long lastAlike, unsigned long n, bool bipolar, bool baseIsOneValue)
+{
+    const float* src = signal.channelData(c);
+    if (src == nullptr || !baseIsOneValue)
+    {
+        // The rarer shapes (a signal of one value, a destination that ramps) keep the records' road.
+        ModulationData data;
+        static_cast<ValueContainer&>(data.input) = signal;
+        static_cast<ValueContainer&>(data.output) = output;
+        static_cast<ValueContainer&>(data.amount) = amount;
+        data.amount.isSet = true;
+        if (curve != nullptr)
+        {
+            static_cast<ValueContainer&>(data.curve) = *curve;
+            data.curve.isSet = true;
+        }
+        std::optional<WorkBuf<float>> work;
+        return modulateChannel(data, c, lastAlike, n, work, bipolar, false);
+    }
+
+    // A signal scaled into a destination of one value that converts or steps: modulateChannel's road for it,
+    // from the values as they are handed out.
+    ContinuousParameterValue* value = destination.value;
+    const unsigned long channel = output.channelBuffers != nullptr ? c : 0;
+    value->modulationVaries(channel);
+    float* dst = output.channelData(c);
+    const float* amounts = amount.channelData(c);
+    const bool curved = curve != nullptr && !BlockValues::isZeroOverBlock(*curve, c, n);
+    const Vec::CurvedDepth depth = depthOfSignal(src, amount.value, amounts, curved ? curve : nullptr, c, bipolar);
+    const float* pending = value->pendingSource(channel);
+    const float ratio = ratioOf((pending != nullptr ? pending + output.offset : dst)[0]);
+    const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
+    if (curved)
+        Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
+    else if (amounts != nullptr)
+        Vec::moveInRangeByDepth(ratio, src, amounts, depth.depth, asItIs, dst, n);
+    else
+        Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
+    const DestinationData& d = destination;
+    if (d.ratioToValueFunction) d.ratioToValueFunction(d.minValue, d.maxValue, dst, n);
+    return finishChannel(output, c, lastAlike, n, n, false);
 }
 
 bool Modulation::modulateChannelByOneValue(float signal, const ValueContainer& output, const ValueContainer& amount,
@@ -516,6 +563,18 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         }
     }
 
+    return finishChannel(data.output, c, lastAlike, n, total, oneValue);
+}
+
+bool Modulation::finishChannel(const ValueContainer& output, unsigned long c, unsigned long lastAlike, unsigned long n,
+                               unsigned long total, bool oneValue)
+{
+    const DestinationData& d = destination;
+    const float min = d.minValue;
+    const float max = d.maxValue;
+    float* dst = output.channelData(c);
+    const unsigned long channel = output.channelBuffers != nullptr ? c : 0;
+    const auto written = [&] { if (d.value != nullptr) d.value->modulationWritten(channel); };
     const BufferConversionFunction* stepper =
         d.indexToValueFunction ? &d.indexToValueFunction : (d.snapFunction ? &d.snapFunction : nullptr);
     if (stepper == nullptr)
@@ -523,7 +582,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         Vec::clip(dst, min, max, dst, n);
         if (oneValue && total > n) Vec::fill(dst + n, dst[0], total - n);
         written();
-        if (lastAlike > c) copyToAlike(data, c, lastAlike, total);
+        if (lastAlike > c) copyToAlike(output, c, lastAlike, total);
         return true;
     }
 
@@ -534,12 +593,12 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     // c does: it takes channel c's ramp instead of running its own.
     std::uint32_t rampedAlike = 0;
     for (unsigned long k = c + 1; k <= lastAlike && k - c < 32; ++k)
-        if (data.output.channelData(k) != nullptr && k < rampFromRest.size() && c < rampFromRest.size() &&
+        if (output.channelData(k) != nullptr && k < rampFromRest.size() && c < rampFromRest.size() &&
             rampFromRest[k] == rampFromRest[c] && ramper->channelsMatch(c, k))
             rampedAlike |= std::uint32_t{1} << (k - c);
     const auto takesChannelsRamp = [&](unsigned long k) { return k - c < 32 && (rampedAlike >> (k - c) & 1u) != 0; };
     for (unsigned long k = c + 1; k <= lastAlike; ++k)
-        if (float* x = data.output.channelData(k); x != nullptr && !takesChannelsRamp(k))
+        if (float* x = output.channelData(k); x != nullptr && !takesChannelsRamp(k))
         {
             Vec::copy(dst, x, n);
             if (d.value != nullptr) d.value->modulationWritten(k);
@@ -547,7 +606,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     bool apart = false;
     for (unsigned long k = c; k <= lastAlike; ++k)
     {
-        float* x = data.output.channelData(k);
+        float* x = output.channelData(k);
         if (x == nullptr || (k != c && takesChannelsRamp(k))) continue;
         // A value that moved to another step gets there in a straight line; after a clear the ramper
         // starts where the destination is instead of ramping from a value that is no longer there.
@@ -564,11 +623,11 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
     if (rampedAlike != 0)
     {
         const bool everyOne = lastAlike - c < 31 && rampedAlike == (std::uint32_t{1} << (lastAlike - c + 1)) - 2u;
-        if (!(everyOne && c == 0 && d.value != nullptr && d.value->modulationWrittenAlike(lastAlike, data.output.offset, n)))
+        if (!(everyOne && c == 0 && d.value != nullptr && d.value->modulationWrittenAlike(lastAlike, output.offset, n)))
             for (unsigned long k = c + 1; k <= lastAlike; ++k)
                 if (takesChannelsRamp(k))
                 {
-                    Vec::copy(dst, data.output.channelData(k), n);
+                    Vec::copy(dst, output.channelData(k), n);
                     if (d.value != nullptr) d.value->modulationWritten(k);
                 }
         for (unsigned long k = c + 1; k <= lastAlike; ++k)

@@ -62,9 +62,9 @@ public:
     void processWithTakenDestination(ModulationData& data, unsigned long n, Range<unsigned long> channels);
 
     // Audio thread, after takeDestination(): whether the settings taken make the common route, which
-    // modulateInOnePass runs: a continuous destination of linear conversions, modulated and read as values
-    // (ContinuousParameterValue::settledValuesAreConstants), stereo off, and a signal of one value, one
-    // buffer or a buffer on every channel.
+    // modulateInOnePass runs: a destination that is not a switch (steps and conversions of its own too),
+    // modulated and read as values (ContinuousParameterValue::settledValuesAreConstants), stereo off, and a
+    // signal of one value, one buffer or a buffer on every channel.
     bool takesOnePass(const ValueContainer& signal) const
     {
         if (!onePassDestination || numChannels == 0 || !ContinuousParameterValue::settledValuesAreConstants ||
@@ -131,6 +131,16 @@ private:
     template <typename Curve>
     Vec::CurvedDepth depthOfSignal(const float* src, float amountValue, const float* amounts, const Curve* curve,
                                    unsigned long c, bool bipolar);
+    // modulateChannel's road onto a destination that converts or steps, for modulateInOnePass: the common
+    // shape without the records, the others through them.
+    bool modulateConvertedChannel(const ValueContainer& signal, const ValueContainer& output,
+                                  const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
+                                  unsigned long lastAlike, unsigned long n, bool bipolar, bool baseIsOneValue);
+    // The end of modulateChannel's roads from the destination's values in channel c on (n of the block's
+    // `total` samples worked out): held in range, stepped and ramped to the steps, and copied to the channels
+    // alike.
+    bool finishChannel(const ValueContainer& output, unsigned long c, unsigned long lastAlike, unsigned long n,
+                       unsigned long total, bool oneValue);
     // modulateChannel's one-pass road, for modulateInOnePass.
     bool modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                   const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
@@ -144,7 +154,7 @@ private:
     bool linearRange = true;
     // Audio thread: what the settings in use give, worked out when they are taken.
     bool linearMove = true;  // a continuous destination of linear conversions, without steps
-    bool onePassDestination = false; // linearMove onto a ramped value: see takesOnePass()
+    bool onePassDestination = false; // a continuous destination (steps too) of a ramped value: see takesOnePass()
     Vec::RangeMap rangeMap;  // the linear conversions into the ratio and back
     // Audio thread: the last value ratioOf() converted, and its ratio.
     bool baseRatioKnown = false;

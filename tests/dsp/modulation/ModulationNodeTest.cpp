@@ -373,11 +373,12 @@ struct CommonRoute
     float polarity;     // 0 bipolar, 1 unipolar
     bool signalApart;   // a stereo route on the LFO's phase sets its channels apart
     float moved;        // the destination's own value from block 20 on
+    unsigned long F::*destination = &F::level;
 };
 
-// Both channels of the linear destination, and the route's shown depth, over blocks of 64 while LFO 1 moves it
-// by an amount and a curve that hold still. Run with the shortcuts of settled values on (the route's one call)
-// or off (the general road).
+// Both channels of the destination, and the route's shown depth, over blocks of 64 while LFO 1 moves it by an
+// amount and a curve that hold still. Run with the shortcuts of settled values on (the route's one call) or off
+// (the general road).
 std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts)
 {
     const bool before = ContinuousParameterValue::settledValuesAreConstants;
@@ -385,7 +386,7 @@ std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts)
     std::vector<float> played;
     {
         ModulationRig rig;
-        const unsigned long target = rig.fixture.level;
+        const unsigned long target = rig.fixture.*c.destination;
         const SlotIds& lfo = rig.fixture.slots[F::Lfo1][0];
         rig.change(rig.fixture.lfos[0].freeRate, 30.0f);
         rig.change(lfo.amount, c.amount);
@@ -431,6 +432,14 @@ TEST(ModulationNode, CommonRoutesPlayWhatTheGeneralRoadPlays)
         {"signal apart", 0.6f, 0.0f, 0.0f, true, 0.3f},
         {"signal apart, curved, unipolar", 0.5f, 0.4f, 1.0f, true, 0.9f},
         {"silent", 0.0f, 0.3f, 0.0f, true, 0.3f},
+        // Destinations that convert or step take the route's one call too, through their own conversions.
+        {"logarithmic", 0.6f, 0.0f, 0.0f, false, 300.0f, &F::frequency},
+        {"logarithmic, curved, signal apart", -0.5f, 0.6f, 1.0f, true, 5000.0f, &F::frequency},
+        {"whole numbers", 0.6f, 0.0f, 0.0f, false, 5.0f, &F::semitones},
+        {"whole numbers, curved, unipolar", 0.7f, -0.4f, 1.0f, false, -7.0f, &F::semitones},
+        {"whole numbers, signal apart", 0.6f, 0.3f, 0.0f, true, 3.0f, &F::semitones},
+        {"fractions", 0.9f, 0.0f, 0.0f, false, 2.0f, &F::division},
+        {"fractions, curved, signal apart", 0.9f, 0.5f, 0.0f, true, 0.0f, &F::division},
     };
     for (const CommonRoute& c : cases)
     {
