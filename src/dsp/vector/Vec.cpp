@@ -1556,46 +1556,52 @@ bool AnyMagnitudeAbovePairKernel(const float* a, const float* b, float bound, Si
     return false;
 }
 
-// The bits of the whole run or-ed together in lanes, one test at the end.
+// The bits of the whole run or-ed together in lanes, one test at the end. Four running ors, each taking one
+// load a step as its operand: no or waits on the one before, and no load needs an instruction of its own.
 bool AllPositiveZeroKernel(const float* a, Size n)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToUnsigned<decltype(d)> du;
     const Size lanes = hn::Lanes(d);
     auto bitsAt = [&](Size at) { return hn::BitCast(du, hn::LoadU(d, a + at)); };
-    auto bits = hn::Zero(du), bits2 = hn::Zero(du);
+    auto b0 = hn::Zero(du), b1 = hn::Zero(du), b2 = hn::Zero(du), b3 = hn::Zero(du);
     Size i = 0;
     for (; i + 4 * lanes <= n; i += 4 * lanes)
     {
-        bits = hn::Or(bits, hn::Or(bitsAt(i), bitsAt(i + lanes)));
-        bits2 = hn::Or(bits2, hn::Or(bitsAt(i + 2 * lanes), bitsAt(i + 3 * lanes)));
+        b0 = hn::Or(b0, bitsAt(i));
+        b1 = hn::Or(b1, bitsAt(i + lanes));
+        b2 = hn::Or(b2, bitsAt(i + 2 * lanes));
+        b3 = hn::Or(b3, bitsAt(i + 3 * lanes));
     }
+    auto bits = hn::Or(hn::Or(b0, b1), hn::Or(b2, b3));
     for (; i + lanes <= n; i += lanes)
         bits = hn::Or(bits, bitsAt(i));
-    bits = hn::Or(bits, bits2);
     std::uint32_t rest = 0;
     for (; i < n; ++i)
         rest |= std::bit_cast<std::uint32_t>(a[i]);
     return rest == 0 && hn::AllTrue(du, hn::Eq(bits, hn::Zero(du)));
 }
 
-// The same over two runs side by side, or-ed into the same lanes.
+// The same over two runs side by side, or-ed into the same lanes: a silent input is read in this one pass,
+// at the cost of the finite check that a playing one is read with.
 bool AllPositiveZeroPairKernel(const float* a, const float* b, Size n)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToUnsigned<decltype(d)> du;
     const Size lanes = hn::Lanes(d);
     auto bitsAt = [&](const float* x, Size at) { return hn::BitCast(du, hn::LoadU(d, x + at)); };
-    auto bits = hn::Zero(du), bits2 = hn::Zero(du);
+    auto b0 = hn::Zero(du), b1 = hn::Zero(du), b2 = hn::Zero(du), b3 = hn::Zero(du);
     Size i = 0;
     for (; i + 2 * lanes <= n; i += 2 * lanes)
     {
-        bits = hn::Or(bits, hn::Or(bitsAt(a, i), bitsAt(b, i)));
-        bits2 = hn::Or(bits2, hn::Or(bitsAt(a, i + lanes), bitsAt(b, i + lanes)));
+        b0 = hn::Or(b0, bitsAt(a, i));
+        b1 = hn::Or(b1, bitsAt(b, i));
+        b2 = hn::Or(b2, bitsAt(a, i + lanes));
+        b3 = hn::Or(b3, bitsAt(b, i + lanes));
     }
+    auto bits = hn::Or(hn::Or(b0, b1), hn::Or(b2, b3));
     for (; i + lanes <= n; i += lanes)
         bits = hn::Or(bits, hn::Or(bitsAt(a, i), bitsAt(b, i)));
-    bits = hn::Or(bits, bits2);
     std::uint32_t rest = 0;
     for (; i < n; ++i)
         rest |= std::bit_cast<std::uint32_t>(a[i]) | std::bit_cast<std::uint32_t>(b[i]);
