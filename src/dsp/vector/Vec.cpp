@@ -1135,17 +1135,87 @@ void GrainHeadsKernel(float start, float step, const float* grain, float grainVa
 
 // ---- delay reads ----
 
+// The entries at each lane's index plus an offset, from the whole vector of the table that starts at the first
+// lane's index when every lane's index lies that near it (a read position moving forward by up to a sample per
+// sample), instead of gathered: the same entries. With 512-bit vectors, whose gathers cost several times a shuffle
+// of two vectors (on Zen 4), a window of two vectors is worth it too: up to about two samples per sample.
+template <class D>
+struct TableWindow
+{
+    using DI = hn::RebindToSigned<D>;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    static constexpr bool kTwo = hn::MaxLanes(D()) == 16;
+#else
+    static constexpr bool kTwo = false;
+#endif
+
+    // Whether the window holds q + lowest .. q + highest of every lane inside table[0 .. lastIndex].
+    HWY_INLINE bool take(D d, hn::Vec<DI> q, std::int32_t lowest, std::int32_t highest, std::int32_t lastIndex)
+    {
+        const DI di;
+        const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+        base = hn::GetLane(q);
+        const auto rel = hn::Sub(q, hn::Set(di, base));
+        const auto ahead = hn::Gt(rel, hn::Set(di, -1));
+        if (base + lowest >= 0 && base + lanes - 1 + highest <= lastIndex &&
+            hn::AllTrue(di, hn::And(ahead, hn::Lt(rel, hn::Set(di, lanes)))))
+        {
+            two = false;
+            lane = hn::IndicesFromVec(d, rel);
+            return true;
+        }
+        if constexpr (kTwo)
+            if (base + lowest >= 0 && base + 2 * lanes - 1 + highest <= lastIndex &&
+                hn::AllTrue(di, hn::And(ahead, hn::Lt(rel, hn::Set(di, 2 * lanes)))))
+            {
+                two = true;
+                both = rel;
+                return true;
+            }
+        return false;
+    }
+
+    // table[q + offset] in every lane; `two` is the same for every offset of one take.
+    HWY_INLINE hn::Vec<D> at(D d, const float* table, std::int32_t offset) const
+    {
+        const float* w = table + base + offset;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+        // One instruction picks from both vectors by the index's low five bits.
+        if constexpr (kTwo)
+            if (two) return hn::Vec<D>{_mm512_permutex2var_ps(hn::LoadU(d, w).raw, both.raw, hn::LoadU(d, w + 16).raw)};
+#endif
+        return hn::TableLookupLanes(hn::LoadU(d, w), lane);
+    }
+
+    std::int32_t base = 0;
+    bool two = false;
+    hn::Vec<DI> both;
+    decltype(hn::IndicesFromVec(D(), hn::Zero(DI()))) lane;
+};
+
 // One lane per read position as tableLookupInterpolated reads it: only lanes strictly inside the table
-// gather (at index 0 elsewhere), the others take the table's first or last entry.
+// gather (at index 0 elsewhere), the others take the table's first or last entry. With 512-bit vectors, a vector
+// whose lanes are all inside and near each other reads its entries from whole vectors of the table instead (with
+// narrower ones, where a gather is one of few lanes, the window's checks cost about what they save).
 template <class D>
 HWY_INLINE hn::Vec<D> tableReadLanes(D d, hn::Vec<D> p, const float* table, hn::Vec<D> last, hn::Vec<D> first,
-                                     hn::Vec<D> final)
+                                     hn::Vec<D> final, std::int32_t lastIndex)
 {
     const hn::RebindToSigned<D> di;
     const auto above = hn::Gt(p, hn::Zero(d)); // false for NaN
     const auto inside = hn::And(above, hn::Lt(p, last));
     const auto q = hn::ConvertTo(di, hn::IfThenElseZero(inside, p)); // truncates
     const auto f = hn::Sub(p, hn::ConvertTo(d, q));
+    if (TableWindow<D>::kTwo && hn::AllTrue(d, inside))
+    {
+        TableWindow<D> window;
+        if (window.take(d, q, 0, 1, lastIndex))
+        {
+            const auto t0 = window.at(d, table, 0);
+            const auto t1 = window.at(d, table, 1);
+            return hn::Add(t0, hn::Mul(f, hn::Sub(t1, t0)));
+        }
+    }
     const auto t0 = hn::GatherIndex(d, table, q);
     const auto t1 = hn::GatherIndex(d, table, hn::Add(q, hn::Set(di, 1)));
     return hn::IfThenElse(inside, hn::Add(t0, hn::Mul(f, hn::Sub(t1, t0))), hn::IfThenElse(above, final, first));
@@ -1185,13 +1255,14 @@ void LinearReadKernel(const float* delay, const CircularRead& r, const float* ta
     if (tableSize < (Size{1} << 24) && n < (Size{1} << 24))
     {
         const auto last = hn::Set(d, static_cast<float>(tableSize - 1));
+        const auto lastIndex = static_cast<std::int32_t>(tableSize) - 1;
         const auto first = hn::Set(d, table[0]);
         const auto final = hn::Set(d, table[tableSize - 1]);
         const CircularLanes<decltype(d)> geometry(d, r);
         for (; i + lanes <= n; i += lanes)
         {
             const auto x = clipLanes(d, hn::LoadU(d, delay + i), geometry.low, geometry.high);
-            hn::StoreU(tableReadLanes(d, geometry.at(d, x, i), table, last, first, final), d, out + i);
+            hn::StoreU(tableReadLanes(d, geometry.at(d, x, i), table, last, first, final, lastIndex), d, out + i);
         }
     }
     if (i < n)
@@ -1297,8 +1368,6 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
         const auto one = hn::Set(di, 1);
         // All four taps of every lane strictly inside the table: newest at most last - 1, oldest at least 1.
         const auto newestLow = hn::Set(di, 3);
-        const auto minusOne = hn::Set(di, -1);
-        const auto laneCount = hn::Set(di, static_cast<std::int32_t>(lanes));
         const auto zero = hn::Zero(di);
         const auto top = hn::Set(di, lastIndex);
         const auto first = hn::Set(d, table[0]);
@@ -1325,21 +1394,17 @@ void CubicReadKernel(const float* delay, const CircularRead& r, const float* tab
             if (hn::AllTrue(di, hn::And(hn::Gt(p, newestLow), hn::Lt(p, top))))
             {
                 hn::Vec<decltype(d)> t1, t0, tm1, tm2, tm3;
-                // A delay that moves by less than a sample per sample keeps every lane's newest tap within
-                // a vector of the first lane's: five loads of that window and a shuffle each, instead of
-                // five gathers (slow on some machines), the same entries.
-                const std::int32_t p0 = hn::GetLane(p);
-                const auto inWindow = hn::Sub(p, hn::Set(di, p0));
-                if (p0 + static_cast<std::int32_t>(lanes) <= lastIndex &&
-                    hn::AllTrue(di, hn::And(hn::Gt(inWindow, minusOne), hn::Lt(inWindow, laneCount))))
+                // A delay that moves by less than a sample per sample (two, in 512-bit vectors) keeps every
+                // lane's newest tap within a vector (two) of the first lane's: loads of that window and a shuffle
+                // each, instead of five gathers, the same entries.
+                TableWindow<decltype(d)> window;
+                if (window.take(d, p, -3, 1, lastIndex))
                 {
-                    const auto lane = hn::IndicesFromVec(d, inWindow);
-                    const float* window = table + p0;
-                    t1 = hn::TableLookupLanes(hn::LoadU(d, window + 1), lane);
-                    t0 = hn::TableLookupLanes(hn::LoadU(d, window), lane);
-                    tm1 = hn::TableLookupLanes(hn::LoadU(d, window - 1), lane);
-                    tm2 = hn::TableLookupLanes(hn::LoadU(d, window - 2), lane);
-                    tm3 = hn::TableLookupLanes(hn::LoadU(d, window - 3), lane);
+                    t1 = window.at(d, table, 1);
+                    t0 = window.at(d, table, 0);
+                    tm1 = window.at(d, table, -1);
+                    tm2 = window.at(d, table, -2);
+                    tm3 = window.at(d, table, -3);
                 }
                 else
                 {
@@ -2677,14 +2742,15 @@ void WindowedReadPairKernel(const float* delayA, const float* delayB, const floa
         const auto last = hn::Set(d, static_cast<float>(tableSize - 1));
         const auto first = hn::Set(d, table[0]);
         const auto final = hn::Set(d, table[tableSize - 1]);
+        const auto lastIndex = static_cast<std::int32_t>(tableSize) - 1;
         const auto scale = hn::Set(d, samplesPerMs);
         const CircularLanes<decltype(d)> geometry(d, r);
         for (; i + lanes <= n; i += lanes)
         {
             const auto xa = clipLanes(d, hn::Mul(hn::LoadU(d, delayA + i), scale), geometry.low, geometry.high);
             const auto xb = clipLanes(d, hn::Mul(hn::LoadU(d, delayB + i), scale), geometry.low, geometry.high);
-            const auto a = tableReadLanes(d, geometry.at(d, xa, i), table, last, first, final);
-            const auto b = tableReadLanes(d, geometry.at(d, xb, i), table, last, first, final);
+            const auto a = tableReadLanes(d, geometry.at(d, xa, i), table, last, first, final, lastIndex);
+            const auto b = tableReadLanes(d, geometry.at(d, xb, i), table, last, first, final, lastIndex);
             const auto wa = hn::LoadU(d, windowA + i);
             const auto wb = hn::LoadU(d, windowB + i);
             hn::StoreU(hn::Add(hn::Mul(a, wa), hn::Mul(b, wb)), d, out + i);

@@ -636,6 +636,66 @@ TEST(VecTargets, DelayReadsGiveTheReferenceToTheBit)
         });
 }
 
+// Delays moving at a steady rate, so that a vector's read positions lie a set distance apart: together (a delay
+// held), within one vector's span (a delay growing, or shrinking by less than a sample per sample), within two
+// (shrinking by up to a sample per sample), beyond that, and going backwards; from places where the reads run
+// over the end of the table and across the store's wrap. Every read of every target gives the reference to the
+// bit, whichever way the vector takes the entries; the shifter's pair of windowed heads too.
+TEST(VecTargets, DelayReadsAtSteadyRatesGiveTheReferenceToTheBit)
+{
+    const float rates[] = {0.0f, 0.5f, -0.5f, -0.9f, -1.0f, -1.1f, -3.0f, 1.5f}; // delay change per sample
+    const float starts[] = {900.0f, 300.0f, 70.0f};                             // first delay
+    const float positions[] = {517.0f, 1000.0f, 1023.0f};
+    const std::vector<float> table = awkward(1027, -1.0f, 1.0f, 77);
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (float rate : rates)
+                for (float start : starts)
+                    for (float position : positions)
+                        for (Size n : {Size(64), Size(515)})
+                        {
+                            const Vec::CircularRead read{64.0f, 1024.0f - 64.0f, 64.0f, position, 1024.0f, 4.0f};
+                            SCOPED_TRACE(target + " rate " + std::to_string(rate) + " from " + std::to_string(start) +
+                                         " at " + std::to_string(position) + " n=" + std::to_string(n));
+                            std::vector<float> delays(n);
+                            for (Size i = 0; i < n; ++i)
+                                delays[i] = start + rate * static_cast<float>(i);
+                            for (bool cubic : {false, true})
+                            {
+                                std::vector<float> want(n + 1, 7.0f), got(n + 1, 7.0f);
+                                if (cubic)
+                                {
+                                    Ref::cubicRead(delays.data(), read, table.data(), table.size(), want.data(), n);
+                                    Vec::cubicRead(delays.data(), read, table.data(), table.size(), got.data(), n);
+                                }
+                                else
+                                {
+                                    Ref::linearRead(delays.data(), read, table.data(), table.size(), want.data(), n);
+                                    Vec::linearRead(delays.data(), read, table.data(), table.size(), got.data(), n);
+                                }
+                                expectSame(got, want, cubic ? "cubic" : "linear");
+                            }
+                            // Two heads a few samples apart, in ms.
+                            constexpr float kSamplesPerMs = 48.0f;
+                            std::vector<float> delayA(n), delayB(n), windowA(n), windowB(n);
+                            for (Size i = 0; i < n; ++i)
+                            {
+                                delayA[i] = delays[i] / kSamplesPerMs;
+                                delayB[i] = (delays[i] + 7.0f) / kSamplesPerMs;
+                                windowA[i] = std::sin(0.01f * static_cast<float>(i));
+                                windowB[i] = std::cos(0.01f * static_cast<float>(i));
+                            }
+                            std::vector<float> want(n + 1, 7.0f), got(n + 1, 7.0f);
+                            Ref::windowedReadPair(delayA.data(), delayB.data(), windowA.data(), windowB.data(),
+                                                  kSamplesPerMs, read, table.data(), table.size(), want.data(), n);
+                            Vec::windowedReadPair(delayA.data(), delayB.data(), windowA.data(), windowB.data(),
+                                                  kSamplesPerMs, read, table.data(), table.size(), got.data(), n);
+                            expectSame(got, want, "windowed pair");
+                        }
+        });
+}
+
 // One sample out of place, anywhere (whole vectors or the lanes after them), decides; a sample at the bound
 // is not above it; NaN always is; a NaN bound holds nothing below it. Every target against the reference,
 // alone and in either run of a pair.
