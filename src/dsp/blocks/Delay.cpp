@@ -80,6 +80,7 @@ void Delay::init(unsigned long channels, float rate)
     restingHeads.reserve(channels * channels);
     outputChannels.assign(channels, nullptr);
     settledFromKnown = false;
+    lastCall.known = false;
     headsMode = -1; // new lines' heads take the mode at the next block
 }
 
@@ -118,7 +119,16 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     const bool freezeSet = data.freeze.isSet;
     const bool stereoSet = data.pingPongStereo.isSet;
 
-    if (isSettled(data, channels, useSync, ping))
+    // The last call's answer while its owner says nothing changed (most blocks): no look at the values.
+    const std::uint32_t bpmBits = std::bit_cast<std::uint32_t>(bpm);
+    const bool asLastCall = data.valuesAsLastCall && lastCall.known && lastCall.sync == useSync &&
+                            lastCall.ping == ping && lastCall.bpmBits == bpmBits &&
+                            lastCall.channels.first == channels.first && lastCall.channels.last == channels.last &&
+                            lastCall.channels.reversed == channels.reversed;
+    if (!asLastCall) lastCall = {true, isSettled(data, channels, useSync, ping), useSync, ping, bpmBits, channels};
+    // Settled then, the last call worked its settled values out from these; settle() since has them done again.
+    settledAsLastCall = asLastCall && lastCall.settled && settledFromKnown;
+    if (lastCall.settled)
     {
         // Only the buffers this pass uses are borrowed. Without a mix the heads read straight into the
         // output where it lies apart from the input: a wet copy would only be copied there.
@@ -409,7 +419,7 @@ void Delay::settleAll(const DelayData& data, Range<unsigned long> channels, bool
     // Nothing of a channel's own enters the settled values (see settle): worked out once for all, and
     // not again while what they come from holds to the bit over the same channels (settle, their only
     // other writer, has them worked out again).
-    if (channels.isEmpty()) return;
+    if (channels.isEmpty() || settledAsLastCall) return;
     const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
     const std::array<std::uint32_t, 10> from{
         (useSync ? 1u : 0u) | (data.timeOffset.isSet ? 2u : 0u) | (data.kill.isSet ? 4u : 0u) |

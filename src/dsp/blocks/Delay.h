@@ -151,6 +151,20 @@ private:
     // settleAll), and whether they were.
     std::array<std::uint32_t, 10> settledFrom{};
     bool settledFromKnown = false;
+    // Audio thread: what isSettled answered in the last call, and the switches, tempo and channels it ran at. A
+    // call whose owner gives its word that the values are the last call's (DelayData::valuesAsLastCall) at
+    // the same ones gets the same answer, and, settled, the values settleAll worked out then.
+    struct LastCall
+    {
+        bool known = false;
+        bool settled = false;
+        bool sync = false;
+        bool ping = false;
+        std::uint32_t bpmBits = 0;
+        Range<unsigned long> channels;
+    } lastCall;
+    // Audio thread, for the call under way: its settled values are settleAll's of the last call.
+    bool settledAsLastCall = false;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;
     float maxDelayMs;

@@ -30,5 +30,8 @@ public:
     // The caller's word that no output channel overlaps another or any input channel: without a mix the
     // heads then read straight into the output instead of into a copy of their own.
     bool outputApart = false;
+    // The caller's word, given anew with every call, that every parameter above reads as in its last call to
+    // this delay (the same constants, the same buffers): what the delay worked out from them then still holds.
+    bool valuesAsLastCall = false;
 };
 } // namespace Korvel::DSP

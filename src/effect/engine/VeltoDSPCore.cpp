@@ -350,6 +350,7 @@ void VeltoDSPCore::connectRecords()
     connectedOffset = parameterBufferOffset;
     connectedVoice = voiceIndex;
     recordsConnected = true;
+    echoAsLastCall = false;
 }
 
 namespace
@@ -448,7 +449,10 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     echo.outputApart = inputAsItIs; // the wet copy is otherwise the input too
     echo.feedbackProcess = &records.chain;
     if (connectionsKept) feedbackChain->setValuesGeneration(getValuesGeneration());
+    // Vouched for only with connections kept: a core that reads every value every block is the reference.
+    echo.valuesAsLastCall = connectionsKept && echoAsLastCall;
     delay->processBlock(echo, n, channels);
+    echoAsLastCall = true;
 
     LimiterData& limit = records.limit;
     limit.bus = wetBus;

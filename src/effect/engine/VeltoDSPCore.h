@@ -180,6 +180,8 @@ private:
         Korvel::DSP::ProcessBlockContainer<Korvel::DSP::BlockDataWithInOut> chain;
     } records;
     bool recordsConnected = false;
+    // Audio thread: the delay's last call had the records as they are (no connect since).
+    bool echoAsLastCall = false;
     // Whether the connected input gain is a settled unity (worked out when the records connect).
     bool gainLeavesInputUnchanged = false;
     std::uint64_t connectedGeneration = 0;

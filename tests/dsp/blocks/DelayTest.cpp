@@ -1,9 +1,11 @@
 #include "dsp/blocks/Delay.h"
 #include "dsp/framework/ProcessBlockContainer.h"
 #include "support/BlockTestKit.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -231,6 +233,112 @@ TEST(Delay, ABlockSkippedAtOtherValuesLeavesTheNextBlockItsOwn)
     const auto y = rig.run(impulses(2, 1700), s, 64);
     for (const auto& channel : y)
         expectEchoes(channel, {{545, 1.0f}, {1090, 0.5f}, {1635, 0.25f}});
+}
+
+// An owner may vouch that a call's values are its last call's; the delay then reuses what it worked out from
+// them. What the word does not cover must still count: the sync and ping-pong switches, the tempo, the channels,
+// and a block skipped at other values in between. Two delays run the same noise, one told nothing, one vouched
+// for wherever the settings are the last call's: they play the same to the bit.
+TEST(Delay, AVouchedCallPlaysAsOneThatIsNot)
+{
+    Settings settings[2];
+    settings[0].syncTime = TestParameter::constant(0.01f);
+    // Read only with ping-pong, where a buffer takes the unsettled path.
+    std::vector<float> weights(64);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        weights[i] = static_cast<float>(i) / 64.0f;
+    settings[0].pingPongStereo = TestParameter::shared(weights);
+    settings[1] = settings[0];
+    settings[1].feedback = TestParameter::constant(0.9f);
+    settings[1].freeTime = TestParameter::constant(7.0f);
+    struct Step
+    {
+        const char* name;
+        int settings;
+        bool sync = false;
+        double bpm = 120.0;
+        bool ping = false;
+        unsigned long lastChannel = 1;
+        bool skipAtOtherSettingsFirst = false; // a silent block skipped at settings[1] before the first block
+        bool silent = false;
+    };
+    const Step steps[] = {
+        {"silence", 0, false, 120.0, false, 1, false, true},
+        {"a skip at other values, then noise", 0, false, 120.0, false, 1, true},
+        {"synchronised", 0, true},
+        {"another tempo", 0, true, 90.0},
+        {"free again", 0, false, 90.0},
+        {"ping-pong", 0, false, 90.0, true},
+        {"one line again", 0, false, 90.0},
+        {"other settings", 1, false, 90.0},
+        {"one channel, back", 0, false, 90.0, false, 0},
+        {"both channels", 0, false, 90.0, false, 1},
+        {"other settings again", 1, false, 90.0},
+    };
+    constexpr unsigned long n = 64;
+    constexpr int kBlocksPerStep = 10;
+    DelayRig told, vouched;
+    int lastSettings = -1;
+    std::uint32_t seed = 3;
+    float heard = 0.0f;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        for (int b = 0; b < kBlocksPerStep; ++b)
+        {
+            TestAudio in(2, n);
+            if (!step.silent)
+                for (unsigned long c = 0; c < 2; ++c)
+                    in.set(c, uniformNoise(n, seed++, -0.5f, 0.5f));
+            std::vector<float> outs[2];
+            for (DelayRig* rig : {&told, &vouched})
+            {
+                rig->delay->sync = step.sync;
+                rig->delay->pingPong = step.ping;
+                rig->kit.context.bpm = step.bpm;
+                auto bind = [](Settings& s, DelayData& data)
+                {
+                    s.freeTime.bind(data.freeTime, 0);
+                    s.syncTime.bind(data.syncTime, 0);
+                    s.timeOffset.bind(data.timeOffset, 0);
+                    s.feedback.bind(data.feedback, 0);
+                    s.pingPongStereo.bind(data.pingPongStereo, 0);
+                    s.inertia.bind(data.inertia, 0);
+                    s.freeze.bind(data.freeze, 0);
+                    s.kill.bind(data.kill, 0);
+                    s.mix.bind(data.mix, 0);
+                };
+                if (step.skipAtOtherSettingsFirst && b == 0)
+                {
+                    TestAudio silence(2, n), out(2, n);
+                    DelayData data;
+                    data.input = silence.bus();
+                    data.output = out.bus();
+                    bind(settings[1], data);
+                    bool skipped = false;
+                    rig->kit.runBlock(n, [&] { skipped = rig->delay->skipSilentBlock(data, n, {0, 1}); });
+                    ASSERT_TRUE(skipped);
+                }
+                TestAudio copy = in, out(2, n);
+                DelayData data;
+                data.input = copy.bus();
+                data.output = out.bus();
+                bind(settings[step.settings], data);
+                data.valuesAsLastCall = rig == &vouched && step.settings == lastSettings;
+                rig->kit.runBlock(n, [&] { rig->delay->processBlock(data, n, {0, step.lastChannel}); });
+                for (unsigned long c = 0; c <= step.lastChannel; ++c)
+                    outs[rig == &vouched].insert(outs[rig == &vouched].end(), out.data[c].begin(), out.data[c].end());
+            }
+            lastSettings = step.settings;
+            ASSERT_EQ(outs[0].size(), outs[1].size());
+            for (std::size_t i = 0; i < outs[0].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(outs[0][i]), std::bit_cast<std::uint32_t>(outs[1][i]))
+                    << "block " << b << ", sample " << i;
+            for (float y : outs[0])
+                heard = std::max(heard, std::fabs(y));
+        }
+    }
+    EXPECT_GT(heard, 0.1f) << "echoes were heard";
 }
 
 TEST(Delay, SynchronisedTimeFollowsTheTempoAndTheOffset)
