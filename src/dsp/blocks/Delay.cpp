@@ -419,7 +419,7 @@ void Delay::settleAll(const DelayData& data, Range<unsigned long> channels, bool
     // Nothing of a channel's own enters the settled values (see settle): worked out once for all, and
     // not again while what they come from holds to the bit over the same channels (settle, their only
     // other writer, has them worked out again).
-    if (channels.isEmpty() || settledAsLastCall) return;
+    if (channels.isEmpty()) return;
     const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
     const std::array<std::uint32_t, 10> from{
         (useSync ? 1u : 0u) | (data.timeOffset.isSet ? 2u : 0u) | (data.kill.isSet ? 4u : 0u) |
@@ -494,7 +494,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
     // Ping-pong: the own line's echo weighs the stereo weight (0 unset), the others' 1 minus it.
     const float ownWeight = data.pingPongStereo.isSet ? data.pingPongStereo.value : 0.0f;
     const float crossWeight = 1.0f - ownWeight;
-    settleAll(data, channels, useSync, bpm);
+    if (!settledAsLastCall) settleAll(data, channels, useSync, bpm);
     for (unsigned long c : channels)
     {
         // What settledHead hands the head, but for the output, the store and a smoothing buffer's
@@ -581,7 +581,7 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
     if (channels.isEmpty()) return;
     const bool killSet = data.kill.isSet;
     const bool freezeSet = data.freeze.isSet;
-    settleAll(data, channels, useSync, bpm);
+    if (!settledAsLastCall) settleAll(data, channels, useSync, bpm);
     DelayLine& line = *lines[0];
     const unsigned long first = channels.first, last = channels.last;
     for (unsigned long c = first; c <= last; ++c)

@@ -62,16 +62,26 @@ void HeadlessHost::process(float* const* channels, unsigned long n)
     {
         const unsigned long length = std::min<unsigned long>(most, n - start);
         // Each sub-block sees the host buffer from its own first sample.
-        for (auto* buses : {&core.inputBuses, &core.outputBuses})
-            for (auto& bus : *buses)
-                for (unsigned long c = 0; c < bus.count && c < channelCount; ++c)
-                    bus.channels[c] = channels[c] + start;
+        pointBuses(core.inputBuses, channels, start);
+        pointBuses(core.outputBuses, channels, start);
         core.processSubBlock(0, length);
     }
     if (transport.isPlaying && core.getSampleRate() > 0.0f)
     {
         transport.timeInSamples += static_cast<double>(n);
         context.ppqPosition += static_cast<double>(n) / core.getSampleRate() * context.bpm / 60.0;
+    }
+}
+
+void HeadlessHost::pointBuses(std::vector<BufferReferenceArray<float>>& buses, float* const* channels,
+                              unsigned long start) const
+{
+    for (auto& bus : buses)
+    {
+        float** entries = bus.channels;
+        const unsigned long count = std::min(bus.count, channelCount);
+        for (unsigned long c = 0; c < count; ++c)
+            entries[c] = channels[c] + start;
     }
 }
 

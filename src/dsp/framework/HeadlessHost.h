@@ -73,6 +73,8 @@ public:
     unsigned long textChanges = 0;
 
 private:
+    // The buses' channels at the host's, from sample `start` on.
+    void pointBuses(std::vector<BufferReferenceArray<float>>& buses, float* const* channels, unsigned long start) const;
     Parameter& hostParameter(unsigned long index) const;
     // The host sets its parameter and hears its own change back, as a parameter tree does.
     void setHostValue(Parameter& parameter, float value);
