@@ -81,6 +81,16 @@ void Modulation::takePendingDestination()
     linearMove = !d.isBool && linearRange && !d.valueToIndexFunction && !d.indexToValueFunction && !d.snapFunction;
     onePassDestination = !d.isBool && d.value != nullptr;
     rangeMap = linearMap(d.minValue, d.maxValue);
+    // From the ratio, held in 0 .. 1, to the value by the linear conversion, as its own pass makes it. The pass's
+    // values never leave the range (its ends kept where (max - min) + min rounds to max at most, a zero end
+    // not negative), so the range's hold after it changes nothing and the two fold into the depth's pass.
+    const float low = d.minValue, high = d.maxValue;
+    ratioMapsToValue = linearRange && low < high && (high - low) + low <= high && !(low == 0.0f && std::signbit(low));
+    ratioToValueMap = Vec::RangeMap{};
+    ratioToValueMap.toValueScale = high - low;
+    ratioToValueMap.toValueOffset = low;
+    ratioToValueMap.low = low;
+    ratioToValueMap.high = high;
     baseRatioKnown = false;
 }
 
@@ -272,15 +282,20 @@ bool Modulation::modulateConvertedChannel(const ValueContainer& signal, const Va
     const Vec::CurvedDepth depth = depthOfSignal(src, amount.value, amounts, curved ? curve : nullptr, c, bipolar);
     const float* pending = value->pendingSource(channel);
     const float ratio = ratioOf((pending != nullptr ? pending + output.offset : dst)[0]);
-    const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
-    if (curved)
-        Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
-    else if (amounts != nullptr)
-        Vec::moveInRangeByDepth(ratio, src, amounts, depth.depth, asItIs, dst, n);
+    if (ratioMapsToValue)
+        Vec::moveInRangeByRouteDepth(nullptr, ratio, src, depth, curved, ratioToValueMap, dst, n);
     else
-        Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
-    const DestinationData& d = destination;
-    if (d.ratioToValueFunction) d.ratioToValueFunction(d.minValue, d.maxValue, dst, n);
+    {
+        const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
+        if (curved)
+            Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
+        else if (amounts != nullptr)
+            Vec::moveInRangeByDepth(ratio, src, amounts, depth.depth, asItIs, dst, n);
+        else
+            Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
+        const DestinationData& d = destination;
+        if (d.ratioToValueFunction) d.ratioToValueFunction(d.minValue, d.maxValue, dst, n);
+    }
     return finishChannel(output, c, lastAlike, n, n, false);
 }
 

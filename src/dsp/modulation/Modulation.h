@@ -156,6 +156,9 @@ private:
     bool linearMove = true;  // a continuous destination of linear conversions, without steps
     bool onePassDestination = false; // a continuous destination (steps too) of a ramped value: see takesOnePass()
     Vec::RangeMap rangeMap;  // the linear conversions into the ratio and back
+    // A linear conversion from the ratio whose values stay in the range: the depth's pass makes the values.
+    bool ratioMapsToValue = false;
+    Vec::RangeMap ratioToValueMap; // from the ratio as it is to the value
     // Audio thread: the last value ratioOf() converted, and its ratio.
     bool baseRatioKnown = false;
     float baseValue = 0.0f;
