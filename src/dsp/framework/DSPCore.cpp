@@ -42,6 +42,7 @@ DSPCore::DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& pr
     activeValues.reserve(list->parameters.size());
     wokenValues.reserve(list->parameters.size());
     valueIsActive.assign(list->parameters.size(), 0);
+    shownEntries.reserve(list->visualizedValues.capacity());
     initSubBufferPoolUser(list.get());
     setBufferPool(bufferPool);
 
@@ -246,7 +247,7 @@ void DSPCore::init(unsigned long numChannels, float rate)
     wokenValues.reserve(valueCount);
     valueIsActive.assign(valueCount, 0);
     ++valuesGeneration;
-    parameterSlots.assign(parameterList->ownedParameters.size(), ParameterSlot{});
+    shownEntries.reserve(parameterList->visualizedValues.capacity());
     // The first block looks at every value.
     for (std::size_t place = 0; place < valueCount; ++place)
         wokenWords[place / 64].fetch_or(std::uint64_t{1} << (place % 64));
@@ -309,57 +310,52 @@ void DSPCore::takeWokenValues()
                                  : wokenValues[--woken];
 }
 
-inline const DSPCore::ParameterSlot& DSPCore::visualizedSlot(unsigned long id)
-{
-    ParameterBase* base = parameterList->ownedParameters.at(id).get();
-    // A parameter added after init, or given another value, finds its slot stale and refills it.
-    ParameterSlot& slot = id < parameterSlots.size() ? parameterSlots[id] : unslotted;
-    if (slot.base != base || (slot.parameter != nullptr &&
-                              slot.parameter->parameterValue.get() != slot.parameterValue)) [[unlikely]]
-        return refillSlot(slot, base);
-    return slot;
-}
-
 void DSPCore::postProcess(unsigned long n)
 {
     // Without a listener nobody hears the shown values: the set and its lock are left alone, and what
     // changed stays marked for the first block that has one.
     if (listener != nullptr)
-        parameterList->visualizedValues.forEach(
-            [this](Visualizable* v)
+    {
+        VisualizedValueSet& set = parameterList->visualizedValues;
+        if (set.refreshWalk())
+        {
+            // Within the room reserved: the set holds no more entries than it has room for.
+            shownEntries.resize(set.walkSize());
+            for (std::size_t i = 0; i < shownEntries.size(); ++i)
+                resolveShown(shownEntries[i], set.walkEntry(i));
+        }
+        // Parameters are only ever put into empty places of the list, which never moves.
+        const auto& owned = parameterList->ownedParameters;
+        const std::size_t ownedCount = owned.size();
+        for (ShownEntry& entry : shownEntries)
+        {
+            if (entry.hasId && (entry.id >= ownedCount || owned[entry.id].get() != entry.base ||
+                                (entry.parameter != nullptr &&
+                                 entry.parameter->parameterValue.get() != entry.parameterValue))) [[unlikely]]
+                resolveShown(entry, entry.visualizable);
+            VisualizableValue* shown = entry.shown;
+            const auto state = shown->state.load();
+            if (state == VisualizableValue::kShown && shown->changed.load(std::memory_order_relaxed))
             {
-                VisualizableValue* shown = &v->value;
-                Parameter* stepped = nullptr;
-                if (v->id.has_value())
-                {
-                    const ParameterSlot& slot = visualizedSlot(*v->id);
-                    if (slot.modulated != nullptr)
-                    {
-                        shown = slot.modulated;
-                        // A value is mostly its own shown record (v itself): it still shows steps.
-                        if (slot.stepped) stepped = slot.parameter;
-                    }
-                }
-                const auto state = shown->state.load();
-                if (state == VisualizableValue::kShown && shown->changed.load(std::memory_order_relaxed))
-                {
-                    // A stepped parameter converts its shown values into steps; the values only matter
-                    // when they are published.
-                    if (stepped != nullptr) stepped->getModulatedValue();
-                    // Only this thread raises the flag (as it publishes): a plain store lowers it.
-                    shown->changed.store(false, std::memory_order_relaxed);
-                    const unsigned long count =
-                        std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
-                    // The listener takes the values in the call, and only this thread writes them: they
-                    // go out as they are, without a copy.
-                    listener->visualizableValueChanged(v->id, shown->values.data(), count, shown->displayMin,
-                                                       shown->displayMax, shown->displayCentre);
-                }
-                else if (state == VisualizableValue::kEnded)
-                {
-                    listener->visualisationEnded(v->id);
-                }
-            });
+                // A stepped parameter converts its shown values into steps; the values only matter when they
+                // are published.
+                if (entry.stepped != nullptr) entry.stepped->getModulatedValue();
+                // Only this thread raises the flag (as it publishes): a plain store lowers it.
+                shown->changed.store(false, std::memory_order_relaxed);
+                const unsigned long count =
+                    std::min<unsigned long>(shown->channelCount.load(), shown->values.size());
+                // The listener takes the values in the call, and only this thread writes them: they go out as
+                // they are, without a copy.
+                listener->visualizableValueChanged(entry.visualizable->id, shown->values.data(), count,
+                                                   shown->displayMin, shown->displayMax,
+                                                   shown->displayCentre);
+            }
+            else if (state == VisualizableValue::kEnded)
+            {
+                listener->visualisationEnded(entry.visualizable->id);
+            }
+        }
+    }
 
     ProcessBlock::postProcess(n);
     if (!activeValues.empty()) postProcessValues(n);
@@ -378,13 +374,24 @@ void DSPCore::postProcessValues(unsigned long n)
                   });
 }
 
-DSPCore::ParameterSlot& DSPCore::refillSlot(ParameterSlot& slot, ParameterBase* base)
+void DSPCore::resolveShown(ShownEntry& entry, Visualizable* v)
 {
-    auto* parameter = dynamic_cast<Parameter*>(base);
-    ParameterValue* value = parameter != nullptr ? parameter->parameterValue.get() : nullptr;
-    slot = {base, parameter, value, value != nullptr ? value->getModulatedValue() : nullptr,
-            dynamic_cast<IntParameter*>(parameter) != nullptr};
-    return slot;
+    entry = ShownEntry{};
+    entry.visualizable = v;
+    entry.shown = &v->value;
+    if (!v->id.has_value()) return;
+    entry.hasId = true;
+    entry.id = *v->id;
+    entry.base = parameterList->ownedParameters.at(entry.id).get();
+    entry.parameter = dynamic_cast<Parameter*>(entry.base);
+    entry.parameterValue = entry.parameter != nullptr ? entry.parameter->parameterValue.get() : nullptr;
+    if (VisualizableValue* modulated =
+            entry.parameterValue != nullptr ? entry.parameterValue->getModulatedValue() : nullptr)
+    {
+        entry.shown = modulated;
+        // A value is mostly its own shown record (v itself): it still shows steps.
+        if (dynamic_cast<IntParameter*>(entry.parameter) != nullptr) entry.stepped = entry.parameter;
+    }
 }
 
 void DSPCore::updateStringParameter(Nullable<unsigned long> id, std::string value)

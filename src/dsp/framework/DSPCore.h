@@ -23,6 +23,7 @@ class HistoryManager;
 class MidiHandler;
 class Parameter;
 class ParameterValue;
+class Visualizable;
 class VisualizableValue;
 class ModulationManager;
 class PresetManager;
@@ -227,22 +228,25 @@ private:
     std::vector<ActiveValue> wokenValues;
     std::vector<char> valueIsActive; // by place
     std::uint64_t valuesGeneration = 0;
-    // Audio thread: the parameter behind a visualised id, its cast kept per slot (a cast per shown value
-    // and block was a measurable part of an open editor's cost); the slots are sized at init. A slot also
-    // keeps the record its parameter's value shows when modulated (each value keeps its own), so that a
-    // shown value nobody wrote is passed over with two flag reads.
-    struct ParameterSlot
+    // Audio thread: what the walk over the shown values publishes for each entry of the set's walk copy,
+    // worked out when the copy is taken again (a cast and a look-up per shown value and block were a
+    // measurable part of the walk's cost): the entry's own record or, for a parameter's entry, the record
+    // its parameter's value shows when modulated (each value keeps its own), and whether the values go out
+    // as steps. Worked out again for an entry whose parameter, or whose parameter's value, is not the one it
+    // was worked out from (a parameter added, or given another value, since).
+    struct ShownEntry
     {
+        Visualizable* visualizable = nullptr;
+        VisualizableValue* shown = nullptr;
+        Parameter* stepped = nullptr; // converts its shown values into steps when they are published
         ParameterBase* base = nullptr;
         Parameter* parameter = nullptr;
         ParameterValue* parameterValue = nullptr;
-        VisualizableValue* modulated = nullptr;
-        bool stepped = false; // converts its shown values into steps when they are published
+        unsigned long id = 0;
+        bool hasId = false;
     };
-    std::vector<ParameterSlot> parameterSlots;
-    ParameterSlot unslotted; // a parameter added after init, beyond the slots
-    const ParameterSlot& visualizedSlot(unsigned long id);
-    ParameterSlot& refillSlot(ParameterSlot& slot, ParameterBase* base);
+    std::vector<ShownEntry> shownEntries; // room reserved at construction and init
+    void resolveShown(ShownEntry& entry, Visualizable* v);
 
     // Audio thread, in a block where a value ran or was woken: the values' halves of preProcess and
     // postProcess; the woken values joining those that run.

@@ -67,22 +67,31 @@ public:
     }
 
     // Audio thread (one walker at a time): visits a copy taken under the lock, so `visit` may report
-    // starts and ends itself. The copy is taken again only after an insert or erase: most blocks walk
-    // the same entries, and then take neither the lock nor the copy.
+    // starts and ends itself (see refreshWalk).
     template <typename Visit> void forEach(Visit&& visit)
     {
-        if (version.load(std::memory_order_acquire) != walkedVersion)
-        {
-            Guard guard(lock);
-            walkedVersion = version.load(std::memory_order_relaxed);
-            walkCount = entries.size();
-            walkCopy.resize(walkCount); // within the reserved capacity
-            for (std::size_t i = 0; i < walkCount; ++i)
-                walkCopy[i] = entries[i];
-        }
+        refreshWalk();
         for (std::size_t i = 0; i < walkCount; ++i)
             visit(walkCopy[i]);
     }
+
+    // Audio thread (one walker at a time): the entries as of the last insert or erase, copied under the lock
+    // only after one: most blocks walk the same entries and take neither the lock nor the copy. Returns
+    // whether it copied them, so that a walker keeping a record of its own per entry makes them again.
+    bool refreshWalk()
+    {
+        if (version.load(std::memory_order_acquire) == walkedVersion) return false;
+        Guard guard(lock);
+        walkedVersion = version.load(std::memory_order_relaxed);
+        walkCount = entries.size();
+        walkCopy.resize(walkCount); // within the reserved capacity
+        for (std::size_t i = 0; i < walkCount; ++i)
+            walkCopy[i] = entries[i];
+        return true;
+    }
+    // Audio thread, after refreshWalk: the copy it took.
+    std::size_t walkSize() const { return walkCount; }
+    Visualizable* walkEntry(std::size_t i) const { return walkCopy[i]; }
 
 private:
     class Guard

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -394,6 +395,77 @@ TEST_F(Core, AShownValueIsPublishedOnceAfterEachWrite)
         EXPECT_EQ(listener.lastSnapshot, written);
         list->onVisualizationEnded(&shown);
     }
+    core.setListener(nullptr);
+}
+
+TEST_F(Core, EachShownValueGoesOutUnderItsOwnIdAsTheSetChanges)
+{
+    // Entries of every kind, started and ended between blocks so that they move places in the set: each one
+    // published must be its own (an entry without an id, one under a parameter without a value, one under a
+    // value's own record), never the one that held its place before.
+    struct Published : RecordingListener
+    {
+        void visualizableValueChanged(Nullable<unsigned long> id, float* values, unsigned long count, float,
+                                      float, float) override
+        {
+            seen.push_back({id.value_or(999), std::vector<float>(values, values + count)});
+        }
+        std::vector<std::pair<unsigned long, std::vector<float>>> seen;
+    } listener;
+    core.init(2, 48000.0f);
+    core.setListener(&listener);
+    auto* dryWet = dynamic_cast<ContinuousParameterValue*>(param(DryWet).parameterValue.get());
+    ASSERT_NE(dryWet, nullptr);
+    Visualizable plain, underName, underDryWet;
+    underName.id = at(Name);
+    underDryWet.id = at(DryWet);
+    const auto show = [](VisualizableValue& shown, std::vector<float> values)
+    {
+        shown.setChannelCount(values.size());
+        std::copy(values.begin(), values.end(), shown.values.begin());
+        shown.state = VisualizableValue::kShown;
+        shown.changed = true;
+    };
+    using Seen = std::vector<std::pair<unsigned long, std::vector<float>>>;
+    const auto publishedBy = [&](const std::function<void()>& change)
+    {
+        change();
+        listener.seen.clear();
+        block();
+        std::sort(listener.seen.begin(), listener.seen.end());
+        return listener.seen;
+    };
+
+    EXPECT_EQ(publishedBy(
+                  [&]
+                  {
+                      show(plain.value, {1.0f});
+                      show(underName.value, {2.0f, 3.0f});
+                      show(dryWet->value, {4.0f});
+                      show(underDryWet.value, {5.0f}); // not shown: the value's own record is
+                      for (Visualizable* v : {&plain, &underName, &underDryWet})
+                          list->onVisualizationStarted(v);
+                  }),
+              (Seen{{DryWet, {4.0f}}, {Name, {2.0f, 3.0f}}, {999, {1.0f}}}));
+    EXPECT_EQ(publishedBy(
+                  [&]
+                  {
+                      list->onVisualizationEnded(&plain); // the last entry takes its place
+                      show(underName.value, {6.0f});
+                      show(dryWet->value, {7.0f, 8.0f});
+                  }),
+              (Seen{{DryWet, {7.0f, 8.0f}}, {Name, {6.0f}}}));
+    EXPECT_EQ(publishedBy(
+                  [&]
+                  {
+                      list->onVisualizationEnded(&underName);
+                      list->onVisualizationStarted(&plain);
+                      show(plain.value, {9.0f});
+                      show(dryWet->value, {10.0f});
+                  }),
+              (Seen{{DryWet, {10.0f}}, {999, {9.0f}}}));
+    for (Visualizable* v : {&plain, &underDryWet})
+        list->onVisualizationEnded(v);
     core.setListener(nullptr);
 }
 
