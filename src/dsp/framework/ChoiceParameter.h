@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/framework/ChoiceList.h"
 #include "dsp/framework/ChoiceParameterAttributes.h"
 #include "dsp/framework/Parameter.h"
 
@@ -22,7 +23,7 @@ public:
     {
     }
 
-    std::vector<std::string> choices;
+    ChoiceList choices;
 
 protected:
     // A chooser whose choices the parameter list fills: starts 0..1, discrete, no text functions.

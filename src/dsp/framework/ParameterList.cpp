@@ -11,7 +11,9 @@
 
 namespace Korvel::DSP
 {
-ParameterList::ParameterList(unsigned long count) : ownedParameters(count), parameterCount(count)
+ParameterList::ParameterList(unsigned long count)
+    : destinationChoices(std::vector<std::string>{ListParameter::kNoneText}), ownedParameters(count),
+      parameterCount(count)
 {
     visualizedValues.reserve(kVisualizationHeadroom);
 }
@@ -56,17 +58,17 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
             if (p->isHostParameter && p->isModulatable)
             {
                 modulatableParameters.push_back(p);
+                // Appended once for every chooser: they share the list.
+                destinationChoices.append(p->ID);
                 for (auto* chooser : destinationParameters)
-                    chooser->addValue(p->ID);
+                    chooser->widenToChoices();
             }
         }
 
         if (auto* destination = dynamic_cast<DestinationParameter*>(p))
         {
             destinationParameters.push_back(destination);
-            destination->choices.reserve(destination->choices.size() + modulatableParameters.size());
-            for (auto* target : modulatableParameters)
-                destination->addValue(target->ID);
+            destination->shareChoices(destinationChoices);
         }
         else if (auto* source = dynamic_cast<SourceParameter*>(p))
         {

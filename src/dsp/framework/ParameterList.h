@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/framework/BufferPoolUser.h"
+#include "dsp/framework/ChoiceList.h"
 #include "dsp/framework/HistoryUser.h"
 #include "dsp/framework/Nullable.h"
 #include "dsp/framework/ParameterBase.h"
@@ -39,7 +40,8 @@ public:
     ~ParameterList() override;
 
     // Takes ownership and files the parameter. Its index must be below the slot count
-    // (std::out_of_range otherwise) and its slot still empty (std::invalid_argument otherwise).
+    // (std::out_of_range otherwise) and its slot still empty (std::invalid_argument otherwise). A
+    // destination chooser takes destinationChoices as its choices.
     void addParameter(std::unique_ptr<ParameterBase> parameter);
     // The processor's own numeric parameters (such as its page selectors): owned and found by ID, filed in
     // `extraParameters` only.
@@ -68,6 +70,9 @@ public:
     std::vector<StringParameter*> extraStringParameters;
     std::vector<SourceParameter*> sourceParameters;
     std::vector<DestinationParameter*> destinationParameters;
+    // "- None -" and every modulatable host parameter's ID in the order added: the one list every
+    // destination chooser holds.
+    ChoiceList destinationChoices;
     std::vector<std::string> sourceNames;
     std::map<std::string, ParameterBase*> parametersById;
     std::vector<std::unique_ptr<ParameterRelationship>> relationships;

@@ -66,6 +66,26 @@ TEST(ParameterList, DestinationChoosersListTheSameTargetsWhateverTheOrder)
     }
 }
 
+// Every chooser holds the list's one list of names: a target added after some choosers joined reaches
+// all of them, names and range alike.
+TEST(ParameterList, DestinationChoosersHoldOneListThatGrowsForAll)
+{
+    ParameterList list(5);
+    list.addParameter(std::make_unique<DestinationParameter>(at(0), "Destination1"));
+    list.addParameter(makeFloat(1, "DryWet"));
+    list.addParameter(std::make_unique<DestinationParameter>(at(2), "Destination2"));
+    list.addParameter(makeFloat(3, "Feedback"));
+    list.addParameter(makeFloat(4, "Internal", false)); // no target
+    ASSERT_EQ(list.destinationParameters.size(), 2u);
+    for (auto* chooser : list.destinationParameters)
+    {
+        EXPECT_TRUE(chooser->choices.sharesWith(list.destinationChoices)) << chooser->ID;
+        EXPECT_EQ(chooser->choices, (std::vector<std::string>{"- None -", "DryWet", "Feedback"}));
+        EXPECT_EQ(chooser->maxValue, 2.0f) << chooser->ID;
+        EXPECT_EQ(chooser->valueFromStringFunction("Feedback"), 2.0f) << chooser->ID;
+    }
+}
+
 TEST(ParameterList, FilesEveryKindInItsLists)
 {
     ParameterList list(12);
