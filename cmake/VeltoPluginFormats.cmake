@@ -47,6 +47,14 @@ foreach(format VST3 LV2)
         target_link_options(Velto_${format} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,nodelete)
     endif()
 endforeach()
+# At the end of every host call JUCE's VST3 wrapper looks at each host parameter's changed flag, 32 to a
+# word, in a loop of six instructions a flag: with 298 parameters two thirds of the wrapper's own cost at
+# 64-sample blocks. Unrolled whole (the compiler's limit is 16 turns), a flag is one test and a branch not
+# taken. Only the wrappers are compiled in these targets.
+if(TARGET Velto_VST3 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(Velto_VST3 PRIVATE --param=max-completely-peel-times=32
+        --param=max-completely-peeled-insns=4000)
+endif()
 # What nothing reaches is left out (the code is in a section per function, see CMakeLists.txt).
 foreach(format VST3 LV2 Standalone)
     if(TARGET Velto_${format} AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
