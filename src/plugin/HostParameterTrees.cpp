@@ -140,9 +140,17 @@ const juce::StringArray& choiceTexts(const std::vector<std::string>& choices)
     return found->second;
 }
 
-std::unique_ptr<ModulatableChoiceParameter> makeChoice(ChoiceParameter* model)
+// The host texts found for each list of names a layout met, by the list's storage: choosers that share one
+// list (the modulation destinations, 32 of them over 138 names) look it up once instead of each comparing
+// it whole with the process's copy.
+using TextsByList = std::unordered_map<const std::vector<std::string>*, const juce::StringArray*>;
+
+std::unique_ptr<ModulatableChoiceParameter> makeChoice(ChoiceParameter* model, TextsByList& found)
 {
-    const juce::StringArray& choices = choiceTexts(model->choices);
+    const std::vector<std::string>& names = model->choices;
+    const juce::StringArray*& texts = found[&names];
+    if (texts == nullptr) texts = &choiceTexts(names);
+    const juce::StringArray& choices = *texts;
 
     // No value-to-text adapter: a choice's texts are its choice names.
     auto attributes = juce::AudioParameterChoiceAttributes().withMeta(model->isMetaParameter);
@@ -169,6 +177,7 @@ HostParameterTrees::Tree::ParameterLayout layoutOf(const std::vector<Parameter*>
                                                    MadeParameters& made)
 {
     HostParameterTrees::Tree::ParameterLayout layout;
+    TextsByList textsByList;
     for (auto* model : parameters)
     {
         if (model == nullptr) continue;
@@ -180,7 +189,7 @@ HostParameterTrees::Tree::ParameterLayout layoutOf(const std::vector<Parameter*>
         else if (auto* i = dynamic_cast<IntParameter*>(model))
             addLinked(layout, makeInt(i), model, made);
         else if (auto* c = dynamic_cast<ChoiceParameter*>(model))
-            addLinked(layout, makeChoice(c), model, made);
+            addLinked(layout, makeChoice(c, textsByList), model, made);
     }
     return layout;
 }

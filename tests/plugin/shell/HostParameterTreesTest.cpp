@@ -547,6 +547,18 @@ TEST(HostParameterTreesProduct, TheProductsParametersAndPageSelectors)
         const float plainDefault = host->convertFrom0to1(host->getDefaultValue());
         EXPECT_NEAR(plainDefault, model->defaultValue,
                     1e-3f * std::max(1.0f, std::fabs(model->defaultValue)));
+
+        // A choice names its own model's choices, whether its list is shared (the destination choosers)
+        // or its own.
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(host))
+        {
+            const auto* names = dynamic_cast<ChoiceParameter*>(model);
+            ASSERT_NE(names, nullptr);
+            ASSERT_EQ(choice->choices.size(), static_cast<int>(names->choices.size()));
+            for (int c = 0; c < choice->choices.size(); ++c)
+                EXPECT_EQ(choice->choices[c],
+                          juce::String::fromUTF8(names->choices[static_cast<std::size_t>(c)].c_str()));
+        }
     }
     EXPECT_EQ(trees.exposedParameters->getParameter("FeedbackEffects"), nullptr);
     EXPECT_EQ(trees.audioParameters.at(FeedbackEffects).audioParameter, nullptr);
