@@ -3,6 +3,7 @@
 // runs inside countedBlocks(). Instruction counts hold on a busy machine where times do not.
 //
 //   velto_count_engine default|loaded noise|silence|fresh-silence|tail|hostnoise|hosttail <block size> [seconds]
+//                      [from]
 //
 // tail: two seconds of noise then silence, the silence counted once the echoes have had six seconds to
 // die away (the part a silent input whose echoes have died costs); the counted part is `seconds` long.
@@ -10,7 +11,8 @@
 // heads' glide to the delay time included).
 // hostnoise and hosttail are jucebench's `noise` and `tail` signals (bench/HostTestSignal.h), counted whole
 // from a fresh instance as jucebench times them, `seconds` long (bench/compare-peers --quick runs 8): the
-// tail's first five seconds at -1 dBFS drive the output limiter.
+// tail's first five seconds at -1 dBFS drive the output limiter. With `from` (seconds) only the blocks from
+// there on are counted, the ones before played uncounted: the tail's loud part and its decay apart.
 #include "EngineSettings.h"
 #include "HostTestSignal.h"
 
@@ -73,20 +75,29 @@ __attribute__((noinline)) void countedBlocks(HeadlessHost& host, Audio& audio, u
     run(host, audio, block, blocks);
 }
 
-// The whole signal from the first block, each block copied in from it.
-__attribute__((noinline)) void countedBlocks(HeadlessHost& host, const std::vector<std::vector<float>>& signal,
-                                             unsigned long block)
+// The signal's blocks from `start` up to `end` (or its last whole block), each copied in from it; returns
+// where it stopped.
+std::size_t play(HeadlessHost& host, const std::vector<std::vector<float>>& signal, unsigned long block,
+                 std::size_t start, std::size_t end)
 {
     std::vector<std::vector<float>> data(2, std::vector<float>(block));
     float* ptrs[2] = {data[0].data(), data[1].data()};
     const std::size_t n = signal[0].size();
-    for (std::size_t start = 0; start + block <= n; start += block)
+    for (; start + block <= n && start < end; start += block)
     {
         for (std::size_t c = 0; c < 2; ++c)
             std::copy(signal[c].begin() + static_cast<long>(start),
                       signal[c].begin() + static_cast<long>(start + block), data[c].begin());
         host.process(ptrs, block);
     }
+    return start;
+}
+
+// The signal from the block at `start` to the end.
+__attribute__((noinline)) std::size_t countedBlocks(HeadlessHost& host, const std::vector<std::vector<float>>& signal,
+                                                    unsigned long block, std::size_t start)
+{
+    return play(host, signal, block, start, signal[0].size());
 }
 } // namespace
 
@@ -103,7 +114,8 @@ int main(int argc, char** argv)
     const std::string setting = argv[1], signal = argv[2];
     const unsigned long block = std::strtoul(argv[3], nullptr, 10);
     const double seconds = argc > 4 ? std::atof(argv[4]) : 1.0;
-    if (block == 0 || seconds <= 0.0 || (setting != "default" && setting != "loaded") ||
+    const double from = argc > 5 ? std::atof(argv[5]) : 0.0;
+    if (block == 0 || seconds <= 0.0 || from < 0.0 || from >= seconds || (setting != "default" && setting != "loaded") ||
         (signal != "noise" && signal != "silence" && signal != "fresh-silence" && signal != "tail" &&
          signal != "hostnoise" && signal != "hosttail"))
     {
@@ -122,10 +134,11 @@ int main(int argc, char** argv)
     {
         const auto input =
             signal == "hostnoise" ? HostTestSignal::noise(kRate, seconds) : HostTestSignal::tail(kRate, seconds);
-        countedBlocks(host, input, block);
-        const unsigned long blocks = input[0].size() / block;
+        const std::size_t first = play(host, input, block, 0, static_cast<std::size_t>(from * kRate));
+        const unsigned long skippedBefore = core.getSkippedBlocks();
+        const unsigned long blocks = (countedBlocks(host, input, block, first) - first) / block;
         std::printf("%s %s %lu: %lu samples counted, %lu of %lu blocks skipped the chain\n", setting.c_str(),
-                    signal.c_str(), block, blocks * block, core.getSkippedBlocks(), blocks);
+                    signal.c_str(), block, blocks * block, core.getSkippedBlocks() - skippedBefore, blocks);
         return 0;
     }
 
