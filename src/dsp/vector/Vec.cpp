@@ -131,11 +131,14 @@ void RampKernel(float* out, float start, float step, Size n)
     const Size lanes = hn::Lanes(d);
     const auto s = hn::Set(d, start);
     const auto k = hn::Set(d, step);
+    // Iota builds its vector through memory, lane by lane: a vector load that waits for every lane's store. Once,
+    // then the vector's first index added in integers.
+    const auto lane = hn::Iota(di, 0);
     Size i = 0;
     if (n < (Size{1} << 24))
         for (; i + lanes <= n; i += lanes)
         {
-            const auto index = hn::ConvertTo(d, hn::Iota(di, static_cast<std::int32_t>(i)));
+            const auto index = hn::ConvertTo(d, hn::Add(lane, hn::Set(di, static_cast<std::int32_t>(i))));
             hn::StoreU(hn::Add(s, hn::Mul(index, k)), d, out + i);
         }
     for (; i < n; ++i)
@@ -1119,11 +1122,12 @@ void GrainHeadsKernel(float start, float step, const float* grain, float grainVa
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
     const Size lanes = hn::Lanes(d);
+    const auto lane = hn::Iota(di, 0); // through memory: once (see RampKernel)
     Size i = 0;
     if (n < (Size{1} << 24))
         for (; i + lanes <= n; i += lanes)
         {
-            const auto index = hn::ConvertTo(d, hn::Iota(di, static_cast<std::int32_t>(i)));
+            const auto index = hn::ConvertTo(d, hn::Add(lane, hn::Set(di, static_cast<std::int32_t>(i))));
             const auto p = hn::Add(hn::Set(d, start), hn::Mul(index, hn::Set(d, step)));
             grainHeadLanes(d, p, i, grain, grainValue, halfTurn, delayA, delayB, windowA, windowB);
         }
