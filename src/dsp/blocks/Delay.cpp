@@ -359,7 +359,7 @@ bool Delay::readPair(DelayLine& line, Range<unsigned long> channels, const HeadF
     return true;
 }
 
-void Delay::finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet)
+void Delay::finishBlock(DelayData& data, unsigned long n, const Range<unsigned long>& channels, float** wet)
 {
     if (data.mix.isSet)
     {

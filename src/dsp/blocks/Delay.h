@@ -121,7 +121,7 @@ private:
     bool readPair(DelayLine& line, Range<unsigned long> channels, const HeadFor& headFor, unsigned long chunk);
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
     // The block's end on either path: the mix or the wet output.
-    void finishBlock(DelayData& data, unsigned long n, Range<unsigned long> channels, float** wet);
+    void finishBlock(DelayData& data, unsigned long n, const Range<unsigned long>& channels, float** wet);
 
     // What the last skipped block found, while skipAgainAtRest may repeat it: every head rested on its delay,
     // at these settings.
