@@ -147,9 +147,7 @@ void ContinuousParameterValue::process(unsigned long n)
 
 ValueContainer ContinuousParameterValue::getValueAsBuffer(unsigned long voiceIndex)
 {
-    ValueContainer result = getValueInline(voiceIndex);
-    if (result.isConstant()) result.buffer = rampBuffer.data;
-    return result;
+    return getValueAsBufferInline(voiceIndex);
 }
 
 ValueContainer ContinuousParameterValue::getValue(unsigned long voiceIndex)

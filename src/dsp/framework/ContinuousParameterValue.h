@@ -89,6 +89,13 @@ public:
         return true;
     }
     ValueContainer getValueAsBuffer(unsigned long voiceIndex) override;
+    // The same without the virtual call.
+    ValueContainer getValueAsBufferInline(unsigned long voiceIndex)
+    {
+        ValueContainer result = getValueInline(voiceIndex);
+        if (result.isConstant()) result.buffer = rampBuffer.data;
+        return result;
+    }
     ValueContainer getExternalModulationValue(unsigned long) override { return {}; }
     VisualizableValue* getModulatedValue() override { return &value; }
 

@@ -147,20 +147,12 @@ VeltoDSPCore::VeltoDSPCore()
         addProcessBlock(spectrogram);
     addParameterListUser(feedbackChain.get());
 
-    values.inputGain = valueOf(InputGain);
-    values.highPassFrequency = valueOf(InputHighPassFrequency);
-    values.highPassResonance = valueOf(InputHighPassResonance);
-    values.lowPassFrequency = valueOf(InputLowPassFrequency);
-    values.lowPassResonance = valueOf(InputLowPassResonance);
-    values.freeTime = valueOf(FreeTime);
-    values.syncTime = valueOf(SyncTime);
-    values.timeOffset = valueOf(TimeOffset);
-    values.feedback = valueOf(Feedback);
-    values.pingPongStereo = valueOf(PingPongStereo);
-    values.inertia = valueOf(Inertia);
-    values.freeze = valueOf(Freeze);
-    values.kill = valueOf(Kill);
-    values.dryWet = valueOf(VeltoParamEnum::DryWet);
+    // A slot without a value to read is a programming error, found here rather than in the first block.
+    for (EffectParameter* value :
+         {&values.inputGain, &values.highPassFrequency, &values.highPassResonance, &values.lowPassFrequency,
+          &values.lowPassResonance, &values.freeTime, &values.syncTime, &values.timeOffset, &values.feedback,
+          &values.pingPongStereo, &values.inertia, &values.freeze, &values.kill, &values.dryWet})
+        value->resolveFor(*this);
 
     // Both input filters take no gain; their records' buses are filled by the group.
     inputFilterData.filterData.resize(inputFilterTypes.size());
@@ -172,6 +164,24 @@ VeltoDSPCore::VeltoDSPCore()
 }
 
 VeltoDSPCore::~VeltoDSPCore() = default;
+
+VeltoDSPCore::Values::Values()
+    : inputGain(InputGain),
+      highPassFrequency(InputHighPassFrequency),
+      highPassResonance(InputHighPassResonance),
+      lowPassFrequency(InputLowPassFrequency),
+      lowPassResonance(InputLowPassResonance),
+      freeTime(FreeTime),
+      syncTime(SyncTime),
+      timeOffset(TimeOffset),
+      feedback(Feedback),
+      pingPongStereo(PingPongStereo),
+      inertia(Inertia),
+      freeze(Freeze),
+      kill(Kill),
+      dryWet(VeltoParamEnum::DryWet)
+{
+}
 
 void VeltoDSPCore::wireModulation()
 {
@@ -207,32 +217,17 @@ void VeltoDSPCore::wireModulation()
     addGroup(gateModulator, gateModulatorNodes, {309, 316, 323, 330});
 }
 
-ParameterValue* VeltoDSPCore::valueOf(unsigned long index) const
-{
-    Parameter* p = getParameterAt(index);
-    if (p == nullptr || p->parameterValue == nullptr)
-        throw std::logic_error("parameter " + std::to_string(index) + " has no value to read");
-    return p->parameterValue.get();
-}
-
-void VeltoDSPCore::connect(ParameterValue* value, BlockParameterBase& input, bool asBuffer) const
-{
-    const ValueContainer v = asBuffer ? value->getValueAsBuffer(voiceIndex) : value->getValue(voiceIndex);
-    input.value = v.value;
-    input.buffer = v.buffer;
-    input.channelBuffers = v.channelBuffers;
-    input.offset = v.offset + parameterBufferOffset;
-    input.isSet = true;
-}
-
-void VeltoDSPCore::connectFilter(ParameterValue* frequency, ParameterValue* resonance,
-                                 BlockParameterBase& frequencyInput, BlockParameterBase& resonanceInput) const
+void VeltoDSPCore::connectFilter(EffectParameter& frequency, EffectParameter& resonance,
+                                 BlockParameterBase& frequencyInput, BlockParameterBase& resonanceInput)
 {
     // A filter follows buffers every update interval only when both are buffers: a constant beside a buffer
     // is handed over as one (a buffer asked for as one is the same buffer).
-    connect(resonance, resonanceInput);
-    connect(frequency, frequencyInput, !resonanceInput.isConstant());
-    if (resonanceInput.isConstant() && !frequencyInput.isConstant()) connect(resonance, resonanceInput, true);
+    resonance.read(*this, resonanceInput);
+    if (resonanceInput.isConstant())
+        frequency.read(*this, frequencyInput);
+    else
+        frequency.readAsBuffer(*this, frequencyInput);
+    if (resonanceInput.isConstant() && !frequencyInput.isConstant()) resonance.readAsBuffer(*this, resonanceInput);
 }
 
 void VeltoDSPCore::preProcess(unsigned long n)
@@ -335,16 +330,16 @@ bool VeltoDSPCore::stillAtRest() const
 void VeltoDSPCore::connectRecords()
 {
     if (recordsStillConnected()) return;
-    connect(values.inputGain, records.gain.gain);
-    connect(values.freeTime, records.echo.freeTime);
-    connect(values.syncTime, records.echo.syncTime);
-    connect(values.timeOffset, records.echo.timeOffset);
-    connect(values.feedback, records.echo.feedback);
-    connect(values.pingPongStereo, records.echo.pingPongStereo);
-    connect(values.inertia, records.echo.inertia);
-    connect(values.freeze, records.echo.freeze);
-    connect(values.kill, records.echo.kill);
-    connect(values.dryWet, records.mix.mix);
+    values.inputGain.read(*this, records.gain.gain);
+    values.freeTime.read(*this, records.echo.freeTime);
+    values.syncTime.read(*this, records.echo.syncTime);
+    values.timeOffset.read(*this, records.echo.timeOffset);
+    values.feedback.read(*this, records.echo.feedback);
+    values.pingPongStereo.read(*this, records.echo.pingPongStereo);
+    values.inertia.read(*this, records.echo.inertia);
+    values.freeze.read(*this, records.echo.freeze);
+    values.kill.read(*this, records.echo.kill);
+    values.dryWet.read(*this, records.mix.mix);
     gainLeavesInputUnchanged = inputGain->leavesUnchanged(records.gain);
     connectedGeneration = getValuesGeneration();
     connectedOffset = parameterBufferOffset;

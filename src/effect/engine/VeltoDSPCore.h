@@ -19,6 +19,7 @@
 #include "dsp/modulation/LfoModulator.h"
 #include "dsp/modulation/MacroModulator.h"
 #include "dsp/modulation/ModulationNode.h"
+#include "effect/engine/EffectParameter.h"
 #include "effect/engine/FeedbackProcessBlock.h"
 
 #include <array>
@@ -113,14 +114,9 @@ public:
 
 private:
     void wireModulation();
-    // Points a block input at a parameter's value for the current voice.
-    void connect(Korvel::DSP::ParameterValue* value, Korvel::DSP::BlockParameterBase& input,
-                 bool asBuffer = false) const;
     // A filter's frequency and resonance: both constants once both settled, otherwise both buffers.
-    void connectFilter(Korvel::DSP::ParameterValue* frequency, Korvel::DSP::ParameterValue* resonance,
-                       Korvel::DSP::BlockParameterBase& frequencyInput,
-                       Korvel::DSP::BlockParameterBase& resonanceInput) const;
-    Korvel::DSP::ParameterValue* valueOf(unsigned long index) const;
+    void connectFilter(EffectParameter& frequency, EffectParameter& resonance,
+                       Korvel::DSP::BlockParameterBase& frequencyInput, Korvel::DSP::BlockParameterBase& resonanceInput);
     // Whether either input filter is switched on (any thread).
     bool inputFiltersOn() const { return inputFiltersSwitchedOn.load(std::memory_order_relaxed); }
     // Audio thread: the block's input is zeros (+0) and the chain rests where zeros keep it; where the
@@ -141,23 +137,24 @@ private:
                connectedOffset == parameterBufferOffset && connectedVoice == voiceIndex;
     }
 
-    // The values process reads, found once here so that the audio thread never searches the list.
+    // The values process reads, resolved at construction so that the audio thread never searches the list.
     struct Values
     {
-        Korvel::DSP::ParameterValue* inputGain = nullptr;
-        Korvel::DSP::ParameterValue* highPassFrequency = nullptr;
-        Korvel::DSP::ParameterValue* highPassResonance = nullptr;
-        Korvel::DSP::ParameterValue* lowPassFrequency = nullptr;
-        Korvel::DSP::ParameterValue* lowPassResonance = nullptr;
-        Korvel::DSP::ParameterValue* freeTime = nullptr;
-        Korvel::DSP::ParameterValue* syncTime = nullptr;
-        Korvel::DSP::ParameterValue* timeOffset = nullptr;
-        Korvel::DSP::ParameterValue* feedback = nullptr;
-        Korvel::DSP::ParameterValue* pingPongStereo = nullptr;
-        Korvel::DSP::ParameterValue* inertia = nullptr;
-        Korvel::DSP::ParameterValue* freeze = nullptr;
-        Korvel::DSP::ParameterValue* kill = nullptr;
-        Korvel::DSP::ParameterValue* dryWet = nullptr;
+        Values();
+        EffectParameter inputGain;
+        EffectParameter highPassFrequency;
+        EffectParameter highPassResonance;
+        EffectParameter lowPassFrequency;
+        EffectParameter lowPassResonance;
+        EffectParameter freeTime;
+        EffectParameter syncTime;
+        EffectParameter timeOffset;
+        EffectParameter feedback;
+        EffectParameter pingPongStereo;
+        EffectParameter inertia;
+        EffectParameter freeze;
+        EffectParameter kill;
+        EffectParameter dryWet;
     } values;
 
     // The data records of process's blocks, kept between blocks with their inputs connected (see
