@@ -89,12 +89,8 @@ void ContinuousParameterValue::returnModulationArray()
     sharedChannels = 0;
 }
 
-void ContinuousParameterValue::process(unsigned long n)
+void ContinuousParameterValue::processChange(unsigned long n)
 {
-    buffersFilled = false;
-    blockSize = n;
-    // Most values, most blocks: settled, not modulated, nothing pending, the whole ramp buffer already
-    // holding the value. Nothing to do (the ramper has no children to pre-process).
     const bool settled =
         wholeBufferFilled && ramper.remaining == 0 && !ramper.targetPending.load(std::memory_order_acquire);
     if (settled && modulationBuffers == nullptr && !isModulated.load(std::memory_order_relaxed)) return;
@@ -265,26 +261,10 @@ void ContinuousParameterValue::startShowing()
     value.state.exchange(VisualizableValue::kShown);
 }
 
-bool ContinuousParameterValue::holdsStill() const
+void ContinuousParameterValue::endVisualisation()
 {
-    return wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
-           !ramper.targetPending.load(std::memory_order_acquire) &&
-           !isModulated.load(std::memory_order_relaxed);
-}
-
-bool ContinuousParameterValue::isSettled() const
-{
-    // An ended visualisation still has its end to report.
-    return holdsStill() && value.state.load() != VisualizableValue::kEnded;
-}
-
-void ContinuousParameterValue::postProcess(unsigned long n)
-{
-    if (value.state.load() == VisualizableValue::kEnded)
-    {
-        if (listener != nullptr) listener->onVisualizationEnded(this);
-        value.state.exchange(VisualizableValue::kNotShown);
-    }
+    if (listener != nullptr) listener->onVisualizationEnded(this);
+    value.state.exchange(VisualizableValue::kNotShown);
 }
 
 void ContinuousParameterValue::bufferPoolWillReset()

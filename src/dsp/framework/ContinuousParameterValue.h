@@ -101,11 +101,32 @@ public:
 
     // Message thread, while the tree does not process.
     void init(unsigned long channels, double sampleRate) override;
-    // Audio thread, once per block: advances the ramp and takes or returns the modulation array.
-    void process(unsigned long n) override;
+    // Audio thread, once per block: advances the ramp and takes or returns the modulation array. Inline for
+    // the core, which calls it through this class, for the values that run in most blocks they run in:
+    // modulated and otherwise settled, they only start a new block.
+    void process(unsigned long n) override
+    {
+        buffersFilled = false;
+        blockSize = n;
+        // Most values, most blocks: settled, nothing pending, the whole ramp buffer already holding the value,
+        // and modulated exactly while the array is held. Nothing more to do (the ramper has no children to
+        // pre-process).
+        if (wholeBufferFilled && ramper.remaining == 0 && !ramper.targetPending.load(std::memory_order_acquire) &&
+            (modulationBuffers != nullptr) == isModulated.load(std::memory_order_relaxed))
+            return;
+        processChange(n);
+    }
     // Audio thread, after the core sent this block's shown values: retires an ended visualisation.
-    void postProcess(unsigned long n) override;
-    bool isSettled() const override;
+    void postProcess(unsigned long n) override
+    {
+        if (value.state.load() == VisualizableValue::kEnded) endVisualisation();
+    }
+    ContinuousParameterValue* asRamped() override { return this; }
+    bool isSettled() const override
+    {
+        // An ended visualisation still has its end to report.
+        return holdsStill() && value.state.load() != VisualizableValue::kEnded;
+    }
 
     WorkBufCount requiredWorkBufCount() const override { return {0, 1}; }
     // Audio thread, around a pool rebuild: a held array goes back and a fresh one is taken.
@@ -207,7 +228,14 @@ private:
     void startShowing();
     // Copies channel 0 into the channels handed out as it.
     void copySharedChannels();
-    bool holdsStill() const;
+    bool holdsStill() const
+    {
+        return wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
+               !ramper.targetPending.load(std::memory_order_acquire) && !isModulated.load(std::memory_order_relaxed);
+    }
+    // process() where the ramp moves or modulation starts or ends.
+    void processChange(unsigned long n);
+    void endVisualisation();
 
     Buffer<float> rampBuffer;
     SharedBufferArray<float>* modulationBuffers = nullptr;

@@ -1,5 +1,6 @@
 #include "dsp/framework/DSPCore.h"
 
+#include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/IntParameter.h"
 #include "dsp/framework/Parameter.h"
@@ -278,7 +279,10 @@ void DSPCore::processValues(unsigned long n)
         takeWokenValues();
     if (!activeValues.empty()) ++valuesGeneration;
     for (const auto& active : activeValues)
-        active.value->process(n);
+        if (active.ramped != nullptr)
+            active.ramped->process(n);
+        else
+            active.value->process(n);
 }
 
 void DSPCore::takeWokenValues()
@@ -295,8 +299,8 @@ void DSPCore::takeWokenValues()
             bits &= bits - 1;
             if (place >= parameters.size() || valueIsActive[place] != 0) continue;
             valueIsActive[place] = 1;
-            wokenValues.push_back(
-                {static_cast<std::uint32_t>(place), parameters[place]->parameterValue.get()});
+            ParameterValue* value = parameters[place]->parameterValue.get();
+            wokenValues.push_back({static_cast<std::uint32_t>(place), value, value->asRamped()});
         }
     }
     // Merged from the back into the list's order, the order the values always ran in (within the room
@@ -364,11 +368,15 @@ void DSPCore::postProcess(unsigned long n)
 void DSPCore::postProcessValues(unsigned long n)
 {
     for (const auto& active : activeValues)
-        active.value->postProcess(n);
+        if (active.ramped != nullptr)
+            active.ramped->postProcess(n);
+        else
+            active.value->postProcess(n);
     std::erase_if(activeValues,
                   [this](const ActiveValue& active)
                   {
-                      if (!active.value->isSettled()) return false;
+                      if (active.ramped != nullptr ? !active.ramped->isSettled() : !active.value->isSettled())
+                          return false;
                       valueIsActive[active.place] = 0;
                       return true;
                   });

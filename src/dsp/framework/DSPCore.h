@@ -19,6 +19,7 @@
 
 namespace Korvel::DSP
 {
+class ContinuousParameterValue;
 class HistoryManager;
 class MidiHandler;
 class Parameter;
@@ -215,6 +216,8 @@ private:
     {
         std::uint32_t place = 0;
         ParameterValue* value = nullptr;
+        // The value as the ramped kind (most are), whose calls then run inline, or null.
+        ContinuousParameterValue* ramped = nullptr;
     };
     std::atomic<bool> valuesWoken{true};
     std::atomic<bool> memoryCommitHeld{false};

@@ -7,6 +7,7 @@
 
 namespace Korvel::DSP
 {
+class ContinuousParameterValue;
 class VisualizableValue;
 
 // The audio side of a numeric parameter: a plain value or a ramped, modulatable one.
@@ -41,6 +42,8 @@ public:
     // blocks, until a new target or a start or end of modulation raises the wake flag. A value that
     // cannot tell is called every block.
     virtual bool isSettled() const { return false; }
+    // This value as the ramped kind, or null: a caller that holds it so runs its calls without a virtual call.
+    virtual ContinuousParameterValue* asRamped() { return nullptr; }
 
     // While no other thread holds the value yet (the core's construction): what a new target or a
     // modulation start or end raises, so that the core calls a settled value again: the value's own bit
