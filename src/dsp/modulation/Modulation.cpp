@@ -603,6 +603,44 @@ bool Modulation::finishChannel(const ValueContainer& output, unsigned long c, un
 
     (*stepper)(min, max, dst, n);
     written();
+    // A stereo pair alike (the common case): the walk below for two channels, without its loops.
+    float* pair = lastAlike == c + 1 ? output.channelData(lastAlike) : nullptr;
+    if (pair != nullptr && lastAlike < rampFromRest.size())
+    {
+        const unsigned long k = lastAlike;
+        const bool takes = rampFromRest[k] == rampFromRest[c] && ramper->channelsMatch(c, k);
+        if (!takes)
+        {
+            Vec::copy(dst, pair, n);
+            if (d.value != nullptr) d.value->modulationWritten(k);
+        }
+        const auto ramp = [&](unsigned long channel, float* x)
+        {
+            const bool fromRest = rampFromRest[channel] != 0;
+            if (fromRest) rampFromRest[channel] = 0;
+            BufferRamperData ramped;
+            ramped.bus.buffer = x;
+            ramped.time.value = fromRest ? 0.0f : d.rampTimeMs;
+            ramped.time.isSet = true;
+            ramper->processBlock(ramped, n, {channel, channel, false});
+            if (!d.indexToValueFunction) Vec::clip(x, min, max, x, n);
+        };
+        ramp(c, dst);
+        if (!takes)
+        {
+            ramp(k, pair);
+            if (std::memcmp(pair, dst, n * sizeof(float)) != 0 && d.value != nullptr) d.value->modulationChannelsDiffer();
+            return true;
+        }
+        if (!(c == 0 && d.value != nullptr && d.value->modulationWrittenAlike(k, output.offset, n)))
+        {
+            Vec::copy(dst, pair, n);
+            if (d.value != nullptr) d.value->modulationWritten(k);
+        }
+        ramper->copyChannel(c, k);
+        rampFromRest[k] = rampFromRest[c];
+        return true;
+    }
     // The channels alike take the same steps and ramp to them on their own, which may set them apart. One
     // whose ramp stands where channel c's does (and starts at rest or not as it does) comes out as channel
     // c does: it takes channel c's ramp instead of running its own.
