@@ -1893,6 +1893,12 @@ void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold,
     auto c = hn::Gt(hn::LoadU(d, states), zero);
     const float gains0[2] = {gain[0], gain[1]};
     auto s = hn::LoadU(d, gains0);
+    // As gateRampRun waits less: `moved` is the gain before the zero test, `silent` where that test zeroed it.
+    // The step from zero waits on nothing and the step from the moved gain runs while the test does; the test
+    // then only picks between them.
+    // The first step is from the gain as handed in, whatever its size.
+    auto moved = s;
+    auto silent = hn::Ne(zero, zero);
     for (Size from = 0; from < n; from += kChunk)
     {
         const Size count = std::min(kChunk, n - from);
@@ -1910,11 +1916,14 @@ void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold,
             const auto opens = hn::Gt(x, hn::Sub(theta, h));
             const auto shuts = hn::Lt(x, theta);
             c = hn::Or(hn::AndNot(opens, c), hn::AndNot(c, shuts));
-            const auto e = hn::Sub(hn::IfThenElse(c, shut, open), s);
+            const auto target = hn::IfThenElse(c, shut, open);
             const auto w = downMoves ? hn::Neg(hn::LoadU(d, down + 2 * k)) : w0;
             const auto u = upMoves ? hn::LoadU(d, up + 2 * k) : up0;
-            s = hn::Add(s, clampStep(e, w, u));
-            s = hn::IfThenElseZero(hn::Gt(hn::Abs(s), limit), s);
+            const auto fromZero = hn::Add(zero, clampStep(hn::Sub(target, zero), w, u));
+            const auto fromMoved = hn::Add(moved, clampStep(hn::Sub(target, moved), w, u));
+            moved = hn::IfThenElse(silent, fromZero, fromMoved);
+            silent = hn::Not(hn::Gt(hn::Abs(moved), limit));
+            s = hn::IfThenZeroElse(silent, moved);
             hn::StoreU(s, d, ramp + 2 * k);
         }
         // The gains apart again, each lane's audio times its own.
