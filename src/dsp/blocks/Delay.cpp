@@ -81,6 +81,7 @@ void Delay::init(unsigned long channels, float rate)
     outputChannels.assign(channels, nullptr);
     settledFromKnown = false;
     lastCall.known = false;
+    headsHeldThrough = false;
     headsMode = -1; // new lines' heads take the mode at the next block
 }
 
@@ -95,6 +96,9 @@ void Delay::commitStores()
 void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
     rest.holds = false;
+    // Taken now: every pass but the settled one-line one leaves the heads as it likes.
+    const bool headsHeldBefore = headsHeldThrough;
+    headsHeldThrough = false;
     if (lines.empty() || n == 0) return;
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
@@ -128,6 +132,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     if (!asLastCall) lastCall = {true, isSettled(data, channels, useSync, ping), useSync, ping, bpmBits, channels};
     // Settled then, the last call worked its settled values out from these; settle() since has them done again.
     settledAsLastCall = asLastCall && lastCall.settled && settledFromKnown;
+    headsHeldAsLastCall = settledAsLastCall && headsHeldBefore;
     if (lastCall.settled)
     {
         // Only the buffers this pass uses are borrowed. Without a mix the heads read straight into the
@@ -584,6 +589,10 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
     if (!settledAsLastCall) settleAll(data, channels, useSync, bpm);
     DelayLine& line = *lines[0];
     const unsigned long first = channels.first, last = channels.last;
+    const unsigned long firstChunk = std::min(chunkSize, n);
+    // Every head read held still through the last call, at the values and chunk length of this one: each still
+    // does (the look below would find its key as it left it).
+    const bool heldAsLastCall = headsHeldAsLastCall && firstChunk == heldChunk;
     for (unsigned long c = first; c <= last; ++c)
     {
         ChannelData& state = channelStates[c];
@@ -594,7 +603,7 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
         state.input = data.input.channelData(c);
         // A head held still at these values reads so in every chunk of the block: its values are looked at
         // once (each read still looks at the store and the mode).
-        state.held = state.reader->readsHeldStillAt(head, std::min(chunkSize, n));
+        state.held = heldAsLastCall || state.reader->readsHeldStillAt(head, firstChunk);
     }
 
     for (unsigned long p = 0; p < n; p += chunkSize)
@@ -655,6 +664,11 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
             if (v.killed || state.killed) noteKill(data, c, v.killed, line, line);
         }
     }
+    bool held = true;
+    for (unsigned long c = first; c <= last; ++c)
+        held = held && channelStates[c].held;
+    headsHeldThrough = held;
+    heldChunk = firstChunk;
 }
 
 bool Delay::wroteZerosLately() const
@@ -674,6 +688,7 @@ bool Delay::wroteZerosLately() const
 bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned long> channels)
 {
     rest.holds = false;
+    headsHeldThrough = false;
     if (lines.empty() || n == 0) return true;
     const bool useSync = sync.load(std::memory_order_relaxed);
     const bool ping = pingPong.load(std::memory_order_relaxed);
@@ -742,6 +757,7 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
 
 bool Delay::skipAgainAtRest(unsigned long n, Range<unsigned long>)
 {
+    // Only after skipSilentBlock (rest holds), which let the heads go: nothing held to forget here.
     if (!rest.holds) return false;
     // The delay's own settings and the tempo as the last skip found them: every head would rest again, its
     // smoothing held where it is (skipZerosAtRest's check and mark, already made); only the positions move.

@@ -165,6 +165,12 @@ private:
     } lastCall;
     // Audio thread, for the call under way: its settled values are settleAll's of the last call.
     bool settledAsLastCall = false;
+    // Audio thread: the last call was the settled one-line pass and every head read held still in every chunk
+    // of it, the first chunk heldChunk long; and, for the call under way, so with its settled values the last
+    // call's.
+    bool headsHeldThrough = false;
+    unsigned long heldChunk = 0;
+    bool headsHeldAsLastCall = false;
     std::vector<std::shared_ptr<DelayLine>> lines;
     std::shared_ptr<DryWet> dryWet;
     float maxDelayMs;

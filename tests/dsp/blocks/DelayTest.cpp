@@ -235,6 +235,23 @@ TEST(Delay, ABlockSkippedAtOtherValuesLeavesTheNextBlockItsOwn)
         expectEchoes(channel, {{545, 1.0f}, {1090, 0.5f}, {1635, 0.25f}});
 }
 
+// Heads that read held still block after block at one time take another constant at once, in blocks of a chunk
+// or longer.
+TEST(Delay, ANewTimeAfterAHeldStretchMovesTheEchoes)
+{
+    for (unsigned long block : {64ul, 512ul})
+    {
+        SCOPED_TRACE(block);
+        DelayRig rig;
+        Settings s; // 10 ms, feedback 0.5
+        rig.run(std::vector<std::vector<float>>(2, std::vector<float>(4096, 0.0f)), s, block);
+        s.freeTime = TestParameter::constant(5.0f);
+        const auto y = rig.run(impulses(2, 1000), s, block);
+        for (const auto& channel : y)
+            expectEchoes(channel, {{305, 1.0f}, {610, 0.5f}, {915, 0.25f}});
+    }
+}
+
 // An owner may vouch that a call's values are its last call's; the delay then reuses what it worked out from
 // them. What the word does not cover must still count: the sync and ping-pong switches, the tempo, the channels,
 // and a block skipped at other values in between. Two delays run the same noise, one told nothing, one vouched
