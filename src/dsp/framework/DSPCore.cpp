@@ -328,15 +328,12 @@ void DSPCore::postProcess(unsigned long n)
             for (std::size_t i = 0; i < shownEntries.size(); ++i)
                 resolveShown(shownEntries[i], set.walkEntry(i));
         }
-        // Parameters are only ever put into empty places of the list, which never moves.
-        const auto& owned = parameterList->ownedParameters;
-        const std::size_t ownedCount = owned.size();
+        // A parameter added to the list renews the walk (see ParameterList::addParameter); a parameter given
+        // another value is found here.
         for (ShownEntry& entry : shownEntries)
         {
-            if (entry.hasId && (entry.id >= ownedCount || owned[entry.id].get() != entry.base ||
-                                (entry.parameter != nullptr &&
-                                 entry.parameter->parameterValue.get() != entry.parameterValue))) [[unlikely]]
-                resolveShown(entry, entry.visualizable);
+            if (entry.parameter != nullptr && entry.parameter->parameterValue.get() != entry.parameterValue)
+                [[unlikely]] resolveShown(entry, entry.visualizable);
             VisualizableValue* shown = entry.shown;
             const auto state = shown->state.load();
             if (state == VisualizableValue::kShown && shown->changed.load(std::memory_order_relaxed))
@@ -388,10 +385,7 @@ void DSPCore::resolveShown(ShownEntry& entry, Visualizable* v)
     entry.visualizable = v;
     entry.shown = &v->value;
     if (!v->id.has_value()) return;
-    entry.hasId = true;
-    entry.id = *v->id;
-    entry.base = parameterList->ownedParameters.at(entry.id).get();
-    entry.parameter = dynamic_cast<Parameter*>(entry.base);
+    entry.parameter = dynamic_cast<Parameter*>(parameterList->ownedParameters.at(*v->id).get());
     entry.parameterValue = entry.parameter != nullptr ? entry.parameter->parameterValue.get() : nullptr;
     if (VisualizableValue* modulated =
             entry.parameterValue != nullptr ? entry.parameterValue->getModulatedValue() : nullptr)

@@ -235,18 +235,15 @@ private:
     // worked out when the copy is taken again (a cast and a look-up per shown value and block were a
     // measurable part of the walk's cost): the entry's own record or, for a parameter's entry, the record
     // its parameter's value shows when modulated (each value keeps its own), and whether the values go out
-    // as steps. Worked out again for an entry whose parameter, or whose parameter's value, is not the one it
-    // was worked out from (a parameter added, or given another value, since).
+    // as steps. Worked out again for an entry whose parameter's value is not the one it was worked out from
+    // (a parameter given another value since).
     struct ShownEntry
     {
         Visualizable* visualizable = nullptr;
         VisualizableValue* shown = nullptr;
         Parameter* stepped = nullptr; // converts its shown values into steps when they are published
-        ParameterBase* base = nullptr;
         Parameter* parameter = nullptr;
         ParameterValue* parameterValue = nullptr;
-        unsigned long id = 0;
-        bool hasId = false;
     };
     std::vector<ShownEntry> shownEntries; // room reserved at construction and init
     void resolveShown(ShownEntry& entry, Visualizable* v);

@@ -43,6 +43,8 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
     ParameterBase* base = parameter.get();
     ownedParameters[i] = std::move(parameter);
     parametersById.emplace(base->ID, base);
+    // A walk over the shown values may have looked its index up while the place was empty.
+    visualizedValues.renewWalk();
 
     if (auto* p = dynamic_cast<Parameter*>(base))
     {

@@ -52,6 +52,10 @@ public:
             }
     }
 
+    // Any thread: the next walk takes its copy again, as after an insert or erase, so that a walker keeping a
+    // record of its own per entry makes them again (a parameter it may have looked up was added to the list).
+    void renewWalk() { version.fetch_add(1, std::memory_order_release); }
+
     bool contains(Visualizable* v) const
     {
         Guard guard(lock);

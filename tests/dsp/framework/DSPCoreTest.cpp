@@ -64,9 +64,10 @@ std::vector<StringArrayParameter::Value> chainItems()
     return {{at(0), "Delay"}, {at(1), "Gate"}, {at(2), "Crush"}};
 }
 
-std::shared_ptr<ParameterList> makeList()
+// `slots` beyond Count leave places for parameters added later.
+std::shared_ptr<ParameterList> makeList(unsigned long slots = Count)
 {
-    auto list = std::make_shared<ParameterList>(Count);
+    auto list = std::make_shared<ParameterList>(slots);
     list->addParameter(std::make_unique<FloatParameter>(
         at(DryWet), "DryWet", 0.5f, FloatParameterAttributes(0, 1, ParameterUnit::Percent)));
     list->addParameter(std::make_unique<FloatParameter>(
@@ -466,6 +467,43 @@ TEST_F(Core, EachShownValueGoesOutUnderItsOwnIdAsTheSetChanges)
               (Seen{{DryWet, {10.0f}}, {999, {9.0f}}}));
     for (Visualizable* v : {&plain, &underDryWet})
         list->onVisualizationEnded(v);
+    core.setListener(nullptr);
+}
+
+TEST(DSPCoreShownValues, AnEntryUnderAPlaceFilledLaterShowsItsParameter)
+{
+    // Shown under an index whose place is empty, an entry publishes its own record; once a parameter takes
+    // the place, the record its parameter's value shows.
+    auto list = makeList(Count + 1);
+    TestCore core(list);
+    core.init(2, 48000.0f);
+    RecordingListener listener;
+    core.setListener(&listener);
+    Visualizable entry;
+    entry.id = at(Count);
+    entry.value.setChannelCount(1);
+    entry.value.values[0] = 1.0f;
+    entry.value.state = VisualizableValue::kShown;
+    entry.value.changed = true;
+    list->onVisualizationStarted(&entry);
+    core.preProcess(64);
+    core.postProcess(64);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{1.0f}));
+
+    list->addParameter(std::make_unique<FloatParameter>(at(Count), "Later", 0.5f,
+                                                        FloatParameterAttributes(0, 1, ParameterUnit::None)));
+    VisualizableValue* shown = core.getParameterAt(Count)->parameterValue->getModulatedValue();
+    ASSERT_NE(shown, nullptr);
+    shown->setChannelCount(1);
+    shown->values[0] = 2.0f;
+    shown->state = VisualizableValue::kShown;
+    shown->changed = true;
+    entry.value.changed = true;
+    core.preProcess(64);
+    core.postProcess(64);
+    EXPECT_EQ(listener.snapshots, 2);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{2.0f}));
+    list->onVisualizationEnded(&entry);
     core.setListener(nullptr);
 }
 
