@@ -75,6 +75,17 @@ void ContinuousParameterValue::init(unsigned long channels, double sampleRate)
     ramper.init(1, static_cast<float>(sampleRate));
 }
 
+bool ContinuousParameterValue::settleBeforeFirstBlock(unsigned long n)
+{
+    if (modulationBuffers != nullptr || isModulated.load() || ramper.remaining != 0) return false;
+    // A target taken with a ramp (one set after the output was, away from it) runs in the blocks.
+    if (ramper.targetPending.load() && ramper.shouldRamp.load() &&
+        ramper.lastOutput.load(std::memory_order_relaxed) != ramper.targetValue.load())
+        return false;
+    process(std::min(n, rampBuffer.size));
+    return isSettled();
+}
+
 void ContinuousParameterValue::takeModulationArray()
 {
     checkBufPool();

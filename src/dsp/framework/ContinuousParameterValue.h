@@ -101,6 +101,7 @@ public:
 
     // Message thread, while the tree does not process.
     void init(unsigned long channels, double sampleRate) override;
+    bool settleBeforeFirstBlock(unsigned long n) override;
     // Audio thread, once per block: advances the ramp and takes or returns the modulation array. Inline for
     // the core, which calls it through this class, for the values that run in most blocks they run in:
     // modulated and otherwise settled, they only start a new block.

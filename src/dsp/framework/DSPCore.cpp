@@ -249,10 +249,22 @@ void DSPCore::init(unsigned long numChannels, float rate)
     valueIsActive.assign(valueCount, 0);
     ++valuesGeneration;
     shownEntries.reserve(parameterList->visualizedValues.capacity());
-    // The first block looks at every value.
+    // The values that settle without a ramp do so here, while nothing processes: the first block looks
+    // only at the others, instead of filling every value's buffer on the audio thread.
+    // A value's bit goes before it settles, so that a target set meanwhile wakes it again.
+    valuesWoken.store(false);
     for (std::size_t place = 0; place < valueCount; ++place)
-        wokenWords[place / 64].fetch_or(std::uint64_t{1} << (place % 64));
-    valuesWoken.store(true);
+    {
+        const std::uint64_t bit = std::uint64_t{1} << (place % 64);
+        wokenWords[place / 64].fetch_and(~bit);
+        if (parameterList->parameters[place]->parameterValue->settleBeforeFirstBlock(maximumBlockSize))
+            continue;
+        wokenWords[place / 64].fetch_or(bit);
+        valuesWoken.store(true);
+    }
+    // A clear asked for before the tree runs (the default preset's at construction, a state restored
+    // before a prepare) is done here as well: the first block has nothing to forget.
+    if (clearRequested.load() && clearRequested.exchange(false)) clearTree();
     commitMemoryUnlessHeld();
     // The process's first preparation: the code and tables the first blocks run are read here instead.
     ResidentCode::readOnce();
@@ -265,12 +277,22 @@ void DSPCore::preProcess(unsigned long n)
     // the block's own input stays (left to its end, the echoes of the first block after a state load, or
     // after a host restored a session, were lost).
     // Read first: an exchange every block is a locked write nobody needs.
-    if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false)) clear();
+    // A tree that has not run since its last clear holds nothing to forget (a host restoring a state
+    // between a prepare and the first block).
+    if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false) && ranSinceClear)
+        clearTree();
+    ranSinceClear = true;
     ProcessBlock::preProcess(n);
     // Only values that ramp, are modulated or have something to report run; a new target or a start or
     // end of modulation anywhere (the children's hooks too) has every value looked at again. Most blocks
     // have none: their call saves no registers for the loops.
     if (valuesWoken.load(std::memory_order_relaxed) || !activeValues.empty()) processValues(n);
+}
+
+void DSPCore::clearTree()
+{
+    clear();
+    ranSinceClear = false;
 }
 
 void DSPCore::processValues(unsigned long n)

@@ -66,13 +66,14 @@ public:
     };
 
     // Message thread. Loads the default preset, which empties the history and asks for a clear of the tree
-    // (done at the start of the first block).
+    // (done by init, or at the start of the first block of a core run without init).
     DSPCore(std::shared_ptr<ParameterList> list, const PluginProperties& properties);
     ~DSPCore() override;
 
     // Message thread, while the tree does not process: formats the tree, sizes the bus arrays, builds the
-    // pool (the core's needs plus one array per modulatable parameter, buffers of the maximum block size)
-    // and initialises every value; the first in a process also reads the code pages (ResidentCode).
+    // pool (the core's needs plus one array per modulatable parameter, buffers of the maximum block size),
+    // initialises every value and settles those that take their targets without a ramp, and does a clear
+    // asked for meanwhile; the first in a process also reads the code pages (ResidentCode).
     void init(unsigned long numChannels, float sampleRate) override;
     // Message thread, before init: the longest sub-block the tree will run (a host's largest block), to
     // which the pool and every block's per-block state are sized; clamped to kMinimumBlockSize ..
@@ -84,7 +85,8 @@ public:
     void setMaximumBlockSize(unsigned long n);
     unsigned long getMaximumBlockSize() const { return maximumBlockSize; }
     // Audio thread: applies a pool rebuild requested since init (none from the core itself), does a
-    // requested clear, runs the children, then advances every ramp.
+    // requested clear (unless the tree has not run since the last), runs the children, then advances the
+    // ramps.
     void preProcess(unsigned long n) override;
     // Audio thread: sends the shown values, runs the children and the values.
     void postProcess(unsigned long n) override;
@@ -220,6 +222,10 @@ private:
         ContinuousParameterValue* ramped = nullptr;
     };
     std::atomic<bool> valuesWoken{true};
+    // Message thread at init, else audio thread: a block ran since the tree's last clear (true while not
+    // known, in a core used without init).
+    bool ranSinceClear = true;
+    void clearTree();
     std::atomic<bool> memoryCommitHeld{false};
     void commitMemoryUnlessHeld()
     {

@@ -35,6 +35,10 @@ public:
     virtual void endModulation() {}
     // Message thread, while the tree does not process.
     virtual void init(unsigned long channelCount, double sampleRate) {}
+    // Message thread, at init after the value's own: a value that would take its target in the first block
+    // without a ramp, unmodulated, does that block's work now, for blocks of up to n samples, and is
+    // settled; false, with nothing done, for any other (the first block looks at it).
+    virtual bool settleBeforeFirstBlock(unsigned long n) { return isSettled(); }
     // Audio thread, once per block before and after the blocks ran.
     virtual void process(unsigned long blockSize) {}
     virtual void postProcess(unsigned long blockSize) {}

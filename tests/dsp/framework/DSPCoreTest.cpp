@@ -254,6 +254,58 @@ TEST(DSPCoreConstruction, LeavesEveryParameterAtItsDefaultWithAnEmptyHistory)
     callLog = nullptr;
 }
 
+// A clear asked for before the tree runs (the default preset's at construction, a state loaded before a
+// prepare) is done by init, on the message thread; one asked for after init but before any block finds
+// nothing to forget, and the first block does none. Once the tree has run, the next block clears.
+TEST(DSPCoreClears, AskedForBeforeTheTreeRunsTheyAreDoneByInit)
+{
+    enum Step
+    {
+        Init,
+        Load,
+        Block
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> expected; // what the last step logs
+    } cases[] = {
+        {"construction, then init", {Init}, {"clear"}},
+        {"construction, init, first block", {Init, Block}, {"child pre", "child post"}},
+        {"load before init", {Init, Load, Init}, {"clear"}},
+        {"load between init and the first block", {Init, Load, Block}, {"child pre", "child post"}},
+        {"load between two inits", {Init, Load, Init, Init}, {}},
+        {"load after a block", {Init, Block, Load, Block}, {"clear", "child pre", "child post"}},
+        {"load after a block, then init", {Init, Block, Load, Init}, {"clear"}},
+        {"load after a block, then two blocks",
+         {Init, Block, Load, Block, Block},
+         {"child pre", "child post"}},
+        {"block after a block", {Init, Block, Block}, {"child pre", "child post"}},
+    };
+    std::vector<std::string> log;
+    callLog = &log;
+    for (const auto& c : cases)
+    {
+        TestCore core(makeList());
+        for (const Step step : c.steps)
+        {
+            log.clear();
+            if (step == Init) core.init(2, 48000.0f);
+            if (step == Load) core.onStateLoaded(true, false);
+            if (step == Block)
+            {
+                core.preProcess(64);
+                core.postProcess(64);
+            }
+        }
+        std::erase(log, "pool rebuild");
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_FALSE(core.isClearRequested()) << c.name;
+    }
+    callLog = nullptr;
+}
+
 // Built by init itself, while nothing processes: the first block has nothing left to allocate.
 TEST_F(Core, InitBuildsThePoolForTheTreeAndTheModulatableParameters)
 {
@@ -329,6 +381,8 @@ TEST_F(Core, SubBlockOrder)
     log.clear();
     core.init(2, 48000.0f);
     EXPECT_EQ(std::count(log.begin(), log.end(), "pool rebuild"), 1); // by init, not by the block
+    block(); // run since the last clear: a state load has something to forget
+    value->shown.changed = true;
     core.onStateLoaded(true, false);
     log.clear();
     core.preProcess(64);
@@ -681,6 +735,33 @@ TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
 
 // Settled values are left alone block after block; a new target or a start or end of modulation, from
 // any thread, has the value ramp or take and return its array from the next block on.
+// Init settles, while nothing processes, the values that take their targets at once; the first block runs
+// only the others: a value given another target before init ramps there, one modulated is modulated.
+TEST_F(Core, InitSettlesTheValuesThatNeedNoRampTheFirstBlockRunsTheOthers)
+{
+    callLog = nullptr;
+    auto* mix = dynamic_cast<ContinuousParameterValue*>(param(DryWet).parameterValue.get());
+    auto* feedback = dynamic_cast<ContinuousParameterValue*>(param(Feedback).parameterValue.get());
+    auto* internal = dynamic_cast<ContinuousParameterValue*>(param(Internal).parameterValue.get());
+    block(); // settles every value of a core run without init
+    mix->setValue(0.9f);
+    internal->startModulation(false);
+    core.init(2, 48000.0f);
+    EXPECT_TRUE(feedback->isSettled());
+    EXPECT_FALSE(mix->isSettled());
+    EXPECT_FALSE(internal->isSettled());
+
+    block();
+    const ValueContainer ramp = mix->getValue(0);
+    ASSERT_FALSE(ramp.isConstant());
+    EXPECT_GT(ramp.buffer[63], 0.5f);
+    EXPECT_LT(ramp.buffer[63], 0.9f);
+    EXPECT_TRUE(internal->isModulationActive());
+    EXPECT_TRUE(feedback->getValue(0).isConstant());
+    EXPECT_EQ(feedback->getValue(0).value, 0.3f);
+    EXPECT_FALSE(core.valuesAreSettled());
+}
+
 TEST_F(Core, SettledValuesWakeForANewTargetAndForModulation)
 {
     callLog = nullptr;

@@ -1,3 +1,4 @@
+#include "dsp/framework/BufferPool.h"
 #include "dsp/framework/ContinuousParameterValue.h"
 #include "dsp/framework/DiscreteParameterValue.h"
 #include "dsp/framework/ValueRamper.h"
@@ -119,6 +120,67 @@ TEST(ContinuousParameterValue, SetAgainToWhatItHoldsBeforeTheFirstBlockItStaysSe
         EXPECT_EQ(ramped, c.rampedBlocks);
         EXPECT_EQ(value.getValue(0).value, c.set);
         EXPECT_TRUE(value.isSettled());
+    }
+}
+
+// Settled while the tree is prepared, a value plays in its blocks what it would have played had its first
+// block done the work: whatever was set before or after, a jump, a ramp or its own value again. Only a value
+// that would ramp, or is modulated, is left to the blocks.
+TEST(ContinuousParameterValue, SettledBeforeTheFirstBlockItPlaysWhatTheFirstBlockWouldHave)
+{
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        float setBefore, setAfter;
+        bool modulated, settles;
+    } cases[] = {
+        {"fresh", none, none, false, true},
+        {"its own value again", 0.7f, none, false, true},
+        {"another value before", 1.7f, none, false, false},
+        {"another value after", none, 1.7f, false, true},
+        {"own value before, another after", 0.7f, -0.4f, false, true},
+        {"modulated", none, none, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto pool = std::make_shared<BufferPool<float>>();
+        pool->request(0, 2, 1);
+        pool->preProcess();
+        ContinuousParameterValue settled(Nullable<unsigned long>(3), 0.7f, 0.02f),
+            plain(Nullable<unsigned long>(3), 0.7f, 0.02f);
+        for (ContinuousParameterValue* v : {&settled, &plain})
+        {
+            v->setBufferPool(pool);
+            v->init(1, 48000.0);
+            if (!std::isnan(c.setBefore)) v->setValue(c.setBefore);
+            if (c.modulated) v->startModulation(false);
+        }
+        EXPECT_EQ(settled.settleBeforeFirstBlock(256), c.settles);
+        if (c.settles)
+        {
+            EXPECT_TRUE(settled.isSettled());
+            const float* whole = settled.getValueAsBuffer(0).buffer;
+            ASSERT_NE(whole, nullptr);
+            for (unsigned long i = 0; i < kPoolBufferSize; ++i)
+                ASSERT_EQ(whole[i], 0.7f) << i;
+        }
+        for (ContinuousParameterValue* v : {&settled, &plain})
+            if (!std::isnan(c.setAfter)) v->setValue(c.setAfter);
+        for (int block = 0; block < 20; ++block)
+        {
+            const unsigned long n = block == 0 ? 37 : 64;
+            settled.process(n);
+            plain.process(n);
+            const ValueContainer a = settled.getValue(0), b = plain.getValue(0);
+            ASSERT_EQ(a.value, b.value) << "block " << block;
+            ASSERT_EQ(a.isConstant(), b.isConstant()) << "block " << block;
+            for (unsigned long i = 0; i < n && !a.isConstant(); ++i)
+                ASSERT_EQ(a.buffer[i], b.buffer[i]) << "block " << block << ", sample " << i;
+            settled.postProcess(n);
+            plain.postProcess(n);
+        }
     }
 }
 

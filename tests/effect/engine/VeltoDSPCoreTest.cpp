@@ -848,6 +848,69 @@ TEST(VeltoDSPCoreSignal, FirstBlockAfterALoadIsEchoedAlikeAtEveryBlockSize)
     }
 }
 
+// A host may set parameters or restore a state between its prepare and the first block (the prepare
+// settles the values and does the clear the construction asked for): the engine then plays, to the bit,
+// what it plays when they came before the prepare, and each of them is heard.
+TEST(VeltoDSPCoreFirstBlock, WhatAHostSetsBeforeTheFirstBlockPlaysAsIfSetBeforeThePrepare)
+{
+    using Apply = void (*)(VeltoDSPCore&, HeadlessHost&);
+    const struct
+    {
+        const char* name;
+        Apply apply;
+    } cases[] = {
+        {"time and feedback",
+         [](VeltoDSPCore&, HeadlessHost& host)
+         {
+             host.setParameter(SyncMode, 0.0f);
+             host.setParameter(FreeTime, 40.0f);
+             host.setParameter(Feedback, 0.8f);
+         }},
+        {"mix and input gain",
+         [](VeltoDSPCore&, HeadlessHost& host)
+         {
+             host.setParameter(VeltoParamEnum::DryWet, 0.9f);
+             host.setParameter(InputGain, -6.0f);
+         }},
+        {"ping-pong and an effect in the loop",
+         [](VeltoDSPCore& core, HeadlessHost& host)
+         {
+             auto* order = dynamic_cast<StringArrayParameter*>(
+                 core.getParameterList()->ownedParameters.at(FeedbackEffects).get());
+             order->setValues({order->allValues.at(0)}); // distortion
+             host.setParameter(DistortionState, 1.0f);
+             host.setParameter(DistortionAmount, 0.6f);
+             host.setParameter(PingPongState, 1.0f);
+         }},
+        {"short echoes, then a state load's clear",
+         [](VeltoDSPCore& core, HeadlessHost& host)
+         {
+             host.setParameter(SyncMode, 0.0f);
+             host.setParameter(FreeTime, 60.0f);
+             core.onStateLoaded(true, false);
+         }},
+    };
+    const auto render = [](Apply apply, bool beforePrepare)
+    {
+        VeltoDSPCore core;
+        HeadlessHost host(core);
+        if (apply != nullptr && beforePrepare) apply(core, host);
+        host.prepare(48000.0f, 512);
+        if (apply != nullptr && !beforePrepare) apply(core, host);
+        // Long enough for the echoes at the default time.
+        StereoAudio audio = StereoAudio::noise(kSecond, 0.5f, 3);
+        audio.run(host, 512);
+        return audio.data;
+    };
+    const auto untouched = render(nullptr, false);
+    for (const auto& c : cases)
+    {
+        const auto before = render(c.apply, true);
+        EXPECT_NE(before, untouched) << c.name;
+        EXPECT_EQ(render(c.apply, false), before) << c.name;
+    }
+}
+
 // The echoes of a second of noise at the default settings die away through the smallest floats about half
 // a minute later: they reach the host as silence, not as half a million subnormal samples (slow to
 // compute on most processors, and handed to everything after the plug-in).
