@@ -189,6 +189,44 @@ bool BufferRamper::advanceConstant(float value, BlockParameterBase& time, unsign
     return true;
 }
 
+bool BufferRamper::glidesOnConstant(float value, const BlockParameterBase& time, unsigned long c,
+                                    unsigned long n) const
+{
+    if (n == 0 || rampMode != kExponential || !std::isfinite(value) || time.channelData(c) != nullptr ||
+        !time.isSet || BlockValues::isZeroOverBlock(time, c, n))
+        return false;
+    // A state that is not finite is reset first (processConstant), one that rounds to the value passes it.
+    const ChannelData& state = channelData.at(c);
+    return std::isfinite(state.value) && std::isfinite(state.step) && std::isfinite(state.smoothed) &&
+           static_cast<float>(state.smoothed) != value;
+}
+
+void BufferRamper::advanceGlidingPair(BufferRamper& a, float valueA, BlockParameterBase& timeA, unsigned long ca,
+                                      BufferRamper& b, float valueB, BlockParameterBase& timeB, unsigned long cb,
+                                      unsigned long n)
+{
+    float rateA = 0.0f, rateB = 0.0f;
+    a.getIncrementFor(timeA, &rateA, ca, 1);
+    b.getIncrementFor(timeB, &rateB, cb, 1);
+    ChannelData& stateA = a.channelData.at(ca);
+    ChannelData& stateB = b.channelData.at(cb);
+    // advanceConstant's recurrence for each.
+    const double ra = rateA, rb = rateB;
+    const double xa = valueA, xb = valueB;
+    double ya = stateA.smoothed, yb = stateB.smoothed;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        ya += ra * (xa - ya);
+        yb += rb * (xb - yb);
+    }
+    stateA.heldStill = false;
+    stateA.smoothed = ya;
+    stateA.value = static_cast<float>(ya);
+    stateB.heldStill = false;
+    stateB.smoothed = yb;
+    stateB.value = static_cast<float>(yb);
+}
+
 bool BufferRamper::holdAt(float value, const BlockParameterBase& time, unsigned long c)
 {
     if (rampMode != kExponential || !std::isfinite(value) || time.channelData(c) != nullptr) return false;

@@ -53,6 +53,17 @@ public:
     // value that is not finite or a time given per sample (processBlock on a buffer then does the work).
     bool advanceConstant(float value, BlockParameterBase& time, unsigned long c, unsigned long n);
 
+    // Audio thread: whether advanceConstant(value, time, c, n) would run its recurrence (not pass the value
+    // as it is, nor leave the work to processBlock): exponential mode, a finite value at one time other than
+    // 0, a finite state that does not yet round to the value.
+    bool glidesOnConstant(float value, const BlockParameterBase& time, unsigned long c, unsigned long n) const;
+    // Audio thread, where glidesOnConstant holds for both: advanceConstant on channel ca of a and channel cb
+    // of b, each as it would run alone, to the bit, the two recurrences side by side (each step of one waits
+    // on the step before; two apart keep the processor busy). The two must be different states.
+    static void advanceGlidingPair(BufferRamper& a, float valueA, BlockParameterBase& timeA, unsigned long ca,
+                                   BufferRamper& b, float valueB, BlockParameterBase& timeB, unsigned long cb,
+                                   unsigned long n);
+
     // Audio thread, exponential mode, at a time that holds one value (no buffer): when the state rests
     // at `value` (finite), so that a block of it, of any length, passes unchanged and changes nothing,
     // marks it held still as that block would and returns true; else false, with nothing done.

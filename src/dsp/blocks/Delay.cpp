@@ -724,15 +724,43 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
     {
         DelayLine& line = *lines[k];
         DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
-        for (unsigned long c : channels)
+        // A head not at rest glides chunk by chunk; a stereo line's two, side by side.
+        const auto glide = [&](unsigned long c)
         {
             DelayRead& read = *line.reads.at(c);
-            if (read.skipZerosAtRest(settledHead(data, line, c, 0), n, {0, 0})) continue;
-            atRest = false;
             for (unsigned long p = 0; p < n; p += chunkSize)
             {
                 DelayReadData head = settledHead(data, line, c, p);
                 read.skipZeros(head, std::min(chunkSize, n - p), {0, 0});
+            }
+        };
+        if (channels.size() == 2 && channels.first != channels.last)
+        {
+            const unsigned long ca = channels.first, cb = channels.last;
+            DelayRead& a = *line.reads.at(ca);
+            DelayRead& b = *line.reads.at(cb);
+            const bool aRests = a.skipZerosAtRest(settledHead(data, line, ca, 0), n, {0, 0});
+            const bool bRests = b.skipZerosAtRest(settledHead(data, line, cb, 0), n, {0, 0});
+            atRest = atRest && aRests && bRests;
+            if (!aRests && !bRests)
+                for (unsigned long p = 0; p < n; p += chunkSize)
+                {
+                    DelayReadData headA = settledHead(data, line, ca, p);
+                    DelayReadData headB = settledHead(data, line, cb, p);
+                    DelayRead::skipZerosPair(a, headA, b, headB, std::min(chunkSize, n - p));
+                }
+            else if (!aRests)
+                glide(ca);
+            else if (!bRests)
+                glide(cb);
+        }
+        else
+        {
+            for (unsigned long c : channels)
+            {
+                if (line.reads.at(c)->skipZerosAtRest(settledHead(data, line, c, 0), n, {0, 0})) continue;
+                atRest = false;
+                glide(c);
             }
         }
         for (unsigned long c : channels)

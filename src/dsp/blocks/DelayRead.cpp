@@ -111,6 +111,42 @@ void DelayRead::skipZeros(DelayReadData& data, unsigned long n, Range<unsigned l
     run(data, channels.reversed ? channels.last : channels.first, nullptr, n);
 }
 
+bool DelayRead::glidesOverZeros(const DelayReadData& data, float& delay, BlockParameterBase& time,
+                                unsigned long n) const
+{
+    // run()'s first steps without an output: an allocated store, a head that does not cross-fade, one delay.
+    const DelayWrite* store = data.source;
+    if (n == 0 || store == nullptr || !store->allocated || data.delayTime.channelData(0) != nullptr) return false;
+    const std::int32_t mode = interpolationMode.load(std::memory_order_relaxed);
+    if (mode == kCrossfade) return false;
+    smoothingTimeFor(data, mode, time);
+    delay = data.delayTime.value * (sampleRate * 0.001f);
+    return ramper->glidesOnConstant(delay, time, 0, n);
+}
+
+void DelayRead::skipZerosPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, DelayReadData& dataB,
+                              unsigned long n)
+{
+    float delayA = 0.0f, delayB = 0.0f;
+    BlockParameterBase timeA, timeB;
+    if (&a == &b || a.ramper == b.ramper || !a.glidesOverZeros(dataA, delayA, timeA, n) ||
+        !b.glidesOverZeros(dataB, delayB, timeB, n))
+    {
+        a.skipZeros(dataA, n, {0, 0});
+        b.skipZeros(dataB, n, {0, 0});
+        return;
+    }
+    // What run() does on that road for each.
+    BufferRamper::advanceGlidingPair(*a.ramper, delayA, timeA, 0, *b.ramper, delayB, timeB, 0, n);
+    for (DelayRead* head : {&a, &b})
+    {
+        const DelayReadData& data = head == &a ? dataA : dataB;
+        head->still.holds = false;
+        head->stillLastBlock = false;
+        head->readPosition = advanced(head->readPosition, n, data.source->control.capacity);
+    }
+}
+
 void DelayRead::smoothingTimeFor(const DelayReadData& data, std::int32_t mode, BlockParameterBase& time)
 {
     time.isSet = true;

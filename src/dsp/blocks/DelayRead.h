@@ -71,6 +71,10 @@ public:
     // Audio thread, on a store that holds only zeros (and so reads zeros at any delay): moves on as
     // processBlock would (smoothing, position, crossfade), without reading or writing a sample.
     void skipZeros(DelayReadData& data, unsigned long n, Range<unsigned long> channels);
+    // Audio thread: skipZeros(dataA, n, {0, 0}) on head a and skipZeros(dataB, n, {0, 0}) on head b, each as
+    // alone, to the bit; where both glide to one delay each, their smoothers run side by side.
+    static void skipZerosPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, DelayReadData& dataB,
+                              unsigned long n);
     // Audio thread, on a store that holds only zeros: when a block at data's one delay would leave the
     // head as it finds it but for its position (not cross-fading, the smoothing at rest on that delay),
     // does what skipZeros would, for a block of any length, and returns true; else false, with nothing
@@ -113,6 +117,10 @@ private:
         if (p >= c) p = position < c && n <= c ? p - c : p % c;
         return p;
     }
+
+    // skipZeros's road for channel 0 when its smoothing glides to one delay (BufferRamper::glidesOnConstant):
+    // that delay in samples and the smoothing's time; false for any other road.
+    bool glidesOverZeros(const DelayReadData& data, float& delay, BlockParameterBase& time, unsigned long n) const;
 
     bool stillLastBlock = false;
     // What the last read found when it held still at one delay with the cubic head: the key it read at and

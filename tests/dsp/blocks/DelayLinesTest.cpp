@@ -643,6 +643,100 @@ VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine cubic", DelayRead::kCubic)});
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine crossfade", DelayRead::kCrossfade)});
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine linear", DelayRead::kLinear)});
 
+// Two heads moved on over stores of zeros as a pair end, to the bit, where each ends when moved alone: both
+// gliding (their smoothers side by side), one arrived beside one gliding, a smoothing time of 0, delays per
+// sample, a NaN delay and the cross-fading heads (these last each on their own).
+TEST(DelayRead, ZeroSkipPairMovesEachHeadAsAlone)
+{
+    const unsigned long length = 1280;
+    std::vector<float> moving(length), withNaN(length, 7.0f);
+    for (unsigned long i = 0; i < length; ++i)
+        moving[i] = 3.0f + 0.002f * static_cast<float>(i);
+    withNaN[300] = std::numeric_limits<float>::quiet_NaN();
+    struct Side
+    {
+        TestParameter delay, smoothing;
+    };
+    const struct
+    {
+        const char* name;
+        std::int32_t mode;
+        Side a, b;
+    } cases[] = {
+        {"both gliding", DelayRead::kCubic, {TestParameter::constant(7.0f), TestParameter::constant(2.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"linear heads gliding", DelayRead::kLinear, {TestParameter::constant(7.0f), TestParameter::unset()},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"one arrived", DelayRead::kCubic, {TestParameter::constant(0.0f), TestParameter::constant(2.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"smoothing off", DelayRead::kCubic, {TestParameter::constant(7.0f), TestParameter::constant(0.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"delays per sample", DelayRead::kCubic, {TestParameter::shared(moving), TestParameter::constant(2.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"a NaN delay", DelayRead::kCubic, {TestParameter::shared(withNaN), TestParameter::constant(2.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"cross-fading", DelayRead::kCrossfade, {TestParameter::constant(7.0f), TestParameter::constant(2.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadOverStore aloneA(c.mode, kExactRate, 20.0f), aloneB(c.mode, kExactRate, 20.0f);
+        HeadOverStore pairA(c.mode, kExactRate, 20.0f), pairB(c.mode, kExactRate, 20.0f);
+        TestParameter delays[2] = {c.a.delay, c.b.delay}, smoothings[2] = {c.a.smoothing, c.b.smoothing};
+        bool glided = false;
+        for (unsigned long p = 0; p < length; p += 64)
+        {
+            DelayReadData data[4];
+            HeadOverStore* rigs[4] = {&aloneA, &aloneB, &pairA, &pairB};
+            for (int k = 0; k < 4; ++k)
+            {
+                delays[k % 2].bind(data[k].delayTime, p);
+                smoothings[k % 2].bind(data[k].smoothingTime, p);
+                data[k].source = &rigs[k]->store;
+            }
+            aloneA.kit.runBlock(64, [&] { aloneA.head->skipZeros(data[0], 64, {0, 0}); });
+            aloneB.kit.runBlock(64, [&] { aloneB.head->skipZeros(data[1], 64, {0, 0}); });
+            const auto skipPair = [&] { DelayRead::skipZerosPair(*pairA.head, data[2], *pairB.head, data[3], 64); };
+            const auto allocations =
+                pairA.kit.runBlockCountingAllocations(64, [&] { pairB.kit.runBlock(64, skipPair); });
+            EXPECT_EQ(allocations, 0u);
+            for (const auto& [pair, alone] : {std::pair{&pairA, &aloneA}, std::pair{&pairB, &aloneB}})
+            {
+                const auto& got = pair->head->ramper->getChannelData(0);
+                const auto& want = alone->head->ramper->getChannelData(0);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got.smoothed), std::bit_cast<std::uint64_t>(want.smoothed)) << p;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got.value), std::bit_cast<std::uint32_t>(want.value)) << p;
+                ASSERT_EQ(got.heldStill, want.heldStill) << p;
+                ASSERT_EQ(pair->head->heldStill(), alone->head->heldStill()) << p;
+                ASSERT_EQ(pair->head->readPosition, alone->head->readPosition) << p;
+                ASSERT_EQ(pair->head->headDelays[0], alone->head->headDelays[0]) << p;
+                ASSERT_EQ(pair->head->crossfadePosition, alone->head->crossfadePosition) << p;
+                glided = glided || (std::isfinite(want.smoothed) && want.smoothed != 0.0 && !want.heldStill);
+            }
+        }
+        EXPECT_TRUE(glided) << "a head moved";
+        // What the heads read afterwards from a store with something in it is alike too.
+        std::vector<float> x(256, 0.25f), gotA(64), wantA(64);
+        for (auto* rig : {&aloneA, &pairA})
+            rig->store.write(x.data(), x.size());
+        DelayReadData read[2];
+        read[0].bus.buffer = wantA.data();
+        read[1].bus.buffer = gotA.data();
+        for (int k = 0; k < 2; ++k)
+        {
+            delays[0].bind(read[k].delayTime, 0);
+            smoothings[0].bind(read[k].smoothingTime, 0);
+        }
+        read[0].source = &aloneA.store;
+        read[1].source = &pairA.store;
+        aloneA.kit.runBlock(64, [&] { aloneA.head->processBlock(read[0], 64, {0, 0}); });
+        pairA.kit.runBlock(64, [&] { pairA.head->processBlock(read[1], 64, {0, 0}); });
+        for (unsigned long i = 0; i < 64; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(gotA[i]), std::bit_cast<std::uint32_t>(wantA[i])) << i;
+    }
+}
+
 // Two heads read as a pair play, to the bit, what each plays alone over its own store, and stay where it stays:
 // moving delays in every mode (only the cubic heads' smoothers pair up, the others read alone), one delay held
 // beside a moving one, a delay that jumps past the smoothing, smoothing times per sample, a NaN delay, and a
