@@ -134,6 +134,19 @@ namespace
     }
     return x;
 }
+
+// A signal's depth moves one ratio within 0 .. 1 as it is: clip(base + w, 0, 1).
+inline void moveRatioByDepth(float ratio, const float* src, const Vec::CurvedDepth& depth, bool curved,
+                             const float* amounts, float* dst, Vec::Size n)
+{
+    const Vec::RangeMap asItIs;
+    if (curved)
+        Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
+    else if (amounts != nullptr)
+        Vec::moveInRangeByDepth(ratio, src, amounts, depth.depth, asItIs, dst, n);
+    else
+        Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
+}
 } // namespace
 
 void Modulation::runOnePass(const ValueContainer& signal, ContinuousParameterValue& amountValue,
@@ -286,13 +299,7 @@ bool Modulation::modulateConvertedChannel(const ValueContainer& signal, const Va
         Vec::moveInRangeByRouteDepth(nullptr, ratio, src, depth, curved, ratioToValueMap, dst, n);
     else
     {
-        const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
-        if (curved)
-            Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
-        else if (amounts != nullptr)
-            Vec::moveInRangeByDepth(ratio, src, amounts, depth.depth, asItIs, dst, n);
-        else
-            Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
+        moveRatioByDepth(ratio, src, depth, curved, amounts, dst, n);
         const DestinationData& d = destination;
         if (d.ratioToValueFunction) d.ratioToValueFunction(d.minValue, d.maxValue, dst, n);
     }
@@ -478,13 +485,7 @@ bool Modulation::modulateChannel(ModulationData& data, unsigned long c, unsigned
         const Vec::CurvedDepth depth =
             depthOfSignal(src, data.amount.value, amount, curved ? &data.curve : nullptr, c, bipolar);
         const float ratio = ratioOf((pending != nullptr ? pending + data.output.offset : dst)[0]);
-        const Vec::RangeMap asItIs; // 0 .. 1 as it is: clip(base + w, 0, 1)
-        if (curved)
-            Vec::moveInRangeByCurvedDepth(ratio, src, depth, asItIs, dst, n);
-        else if (amount != nullptr)
-            Vec::moveInRangeByDepth(ratio, src, amount, depth.depth, asItIs, dst, n);
-        else
-            Vec::moveInRangeByDepth(ratio, src, depth.depth, asItIs, dst, n);
+        moveRatioByDepth(ratio, src, depth, curved, amount, dst, n);
         if (d.ratioToValueFunction) d.ratioToValueFunction(min, max, dst, n);
     }
     else
