@@ -604,6 +604,19 @@ bool Modulation::finishChannel(const ValueContainer& output, unsigned long c, un
 
     (*stepper)(min, max, dst, n);
     written();
+    // A value that moved to another step gets there in a straight line; after a clear the ramper
+    // starts where the destination is instead of ramping from a value that is no longer there.
+    const auto ramp = [&](unsigned long channel, float* x)
+    {
+        const bool fromRest = channel < rampFromRest.size() && rampFromRest[channel] != 0;
+        if (fromRest) rampFromRest[channel] = 0;
+        BufferRamperData ramped;
+        ramped.bus.buffer = x;
+        ramped.time.value = fromRest ? 0.0f : d.rampTimeMs;
+        ramped.time.isSet = true;
+        ramper->processBlock(ramped, n, {channel, channel, false});
+        if (!d.indexToValueFunction) Vec::clip(x, min, max, x, n);
+    };
     // A stereo pair alike (the common case): the walk below for two channels, without its loops.
     float* pair = lastAlike == c + 1 ? output.channelData(lastAlike) : nullptr;
     if (pair != nullptr && lastAlike < rampFromRest.size())
@@ -615,17 +628,6 @@ bool Modulation::finishChannel(const ValueContainer& output, unsigned long c, un
             Vec::copy(dst, pair, n);
             if (d.value != nullptr) d.value->modulationWritten(k);
         }
-        const auto ramp = [&](unsigned long channel, float* x)
-        {
-            const bool fromRest = rampFromRest[channel] != 0;
-            if (fromRest) rampFromRest[channel] = 0;
-            BufferRamperData ramped;
-            ramped.bus.buffer = x;
-            ramped.time.value = fromRest ? 0.0f : d.rampTimeMs;
-            ramped.time.isSet = true;
-            ramper->processBlock(ramped, n, {channel, channel, false});
-            if (!d.indexToValueFunction) Vec::clip(x, min, max, x, n);
-        };
         ramp(c, dst);
         if (!takes)
         {
@@ -662,16 +664,7 @@ bool Modulation::finishChannel(const ValueContainer& output, unsigned long c, un
     {
         float* x = output.channelData(k);
         if (x == nullptr || (k != c && takesChannelsRamp(k))) continue;
-        // A value that moved to another step gets there in a straight line; after a clear the ramper
-        // starts where the destination is instead of ramping from a value that is no longer there.
-        const bool fromRest = k < rampFromRest.size() && rampFromRest[k] != 0;
-        if (fromRest) rampFromRest[k] = 0;
-        BufferRamperData ramped;
-        ramped.bus.buffer = x;
-        ramped.time.value = fromRest ? 0.0f : d.rampTimeMs;
-        ramped.time.isSet = true;
-        ramper->processBlock(ramped, n, {k, k, false});
-        if (!d.indexToValueFunction) Vec::clip(x, min, max, x, n);
+        ramp(k, x);
         if (k != c) apart = apart || std::memcmp(x, dst, n * sizeof(float)) != 0;
     }
     if (rampedAlike != 0)
