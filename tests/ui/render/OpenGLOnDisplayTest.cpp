@@ -28,12 +28,17 @@ struct ClientCalls
     std::atomic<int> released{0};
     std::atomic<int> drawn{0};
     std::atomic<int> initialisedOnMessageThread{0};
+    // The clock's frame count when the client was closed, so a busy message thread's late look does not count.
+    std::atomic<int> clockAtRelease{-1};
 };
 
 class Client : public UI::CachedRenderer
 {
 public:
-    explicit Client(std::shared_ptr<ClientCalls> c) : calls(std::move(c)) {}
+    explicit Client(std::shared_ptr<ClientCalls> c, std::shared_ptr<ClientCalls> clockCalls = {})
+        : calls(std::move(c)), clock(std::move(clockCalls))
+    {
+    }
     ~Client() override { leaveOpenGLContext(); }
 
     bool useOpenGL() const override { return true; }
@@ -51,7 +56,12 @@ protected:
         ++calls->initialised;
     }
 
-    void releaseOpenGL() override { ++calls->released; }
+    void releaseOpenGL() override
+    {
+        if (clock != nullptr)
+            calls->clockAtRelease = clock->drawn.load();
+        ++calls->released;
+    }
 
     void drawOpenGL() override
     {
@@ -74,7 +84,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<ClientCalls> calls;
+    std::shared_ptr<ClientCalls> calls, clock;
 };
 
 class Background : public UI::CachedRenderer
@@ -91,7 +101,7 @@ struct Window
     std::shared_ptr<ClientCalls> calls = std::make_shared<ClientCalls>();
     std::shared_ptr<ClientCalls> frames = std::make_shared<ClientCalls>();
     std::unique_ptr<Background> background = std::make_unique<Background>();
-    std::unique_ptr<Client> client = std::make_unique<Client>(calls);
+    std::unique_ptr<Client> client = std::make_unique<Client>(calls, frames);
     std::unique_ptr<Client> metronome = std::make_unique<Client>(frames);
     std::unique_ptr<UI::OpenGLContextHolder> holder;
 
@@ -241,7 +251,7 @@ TEST_F(OpenGLOnDisplay, AHiddenClientClosesWithinAFewFramesAndRestartsWhenShown)
     const int framesBefore = window.frames->drawn.load();
     window.client->setVisible(false);
     ASSERT_TRUE(runMessageLoopUntil([&] { return window.calls->released.load() == 1; }));
-    EXPECT_LE(window.frames->drawn.load() - framesBefore, 3);
+    EXPECT_LE(window.calls->clockAtRelease.load() - framesBefore, 3);
 
     const int drawnWhileHidden = window.calls->drawn.load();
     ASSERT_TRUE(window.waitForFrames(5));
