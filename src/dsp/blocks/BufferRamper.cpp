@@ -4,6 +4,7 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -225,6 +226,31 @@ void BufferRamper::advanceGlidingPair(BufferRamper& a, float valueA, BlockParame
     stateB.heldStill = false;
     stateB.smoothed = yb;
     stateB.value = static_cast<float>(yb);
+}
+
+bool BufferRamper::advanceConstantPairInChunks(BufferRamper& a, float valueA, BlockParameterBase& timeA,
+                                               unsigned long ca, BufferRamper& b, float valueB,
+                                               BlockParameterBase& timeB, unsigned long cb, unsigned long n,
+                                               unsigned long chunk)
+{
+    // Where advanceConstant takes every chunk (its answer depends on nothing a chunk changes).
+    const auto takes = [](const BufferRamper& r, float value, const BlockParameterBase& time, unsigned long c)
+    { return r.rampMode == kExponential && std::isfinite(value) && time.channelData(c) == nullptr; };
+    if (n == 0 || chunk == 0 || (&a == &b && ca == cb) || !takes(a, valueA, timeA, ca) ||
+        !takes(b, valueB, timeB, cb))
+        return false;
+    for (unsigned long p = 0; p < n; p += chunk)
+    {
+        const unsigned long m = std::min(chunk, n - p);
+        if (a.glidesOnConstant(valueA, timeA, ca, m) && b.glidesOnConstant(valueB, timeB, cb, m))
+        {
+            advanceGlidingPair(a, valueA, timeA, ca, b, valueB, timeB, cb, m);
+            continue;
+        }
+        a.advanceConstant(valueA, timeA, ca, m);
+        b.advanceConstant(valueB, timeB, cb, m);
+    }
+    return true;
 }
 
 bool BufferRamper::holdAt(float value, const BlockParameterBase& time, unsigned long c)

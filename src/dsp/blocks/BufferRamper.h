@@ -63,6 +63,14 @@ public:
     static void advanceGlidingPair(BufferRamper& a, float valueA, BlockParameterBase& timeA, unsigned long ca,
                                    BufferRamper& b, float valueB, BlockParameterBase& timeB, unsigned long cb,
                                    unsigned long n);
+    // Audio thread: advanceConstant(value, time, c, chunk) on both, chunk after chunk over n samples, each as
+    // alone, to the bit: a chunk in which both glide runs as advanceGlidingPair, any other chunk as
+    // advanceConstant. False, with nothing done, where advanceConstant would be false for either at the
+    // start. The two must be different states.
+    static bool advanceConstantPairInChunks(BufferRamper& a, float valueA, BlockParameterBase& timeA,
+                                            unsigned long ca, BufferRamper& b, float valueB,
+                                            BlockParameterBase& timeB, unsigned long cb, unsigned long n,
+                                            unsigned long chunk);
 
     // Audio thread, exponential mode, at a time that holds one value (no buffer): when the state rests
     // at `value` (finite), so that a block of it, of any length, passes unchanged and changes nothing,

@@ -743,12 +743,17 @@ bool Delay::skipSilentBlock(DelayData& data, unsigned long n, Range<unsigned lon
             const bool bRests = b.skipZerosAtRest(settledHead(data, line, cb, 0), n, {0, 0});
             atRest = atRest && aRests && bRests;
             if (!aRests && !bRests)
-                for (unsigned long p = 0; p < n; p += chunkSize)
+            {
+                // Handed the same in every chunk (a smoothing time given per sample is not): the block in one call.
+                const bool inOneCall = DelayRead::skipZerosPairInChunks(a, settledHead(data, line, ca, 0), b,
+                                                                        settledHead(data, line, cb, 0), n, chunkSize);
+                for (unsigned long p = 0; !inOneCall && p < n; p += chunkSize)
                 {
                     DelayReadData headA = settledHead(data, line, ca, p);
                     DelayReadData headB = settledHead(data, line, cb, p);
                     DelayRead::skipZerosPair(a, headA, b, headB, std::min(chunkSize, n - p));
                 }
+            }
             else if (!aRests)
                 glide(ca);
             else if (!bRests)

@@ -147,6 +147,37 @@ void DelayRead::skipZerosPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, 
     }
 }
 
+bool DelayRead::skipZerosPairInChunks(DelayRead& a, const DelayReadData& dataA, DelayRead& b,
+                                      const DelayReadData& dataB, unsigned long n, unsigned long chunk)
+{
+    if (&a == &b || a.ramper == b.ramper) return false;
+    // run()'s road without an output, for a store allocated, one delay and one smoothing time.
+    float delays[2] = {0.0f, 0.0f};
+    BlockParameterBase times[2];
+    DelayRead* heads[2] = {&a, &b};
+    const DelayReadData* data[2] = {&dataA, &dataB};
+    for (int k = 0; k < 2; ++k)
+    {
+        const DelayWrite* store = data[k]->source;
+        const std::int32_t mode = heads[k]->interpolationMode.load(std::memory_order_relaxed);
+        if (store == nullptr || !store->allocated || data[k]->delayTime.channelData(0) != nullptr ||
+            mode == kCrossfade)
+            return false;
+        smoothingTimeFor(*data[k], mode, times[k]);
+        delays[k] = data[k]->delayTime.value * (heads[k]->sampleRate * 0.001f);
+    }
+    if (!BufferRamper::advanceConstantPairInChunks(*a.ramper, delays[0], times[0], 0, *b.ramper, delays[1], times[1],
+                                                    0, n, chunk))
+        return false;
+    for (int k = 0; k < 2; ++k)
+    {
+        heads[k]->still.holds = false;
+        heads[k]->stillLastBlock = heads[k]->ramper->getChannelData(0).heldStill;
+        heads[k]->readPosition = advanced(heads[k]->readPosition, n, data[k]->source->control.capacity);
+    }
+    return true;
+}
+
 void DelayRead::smoothingTimeFor(const DelayReadData& data, std::int32_t mode, BlockParameterBase& time)
 {
     time.isSet = true;

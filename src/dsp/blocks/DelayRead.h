@@ -75,6 +75,11 @@ public:
     // alone, to the bit; where both glide to one delay each, their smoothers run side by side.
     static void skipZerosPair(DelayRead& a, DelayReadData& dataA, DelayRead& b, DelayReadData& dataB,
                               unsigned long n);
+    // Audio thread: skipZerosPair over n samples, chunk after chunk, for heads handed the same in every chunk
+    // (one delay, one smoothing time each), in one call; false, with nothing done, for heads handed anything
+    // else (a delay or smoothing time per sample, cross-fading heads, a store not allocated).
+    static bool skipZerosPairInChunks(DelayRead& a, const DelayReadData& dataA, DelayRead& b,
+                                      const DelayReadData& dataB, unsigned long n, unsigned long chunk);
     // Audio thread, on a store that holds only zeros: when a block at data's one delay would leave the
     // head as it finds it but for its position (not cross-fading, the smoothing at rest on that delay),
     // does what skipZeros would, for a block of any length, and returns true; else false, with nothing

@@ -643,9 +643,10 @@ VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine cubic", DelayRead::kCubic)});
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine crossfade", DelayRead::kCrossfade)});
 VELTO_EXTREME_INPUT_CASE({lineCase("DelayLine linear", DelayRead::kLinear)});
 
-// Two heads moved on over stores of zeros as a pair end, to the bit, where each ends when moved alone: both
-// gliding (their smoothers side by side), one arrived beside one gliding, a smoothing time of 0, delays per
-// sample, a NaN delay and the cross-fading heads (these last each on their own).
+// Two heads moved on over stores of zeros as a pair, chunk by chunk or a block of chunks in one call, end, to
+// the bit, where each ends when moved alone: both gliding (their smoothers side by side), arriving inside a
+// block (a chunk that starts arrived passes), one arrived beside one gliding, a smoothing time of 0, delays
+// per sample, a NaN delay and the cross-fading heads (these last each on their own).
 TEST(DelayRead, ZeroSkipPairMovesEachHeadAsAlone)
 {
     const unsigned long length = 1280;
@@ -665,6 +666,8 @@ TEST(DelayRead, ZeroSkipPairMovesEachHeadAsAlone)
     } cases[] = {
         {"both gliding", DelayRead::kCubic, {TestParameter::constant(7.0f), TestParameter::constant(2.0f)},
          {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"arriving inside a block", DelayRead::kCubic, {TestParameter::constant(7.0f), TestParameter::constant(0.1f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(0.15f)}},
         {"linear heads gliding", DelayRead::kLinear, {TestParameter::constant(7.0f), TestParameter::unset()},
          {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
         {"one arrived", DelayRead::kCubic, {TestParameter::constant(0.0f), TestParameter::constant(2.0f)},
@@ -675,6 +678,9 @@ TEST(DelayRead, ZeroSkipPairMovesEachHeadAsAlone)
          {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
         {"a NaN delay", DelayRead::kCubic, {TestParameter::shared(withNaN), TestParameter::constant(2.0f)},
          {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
+        {"a NaN delay throughout", DelayRead::kCubic,
+         {TestParameter::constant(std::numeric_limits<float>::quiet_NaN()), TestParameter::constant(2.0f)},
+         {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
         {"cross-fading", DelayRead::kCrossfade, {TestParameter::constant(7.0f), TestParameter::constant(2.0f)},
          {TestParameter::constant(4.5f), TestParameter::constant(3.0f)}},
     };
@@ -683,10 +689,38 @@ TEST(DelayRead, ZeroSkipPairMovesEachHeadAsAlone)
         SCOPED_TRACE(c.name);
         HeadOverStore aloneA(c.mode, kExactRate, 20.0f), aloneB(c.mode, kExactRate, 20.0f);
         HeadOverStore pairA(c.mode, kExactRate, 20.0f), pairB(c.mode, kExactRate, 20.0f);
+        // Moved a block of four chunks at a time, in one call where the heads take it.
+        HeadOverStore blockA(c.mode, kExactRate, 20.0f), blockB(c.mode, kExactRate, 20.0f);
         TestParameter delays[2] = {c.a.delay, c.b.delay}, smoothings[2] = {c.a.smoothing, c.b.smoothing};
+        const auto moveBlock = [&](unsigned long from)
+        {
+            DelayReadData data[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                delays[k].bind(data[k].delayTime, from);
+                smoothings[k].bind(data[k].smoothingTime, from);
+                data[k].source = k == 0 ? &blockA.store : &blockB.store;
+            }
+            if (DelayRead::skipZerosPairInChunks(*blockA.head, data[0], *blockB.head, data[1], 256, 64)) return;
+            for (unsigned long p = from; p < from + 256; p += 64)
+            {
+                for (int k = 0; k < 2; ++k)
+                {
+                    delays[k].bind(data[k].delayTime, p);
+                    smoothings[k].bind(data[k].smoothingTime, p);
+                }
+                DelayRead::skipZerosPair(*blockA.head, data[0], *blockB.head, data[1], 64);
+            }
+        };
         bool glided = false;
         for (unsigned long p = 0; p < length; p += 64)
         {
+            if (p % 256 == 0)
+            {
+                const auto allocations = blockA.kit.runBlockCountingAllocations(
+                    256, [&] { blockB.kit.runBlock(256, [&] { moveBlock(p); }); });
+                EXPECT_EQ(allocations, 0u);
+            }
             DelayReadData data[4];
             HeadOverStore* rigs[4] = {&aloneA, &aloneB, &pairA, &pairB};
             for (int k = 0; k < 4; ++k)
@@ -713,6 +747,17 @@ TEST(DelayRead, ZeroSkipPairMovesEachHeadAsAlone)
                 ASSERT_EQ(pair->head->headDelays[0], alone->head->headDelays[0]) << p;
                 ASSERT_EQ(pair->head->crossfadePosition, alone->head->crossfadePosition) << p;
                 glided = glided || (std::isfinite(want.smoothed) && want.smoothed != 0.0 && !want.heldStill);
+            }
+            if ((p + 64) % 256 != 0) continue;
+            for (const auto& [block, alone] : {std::pair{&blockA, &aloneA}, std::pair{&blockB, &aloneB}})
+            {
+                const auto& got = block->head->ramper->getChannelData(0);
+                const auto& want = alone->head->ramper->getChannelData(0);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got.smoothed), std::bit_cast<std::uint64_t>(want.smoothed)) << p;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got.value), std::bit_cast<std::uint32_t>(want.value)) << p;
+                ASSERT_EQ(got.heldStill, want.heldStill) << p;
+                ASSERT_EQ(block->head->heldStill(), alone->head->heldStill()) << p;
+                ASSERT_EQ(block->head->readPosition, alone->head->readPosition) << p;
             }
         }
         EXPECT_TRUE(glided) << "a head moved";
