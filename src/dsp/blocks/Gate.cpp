@@ -38,6 +38,16 @@ inline float rampStep(float s, float target, float up, float down)
     return s;
 }
 
+// Whether rampStep leaves the gain where it is, whatever the steps (they are never NaN: getIncrementFor clips
+// them to 0 .. 1): at its target, or silenced while its target is too small to leave silence (the step toward
+// it is at most that far and is silenced again: the closed gain at -90 dB).
+bool rampHolds(float gain, float target)
+{
+    const bool silenced = std::bit_cast<std::uint32_t>(gain) == 0u;
+    if (target == gain) return std::fabs(gain) > Gate::kZeroThreshold || silenced;
+    return silenced && std::fabs(target) <= Gate::kZeroThreshold;
+}
+
 // A setting's samples, or its one value read with a stride of 0.
 struct Samples
 {
@@ -308,79 +318,56 @@ void Gate::gateOnLevel(GateData& data, const float* level, unsigned long n, Rang
     const float* threshold = data.threshold.channelData(index);
     const float* hysteresis = data.hysteresis.channelData(index);
     const float* closedGain = data.closedGain.channelData(index);
-    bool closed = state.closed;
-    // The target is one value while the state holds.
-    const bool heldState = holdsState(data, state, level, index, n);
-    // A closed gain that holds: the state and the ramp in one loop over the two gains the state aims at,
-    // each converted once as the block's conversion would convert it.
-    const bool oneLoop = !heldState && closedGain == nullptr;
     bool gainHolds = false;
     const float held = state.gain;
-    if (oneLoop)
+    if (closedGain == nullptr)
     {
+        // A closed gain that holds: the state and the ramp in one loop over the two gains the state aims at,
+        // each converted once as the block's conversion would convert it. Where the state holds over the
+        // block (only here: a closed gain per sample never lets it), so may the gain.
         aimAt(data.closedGain.value);
-        rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
+        gainHolds = holdsState(data, state, level, index, n) && rampHolds(held, aims[state.closed ? 1 : 0]);
+        if (!gainHolds)
+            rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
+        else if (envelopeOnly)
+        {
+            for (unsigned long c : channels)
+                Vec::fill(data.output.channelData(c), held, n);
+            return;
+        }
     }
     else
     {
-        if (heldState)
+        bool closed = state.closed;
+        for (unsigned long k = 0; k < n; ++k)
         {
-            // Converted on the first two samples as a block would convert them.
-            Vec::fill(target, closed ? data.closedGain.value : 0.0f, std::min(n, 2ul));
-        }
-        else
-        {
-            for (unsigned long k = 0; k < n; ++k)
+            const float theta = readAt(threshold, data.threshold.value, k);
+            const float closedDb = readAt(closedGain, data.closedGain.value, k);
+            if (closed)
             {
-                const float theta = readAt(threshold, data.threshold.value, k);
-                const float closedDb = readAt(closedGain, data.closedGain.value, k);
-                if (closed)
-                {
-                    if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
-                }
-                else if (level[k] < theta)
-                    closed = true;
-                target[k] = closed ? closedDb : 0.0f;
+                if (level[k] > theta - readAt(hysteresis, data.hysteresis.value, k)) closed = false;
             }
-            state.closed = closed;
+            else if (level[k] < theta)
+                closed = true;
+            target[k] = closed ? closedDb : 0.0f;
         }
-        const unsigned long converted = heldState ? std::min(n, 2ul) : n;
-        Vec::scale(target, BlockValues::kDecibelsToExponent, target, converted);
-        Vec::exp(target, target, converted);
-
-        // Arrived at a target that holds: the gain holds too, one value over the block.
-        gainHolds = heldState && target[0] == held &&
-                    (std::fabs(held) > kZeroThreshold || std::bit_cast<std::uint32_t>(held) == 0u);
-        if (gainHolds)
-        {
-            if (envelopeOnly)
-            {
-                for (unsigned long c : channels)
-                    Vec::fill(data.output.channelData(c), held, n);
-                return;
-            }
-        }
-        else if (heldState)
-        {
-            Vec::fill(target, target[0], n);
-        }
+        state.closed = closed;
+        Vec::scale(target, BlockValues::kDecibelsToExponent, target, n);
+        Vec::exp(target, target, n);
 
         // Ramp: straight lines at the attack and release rates that land exactly on the target.
-        if (!gainHolds)
+        WorkBuf<float> attackBuffer(this), releaseBuffer(this);
+        float* up = attackBuffer.data();
+        float* down = releaseBuffer.data();
+        getIncrementFor(data.attack, up, index, n);
+        getIncrementFor(data.release, down, index, n);
+        float s = state.gain;
+        for (unsigned long k = 0; k < n; ++k)
         {
-            WorkBuf<float> attackBuffer(this), releaseBuffer(this);
-            float* up = attackBuffer.data();
-            float* down = releaseBuffer.data();
-            getIncrementFor(data.attack, up, index, n);
-            getIncrementFor(data.release, down, index, n);
-            float s = state.gain;
-            for (unsigned long k = 0; k < n; ++k)
-            {
-                s = rampStep(s, target[k], up[k], down[k]);
-                target[k] = s;
-            }
-            state.gain = s;
+            s = rampStep(s, target[k], up[k], down[k]);
+            target[k] = s;
         }
+        state.gain = s;
     }
 
     if (envelopeOnly)

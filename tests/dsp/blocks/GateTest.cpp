@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -270,9 +271,12 @@ TEST(Gate, HeldBlocksPlayWhatSampleBySampleCallsPlay)
         ASSERT_EQ(each[k], signal[k]) << "open again, at " << k;
 }
 
-// A closed gain that holds takes the state and the ramp in one loop; it must play what the closed gain given as a
-// buffer of that same value plays (the general path), with each other setting held or moving, on a level that
-// chatters across the threshold, in blocks of uneven lengths, the closed gain changing from time to time.
+// A closed gain that holds takes the state and the ramp in one loop, and a block whose state and gain both hold
+// takes none; it must play what the closed gain given as a buffer of that same value plays (the general path,
+// sample by sample), to the bit and with the same states, with each other setting held or moving, on a level
+// that chatters across the threshold, in blocks of uneven lengths, the closed gain changing from time to time:
+// gains that hold above silence, and gains too small to leave it (the callers' -90 dB), where a closed gate's gain
+// stays silenced however its target is reached.
 TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
 {
     const struct
@@ -286,11 +290,23 @@ TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
         {"attack and release move", false, false, true, true},
         {"everything moves", true, true, true, true},
     };
+    // The closed gains in turn, changing every 450 samples (in silence too, where the state holds).
+    const struct
+    {
+        const char* name;
+        float first, second;
+    } closedGains[] = {
+        {"closed gains above silence", -30.0f, -50.0f},
+        {"closed gains within silence", -90.0f, -120.0f},
+        {"one closed gain within silence, one above", -90.0f, -30.0f},
+        {"closed gain at no gain", -std::numeric_limits<float>::infinity(), -90.0f},
+    };
     const unsigned long total = 3000;
-    // Noise whose level wanders across -40 dB, silent stretches included.
+    // Noise whose level wanders across -40 dB, silent stretches included, one of them with a NaN.
     std::vector<float> signal = uniformNoise(total, 11);
     for (unsigned long k = 0; k < total; ++k)
         signal[k] *= (k / 250) % 3 == 0 ? 0.02f : ((k / 250) % 3 == 1 ? 0.005f : 0.0f);
+    signal[2000] = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> threshold(total), hysteresis(total), attack(total), release(total), closed(total, -30.0f);
     for (unsigned long k = 0; k < total; ++k)
     {
@@ -299,53 +315,63 @@ TEST(Gate, OneClosedGainPlaysWhatItsBufferPlays)
         attack[k] = 0.5f + 0.4f * std::sin(0.02f * static_cast<float>(k));
         release[k] = 2.0f + std::sin(0.005f * static_cast<float>(k));
     }
+    const auto bits = [](const std::vector<float>& x)
+    {
+        std::vector<std::uint32_t> b(x.size());
+        std::transform(x.begin(), x.end(), b.begin(), [](float v) { return std::bit_cast<std::uint32_t>(v); });
+        return b;
+    };
     for (const auto& c : cases)
-        for (bool envelopeOnly : {false, true})
-        {
-            SCOPED_TRACE(std::string(c.name) + (envelopeOnly ? ", envelope" : ", gating"));
-            // Whether given as a buffer, the setting, its buffer.
-            using Setting = std::tuple<bool, ValueContainer*, float*>;
-            auto play = [&](bool closedAsBuffer)
+        for (const auto& gains : closedGains)
+            for (bool envelopeOnly : {false, true})
             {
-                GateRig rig(envelopeOnly, 1);
-                rig.data.hysteresis.value = 2.0f;
-                rig.data.attack.value = 0.5f;
-                rig.data.release.value = 2.0f;
-                std::vector<float> out = signal;
-                std::vector<float> gains;
-                const unsigned long lengths[] = {13, 64, 1, 200, 7};
-                for (unsigned long at = 0, b = 0; at < total; ++b)
+                SCOPED_TRACE(std::string(c.name) + ", " + gains.name + (envelopeOnly ? ", envelope" : ", gating"));
+                // Whether given as a buffer, the setting, its buffer.
+                using Setting = std::tuple<bool, ValueContainer*, float*>;
+                auto play = [&](bool closedAsBuffer)
                 {
-                    const unsigned long n = std::min(lengths[b % std::size(lengths)], total - at);
-                    rig.data.closedGain.value = (at / 700) % 2 == 0 ? -30.0f : -50.0f;
-                    std::fill_n(closed.begin() + static_cast<std::ptrdiff_t>(at), n, rig.data.closedGain.value);
-                    for (auto [on, p, values] :
-                         {Setting{c.threshold, &rig.data.threshold, threshold.data()},
-                          Setting{c.hysteresis, &rig.data.hysteresis, hysteresis.data()},
-                          Setting{c.attack, &rig.data.attack, attack.data()},
-                          Setting{c.release, &rig.data.release, release.data()},
-                          Setting{closedAsBuffer, &rig.data.closedGain, closed.data()}})
+                    GateRig rig(envelopeOnly, 1);
+                    rig.data.hysteresis.value = 2.0f;
+                    rig.data.attack.value = 0.5f;
+                    rig.data.release.value = 2.0f;
+                    std::vector<float> out = signal;
+                    std::vector<float> gainsReached;
+                    std::vector<bool> states;
+                    const unsigned long lengths[] = {13, 64, 1, 200, 7};
+                    for (unsigned long at = 0, b = 0; at < total; ++b)
                     {
-                        p->buffer = on ? values : nullptr;
-                        p->offset = on ? at : 0;
+                        const unsigned long n = std::min(lengths[b % std::size(lengths)], total - at);
+                        rig.data.closedGain.value = (at / 450) % 2 == 0 ? gains.first : gains.second;
+                        std::fill_n(closed.begin() + static_cast<std::ptrdiff_t>(at), n, rig.data.closedGain.value);
+                        for (auto [on, p, values] :
+                             {Setting{c.threshold, &rig.data.threshold, threshold.data()},
+                              Setting{c.hysteresis, &rig.data.hysteresis, hysteresis.data()},
+                              Setting{c.attack, &rig.data.attack, attack.data()},
+                              Setting{c.release, &rig.data.release, release.data()},
+                              Setting{closedAsBuffer, &rig.data.closedGain, closed.data()}})
+                        {
+                            p->buffer = on ? values : nullptr;
+                            p->offset = on ? at : 0;
+                        }
+                        BlockBus in, o;
+                        in.buffer = signal.data() + at;
+                        o.buffer = out.data() + at;
+                        rig.run(in, o, n, {0, 0, false});
+                        gainsReached.push_back(rig.gate->getGain());
+                        states.push_back(rig.gate->isClosed());
+                        at += n;
                     }
-                    BlockBus in, o;
-                    in.buffer = signal.data() + at;
-                    o.buffer = out.data() + at;
-                    rig.run(in, o, n, {0, 0, false});
-                    gains.push_back(rig.gate->getGain());
-                    at += n;
-                }
-                return std::pair{out, gains};
-            };
-            const auto one = play(false);
-            const auto buffered = play(true);
-            EXPECT_EQ(one.first, buffered.first);
-            EXPECT_EQ(one.second, buffered.second);
-            // The gate did open and close.
-            EXPECT_GT(*std::max_element(one.second.begin(), one.second.end()), 0.9f);
-            EXPECT_LT(*std::min_element(one.second.begin(), one.second.end()), 0.1f);
-        }
+                    return std::tuple{out, gainsReached, states};
+                };
+                const auto [out, gainsReached, states] = play(false);
+                const auto [bufferedOut, bufferedGains, bufferedStates] = play(true);
+                EXPECT_EQ(bits(out), bits(bufferedOut));
+                EXPECT_EQ(bits(gainsReached), bits(bufferedGains));
+                EXPECT_EQ(states, bufferedStates);
+                // The gate did open and close.
+                EXPECT_GT(*std::max_element(gainsReached.begin(), gainsReached.end()), 0.9f);
+                EXPECT_LT(*std::min_element(gainsReached.begin(), gainsReached.end()), 0.1f);
+            }
 }
 
 // A stereo pair gated in one call plays what two calls over one buffer each play, block after block, to the bit,
