@@ -11,7 +11,11 @@
 # Parameters with the same list of points (every switch's "Off" and "On", the modulation destination
 # choosers' hundred and more names) then name one set of points instead of each writing its own: a host
 # reads the same label and value at every point, from a file half the size that lilv parses in half the
-# time. The points are named plug:scalePoint<list>_<point>.
+# time. That parse is once per process; a host building an instance still asks for each point's label and
+# value, whatever the file's shape. The points are blank nodes, _:s<list>_<point>, the point's number padded
+# to the width of its list's last: lilv hands a parameter's points out in the order of their names, so they
+# come in value order, and JUCE's host, which files each point into a list sorted by value, appends instead
+# of moving the ones it has (with the shorter names of blank nodes, a twenty-fifth of reading the points).
 #
 # The file is JUCE's output of the same build (its helper writes it just before this runs) and running
 # this twice changes nothing. Strings are never used as CMake lists here: the Turtle text is full of ";".
@@ -60,6 +64,19 @@ function(velto_fix_scale_points block out_variable)
     set(${out_variable} "${fixed}" PARENT_SCOPE)
 endfunction()
 
+# A point's name: its number padded with zeros to the width of its list's last.
+function(velto_point_name list point count out_variable)
+    math(EXPR last "${count} - 1")
+    string(LENGTH "${last}" width)
+    string(LENGTH "${point}" digits)
+    math(EXPR zeros "${width} - ${digits}")
+    set(padding "")
+    if(zeros GREATER 0)
+        string(REPEAT "0" ${zeros} padding)
+    endif()
+    set(${out_variable} "_:s${list}_${padding}${point}" PARENT_SCOPE)
+endfunction()
+
 set(label_key "\t\trdfs:label ")
 string(LENGTH "${label_key}" label_key_length)
 set(label_end " ;\n\t\trdf:value ")
@@ -87,6 +104,8 @@ function(velto_share_scale_points block out_variable)
         set(velto_scale_list_${digest} ${list} PARENT_SCOPE)
         math(EXPR next "${list_count} + 1")
         set(list_count ${next} PARENT_SCOPE)
+        string(REGEX MATCHALL "${label_key}" labels "${points}")
+        list(LENGTH labels size)
         set(definitions "")
         set(rest "${points}")
         set(i 0)
@@ -100,13 +119,16 @@ function(velto_share_scale_points block out_variable)
             string(SUBSTRING "${rest}" ${value_start} -1 rest)
             string(FIND "${rest}" " ;" stop)
             string(SUBSTRING "${rest}" 0 ${stop} value)
-            string(APPEND definitions "plug:scalePoint${list}_${i}\n\trdfs:label ${label} ;\n\trdf:value ${value} .\n\n")
+            velto_point_name(${list} ${i} ${size} name)
+            string(APPEND definitions "${name}\n\trdfs:label ${label} ;\n\trdf:value ${value} .\n\n")
             math(EXPR i "${i} + 1")
             string(FIND "${rest}" "${label_key}" label_at)
         endwhile()
-        set(velto_scale_size_${list} ${i} PARENT_SCOPE)
+        if(NOT i EQUAL size)
+            message(FATAL_ERROR "VeltoLv2ScalePoints: ${i} of ${size} scale points read in:\n${block}")
+        endif()
+        set(velto_scale_size_${list} ${size} PARENT_SCOPE)
         set(point_definitions "${point_definitions}${definitions}" PARENT_SCOPE)
-        set(size ${i})
     else()
         set(list ${velto_scale_list_${digest}})
         set(size ${velto_scale_size_${list}})
@@ -118,7 +140,8 @@ function(velto_share_scale_points block out_variable)
         if(i GREATER 0)
             string(APPEND references " , ")
         endif()
-        string(APPEND references "plug:scalePoint${list}_${i}")
+        velto_point_name(${list} ${i} ${size} name)
+        string(APPEND references "${name}")
     endforeach()
     set(${out_variable} "${head}${references}${tail}" PARENT_SCOPE)
 endfunction()
@@ -146,6 +169,10 @@ while(NOT text STREQUAL "")
     string(APPEND result "${block}")
 endwhile()
 
+# JUCE's last statement ends with one line break: the points start after an empty line, as subjects do.
+if(NOT point_definitions STREQUAL "" AND NOT result MATCHES "\n\n$")
+    string(APPEND result "\n")
+endif()
 file(WRITE "${VELTO_LV2_TTL}" "${result}${point_definitions}")
 message(STATUS "VeltoLv2ScalePoints: scale points of ${fixed_count} parameters at their values, "
                "${list_count} distinct lists")

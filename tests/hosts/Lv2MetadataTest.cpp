@@ -126,3 +126,43 @@ TEST(HostedLv2Metadata, ScalePointsSitAtTheValuesTheParametersCarry)
     EXPECT_EQ(withPoints, 161);
     EXPECT_EQ(choices, 39);
 }
+
+// What JUCE's LV2 host makes of the points: every parameter offers exactly its own choices, in the order
+// and with the texts the VST3 shows, and each text selects its own step. The parameters share their lists
+// of points in the file, so a point taken from the wrong list, dropped, doubled or out of order shows here.
+TEST(HostedLv2Metadata, JucesHostOffersEachParameterItsOwnChoicesInOrder)
+{
+    const auto& lv2Loader = PluginLoader::forFormat(PluginFormat::Lv2);
+    auto lv2 = lv2Loader.instantiate(48000.0, 512);
+    const HostParameters lv2Parameters(*lv2, lv2Loader);
+    const auto& vst3Loader = PluginLoader::forFormat(PluginFormat::Vst3);
+    auto vst3 = vst3Loader.instantiate(48000.0, 512);
+    const HostParameters vst3Parameters(*vst3, vst3Loader);
+
+    int withChoices = 0;
+    int longLists = 0;
+    for (auto* parameter : lv2Parameters.products())
+    {
+        const auto id = lv2Parameters.idOf(*parameter);
+        SCOPED_TRACE(id);
+        const auto choices = parameter->getAllValueStrings();
+        auto& vst3Parameter = vst3Parameters.byId(id);
+        if (choices.isEmpty()) continue; // a value without points (the lilv test above counts those with)
+        ++withChoices;
+        longLists += choices.size() > 100;
+        ASSERT_EQ(parameter->getNumSteps(), choices.size());
+        ASSERT_EQ(vst3Parameter.getNumSteps(), choices.size());
+        const float last = static_cast<float>(choices.size() - 1);
+        for (int step = 0; step < choices.size(); ++step)
+        {
+            ASSERT_EQ(choices[step], vst3Parameter.getText(static_cast<float>(step) / last, 1024))
+                << "step " << step;
+            if (choices.indexOf(choices[step]) != step) continue; // a repeated text selects its first step
+            EXPECT_FLOAT_EQ(parameter->getValueForText(choices[step]), static_cast<float>(step) / last)
+                << choices[step];
+        }
+    }
+    EXPECT_EQ(withChoices, 161);
+    // The modulation destination choosers.
+    EXPECT_EQ(longLists, 32);
+}
