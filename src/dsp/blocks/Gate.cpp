@@ -132,29 +132,85 @@ void Gate::init(unsigned long channels, float rate)
 void Gate::processBlock(GateData& data, unsigned long n, Range<unsigned long> channels)
 {
     // Level: the loudest channel's peak in dB; silence reads as the lowest float and closes the gate.
-    WorkBuf<float> levelBuffer(this);
-    float* level = levelBuffer.data();
     if (data.input.channelBuffers == nullptr)
     {
         // One buffer (the feedback chain's calls): its magnitudes in one pass.
+        WorkBuf<float> levelBuffer(this);
+        float* level = levelBuffer.data();
         Vec::decibelsOfMagnitudes(data.input.channelData(0), level, n);
+        gateOnLevel(data, level, n, channels);
+        return;
     }
-    else
+    PeakAnalyserData peak;
+    peak.input = data.input;
+    // The levels are only compared with the threshold and the opening level: with both held, a peak well
+    // below or above them compares as the lowest or largest float does, and only peaks near them take the
+    // logarithm (the peaks are magnitudes already, so their decibels are decibelsOfPeaks' to the bit).
+    float quiet = 0.0f, loud = 0.0f;
+    const bool bounded = levelBounds(data, channels.first, channels.first, quiet, loud);
+    const Range<unsigned long> peaked = peakAnalyser->getDefaultChannelRange(peak);
+    if (bounded && staysClosed(data, peaked, quiet, channels.first, n))
     {
-        PeakAnalyserData peak;
-        peak.input = data.input;
-        peak.output.buffer = level;
-        peakAnalyser->processBlock(peak, n, peakAnalyser->getDefaultChannelRange(peak));
-        // The levels are only compared with the threshold and the opening level: with both held, a peak well
-        // below or above them compares as the lowest or largest float does, and only peaks near them take the
-        // logarithm (the peaks are magnitudes already, so their decibels are decibelsOfPeaks' to the bit).
-        float quiet = 0.0f, loud = 0.0f;
-        if (levelBounds(data, channels.first, channels.first, quiet, loud))
-            Vec::decibelsOfMagnitudesBetween(level, quiet, loud, level, n);
-        else
-            BlockValues::peaksToDecibels(level, n);
+        playHeldGain(data, states.at(channels.first).gain, n, channels);
+        return;
     }
+    WorkBuf<float> levelBuffer(this);
+    float* level = levelBuffer.data();
+    peak.output.buffer = level;
+    peakAnalyser->processBlock(peak, n, peaked);
+    if (bounded)
+        Vec::decibelsOfMagnitudesBetween(level, quiet, loud, level, n);
+    else
+        BlockValues::peaksToDecibels(level, n);
     gateOnLevel(data, level, n, channels);
+}
+
+bool Gate::staysClosed(GateData& data, Range<unsigned long> peaked, float quiet, unsigned long index,
+                       unsigned long n)
+{
+    // The gate modulator on a silent or quiet input: closed, its gain held at the closed gain (or silenced
+    // below it), every peak below `quiet` (each level the lowest float, which opens nothing): no level, no ramp.
+    const State& state = states.at(index);
+    if (!state.closed || data.closedGain.channelData(index) != nullptr) return false;
+    aimAt(data.closedGain.value);
+    if (!rampHolds(state.gain, aims[1])) return false;
+    const float bound = std::nextafter(quiet, 0.0f); // NaN is not at most it
+    if (peaked.first == 0 && peaked.last == 1 && !peaked.reversed)
+    {
+        const float* left = data.input.channelData(0);
+        const float* right = data.input.channelData(1);
+        return left != nullptr && right != nullptr && !Vec::anyMagnitudeAbovePair(left, right, bound, n);
+    }
+    for (unsigned long c : peaked)
+    {
+        const float* x = data.input.channelData(c);
+        if (x == nullptr || Vec::anyMagnitudeAbove(x, bound, n)) return false;
+    }
+    return true;
+}
+
+void Gate::playHeldGain(GateData& data, float held, unsigned long n, Range<unsigned long> channels)
+{
+    if (envelopeOnly)
+    {
+        for (unsigned long c : channels)
+            Vec::fill(data.output.channelData(c), held, n);
+        return;
+    }
+    if (data.lookahead > 0)
+    {
+        SimpleDelayData delayed;
+        delayed.bus = data.output;
+        delayed.delaySamples = data.lookahead;
+        delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
+    }
+    // A gain of one leaves the audio as it is; another held gain scales it.
+    if (held == 1.0f) return;
+    for (unsigned long c : getDefaultChannelRange(data))
+    {
+        float* x = data.output.channelData(c);
+        Vec::scale(x, held, x, n);
+    }
 }
 
 void Gate::processPair(GateData& data, float* xa, unsigned long a, float* xb, unsigned long b, unsigned long n)
@@ -318,23 +374,18 @@ void Gate::gateOnLevel(GateData& data, const float* level, unsigned long n, Rang
     const float* threshold = data.threshold.channelData(index);
     const float* hysteresis = data.hysteresis.channelData(index);
     const float* closedGain = data.closedGain.channelData(index);
-    bool gainHolds = false;
-    const float held = state.gain;
     if (closedGain == nullptr)
     {
         // A closed gain that holds: the state and the ramp in one loop over the two gains the state aims at,
         // each converted once as the block's conversion would convert it. Where the state holds over the
         // block (only here: a closed gain per sample never lets it), so may the gain.
         aimAt(data.closedGain.value);
-        gainHolds = holdsState(data, state, level, index, n) && rampHolds(held, aims[state.closed ? 1 : 0]);
-        if (!gainHolds)
-            rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
-        else if (envelopeOnly)
+        if (holdsState(data, state, level, index, n) && rampHolds(state.gain, aims[state.closed ? 1 : 0]))
         {
-            for (unsigned long c : channels)
-                Vec::fill(data.output.channelData(c), held, n);
+            playHeldGain(data, state.gain, n, channels);
             return;
         }
+        rampThroughStates(data, state, level, aims[0], aims[1], target, index, n);
     }
     else
     {
@@ -383,15 +434,10 @@ void Gate::gateOnLevel(GateData& data, const float* level, unsigned long n, Rang
         delayed.delaySamples = data.lookahead;
         delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
     }
-    // A gain of one leaves the audio as it is; another held gain scales it.
-    if (gainHolds && held == 1.0f) return;
     for (unsigned long c : getDefaultChannelRange(data))
     {
         float* x = data.output.channelData(c);
-        if (gainHolds)
-            Vec::scale(x, held, x, n);
-        else
-            Vec::multiply(x, target, x, n);
+        Vec::multiply(x, target, x, n);
     }
 }
 } // namespace Korvel::DSP

@@ -57,6 +57,12 @@ private:
     // gain curve to `out`.
     void rampThroughStates(GateData& data, State& state, const float* level, float openGain, float shutGain,
                            float* out, unsigned long index, unsigned long n);
+    // Whether the state at `index` holds closed over the block with its gain, every magnitude of the peaked
+    // channels lying below `quiet` (levelBounds'); then its levels need not be taken.
+    bool staysClosed(GateData& data, Range<unsigned long> peaked, float quiet, unsigned long index, unsigned long n);
+    // The output for a gain that holds over the block: the envelope, or the audio (delayed by the look-ahead)
+    // times the gain.
+    void playHeldGain(GateData& data, float held, unsigned long n, Range<unsigned long> channels);
     // The gate past its level: state, gain and audio for the state at channels.first.
     void gateOnLevel(GateData& data, const float* level, unsigned long n, Range<unsigned long> channels);
     // Whether the settings hold still and the level never crosses them: the state holds over the block.

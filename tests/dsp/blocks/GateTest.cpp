@@ -507,3 +507,109 @@ TEST(Gate, AStereoEnvelopeWithHeldThresholdsPlaysWhatEveryLevelPlays)
         EXPECT_EQ(held.gate->isClosed(0), buffered.gate->isClosed(0)) << "block " << block;
     }
 }
+
+// A closed gate on a bus whose peaks all lie below its thresholds holds its state and gain without taking the
+// levels; it must play what a threshold given as a buffer of the same value plays (every level taken), to the
+// bit and with the same states, block after block: a fresh gate on silence (open, not closed), a gain still
+// gliding to the closed gain, one held there or silenced, peaks between the opening level and the threshold,
+// a loud last sample or a NaN on the second channel only, and blocks of one and odd lengths; as an envelope,
+// gating, and gating through a look-ahead.
+TEST(Gate, AClosedGateOnAQuietBusPlaysWhatEveryLevelPlays)
+{
+    const struct
+    {
+        const char* name;
+        bool envelopeOnly;
+        unsigned long lookahead;
+        float closedGain;
+    } cases[] = {
+        {"envelope, closed within silence", true, 0, -90.0f},
+        {"envelope, closed above silence", true, 0, -30.0f},
+        {"gating, closed within silence", false, 0, -90.0f},
+        {"gating, closed above silence", false, 0, -30.0f},
+        {"gating through a look-ahead", false, 5, -90.0f},
+    };
+    const unsigned long most = 96;
+    const auto noise = uniformNoise(most, 21);
+    // Peaks as magnitudes (the sign from the noise): silence, -60 dB, -41.5 dB (above the opening level at -43 dB,
+    // below the threshold at -40 dB) and loud.
+    enum Kind
+    {
+        Silent,
+        Quiet,
+        Between,
+        Loud,
+        LoudLastOnRight,
+        NaNOnRight
+    };
+    const std::pair<Kind, unsigned long> blocks[] = {
+        {Silent, 96}, {Loud, 96},   {Silent, 96}, {Silent, 7},  {Silent, 96}, {Quiet, 96},          {Silent, 1},
+        {Quiet, 96},  {Between, 96}, {Silent, 96}, {Quiet, 96}, {Quiet, 96}, {LoudLastOnRight, 64}, {Silent, 96},
+        {Quiet, 96},  {Quiet, 33},   {NaNOnRight, 96}, {Quiet, 96}, {Loud, 13}, {Quiet, 96}, {Quiet, 96},
+    };
+    const auto magnitude = [](Kind kind)
+    {
+        switch (kind)
+        {
+        case Quiet: return 0.001f;
+        case Between: return 0.0084f;
+        case Loud: return 0.5f;
+        default: return 0.0f;
+        }
+    };
+    std::vector<float> threshold(most, -40.0f);
+    const auto bits = [](const float* x, unsigned long n)
+    {
+        std::vector<std::uint32_t> b(n);
+        std::transform(x, x + n, b.begin(), [](float v) { return std::bit_cast<std::uint32_t>(v); });
+        return b;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GateRig held(c.envelopeOnly), buffered(c.envelopeOnly);
+        for (GateRig* rig : {&held, &buffered})
+        {
+            rig->data.hysteresis.value = 3.0f;
+            rig->data.attack.value = 0.5f;
+            rig->data.release.value = 2.0f;
+            rig->data.closedGain.value = c.closedGain;
+            rig->data.lookahead = c.lookahead;
+        }
+        buffered.data.threshold.buffer = threshold.data();
+        bool closedOnQuiet = false;
+        for (unsigned long b = 0; b < std::size(blocks); ++b)
+        {
+            const auto [kind, n] = blocks[b];
+            TestAudio in(2, n), heldOut(2, n), bufferedOut(2, n);
+            for (unsigned long ch = 0; ch < 2; ++ch)
+                for (unsigned long i = 0; i < n; ++i)
+                    in.channel(ch)[i] = std::copysign(magnitude(kind), noise[(i + 17 * ch) % most]);
+            if (kind == LoudLastOnRight) in.channel(1)[n - 1] = -0.5f;
+            if (kind == NaNOnRight) in.channel(1)[n / 2] = std::numeric_limits<float>::quiet_NaN();
+            if (c.envelopeOnly)
+            {
+                held.run(in.bus(), heldOut.bus(), n);
+                buffered.run(in.bus(), bufferedOut.bus(), n);
+            }
+            else
+            {
+                for (TestAudio* out : {&heldOut, &bufferedOut})
+                    for (unsigned long ch = 0; ch < 2; ++ch)
+                        std::copy_n(in.channel(ch), n, out->channel(ch));
+                held.run(heldOut.bus(), heldOut.bus(), n);
+                buffered.run(bufferedOut.bus(), bufferedOut.bus(), n);
+            }
+            for (unsigned long ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(bits(heldOut.channel(ch), n), bits(bufferedOut.channel(ch), n))
+                    << "block " << b << " channel " << ch;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(held.gate->getGain()),
+                      std::bit_cast<std::uint32_t>(buffered.gate->getGain()))
+                << "block " << b;
+            ASSERT_EQ(held.gate->isClosed(), buffered.gate->isClosed()) << "block " << b;
+            closedOnQuiet = closedOnQuiet || (kind == Quiet && held.gate->isClosed());
+        }
+        EXPECT_TRUE(closedOnQuiet);
+        EXPECT_EQ(held.kit.overBorrows(), 0u);
+    }
+}
