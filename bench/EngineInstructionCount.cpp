@@ -2,9 +2,11 @@
 // bench/compare-peers for bench/count-instructions, which runs it under callgrind and counts only what
 // runs inside countedBlocks(). Instruction counts hold on a busy machine where times do not.
 //
-//   velto_count_engine default|loaded noise|silence|fresh-silence|tail|hostnoise|hosttail <block size> [seconds]
-//                      [from]
+//   velto_count_engine default|loaded|loaded-closed noise|silence|fresh-silence|tail|hostnoise|hosttail <block size>
+//                      [seconds] [from]
 //
+// loaded runs with an editor shown, as the engine benchmark does; loaded-closed is the same setting with no
+// editor, as a host plays it without its window (jucebench).
 // tail: two seconds of noise then silence, the silence counted once the echoes have had six seconds to
 // die away (the part a silent input whose echoes have died costs); the counted part is `seconds` long.
 // fresh-silence: silence counted from the first block after prepare, as jucebench's silence runs (the
@@ -106,7 +108,7 @@ int main(int argc, char** argv)
     if (argc < 4)
     {
         std::fprintf(stderr,
-                     "usage: %s default|loaded noise|silence|fresh-silence|tail|hostnoise|hosttail <block size> "
+                     "usage: %s default|loaded|loaded-closed noise|silence|fresh-silence|tail|hostnoise|hosttail <block size> "
                      "[seconds]\n",
                      argv[0]);
         return 2;
@@ -115,7 +117,7 @@ int main(int argc, char** argv)
     const unsigned long block = std::strtoul(argv[3], nullptr, 10);
     const double seconds = argc > 4 ? std::atof(argv[4]) : 1.0;
     const double from = argc > 5 ? std::atof(argv[5]) : 0.0;
-    if (block == 0 || seconds <= 0.0 || from < 0.0 || from >= seconds || (setting != "default" && setting != "loaded") ||
+    if (block == 0 || seconds <= 0.0 || from < 0.0 || from >= seconds || (setting != "default" && setting != "loaded" && setting != "loaded-closed") ||
         (signal != "noise" && signal != "silence" && signal != "fresh-silence" && signal != "tail" &&
          signal != "hostnoise" && signal != "hosttail"))
     {
@@ -126,9 +128,9 @@ int main(int argc, char** argv)
     VeltoDSPCore core;
     HeadlessHost host(core);
     host.prepare(kRate);
-    const bool loaded = setting == "loaded";
+    const bool loaded = setting != "default";
     if (loaded) VeltoEngineSettings::loadFully(core, host);
-    host.setEditorShown(loaded);
+    host.setEditorShown(setting == "loaded");
 
     if (signal == "hostnoise" || signal == "hosttail")
     {
