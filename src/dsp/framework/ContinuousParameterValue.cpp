@@ -72,6 +72,7 @@ void ContinuousParameterValue::init(unsigned long channels, double sampleRate)
     // Publishing then never grows the vectors on the audio thread.
     value.reserve(channels);
     handedChannels.assign(std::min<unsigned long>(channels, 32), nullptr);
+    handedShared = 0;
     ramper.init(1, static_cast<float>(sampleRate));
 }
 
@@ -90,6 +91,7 @@ void ContinuousParameterValue::takeModulationArray()
 {
     checkBufPool();
     modulationBuffers = pool->takeArray();
+    handedShared = 0;
 }
 
 void ContinuousParameterValue::returnModulationArray()
@@ -98,6 +100,7 @@ void ContinuousParameterValue::returnModulationArray()
         modulationBuffers->listener->onReleased(modulationBuffers->index);
     modulationBuffers = nullptr;
     sharedChannels = 0;
+    handedShared = 0;
 }
 
 void ContinuousParameterValue::processChange(unsigned long n)
@@ -178,9 +181,14 @@ ValueContainer ContinuousParameterValue::getModulationValue(unsigned long voiceI
         result.channelBuffers = channels;
     else
     {
-        // Channels holding channel 0's samples are handed out as channel 0's buffer.
-        for (unsigned long c = 0; c < handedChannels.size(); ++c)
-            handedChannels[c] = (sharedChannels >> c & 1u) != 0 ? channels[0] : channels[c];
+        // Channels holding channel 0's samples are handed out as channel 0's buffer. The list holds while the
+        // array and the channels shared do: mostly from block to block, and between the reads of one block.
+        if (handedShared != sharedChannels)
+        {
+            for (unsigned long c = 0; c < handedChannels.size(); ++c)
+                handedChannels[c] = (sharedChannels >> c & 1u) != 0 ? channels[0] : channels[c];
+            handedShared = sharedChannels;
+        }
         result.channelBuffers = handedChannels.data();
     }
 

@@ -257,6 +257,8 @@ private:
     // modulationWrittenAlike()); handedChannels are the buffers handed out meanwhile, one per channel.
     std::uint32_t sharedChannels = 0;
     std::vector<float*> handedChannels;
+    // The channels shared that handedChannels was made for, from the array held (0: not made).
+    std::uint32_t handedShared = 0;
     bool shownIsCurrent = false;        // the published values are the buffers' as they are
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.

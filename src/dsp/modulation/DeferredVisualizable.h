@@ -45,6 +45,10 @@ public:
         }
     }
 
+protected:
+    // Audio thread: a show was asked and its start is still to be reported.
+    bool showPending() const { return startPending.load(std::memory_order_relaxed); }
+
 private:
     void raiseReportFlag()
     {

@@ -81,7 +81,9 @@ bool ModulationNode::setDestination(Parameter* p)
     }
     modulation->setDestination(std::move(d));
 
-    if (id.has_value()) showDisplay();
+    // Shown only to an editor: without one the route's depth is not worked out (the editor's opening
+    // shows every node).
+    if (id.has_value() && getHasUI()) showDisplay();
     return true;
 }
 

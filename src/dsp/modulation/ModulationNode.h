@@ -59,7 +59,11 @@ public:
             modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
         else
             runGenerally(signal, n, d);
-        showDepth(channels);
+        // What an editor shows of the route is worked out only while one shows it.
+        if (value.state.load(std::memory_order_relaxed) == VisualizableValue::kShown)
+            showDepth(channels);
+        else
+            depthShown = false;
     }
 
     // Parameter path: returns whether the destination changed. The manager re-sorts after a change.
@@ -87,12 +91,14 @@ private:
     // The route's road through its records, for what the one call does not take; off the common road's way.
     [[gnu::noinline]] void runGenerally(const ValueContainer& signal, unsigned long n,
                                         const Modulation::DestinationData& d);
-    // Publishes the route's depth of the block per channel where it changed.
+    // Publishes the route's depth of the block per channel where it changed, and all of it in the first
+    // block shown (it was not followed while nobody watched, and a display just opened has none of it).
     void showDepth(Range<unsigned long> channels)
     {
         float* last = value.lastValues.data();
         float* shownValues = value.values.data();
-        bool changed = false;
+        bool changed = !depthShown || showPending();
+        depthShown = true;
         const auto show = [&](unsigned long c)
         {
             const float v = modulation->getDisplayValue(c);
@@ -130,5 +136,7 @@ private:
     ContinuousParameterValue* curveValue = nullptr;
     // Both are values a route reads as they are: the route may take the one-pass road.
     bool onePassValues = false;
+    // Audio thread: the shown depth was worked out in the last block the route ran.
+    bool depthShown = false;
 };
 } // namespace Korvel::DSP

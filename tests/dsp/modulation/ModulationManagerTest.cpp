@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -401,6 +402,7 @@ TEST(ModulationManager, DisplayCallsFromAnyThreadAreReportedAtTheNextBlockOnce)
 TEST(ModulationManager, ANodeDisplayFollowsItsDestination)
 {
     ModulationRig rig;
+    rig.core.setHasUI(true);
     auto& shown = rig.fixture.list->visualizedValues;
     ModulationNode& node = rig.core.node(F::Macro2, 3);
     rig.change(rig.fixture.macros[1], 1.0f);
@@ -418,39 +420,142 @@ TEST(ModulationManager, ANodeDisplayFollowsItsDestination)
 
 TEST(ModulationManager, SteadyStateWithEveryRouteActiveAllocatesNothing)
 {
-    ModulationRig rig;
-    rig.input.fill(0.25f);
-    const unsigned long targets[] = {rig.fixture.level, rig.fixture.frequency, rig.fixture.semitones,
-                                     rig.fixture.division};
-    for (int s = 0; s < F::SourceCount; ++s)
-        for (int slot = 0; slot < 4; ++slot)
+    // With an editor shown and without one, and through its opening and closing.
+    for (const bool editor : {true, false})
+    {
+        SCOPED_TRACE(editor ? "editor shown" : "no editor");
+        ModulationRig rig;
+        rig.input.fill(0.25f);
+        const unsigned long targets[] = {rig.fixture.level, rig.fixture.frequency, rig.fixture.semitones,
+                                         rig.fixture.division};
+        for (int s = 0; s < F::SourceCount; ++s)
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][static_cast<std::size_t>(slot)].amount,
+                           0.1f * static_cast<float>(slot + 1));
+                rig.route(s, slot, targets[slot]);
+            }
+        rig.core.setHasUI(true);
+        rig.settle(512, 4);
+        rig.core.setHasUI(editor);
+        rig.settle(512, 2);
+
+        for (unsigned long n : {1ul, 64ul, 512ul, kPoolBufferSize})
         {
-            rig.change(rig.fixture.slots[static_cast<std::size_t>(s)][static_cast<std::size_t>(slot)].amount,
-                       0.1f * static_cast<float>(slot + 1));
-            rig.route(s, slot, targets[slot]);
+            AllocationGuard guard;
+            for (int i = 0; i < 4; ++i)
+                rig.runBlock(n);
+            EXPECT_EQ(guard.count(), 0u) << "n = " << n;
         }
+
+        // A new order and new node sets are swapped in without allocating on the audio thread.
+        rig.route(F::Macro1, 0, rig.fixture.lfos[2].freeRate);
+        rig.core.manager().setModulatorForNode(F::Gate + 1, &rig.core.node(F::Lfo1, 3));
+        rig.route(F::Lfo2, 1, rig.fixture.freeze);
+        {
+            AllocationGuard guard;
+            rig.runBlock(512);
+            rig.runBlock(512);
+            EXPECT_EQ(guard.count(), 0u);
+        }
+        EXPECT_EQ(orderNames(rig).front(), "Macro1");
+
+        // The editor opening again: the displays start over without allocating.
+        rig.core.setHasUI(!editor);
+        {
+            AllocationGuard guard;
+            rig.runBlock(64);
+            rig.runBlock(64);
+            EXPECT_EQ(guard.count(), 0u);
+        }
+    }
+}
+
+// What an editor shows of the routes and modulators reaches the core's listener as it changes while an
+// editor is shown; without one none of it is worked out, and an editor that opens gets all of it at once,
+// whether or not it moved while none was shown.
+TEST(ModulationManager, RouteAndModulatorDisplaysAreWorkedOutOnlyWhileAnEditorShows)
+{
+    struct Recorder : DSPCore::Listener
+    {
+        void onStateLoaded() override {}
+        void setParameterValue(Nullable<unsigned long>, float) override {}
+        void stringParameterChanged(Nullable<unsigned long>, std::string) override {}
+        void stringArrayParameterChanged(Nullable<unsigned long>, DSPCore::StringArrayValues) override {}
+        void visualizableValueChanged(Nullable<unsigned long> id, float* values, unsigned long count, float, float,
+                                      float) override
+        {
+            if (id.has_value()) shown[*id] = std::vector<float>(values, values + count);
+        }
+        void visualisationEnded(Nullable<unsigned long> id) override
+        {
+            if (id.has_value()) shown.erase(*id);
+        }
+        bool has(const Visualizable& v) const { return v.id.has_value() && shown.count(*v.id) != 0; }
+        std::vector<float> of(const Visualizable& v) const { return has(v) ? shown.at(*v.id) : std::vector<float>{}; }
+        std::map<unsigned long, std::vector<float>> shown;
+    } recorder;
+    ModulationRig rig;
+    rig.core.setListener(&recorder);
+    rig.change(rig.fixture.macros[1], 1.0f);
+    // Bipolar: a macro at 1 shows a depth of the amount.
+    rig.change(rig.fixture.slots[F::Macro2][3].amount, 0.5f);
+    rig.change(rig.fixture.slots[F::Macro2][2].amount, 0.25f);
+    rig.change(rig.fixture.slots[F::Lfo1][0].amount, 0.4f);
+    rig.route(F::Macro2, 3, rig.fixture.level);
+    rig.route(F::Macro2, 2, rig.fixture.frequency);
+    rig.route(F::Lfo1, 0, rig.fixture.semitones);
+    rig.settle();
+    ModulationNode& changed = rig.core.node(F::Macro2, 3);
+    ModulationNode& kept = rig.core.node(F::Macro2, 2);
+    ModulationNode& moving = rig.core.node(F::Lfo1, 0);
+    Modulator& lfo = rig.core.source(F::Lfo1);
+    const std::vector<Visualizable*> displays = {&changed, &kept, &moving, &lfo};
+
+    // No editor: the routes run, their displays neither show nor are worked out.
+    for (Visualizable* v : displays)
+    {
+        EXPECT_EQ(v->value.state.load(), VisualizableValue::kNotShown);
+        EXPECT_FALSE(rig.fixture.list->visualizedValues.contains(v));
+        EXPECT_EQ(v->value.values[0], 0.0f);
+        EXPECT_FALSE(recorder.has(*v));
+    }
+    EXPECT_NE(rig.seen(rig.fixture.level, 0, 1)[0], 0.5f);
+
     rig.core.setHasUI(true);
-    rig.settle(512, 4);
-
-    for (unsigned long n : {1ul, 64ul, 512ul, kPoolBufferSize})
+    rig.runBlock(64);
+    rig.runBlock(64);
+    EXPECT_EQ(recorder.of(changed), (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(recorder.of(kept), (std::vector<float>{0.25f, 0.25f}));
+    EXPECT_TRUE(recorder.has(lfo));
+    // A moving depth arrives as it moves: what the route shows, block after block.
+    std::vector<float> depths;
+    for (int b = 0; b < 16; ++b)
     {
-        AllocationGuard guard;
-        for (int i = 0; i < 4; ++i)
-            rig.runBlock(n);
-        EXPECT_EQ(guard.count(), 0u) << "n = " << n;
+        rig.runBlock(64);
+        ASSERT_TRUE(recorder.has(moving));
+        EXPECT_EQ(recorder.of(moving)[0], moving.getModulation().getDisplayValue(0));
+        EXPECT_EQ(recorder.of(lfo), lfo.value.values);
+        if (depths.empty() || depths.back() != recorder.of(moving)[0]) depths.push_back(recorder.of(moving)[0]);
     }
+    EXPECT_GT(depths.size(), 8u);
 
-    // A new order and new node sets are swapped in without allocating on the audio thread.
-    rig.route(F::Macro1, 0, rig.fixture.lfos[2].freeRate);
-    rig.core.manager().setModulatorForNode(F::Gate + 1, &rig.core.node(F::Lfo1, 3));
-    rig.route(F::Lfo2, 1, rig.fixture.freeze);
-    {
-        AllocationGuard guard;
-        rig.runBlock(512);
-        rig.runBlock(512);
-        EXPECT_EQ(guard.count(), 0u);
-    }
-    EXPECT_EQ(orderNames(rig).front(), "Macro1");
+    // Closed: the displays end, and a depth that changes meanwhile is not followed.
+    rig.core.setHasUI(false);
+    rig.change(rig.fixture.slots[F::Macro2][3].amount, 0.75f);
+    rig.settle();
+    for (Visualizable* v : displays)
+        EXPECT_FALSE(recorder.has(*v));
+    EXPECT_EQ(changed.value.values[0], 0.5f);
+
+    // Opened again: every display arrives, the one that did not move meanwhile too.
+    rig.core.setHasUI(true);
+    rig.runBlock(64);
+    rig.runBlock(64);
+    EXPECT_EQ(recorder.of(changed), (std::vector<float>{0.75f, 0.75f}));
+    EXPECT_EQ(recorder.of(kept), (std::vector<float>{0.25f, 0.25f}));
+    EXPECT_TRUE(recorder.has(moving));
+    EXPECT_TRUE(recorder.has(lfo));
 }
 
 TEST(ModulationManager, ConcurrentRoutingEditorAndProcessing)

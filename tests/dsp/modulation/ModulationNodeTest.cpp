@@ -21,12 +21,13 @@ namespace
 using F = ModulationFixtureList;
 
 // Macro 1's first slot on one destination of the fixture, with the macro (the source signal) at
-// `source`. The macro and the amount settle before the route starts.
+// `source`. The macro and the amount settle before the route starts. An editor shows the route's depth.
 struct Route
 {
     Route(unsigned long ModulationFixtureList::*destination, float source, float amount)
         : target(rig.fixture.*destination)
     {
+        rig.core.setHasUI(true);
         rig.change(rig.fixture.macros[0], source);
         rig.change(ids().amount, amount);
         rig.settle();

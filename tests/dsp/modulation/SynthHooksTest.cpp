@@ -283,6 +283,7 @@ TEST(SynthHooks, APerVoiceLfoAdvancesEachVoiceOnItsOwn)
 {
     SynthRig rig;
     rig.prepare();
+    rig.core.setHasUI(true); // its output read as an editor is shown it
     ASSERT_TRUE(rig.core.lfo->parameterChanged(at(SynthCore::kPerVoiceId), 1.0f));
     const unsigned long n = 2048;
 

@@ -662,42 +662,46 @@ TEST(VeltoDSPCoreSignal, RandomiseReachesTheBlocksAndUndoesInOneStep)
     EXPECT_EQ(engine.core.feedbackChain->orderCode.load(), 0u);
 }
 
-// Ten seconds of stereo through everything at once: finite, no allocation once running, pool within
-// what the tree declared.
+// Ten seconds of stereo through everything at once, with an editor shown and without one: finite, no
+// allocation once running, pool within what the tree declared.
 TEST(VeltoDSPCoreSignal, WholeEngineFullyLoaded)
 {
-    VeltoEngine engine;
-    engine.loadFully();
-    engine.host.setEditorShown(true);
-    EXPECT_NE(engine.core.feedbackChain->orderCode.load(), 0u);
-    for (const auto* nodes :
-         {&engine.core.macro1Nodes, &engine.core.lfo3Nodes, &engine.core.gateModulatorNodes})
-        for (const auto& node : *nodes)
-            EXPECT_NE(node->getDestination(), nullptr);
-
-    const unsigned long blockSize = 512;
-    StereoAudio audio = StereoAudio::noise(10 * kSecond, 0.5f, 15);
-    float* at[2];
-    std::size_t allocations = 0;
-    for (unsigned long start = 0; start < audio.data[0].size(); start += blockSize)
+    for (const bool editor : {true, false})
     {
-        at[0] = audio.data[0].data() + start;
-        at[1] = audio.data[1].data() + start;
-        const unsigned long n = std::min(blockSize, audio.data[0].size() - start);
-        if (start == 0)
+        SCOPED_TRACE(editor ? "editor shown" : "no editor");
+        VeltoEngine engine;
+        engine.loadFully();
+        engine.host.setEditorShown(editor);
+        EXPECT_NE(engine.core.feedbackChain->orderCode.load(), 0u);
+        for (const auto* nodes :
+             {&engine.core.macro1Nodes, &engine.core.lfo3Nodes, &engine.core.gateModulatorNodes})
+            for (const auto& node : *nodes)
+                EXPECT_NE(node->getDestination(), nullptr);
+
+        const unsigned long blockSize = 512;
+        StereoAudio audio = StereoAudio::noise(10 * kSecond, 0.5f, 15);
+        float* at[2];
+        std::size_t allocations = 0;
+        for (unsigned long start = 0; start < audio.data[0].size(); start += blockSize)
         {
-            engine.host.process(at, n); // takes over the processing order and node sets
-            continue;
+            at[0] = audio.data[0].data() + start;
+            at[1] = audio.data[1].data() + start;
+            const unsigned long n = std::min(blockSize, audio.data[0].size() - start);
+            if (start == 0)
+            {
+                engine.host.process(at, n); // takes over the processing order and node sets
+                continue;
+            }
+            Korvel::Test::AllocationGuard guard;
+            engine.host.process(at, n);
+            allocations += guard.count();
         }
-        Korvel::Test::AllocationGuard guard;
-        engine.host.process(at, n);
-        allocations += guard.count();
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_TRUE(audio.allFinite());
+        EXPECT_GT(audio.peak(), 0.0f);
+        EXPECT_EQ(engine.overBorrows(), 0u);
+        if (editor) EXPECT_GT(engine.host.visualisedValues, 0u) << "the editor is shown values";
     }
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_TRUE(audio.allFinite());
-    EXPECT_GT(audio.peak(), 0.0f);
-    EXPECT_EQ(engine.overBorrows(), 0u);
-    EXPECT_GT(engine.host.visualisedValues, 0u) << "the editor is shown values";
 }
 
 // Input samples that are not finite count as silence: the engine plays exactly what a twin plays that
