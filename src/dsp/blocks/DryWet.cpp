@@ -39,8 +39,7 @@ void DryWet::processBlock(DryWetData& data, unsigned long n, Range<unsigned long
 {
     // The usual call, a stereo pair at the centre (both weights 1, known from the last block), takes the
     // fewest steps: wet x 1 + dry is wet + dry, to the bit, both channels in one call.
-    if (channels.size() == 2 && data.mix.isConstant() && weightsKnown && weightsAtUnity &&
-        std::bit_cast<std::uint32_t>(data.mix.value) == weightsMix)
+    if (channels.size() == 2 && sumsAsTheyAre(data))
     {
         const unsigned long c0 = *channels.begin();
         const unsigned long c1 = channels.reversed ? channels.first : channels.last;

@@ -17,6 +17,13 @@ public:
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     // Audio thread.
     void processBlock(DryWetData& data, unsigned long n, Range<unsigned long> channels) override;
+    // Audio thread. Whether this block's mix is wet + dry, to the bit (a constant mix whose weights, known
+    // from an earlier block, are both 1): an owner may then add the two itself.
+    bool sumsAsTheyAre(const DryWetData& data) const
+    {
+        return data.mix.isConstant() && weightsKnown && weightsAtUnity &&
+               std::bit_cast<std::uint32_t>(data.mix.value) == weightsMix;
+    }
 
     // Set by the owner right after construction, never while processing.
     bool fullLevelAtCentre = true;

@@ -41,17 +41,25 @@ void Limiter::init(unsigned long channels, float rate)
     glideRun.held = false;
 }
 
-inline bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels)
+bool Limiter::leavesQuietSamplesOtherwise(const LimiterData& data, float& bound)
 {
-    // Nothing to recover from, nothing to look ahead through, and every sample clearly below the
-    // ceiling: every reduction clips to 0 dB, the gain is exp(0) = 1 and the ceiling clips nothing, so
-    // the block would come out as it went in. The margin (about 0.009 dB) keeps the decision clear of
-    // the rounding of log10 and of the ceiling itself.
+    // Nothing to recover from, nothing to look ahead through, and a sample clearly below the ceiling:
+    // its reduction clips to 0 dB, its gain is exp(0) = 1 and the ceiling clips nothing, so it comes out
+    // as it went in. The margin (about 0.009 dB) keeps the decision clear of the rounding of log10 and of
+    // the ceiling itself.
     if (!gainIsUnity() || std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant())
         return false;
     const float t = data.threshold.value;
     if (t == kLowest) return false;
-    const float bound = levelsFor(t).quiet;
+    bound = levelsFor(t).quiet;
+    return true;
+}
+
+inline bool Limiter::isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels)
+{
+    // Every sample quiet: the block would come out as it went in.
+    float bound = 0.0f;
+    if (!leavesQuietSamples(data, bound)) return false;
     // A stereo bus (the usual one) in one pass over both channels.
     if (channels.first == 0 && channels.last == 1 && !channels.reversed)
     {
@@ -117,8 +125,7 @@ void Limiter::processBlock(LimiterData& data, unsigned long n, Range<unsigned lo
     const Range<unsigned long> channels{0, data.bus.channelBuffers == nullptr ? 0 : numChannels - 1, false};
     if (isIdle(data, n, channels))
     {
-        gainState = 0.0f;
-        glideRun.held = false;
+        passedUnchanged();
         return;
     }
     if (!limitInOnePass(data, n, channels))

@@ -9,7 +9,9 @@
 #include "dsp/framework/ProcessBlockTemplate.h"
 #include "dsp/vector/Vec.h"
 
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace Korvel::DSP
@@ -38,6 +40,29 @@ public:
     // is back at exactly 1.
     float getGainState() const { return gainState; }
 
+    // Audio thread. Whether the limiter leaves alone each sample of this block whose magnitude is at most
+    // `bound` (nothing to recover from, no look-ahead, a constant threshold): a block of such samples passes
+    // as it came, and in a block that holds louder ones, so do those before the first loud one. An owner
+    // that found every sample quiet itself calls passedUnchanged instead of processBlock.
+    bool leavesQuietSamples(const LimiterData& data, float& bound)
+    {
+        // Most blocks: nothing left to recover from, the threshold of the blocks before, its levels known.
+        const float t = data.threshold.value;
+        if (gainState == 0.0f && data.lookahead == 0 && data.threshold.isConstant() && levelsKnown &&
+            std::bit_cast<std::uint32_t>(t) == levelsThreshold && t != std::numeric_limits<float>::lowest())
+        {
+            bound = levels.quiet;
+            return true;
+        }
+        return leavesQuietSamplesOtherwise(data, bound);
+    }
+    // Audio thread: a block of samples that leavesQuietSamples' bound held, passed by.
+    void passedUnchanged()
+    {
+        gainState = 0.0f;
+        glideRun.held = false;
+    }
+
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
     bool isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels);
@@ -48,6 +73,8 @@ private:
         float quiet = 0.0f;
     };
     const Levels& levelsFor(float threshold);
+    // leavesQuietSamples in full.
+    bool leavesQuietSamplesOtherwise(const LimiterData& data, float& bound);
     // Whether the release has brought the gain back to a factor of exactly 1.
     bool gainIsUnity() const;
     // The block in one pass where the vector layer's limiter covers it; false where it does not.

@@ -1625,6 +1625,56 @@ bool AnyMagnitudeAbovePairKernel(const float* a, const float* b, float bound, Si
     return false;
 }
 
+// addPair while both a runs hold no magnitude above `bound` (a normal or infinite one, whose bits order the
+// magnitudes as addPair's anyMagnitudeAbove does): four vectors of each a run are looked at, in one test,
+// before their sums are stored; a group that holds a louder sample is gone through vector by vector, so the
+// sums stop at the vector that holds it. The a runs are apart from both outputs; a b run may be its own
+// channel's output, and channel 0's sums are stored before channel 1's b is read, as in addPair.
+Size AddPairWhileAtMostKernel(const float* a0, const float* b0, float* out0, const float* a1, const float* b1,
+                              float* out1, float bound, Size n)
+{
+    if (!(bound >= std::numeric_limits<float>::min())) return 0;
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const Size lanes = hn::Lanes(d);
+    const auto magnitude = hn::Set(di, 0x7fffffff);
+    const auto limit = hn::Set(di, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(bound)));
+    auto bitsOf = [&](auto x) { return hn::And(hn::BitCast(di, x), magnitude); };
+    Size i = 0;
+    for (; i + 4 * lanes <= n; i += 4 * lanes)
+    {
+        const auto x0 = hn::LoadU(d, a0 + i), x1 = hn::LoadU(d, a0 + i + lanes);
+        const auto x2 = hn::LoadU(d, a0 + i + 2 * lanes), x3 = hn::LoadU(d, a0 + i + 3 * lanes);
+        const auto y0 = hn::LoadU(d, a1 + i), y1 = hn::LoadU(d, a1 + i + lanes);
+        const auto y2 = hn::LoadU(d, a1 + i + 2 * lanes), y3 = hn::LoadU(d, a1 + i + 3 * lanes);
+        const auto most = hn::Max(hn::Max(hn::Max(bitsOf(x0), bitsOf(x1)), hn::Max(bitsOf(x2), bitsOf(x3))),
+                                  hn::Max(hn::Max(bitsOf(y0), bitsOf(y1)), hn::Max(bitsOf(y2), bitsOf(y3))));
+        if (!hn::AllFalse(di, hn::Gt(most, limit))) break;
+        hn::StoreU(hn::Add(x0, hn::LoadU(d, b0 + i)), d, out0 + i);
+        hn::StoreU(hn::Add(x1, hn::LoadU(d, b0 + i + lanes)), d, out0 + i + lanes);
+        hn::StoreU(hn::Add(x2, hn::LoadU(d, b0 + i + 2 * lanes)), d, out0 + i + 2 * lanes);
+        hn::StoreU(hn::Add(x3, hn::LoadU(d, b0 + i + 3 * lanes)), d, out0 + i + 3 * lanes);
+        hn::StoreU(hn::Add(y0, hn::LoadU(d, b1 + i)), d, out1 + i);
+        hn::StoreU(hn::Add(y1, hn::LoadU(d, b1 + i + lanes)), d, out1 + i + lanes);
+        hn::StoreU(hn::Add(y2, hn::LoadU(d, b1 + i + 2 * lanes)), d, out1 + i + 2 * lanes);
+        hn::StoreU(hn::Add(y3, hn::LoadU(d, b1 + i + 3 * lanes)), d, out1 + i + 3 * lanes);
+    }
+    for (; i + lanes <= n; i += lanes)
+    {
+        const auto x = hn::LoadU(d, a0 + i), y = hn::LoadU(d, a1 + i);
+        if (!hn::AllFalse(di, hn::Gt(hn::Max(bitsOf(x), bitsOf(y)), limit))) return i;
+        hn::StoreU(hn::Add(x, hn::LoadU(d, b0 + i)), d, out0 + i);
+        hn::StoreU(hn::Add(y, hn::LoadU(d, b1 + i)), d, out1 + i);
+    }
+    for (; i < n; ++i)
+    {
+        if (!(std::fabs(a0[i]) <= bound) || !(std::fabs(a1[i]) <= bound)) return i;
+        out0[i] = a0[i] + b0[i];
+        out1[i] = a1[i] + b1[i];
+    }
+    return n;
+}
+
 // The bits of the whole run or-ed together in lanes, one test at the end. Four running ors, each taking one
 // load a step as its operand: no or waits on the one before, and no load needs an instruction of its own.
 bool AllPositiveZeroKernel(const float* a, Size n)
@@ -2990,6 +3040,7 @@ HWY_EXPORT(BiquadCascadeFloatKernel);
 HWY_EXPORT(MoveInRangeByDepthKernel);
 HWY_EXPORT(AnyMagnitudeAboveKernel);
 HWY_EXPORT(AnyMagnitudeAbovePairKernel);
+HWY_EXPORT(AddPairWhileAtMostKernel);
 HWY_EXPORT(AllPositiveZeroKernel);
 HWY_EXPORT(AllPositiveZeroPairKernel);
 HWY_EXPORT(PhaseRampKernel);
@@ -3487,6 +3538,12 @@ bool anyMagnitudeAbove(const float* a, float bound, Size n)
 bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n)
 {
     return HWY_DYNAMIC_DISPATCH(AnyMagnitudeAbovePairKernel)(a, b, bound, n);
+}
+
+Size addPairWhileAtMost(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1,
+                        float bound, Size n)
+{
+    return HWY_DYNAMIC_DISPATCH(AddPairWhileAtMostKernel)(a0, b0, out0, a1, b1, out1, bound, n);
 }
 
 bool allPositiveZero(const float* a, Size n)

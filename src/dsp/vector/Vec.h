@@ -228,6 +228,12 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 bool anyMagnitudeAbove(const float* a, float bound, Size n);
 // anyMagnitudeAbove(a, bound, n) || anyMagnitudeAbove(b, bound, n), in one pass over both.
 bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n);
+// addPair(a0, b0, out0, a1, b1, out1, k) for the first k samples, k found as it goes: n when no |a0[i]| or
+// |a1[i]| is above `bound` (nor NaN), otherwise at most the first i where one is (a whole vector's step
+// short of it, or 0 for a bound below the smallest normal float). Samples from k on are not written. The
+// a runs are apart from both outputs; otherwise as addPair.
+Size addPairWhileAtMost(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1,
+                        float bound, Size n);
 // Whether every a[i] is +0, all its bits clear (-0 is not). True for n = 0.
 bool allPositiveZero(const float* a, Size n);
 // allPositiveZero(a, n) && allPositiveZero(b, n), in one pass over both.

@@ -837,6 +837,18 @@ bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n)
     return anyMagnitudeAbove(a, bound, n) || anyMagnitudeAbove(b, bound, n);
 }
 
+Size addPairWhileAtMost(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1,
+                        float bound, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        if (!(std::fabs(a0[i]) <= bound) || !(std::fabs(a1[i]) <= bound)) return i;
+        out0[i] = a0[i] + b0[i];
+        out1[i] = a1[i] + b1[i];
+    }
+    return n;
+}
+
 bool allPositiveZero(const float* a, Size n)
 {
     for (Size i = 0; i < n; ++i)

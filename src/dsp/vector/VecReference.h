@@ -165,6 +165,9 @@ void multiplySubtractMultiplied(const float* a, const float* b, const float* c, 
 // Whether some |a[i]| is not at most `bound`: above it, or NaN. False for n = 0.
 bool anyMagnitudeAbove(const float* a, float bound, Size n);
 bool anyMagnitudeAbovePair(const float* a, const float* b, float bound, Size n);
+// Stops at the first sample above the bound (any bound).
+Size addPairWhileAtMost(const float* a0, const float* b0, float* out0, const float* a1, const float* b1, float* out1,
+                        float bound, Size n);
 // Whether every a[i] is +0, all its bits clear (-0 is not). True for n = 0.
 bool allPositiveZero(const float* a, Size n);
 bool allPositiveZeroPair(const float* a, const float* b, Size n);

@@ -361,6 +361,27 @@ void playSilence(const BufferReferenceArray<float>& input, const BufferReference
 }
 } // namespace
 
+inline unsigned long VeltoDSPCore::mixWhileQuiet(LimiterData& limit, DryWetData& mix, unsigned long n)
+{
+    // The usual block: a stereo wet signal the limiter leaves alone and a mix that adds it to the dry one.
+    // One pass looks at the wet samples and adds them up to the first one the limiter would touch (mostly
+    // none), instead of the limiter's look over the block and then the mix's.
+    float bound = 0.0f;
+    if (!limitAndMixInOnePass || numChannels != 2 || !dryWet->sumsAsTheyAre(mix) ||
+        !limiter->leavesQuietSamples(limit, bound))
+        return 0;
+    float* out0 = mix.output.channelData(0);
+    float* out1 = mix.output.channelData(1);
+    const float* dry0 = mix.dry.channelData(0);
+    const float* dry1 = mix.dry.channelData(1);
+    if (out0 == nullptr || out1 == nullptr || dry0 == nullptr || dry1 == nullptr) return 0;
+    // The wet copy is the core's own: apart from the host's buffers.
+    const unsigned long mixed =
+        Vec::addPairWhileAtMost(mix.wet.channelData(0), dry0, out0, mix.wet.channelData(1), dry1, out1, bound, n);
+    if (mixed == n) limiter->passedUnchanged();
+    return mixed;
+}
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
     const unsigned long o = blockBufferOffset;
@@ -451,14 +472,20 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 
     LimiterData& limit = records.limit;
     limit.bus = wetBus;
-    limiter->processBlock(limit, n, channels);
-
     DryWetData& mix = records.mix;
     mix.dry = dryBus;
     mix.wet = wetBus;
     mix.output.channelBuffers = outputBuses[outputBus].channels;
     mix.output.offset = o;
-    dryWet->processBlock(mix, n, channels);
+    if (const unsigned long mixed = mixWhileQuiet(limit, mix, n); mixed < n)
+    {
+        // A louder sample: the limiter takes the block (those before it pass as they came), the mix the rest.
+        limiter->processBlock(limit, n, channels);
+        mix.dry.offset += mixed;
+        mix.wet.offset += mixed;
+        mix.output.offset += mixed;
+        dryWet->processBlock(mix, n - mixed, channels);
+    }
 
     if (analysed)
     {

@@ -72,6 +72,10 @@ public:
     // connected again every block, and the loop's cascade switch, found off, is not read again meanwhile;
     // the engine's tests switch it off to compare the two. Not for use while anything processes.
     static inline bool connectionsKept = true;
+    // Whether a block whose wet signal the limiter leaves alone and whose mix is a sum is limited and mixed
+    // in one pass (see mixWhileQuiet); the engine's tests switch it off to compare the two. Not for use while
+    // anything processes.
+    static inline bool limitAndMixInOnePass = true;
     // Audio thread (or after it ran): the blocks that skipped the chain so far.
     unsigned long getSkippedBlocks() const { return skippedBlocks; }
 protected:
@@ -129,6 +133,10 @@ private:
     bool stillAtRest() const;
     // Audio thread: points the records' inputs at the values, unless they still do.
     void connectRecords();
+    // Audio thread: the block's output as wet + dry for as long as the limiter would leave the wet samples
+    // alone (from the start up to the first louder one, or the whole block); returns how far it got, 0 where
+    // the limiter or the mix has other work.
+    unsigned long mixWhileQuiet(Korvel::DSP::LimiterData& limit, Korvel::DSP::DryWetData& mix, unsigned long n);
     // The records keep their inputs from block to block: while no value has run since they were
     // connected (most blocks), they hold what connecting again would give.
     bool recordsStillConnected() const

@@ -2280,6 +2280,91 @@ TEST(VecTargets, AddPairIsTwoAddsInTurn)
         });
 }
 
+// The sums run while the looked-at inputs stay quiet: the whole run when no sample of either is above the
+// bound, otherwise they stop at or ahead of the first one that is (within one vector of it), every sum before
+// that to the bit of two adds in turn and nothing from there on written. In place on the summed inputs too.
+TEST(VecTargets, AddPairWhileAtMostStopsAheadOfTheFirstLoudSample)
+{
+    constexpr float kBound = 0.99f;
+    struct Case
+    {
+        const char* name;
+        float odd;  // one sample of these, in one of the looked-at runs
+        bool loud;  // whether it stops the sums
+    };
+    const Case cases[] = {
+        {"a loud sample", 1.0f, true},
+        {"a loud negative sample", -1.0f, true},
+        {"NaN", kNaN, true},
+        {"infinity", -kInf, true},
+        {"a sample at the bound", -kBound, false},
+        {"a subnormal", 1e-40f, false},
+        {"a negative zero", -0.0f, false},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Case& c : cases)
+                for (Size n : kSizes)
+                    for (Size at = 0; at < n; at += (n > 20 ? 5 : 1))
+                        for (const bool second : {false, true})
+                            for (const bool inPlace : {false, true})
+                            {
+                                // The looked-at runs within the bound, the summed ones anything.
+                                std::vector<float> a0 = awkward(n, -kBound, kBound, 3), a1 = awkward(n, -kBound, kBound, 4);
+                                for (auto* a : {&a0, &a1})
+                                    for (float& x : *a)
+                                        if (!(std::fabs(x) <= kBound)) x = 0.25f;
+                                (second ? a1 : a0)[at] = c.odd;
+                                std::vector<float> b0 = awkward(n, -4.0f, 4.0f, 5), b1 = awkward(n, -4.0f, 4.0f, 6);
+                                std::vector<float> out0(n + 1, 7.0f), out1(n + 1, 7.0f);
+                                std::vector<float> sum0 = b0, sum1 = b1;
+                                Ref::addPair(a0.data(), b0.data(), sum0.data(), a1.data(), b1.data(), sum1.data(), n);
+                                float* o0 = inPlace ? b0.data() : out0.data();
+                                float* o1 = inPlace ? b1.data() : out1.data();
+                                const std::vector<float> before0(o0, o0 + n), before1(o1, o1 + n);
+                                const Size k = Vec::addPairWhileAtMost(a0.data(), b0.data(), o0, a1.data(), b1.data(), o1,
+                                                                       kBound, n);
+                                const std::string what = target + " " + c.name + " n=" + std::to_string(n) + " at " +
+                                                         std::to_string(at) + (second ? " in channel 1" : " in channel 0") +
+                                                         (inPlace ? " in place" : "");
+                                if (c.loud)
+                                {
+                                    EXPECT_LE(k, at) << what;
+                                    // Within a vector of sixteen floats, the widest of the targets.
+                                    EXPECT_LT(at - k, 16u) << what << ": stopped " << at - k << " samples ahead";
+                                }
+                                else
+                                {
+                                    EXPECT_EQ(k, n) << what;
+                                }
+                                for (Size i = 0; i < n; ++i)
+                                {
+                                    EXPECT_TRUE(sameBits(o0[i], i < k ? sum0[i] : before0[i])) << what << " channel 0 at " << i;
+                                    EXPECT_TRUE(sameBits(o1[i], i < k ? sum1[i] : before1[i])) << what << " channel 1 at " << i;
+                                }
+                                if (!inPlace)
+                                {
+                                    EXPECT_EQ(out0[n], 7.0f) << what;
+                                    EXPECT_EQ(out1[n], 7.0f) << what;
+                                }
+                                std::vector<float> r0(n, 7.0f), r1(n, 7.0f);
+                                const Size stop = Ref::addPairWhileAtMost(a0.data(), b0.data(), r0.data(), a1.data(),
+                                                                          b1.data(), r1.data(), kBound, n);
+                                EXPECT_EQ(stop, c.loud ? at : n) << what << " (reference)";
+                            }
+            // A bound below the smallest normal float: nothing is summed.
+            std::vector<float> quiet(64, 0.0f), out(64, 7.0f);
+            EXPECT_EQ(Vec::addPairWhileAtMost(quiet.data(), quiet.data(), out.data(), quiet.data(), quiet.data(),
+                                              out.data(), 1e-40f, 64),
+                      0u)
+                << target;
+            EXPECT_EQ(out, std::vector<float>(64, 7.0f)) << target;
+            EXPECT_EQ(Vec::addPairWhileAtMost(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kBound, 0), 0u)
+                << target;
+        });
+}
+
 // One NaN or infinity anywhere (any lane of any of the sums, the tail) makes a run not finite; the largest
 // and smallest finite values of either sign do not. The pair form sees it in either of its channels.
 TEST(VecTargets, AllFiniteSeesEveryElement)

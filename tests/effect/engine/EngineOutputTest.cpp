@@ -316,6 +316,82 @@ TEST(EngineKeptConnections, AChangeAfterASettledStretchPlaysAsConnectedEveryBloc
     }
 }
 
+// The limiter and the mix in one pass, while the limiter has nothing to do, play what the two play one after
+// the other, to the bit: a quiet signal whose echo of a short loud burst reaches the limiter at every sample
+// of a block (the sums stop ahead of it, the limiter takes the block, the mix the rest), with blocks whose
+// length leaves a tail shorter than a vector, with the editor shown (the mix reads a copy of the dry signal)
+// and at a mix that is not a plain sum. Neither allocates.
+struct OnePassRun
+{
+    std::vector<float> out;
+    bool limited = false; // the limiter reduced something
+    std::size_t allocations = 0;
+};
+
+OnePassRun limitAndMixRun(bool onePass, unsigned long blockSize, unsigned long burstAt, bool shown, float mix)
+{
+    const bool before = VeltoDSPCore::limitAndMixInOnePass;
+    VeltoDSPCore::limitAndMixInOnePass = onePass;
+    OnePassRun run;
+    {
+        VeltoEngine engine;
+        engine.set(SyncMode, 0.0f);
+        engine.set(FreeTime, 30.0f); // the burst's echo within the run
+        engine.set(VeltoParamEnum::DryWet, mix);
+        engine.host.setEditorShown(shown);
+        auto audio = StereoAudio::noise(static_cast<unsigned long>(0.45 * VeltoEngine::kRate), 0.3f, 9);
+        for (unsigned long i = burstAt; i < burstAt + 4; ++i)
+            audio.data[i % 2][i] = i % 3 == 0 ? -3.0f : 3.0f;
+        const unsigned long n = audio.data[0].size();
+        std::vector<float*> at(2);
+        for (unsigned long start = 0, block = 0; start < n; start += blockSize, ++block)
+        {
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                at[ch] = audio.ptrs[ch] + start;
+            Korvel::Test::AllocationGuard guard;
+            engine.host.process(at.data(), std::min(blockSize, n - start));
+            if (block > 0) run.allocations += guard.count();
+            run.limited = run.limited || engine.core.limiter->getGainState() != 0.0f;
+        }
+        for (const auto& channel : audio.data)
+            run.out.insert(run.out.end(), channel.begin(), channel.end());
+    }
+    VeltoDSPCore::limitAndMixInOnePass = before;
+    return run;
+}
+
+TEST(EngineLimitAndMix, InOnePassPlayWhatTheyPlayInTurn)
+{
+    struct Case
+    {
+        unsigned long blockSize;
+        bool shown;
+        float mix;
+    };
+    const Case cases[] = {{64, false, 0.5f}, {61, false, 0.5f}, {64, true, 0.5f}, {64, false, 0.9f}};
+    for (const Case& c : cases)
+        for (unsigned long burstAt = 0; burstAt < c.blockSize + 3; burstAt += (c.mix != 0.5f ? 5 : c.shown || c.blockSize != 64 ? 3 : 1))
+        {
+            const std::string what = "blocks of " + std::to_string(c.blockSize) + (c.shown ? ", editor shown" : "") +
+                                     ", mix " + std::to_string(c.mix) + ", burst at " + std::to_string(burstAt);
+            // Past the heads' glide to the delay after prepare (a third of a second).
+            const unsigned long at = static_cast<unsigned long>(0.4 * VeltoEngine::kRate) + burstAt;
+            const OnePassRun onePass = limitAndMixRun(true, c.blockSize, at, c.shown, c.mix);
+            const OnePassRun inTurn = limitAndMixRun(false, c.blockSize, at, c.shown, c.mix);
+            ASSERT_TRUE(onePass.limited) << what << ": the burst's echo does not reach the limiter";
+            ASSERT_EQ(onePass.out.size(), inTurn.out.size());
+            std::size_t differing = 0, first = onePass.out.size();
+            for (std::size_t i = 0; i < onePass.out.size(); ++i)
+                if (std::bit_cast<std::uint32_t>(onePass.out[i]) != std::bit_cast<std::uint32_t>(inTurn.out[i]))
+                {
+                    ++differing;
+                    first = std::min(first, i);
+                }
+            EXPECT_EQ(differing, 0u) << what << ", the first at " << first;
+            EXPECT_EQ(onePass.allocations, 0u) << what;
+        }
+}
+
 // Plays the audio through the engine in blocks, with or without the silence skip, and returns both
 // channels one after the other. beforeBlock(start) runs before each block; allocations after the first
 // block are counted.
