@@ -606,15 +606,21 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
         state.held = heldAsLastCall || state.reader->readsHeldStillAt(head, firstChunk);
     }
 
+    // A stereo pair (the usual case) goes through its reads, its loops and its writes side by side where it
+    // can, each channel as alone: the heads, stores and buffers of the two are apart.
+    const bool pair = last == first + 1;
     for (unsigned long p = 0; p < n; p += chunkSize)
     {
         const unsigned long chunk = std::min(chunkSize, n - p);
-        for (unsigned long c = first; c <= last; ++c)
+        // The heads read into the wet output; what each read (after the kill) starts its loop and is what a
+        // frozen loop holds.
+        const bool readAsPair =
+            pair && channelStates[first].held && channelStates[last].held &&
+            DelayRead::readHeldAgainPair(*channelStates[first].reader, wet[first] + p,
+                                         *channelStates[last].reader, wet[last] + p, chunk);
+        for (unsigned long c = first; c <= last && !readAsPair; ++c)
         {
             ChannelData& state = channelStates[c];
-            const Settled& v = state.settled;
-            // The head reads into the wet output; what it read (after the kill) starts the loop and is what
-            // a frozen loop holds.
             float* read = wet[c] + p;
             DelayRead& reader = *state.reader;
             if (!state.held || !reader.readHeldAgain(read, chunk))
@@ -625,15 +631,36 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
                 if (head.smoothingTime.buffer != nullptr) head.smoothingTime.buffer = data.inertia.channelData(c) + p;
                 if (!reader.readAgainHeldStill(head, chunk)) reader.processBlock(head, chunk, {0, 0});
             }
-            // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
-            if (killSet && v.killGain != 1.0f) Vec::scale(read, v.killGain, read, chunk);
-            // The loop gain, and the input.
-            if (const float* input = state.input; input == nullptr)
-                Vec::scale(read, v.loopGain, loops[c], chunk);
-            else if (freezeSet)
-                Vec::scaleAddScaled(input + p, v.writeGain, read, v.loopGain, loops[c], chunk);
-            else
-                Vec::scaleAdd(read, v.loopGain, input + p, loops[c], chunk);
+        }
+        // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
+        if (killSet)
+            for (unsigned long c = first; c <= last; ++c)
+                if (const float g = channelStates[c].settled.killGain; g != 1.0f)
+                    Vec::scale(wet[c] + p, g, wet[c] + p, chunk);
+        // The loop gain, and the input.
+        if (pair && freezeSet && channelStates[first].input != nullptr &&
+            channelStates[last].input != nullptr)
+        {
+            const Settled& a = channelStates[first].settled;
+            const Settled& b = channelStates[last].settled;
+            Vec::scaleAddScaledPair(channelStates[first].input + p, a.writeGain, wet[first] + p, a.loopGain,
+                                    loops[first], channelStates[last].input + p, b.writeGain, wet[last] + p,
+                                    b.loopGain, loops[last], chunk);
+        }
+        else
+        {
+            for (unsigned long c = first; c <= last; ++c)
+            {
+                const ChannelData& state = channelStates[c];
+                const Settled& v = state.settled;
+                const float* read = wet[c] + p;
+                if (const float* input = state.input; input == nullptr)
+                    Vec::scale(read, v.loopGain, loops[c], chunk);
+                else if (freezeSet)
+                    Vec::scaleAddScaled(input + p, v.writeGain, read, v.loopGain, loops[c], chunk);
+                else
+                    Vec::scaleAdd(read, v.loopGain, input + p, loops[c], chunk);
+            }
         }
 
         if (data.feedbackProcess != nullptr)
@@ -644,16 +671,21 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
             data.feedbackProcess->process(bus, chunk, channels);
         }
 
+        // Written = loop x write gain + read x freeze (+0 unfrozen), frozen straight into the store.
+        if (pair && freezeSet)
+            DelayWrite::writeScaledSumPair(
+                *channelStates[first].head.source, loops[first], channelStates[first].settled.writeGain,
+                wet[first] + p, data.freeze.value, *channelStates[last].head.source, loops[last],
+                channelStates[last].settled.writeGain, wet[last] + p, data.freeze.value, chunk);
         for (unsigned long c = first; c <= last; ++c)
         {
             const ChannelData& state = channelStates[c];
             const Settled& v = state.settled;
             float* loop = loops[c];
-            // Written = loop x write gain + read x freeze (+0 unfrozen), frozen straight into the store.
             DelayWrite& store = *state.head.source;
             if (freezeSet)
             {
-                store.writeScaledSum(loop, v.writeGain, wet[c] + p, data.freeze.value, chunk);
+                if (!pair) store.writeScaledSum(loop, v.writeGain, wet[c] + p, data.freeze.value, chunk);
             }
             else
             {

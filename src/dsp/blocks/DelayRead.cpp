@@ -359,21 +359,34 @@ bool DelayRead::readStillAgain(const DelayReadData& data, unsigned long c, float
 
 bool DelayRead::readHeldAgain(float* out, unsigned long n)
 {
-    // What the key does not cover: the mode (set from any thread) and the store's state (a clear leaves stale
-    // samples).
-    const DelayWrite* store = still.store;
-    if (!still.holds || n != still.n || interpolationMode.load(std::memory_order_relaxed) != kCubic ||
-        !store->allocated || store->hasStaleSamples())
-        return false;
-    // readCubicStill's taps; most reads find them in the store's area, unwrapped (the oldest tap after the
-    // guard, the newest before the end), and read them in one run.
-    const std::int64_t base = static_cast<std::int64_t>(readPosition) - still.whole - 64;
-    if (base >= DelayWrite::kGuard && base + static_cast<std::int64_t>(n) < store->storageLength)
-        Vec::cubicRun(store->control.storage.data + base, still.f, out, n);
-    else if (!cubicRunsHeldStill(*store, readPosition, still.whole, still.f, out, n))
-        return false;
+    // readCubicStill's taps; most reads find them in one run of the store.
+    if (const float* newest = heldRun(n))
+    {
+        Vec::cubicRun(newest, still.f, out, n);
+    }
+    else
+    {
+        const DelayWrite* store = still.store;
+        if (!still.holds || n != still.n || interpolationMode.load(std::memory_order_relaxed) != kCubic ||
+            !store->allocated || store->hasStaleSamples() ||
+            !cubicRunsHeldStill(*store, readPosition, still.whole, still.f, out, n))
+            return false;
+    }
     stillLastBlock = true;
-    readPosition = advanced(readPosition, n, store->control.capacity);
+    readPosition = advanced(readPosition, n, still.store->control.capacity);
+    return true;
+}
+
+bool DelayRead::readHeldAgainPair(DelayRead& a, float* outA, DelayRead& b, float* outB, unsigned long n)
+{
+    if (&a == &b) return false;
+    const float* newestA = a.heldRun(n);
+    const float* newestB = b.heldRun(n);
+    if (newestA == nullptr || newestB == nullptr) return false;
+    Vec::cubicRunPair(newestA, a.still.f, outA, newestB, b.still.f, outB, n);
+    a.stillLastBlock = b.stillLastBlock = true;
+    a.readPosition = advanced(a.readPosition, n, a.still.store->control.capacity);
+    b.readPosition = advanced(b.readPosition, n, b.still.store->control.capacity);
     return true;
 }
 

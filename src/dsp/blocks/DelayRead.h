@@ -68,6 +68,10 @@ public:
     // Audio thread, after readsHeldStillAt(data, n) for data's values and store: readAgainHeldStill(data, n) into
     // out; false, with nothing done, where it would be false.
     bool readHeldAgain(float* out, unsigned long n);
+    // Audio thread: a.readHeldAgain(outA, n) and b.readHeldAgain(outB, n) in one pass over both, to the bit,
+    // where each reads its store in one run (most chunks); false, with nothing done, otherwise (each then
+    // reads alone). Neither output may overlap either store.
+    static bool readHeldAgainPair(DelayRead& a, float* outA, DelayRead& b, float* outB, unsigned long n);
     // Audio thread, on a store that holds only zeros (and so reads zeros at any delay): moves on as
     // processBlock would (smoothing, position, crossfade), without reading or writing a sample.
     void skipZeros(DelayReadData& data, unsigned long n, Range<unsigned long> channels);
@@ -126,6 +130,22 @@ private:
     // skipZeros's road for channel 0 when its smoothing glides to one delay (BufferRamper::glidesOnConstant):
     // that delay in samples and the smoothing's time; false for any other road.
     bool glidesOverZeros(const DelayReadData& data, float& delay, BlockParameterBase& time, unsigned long n) const;
+
+    // readHeldAgain's taps where they lie in one run of the store (the oldest after the guard, the newest
+    // before the end): the newest of sample 0, or null where the read does not hold or wraps.
+    const float* heldRun(unsigned long n) const
+    {
+        // What the key does not cover: the mode (set from any thread) and the store's state (a clear leaves
+        // stale samples).
+        const DelayWrite* store = still.store;
+        if (!still.holds || n != still.n || interpolationMode.load(std::memory_order_relaxed) != kCubic ||
+            !store->allocated || store->hasStaleSamples())
+            return nullptr;
+        const std::int64_t base = static_cast<std::int64_t>(readPosition) - still.whole - 64;
+        if (base < DelayWrite::kGuard || base + static_cast<std::int64_t>(n) >= store->storageLength)
+            return nullptr;
+        return store->control.storage.data + base;
+    }
 
     bool stillLastBlock = false;
     // What the last read found when it held still at one delay with the cubic head: the key it read at and

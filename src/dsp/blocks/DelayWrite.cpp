@@ -84,8 +84,6 @@ void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t
         k -= static_cast<unsigned long>(c);
     }
     if (k == 0) return;
-    if (fresh < c) fresh = static_cast<std::int32_t>(std::min<unsigned long>(static_cast<unsigned long>(c),
-                                                                             static_cast<unsigned long>(fresh) + k));
     float* storage = control.storage.data;
     const auto piece = static_cast<std::int32_t>(k);
     const std::int32_t p = control.writePosition;
@@ -103,6 +101,41 @@ void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t
         Vec::copy(storage + c, storage, kGuard);
         control.writePosition = p + piece - c;
     }
+    noteScaledSumWritten(p, first, k);
+}
+
+void DelayWrite::writeScaledSumPair(DelayWrite& x, const float* a0, float s0, const float* b0, float t0,
+                                    DelayWrite& y, const float* a1, float s1, const float* b1, float t1,
+                                    unsigned long k)
+{
+    const std::int32_t cx = x.control.capacity, cy = y.control.capacity;
+    const std::int32_t px = x.control.writePosition, py = y.control.writePosition;
+    const auto piece = static_cast<std::int64_t>(k);
+    // Both in one piece that does not wrap: one pass; anything else (nothing to write, a wrap, one store)
+    // each alone.
+    if (&x == &y || !x.allocated || !y.allocated || k == 0 || piece > cx || piece > cy ||
+        px + piece > cx + kGuard || py + piece > cy + kGuard)
+    {
+        x.writeScaledSum(a0, s0, b0, t0, k);
+        y.writeScaledSum(a1, s1, b1, t1, k);
+        return;
+    }
+    Vec::scaleAddScaledPair(a0, s0, b0, t0, x.control.storage.data + px, a1, s1, b1, t1,
+                            y.control.storage.data + py, k);
+    x.control.writePosition = px + static_cast<std::int32_t>(k);
+    y.control.writePosition = py + static_cast<std::int32_t>(k);
+    x.noteScaledSumWritten(px, static_cast<std::int32_t>(k), k);
+    y.noteScaledSumWritten(py, static_cast<std::int32_t>(k), k);
+}
+
+void DelayWrite::noteScaledSumWritten(std::int32_t p, std::int32_t first, unsigned long k)
+{
+    const std::int32_t c = control.capacity;
+    if (fresh < c)
+        fresh = static_cast<std::int32_t>(
+            std::min<unsigned long>(static_cast<unsigned long>(c), static_cast<unsigned long>(fresh) + k));
+    const float* storage = control.storage.data;
+    const auto piece = static_cast<std::int32_t>(k);
     // write()'s count of zeros at the end, read back from where the piece went: its last piece - first
     // samples from the guard on, the first ones up to the area's end.
     const float* tail = storage + control.writePosition;

@@ -40,6 +40,11 @@ public:
     // Audio thread: write() of a * s + b * t (as Vec::scaleAddScaled rounds it), worked out straight into
     // the store instead of into a buffer first. a and b may not overlap the store.
     void writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k);
+    // Audio thread: x.writeScaledSum(a0, s0, b0, t0, k) and y.writeScaledSum(a1, s1, b1, t1, k), to the bit;
+    // where neither wraps (most chunks), in one pass over both stores. No input may overlap either store.
+    static void writeScaledSumPair(DelayWrite& x, const float* a0, float s0, const float* b0, float t0,
+                                   DelayWrite& y, const float* a1, float s1, const float* b1, float t1,
+                                   unsigned long k);
     // Audio thread: every sample becomes stale (reads as zero); positions stay. No pass over the store.
     void clear();
     // Audio thread: whether every sample of the store is zero (the last capacity of writes were).
@@ -89,6 +94,10 @@ public:
 private:
     // skipZeros past its one piece of a store of zeros.
     void skipZerosInPieces(unsigned long k);
+
+    // writeScaledSum's piece of k samples from storage index p, the first `first` of them up to the area's
+    // end and the rest from the guard on, is in the store: counts the fresh samples and the zeros at its end.
+    void noteScaledSumWritten(std::int32_t p, std::int32_t first, unsigned long k);
 
     std::int64_t zeroRun = 0; // zeros written since the last sample that was not
     bool isStale(std::int64_t i) const;

@@ -224,6 +224,32 @@ void ScaleAddScaledKernel(const float* a, float s, const float* b, float t, floa
          { return hn::Add(hn::Mul(x, hn::Set(d, s)), hn::Mul(y, hn::Set(d, t))); });
 }
 
+// Channel 0's vector is stored before channel 1's is loaded, as in AddPairKernel.
+void ScaleAddScaledPairKernel(const float* a0, float s0, const float* b0, float t0, float* out0,
+                              const float* a1, float s1, const float* b1, float t1, float* out1, Size n)
+{
+    const auto one = [](auto d, const float* a, float s, const float* b, float t, float* out, Size i)
+    {
+        hn::StoreU(
+            hn::Add(hn::Mul(hn::LoadU(d, a + i), hn::Set(d, s)), hn::Mul(hn::LoadU(d, b + i), hn::Set(d, t))),
+            d, out + i);
+    };
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        one(d, a0, s0, b0, t0, out0, i);
+        one(d, a1, s1, b1, t1, out1, i);
+    }
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+    {
+        one(d1, a0, s0, b0, t0, out0, i);
+        one(d1, a1, s1, b1, t1, out1, i);
+    }
+}
+
 void ScaleOffsetKernel(const float* a, float s, float o, float* out, Size n)
 {
     map1(a, out, n, [s, o](auto d, auto x) { return hn::Add(hn::Mul(x, hn::Set(d, s)), hn::Set(d, o)); });
@@ -517,6 +543,28 @@ void CubicRunKernel(const float* newest, float f, float* out, Size n)
     const hn::CappedTag<float, 1> d1;
     for (; i < n; ++i)
         cubicLanes(d1, newest + i, f, w, out + i);
+}
+
+// The two runs' lanes in turn: the outputs lie apart from every tap, so the order is the two runs' own.
+void CubicRunPairKernel(const float* newest0, float f0, float* out0, const float* newest1, float f1,
+                        float* out1, Size n)
+{
+    const float w0 = f0 * -0.1666667f + 0.1666667f;
+    const float w1 = f1 * -0.1666667f + 0.1666667f;
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    Size i = 0;
+    for (; i + lanes <= n; i += lanes)
+    {
+        cubicLanes(d, newest0 + i, f0, w0, out0 + i);
+        cubicLanes(d, newest1 + i, f1, w1, out1 + i);
+    }
+    const hn::CappedTag<float, 1> d1;
+    for (; i < n; ++i)
+    {
+        cubicLanes(d1, newest0 + i, f0, w0, out0 + i);
+        cubicLanes(d1, newest1 + i, f1, w1, out1 + i);
+    }
 }
 
 // ---- functions ----
@@ -3001,6 +3049,7 @@ HWY_EXPORT(ScaleKernel);
 HWY_EXPORT(OffsetKernel);
 HWY_EXPORT(ScaleAddKernel);
 HWY_EXPORT(ScaleAddScaledKernel);
+HWY_EXPORT(ScaleAddScaledPairKernel);
 HWY_EXPORT(ScaleOffsetKernel);
 HWY_EXPORT(DivideByScalarKernel);
 HWY_EXPORT(ScalarDivideByKernel);
@@ -3024,6 +3073,7 @@ HWY_EXPORT(MinValueKernel);
 HWY_EXPORT(MaxValueAndIndexKernel);
 HWY_EXPORT(TableLookupInterpolatedKernel);
 HWY_EXPORT(CubicRunKernel);
+HWY_EXPORT(CubicRunPairKernel);
 HWY_EXPORT(CosKernel);
 HWY_EXPORT(SinKernel);
 HWY_EXPORT(ExpKernel);
@@ -3172,6 +3222,12 @@ void scaleAddScaled(const float* a, float s, const float* b, float t, float* out
     HWY_DYNAMIC_DISPATCH(ScaleAddScaledKernel)(a, s, b, t, out, n);
 }
 
+void scaleAddScaledPair(const float* a0, float s0, const float* b0, float t0, float* out0, const float* a1,
+                        float s1, const float* b1, float t1, float* out1, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(ScaleAddScaledPairKernel)(a0, s0, b0, t0, out0, a1, s1, b1, t1, out1, n);
+}
+
 void scaleOffset(const float* a, float s, float o, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(ScaleOffsetKernel)(a, s, o, out, n);
@@ -3284,6 +3340,12 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
 void cubicRun(const float* newest, float f, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(CubicRunKernel)(newest, f, out, n);
+}
+
+void cubicRunPair(const float* newest0, float f0, float* out0, const float* newest1, float f1, float* out1,
+                  Size n)
+{
+    HWY_DYNAMIC_DISPATCH(CubicRunPairKernel)(newest0, f0, out0, newest1, f1, out1, n);
 }
 
 void biquad(const float* in, float* out, const float coefficients[5], Size n)

@@ -51,6 +51,9 @@ void offset(const float* a, float s, float* out, Size n);                       
 void offset(const double* a, double s, double* out, Size n);                      // a + s
 void scaleAdd(const float* a, float s, const float* c, float* out, Size n);       // a * s + c
 void scaleAddScaled(const float* a, float s, const float* b, float t, float* out, Size n); // a * s + b * t
+// scaleAddScaled on two channels in one call, to the bit as the two in turn (buffers as addPair takes them).
+void scaleAddScaledPair(const float* a0, float s0, const float* b0, float t0, float* out0, const float* a1,
+                        float s1, const float* b1, float t1, float* out1, Size n);
 void scaleOffset(const float* a, float s, float o, float* out, Size n);           // a * s + o
 void divideByScalar(const float* a, float s, float* out, Size n);                 // a / s
 void scalarDivideBy(float s, const float* a, float* out, Size n);                 // s / a
@@ -106,6 +109,10 @@ void tableLookupInterpolated(const float* a, float scale, float offset, const fl
 // out[i] = (g - w ((g * -3 + (d - a)) f + (b * -3 + (a * 2 + d)))) f + b, rounded step by step.
 // Reads newest[-3] .. newest[n]; `out` must not overlap them.
 void cubicRun(const float* newest, float f, float* out, Size n);
+// cubicRun on two runs in one call, to the bit as the two in turn; neither output may overlap either run's
+// taps.
+void cubicRunPair(const float* newest0, float f0, float* out0, const float* newest1, float f1, float* out1,
+                  Size n);
 
 // ---- delay reads ----
 // A read head over a circular table moving one entry per sample (the table as a delay store lays it out:

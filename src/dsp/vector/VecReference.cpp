@@ -162,6 +162,13 @@ void scaleAddScaled(const float* a, float s, const float* b, float t, float* out
         out[i] = a[i] * s + b[i] * t;
 }
 
+void scaleAddScaledPair(const float* a0, float s0, const float* b0, float t0, float* out0, const float* a1,
+                        float s1, const float* b1, float t1, float* out1, Size n)
+{
+    scaleAddScaled(a0, s0, b0, t0, out0, n);
+    scaleAddScaled(a1, s1, b1, t1, out1, n);
+}
+
 void scaleOffset(const float* a, float s, float o, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)
@@ -377,6 +384,13 @@ void cubicRun(const float* newest, float f, float* out, Size n)
         y = g - y;
         out[i] = y * f + b;
     }
+}
+
+void cubicRunPair(const float* newest0, float f0, float* out0, const float* newest1, float f1, float* out1,
+                  Size n)
+{
+    cubicRun(newest0, f0, out0, n);
+    cubicRun(newest1, f1, out1, n);
 }
 
 template <typename T>

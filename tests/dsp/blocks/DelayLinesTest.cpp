@@ -185,6 +185,71 @@ TEST(DelayWrite, ScaledSumWritesWhatWriteOfTheSumWrites)
     }
 }
 
+// Two stores written as a pair are left, to the bit, as each written alone: the samples, the guards, the
+// positions and what each knows of its zeros and stale samples; both inside, one or both across their end,
+// from the very end, after a clear, ending in zeros, stores of other sizes and a write longer than a store.
+TEST(DelayWrite, ScaledSumPairWritesWhatEachWritesAlone)
+{
+    const struct
+    {
+        const char* name;
+        unsigned long beforeX, beforeY; // samples written first
+        float msY;                      // the second store's size (the first: 4 ms, C = 68)
+        unsigned long k;
+        bool clearX;
+        unsigned long zerosAtEndY; // trailing samples of the second sum's inputs made zero
+    } rows[] = {
+        {"both inside", 10, 20, 4.0f, 20, false, 0},
+        {"the first across its end", 60, 20, 4.0f, 20, false, 0},
+        {"the second across its end", 10, 55, 4.0f, 20, false, 0},
+        {"both ending at their end", 48, 48, 4.0f, 20, false, 0},
+        {"the second from its very end", 10, 68, 4.0f, 20, false, 0},
+        {"after a clear of the first", 30, 30, 4.0f, 20, true, 0},
+        {"the second ending in zeros", 10, 10, 4.0f, 20, false, 7},
+        {"the second all zeros", 10, 10, 4.0f, 20, false, 20},
+        {"stores of other sizes", 10, 300, 40.0f, 64, false, 0},
+        {"longer than the first store", 10, 10, 40.0f, 100, false, 0},
+        {"nothing", 10, 10, 4.0f, 0, false, 0},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        std::vector<float> a0 = uniformNoise(r.k, 51), b0 = uniformNoise(r.k, 52);
+        std::vector<float> a1 = uniformNoise(r.k, 53), b1 = uniformNoise(r.k, 54);
+        if (r.k > 3) a0[1] = b0[1] = -0.0f, a1[3] = std::numeric_limits<float>::quiet_NaN();
+        for (unsigned long i = r.k - r.zerosAtEndY; i < r.k; ++i)
+            a1[i] = b1[i] = 0.0f;
+        DelayWrite pairX, pairY, aloneX, aloneY;
+        for (auto* x : {&pairX, &aloneX})
+        {
+            x->resize(1000.0f, 4.0f);
+            x->write(uniformNoise(r.beforeX, 55).data(), r.beforeX);
+            if (r.clearX) x->clear();
+        }
+        for (auto* y : {&pairY, &aloneY})
+        {
+            y->resize(1000.0f, r.msY);
+            y->write(uniformNoise(r.beforeY, 56).data(), r.beforeY);
+        }
+        DelayWrite::writeScaledSumPair(pairX, a0.data(), 0.7f, b0.data(), -0.4f, pairY, a1.data(), 1.0f,
+                                       b1.data(), 0.5f, r.k);
+        aloneX.writeScaledSum(a0.data(), 0.7f, b0.data(), -0.4f, r.k);
+        aloneY.writeScaledSum(a1.data(), 1.0f, b1.data(), 0.5f, r.k);
+        for (auto [got, want] : {std::pair{&pairX, &aloneX}, std::pair{&pairY, &aloneY}})
+        {
+            EXPECT_EQ(got->control.writePosition, want->control.writePosition);
+            for (std::int64_t i = 0; i < want->storageLength; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got->control.storage.data[i]),
+                          std::bit_cast<std::uint32_t>(want->control.storage.data[i]))
+                    << "index " << i;
+            EXPECT_EQ(got->hasStaleSamples(), want->hasStaleSamples());
+            EXPECT_EQ(got->holdsOnlyZeros(), want->holdsOnlyZeros());
+            for (std::int64_t age = 0; age <= want->control.capacity + 2; ++age)
+                ASSERT_EQ(got->holdsZerosWithin(age), want->holdsZerosWithin(age)) << "age " << age;
+        }
+    }
+}
+
 // Skipping k zeros leaves a store as a write of k zeros does: the position, the samples a read sees and what the
 // store knows of its zeros and stale samples, for a store of only zeros (whose samples are left as they are) and one
 // holding a signal, for skips inside the store, ending at its end, across it, from its very end and longer than it.
@@ -879,5 +944,92 @@ TEST(DelayRead, PairReadsWhatEachHeadReadsAlone)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(gotB[i]), std::bit_cast<std::uint32_t>(wantB[i])) << "b at " << i;
         }
         EXPECT_GT(std::fabs(gotA[length - 1]) + std::fabs(gotB[length - 1]), 0.0f) << "the heads read signal";
+    }
+}
+
+// Two heads held still read again as a pair play, to the bit, what each plays reading again alone, and move
+// on as it moves on; where either cannot read in one run of its store (its taps wrap, it no longer holds, its
+// store was cleared), the pair reads nothing and moves nothing, and each alone does the rest.
+TEST(DelayRead, HeldPairReadsAgainWhatEachReadsAgainAlone)
+{
+    const struct
+    {
+        const char* name;
+        float storeMs;            // both stores
+        float delayA, delayB;     // ms, held
+        bool linearAt640 = false; // head b goes linear (no longer reads held still) from sample 640
+        bool clearAt640 = false;  // store a is cleared at sample 640
+    } cases[] = {
+        {"long stores", 200.0f, 3.3f, 7.71f},
+        {"short stores, the taps wrapping now and then", 3.0f, 1.37f, 0.9f},
+        {"one head going linear", 200.0f, 3.3f, 7.71f, true},
+        {"one store cleared", 200.0f, 3.3f, 7.71f, false, true},
+    };
+    const unsigned long length = 2560;
+    const std::vector<float> xa = uniformNoise(length, 61), xb = uniformNoise(length, 62);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadOverStore aloneA(DelayRead::kCubic, kExactRate, c.storeMs),
+            aloneB(DelayRead::kCubic, kExactRate, c.storeMs);
+        HeadOverStore pairA(DelayRead::kCubic, kExactRate, c.storeMs),
+            pairB(DelayRead::kCubic, kExactRate, c.storeMs);
+        std::vector<float> want[2] = {std::vector<float>(length), std::vector<float>(length)};
+        std::vector<float> got[2] = {std::vector<float>(length), std::vector<float>(length)};
+        unsigned long pairs = 0, refused = 0;
+        for (unsigned long p = 0; p < length; p += 64)
+        {
+            if (p == 640)
+            {
+                if (c.linearAt640)
+                    aloneB.head->interpolationMode = pairB.head->interpolationMode = DelayRead::kLinear;
+                if (c.clearAt640) aloneA.store.clear(), pairA.store.clear();
+            }
+            // What an owner does: a held head reads again, any other reads as processBlock reads.
+            const auto readAlone = [p](HeadOverStore& rig, float delayMs, float* out)
+            {
+                if (rig.head->readHeldAgain(out, 64)) return;
+                DelayReadData data;
+                data.bus.buffer = out;
+                data.delayTime.value = delayMs;
+                data.delayTime.isSet = true;
+                data.smoothingTime.value = 0.0f;
+                data.smoothingTime.isSet = true;
+                data.source = &rig.store;
+                rig.kit.runBlock(64, [&] { rig.head->processBlock(data, 64, {0, 0}); });
+            };
+            readAlone(aloneA, c.delayA, want[0].data() + p);
+            readAlone(aloneB, c.delayB, want[1].data() + p);
+            const std::uint64_t positions[2] = {pairA.head->readPosition, pairB.head->readPosition};
+            if (DelayRead::readHeldAgainPair(*pairA.head, got[0].data() + p, *pairB.head, got[1].data() + p,
+                                             64))
+            {
+                ++pairs;
+            }
+            else
+            {
+                ++refused;
+                EXPECT_EQ(pairA.head->readPosition, positions[0]) << p;
+                EXPECT_EQ(pairB.head->readPosition, positions[1]) << p;
+                readAlone(pairA, c.delayA, got[0].data() + p);
+                readAlone(pairB, c.delayB, got[1].data() + p);
+            }
+            for (auto* rig : {&aloneA, &pairA})
+                rig->store.write(xa.data() + p, 64);
+            for (auto* rig : {&aloneB, &pairB})
+                rig->store.write(xb.data() + p, 64);
+            EXPECT_EQ(pairA.head->readPosition, aloneA.head->readPosition) << p;
+            EXPECT_EQ(pairB.head->readPosition, aloneB.head->readPosition) << p;
+            EXPECT_EQ(pairA.head->heldStill(), aloneA.head->heldStill()) << p;
+            EXPECT_EQ(pairB.head->heldStill(), aloneB.head->heldStill()) << p;
+        }
+        for (int h = 0; h < 2; ++h)
+            for (unsigned long i = 0; i < length; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[h][i]), std::bit_cast<std::uint32_t>(want[h][i]))
+                    << "head " << h << " at " << i;
+        EXPECT_GT(pairs, 0u) << "the heads read as a pair";
+        EXPECT_GT(refused, 0u) << "the first chunk, before either holds";
+        EXPECT_GT(std::fabs(got[0][length - 1]) + std::fabs(got[1][length - 1]), 0.0f)
+            << "the heads read signal";
     }
 }

@@ -2365,6 +2365,84 @@ TEST(VecTargets, AddPairWhileAtMostStopsAheadOfTheFirstLoudSample)
         });
 }
 
+// The scaled sums' pair form is the two in turn, whichever buffers the channels share, as addPair's; the
+// cubic runs' pair form is the two runs in turn, over one table or two, at fractions of either end and
+// between.
+TEST(VecTargets, ScaledSumAndCubicRunPairsAreTheTwoInTurn)
+{
+    struct Layout
+    {
+        const char* name;
+        int a0, b0, out0, a1, b1, out1; // buffer numbers
+    };
+    const Layout layouts[] = {
+        {"apart", 0, 1, 2, 3, 4, 5},
+        {"in place on the second input", 0, 1, 1, 3, 4, 4},
+        {"one output for both", 0, 1, 2, 3, 4, 2},
+        {"the second reads the first's output", 0, 1, 2, 2, 4, 5},
+        {"the second writes over the first's input", 0, 1, 2, 3, 4, 0},
+        {"every buffer the same", 0, 0, 0, 0, 0, 0},
+    };
+    const struct
+    {
+        const char* name;
+        bool oneTable;
+        float f0, f1;
+    } runs[] = {{"two tables", false, 0.25f, 0.8f},
+                {"one table", true, 0.0f, 0.999f},
+                {"whole taps", false, 0.0f, 0.0f}};
+    auto at = [](std::vector<std::vector<float>>& b, int k) { return b[static_cast<Size>(k)].data(); };
+    auto expectSameBuffers = [](const std::vector<std::vector<float>>& got,
+                                const std::vector<std::vector<float>>& want, const std::string& what)
+    {
+        for (Size k = 0; k < want.size(); ++k)
+            for (Size i = 0; i < want[k].size(); ++i)
+                ASSERT_TRUE(sameBits(got[k][i], want[k][i])) << what << " buffer " << k << " at " << i;
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (Size n : kSizes)
+            {
+                for (const Layout& l : layouts)
+                {
+                    std::vector<std::vector<float>> got(6), want(6), reference(6);
+                    for (unsigned k = 0; k < 6; ++k)
+                        got[k] = want[k] = reference[k] = awkward(n, -4.0f, 4.0f, 21 + k);
+                    Ref::scaleAddScaled(at(want, l.a0), 0.3f, at(want, l.b0), -1.7f, at(want, l.out0), n);
+                    Ref::scaleAddScaled(at(want, l.a1), 2.5f, at(want, l.b1), 0.6f, at(want, l.out1), n);
+                    Vec::scaleAddScaledPair(at(got, l.a0), 0.3f, at(got, l.b0), -1.7f, at(got, l.out0),
+                                            at(got, l.a1), 2.5f, at(got, l.b1), 0.6f, at(got, l.out1), n);
+                    Ref::scaleAddScaledPair(at(reference, l.a0), 0.3f, at(reference, l.b0), -1.7f,
+                                            at(reference, l.out0), at(reference, l.a1), 2.5f,
+                                            at(reference, l.b1), 0.6f, at(reference, l.out1), n);
+                    const std::string what = target + " scaled sums, " + l.name + " n=" + std::to_string(n);
+                    expectSameBuffers(got, want, what);
+                    expectSameBuffers(reference, want, what + " (reference)");
+                }
+                for (const auto& r : runs)
+                {
+                    // Tables of n + 8 with the runs' newest taps from index 3 (0 and 1 of one table:
+                    // overlapping taps).
+                    const std::vector<float> tables[2] = {awkward(n + 8, -2.0f, 2.0f, 41),
+                                                          awkward(n + 8, -2.0f, 2.0f, 42)};
+                    const float* newest0 = tables[0].data() + 3;
+                    const float* newest1 = r.oneTable ? tables[0].data() + 4 : tables[1].data() + 3;
+                    std::vector<std::vector<float>> got(2, std::vector<float>(n + 1, 7.0f)), want = got,
+                                                                                             reference = got;
+                    Ref::cubicRun(newest0, r.f0, want[0].data(), n);
+                    Ref::cubicRun(newest1, r.f1, want[1].data(), n);
+                    Vec::cubicRunPair(newest0, r.f0, got[0].data(), newest1, r.f1, got[1].data(), n);
+                    Ref::cubicRunPair(newest0, r.f0, reference[0].data(), newest1, r.f1, reference[1].data(),
+                                      n);
+                    const std::string what = target + " cubic runs, " + r.name + " n=" + std::to_string(n);
+                    expectSameBuffers(got, want, what);
+                    expectSameBuffers(reference, want, what + " (reference)");
+                }
+            }
+        });
+}
+
 // One NaN or infinity anywhere (any lane of any of the sums, the tail) makes a run not finite; the largest
 // and smallest finite values of either sign do not. The pair form sees it in either of its channels.
 TEST(VecTargets, AllFiniteSeesEveryElement)
