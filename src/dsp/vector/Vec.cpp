@@ -2722,10 +2722,89 @@ HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fal
     return n > 0 ? e[n - 1] : state;
 }
 
+// Where every step stays above the threshold, the steps without its test: the same arithmetic (d times the
+// picked rate is the product the reference takes), four to a turn. Nothing waits on a compare and branch per
+// sample, and the loop's own count is shared by four samples.
+template <bool kRiseMoves, bool kFallMoves>
+HWY_INLINE float followEnvelopeAboveRun(float* e, const float* rise, const float* fall, float state, Size n)
+{
+    const hn::CappedTag<float, 1> d;
+    const auto zero = hn::Zero(d);
+    const auto rise0 = hn::Set(d, rise[0]), fall0 = hn::Set(d, fall[0]);
+    auto s = hn::Set(d, state);
+    const auto step = [&](Size k)
+    {
+        const auto distance = hn::Sub(hn::LoadU(d, e + k), s);
+        const auto up = kRiseMoves ? hn::LoadU(d, rise + k) : rise0;
+        const auto down = kFallMoves ? hn::LoadU(d, fall + k) : fall0;
+        s = hn::Add(s, hn::Mul(distance, hn::IfThenElse(hn::Gt(distance, zero), up, down)));
+        hn::StoreU(s, d, e + k);
+    };
+    Size k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        step(k);
+        step(k + 1);
+        step(k + 2);
+        step(k + 3);
+    }
+    for (; k < n; ++k)
+        step(k);
+    return hn::GetLane(s);
+}
+
+// Whether every a[k] lies in (low, high] (NaN does not).
+HWY_INLINE bool allWithin(const float* a, float low, float high, Size n)
+{
+    const hn::ScalableTag<float> d;
+    const Size lanes = hn::Lanes(d);
+    const auto lo = hn::Set(d, low), hi = hn::Set(d, high);
+    auto inside = [&](Size i)
+    {
+        const auto x = hn::LoadU(d, a + i);
+        return hn::And(hn::Gt(x, lo), hn::Le(x, hi));
+    };
+    if (n < lanes)
+    {
+        for (Size i = 0; i < n; ++i)
+            if (!(a[i] > low && a[i] <= high)) return false;
+        return true;
+    }
+    auto all = inside(n - lanes); // the last lanes, overlapping the ones before where n is not a multiple
+    for (Size i = 0; i + lanes < n; i += lanes)
+        all = hn::And(all, inside(i));
+    return hn::AllTrue(d, all);
+}
+
+// Whether no step from `state` over e can come within the threshold, so that its test can be left out. With
+// rates in [0, 1] a step lands between its start and its target up to rounding: rising, s + d * r is at least
+// s; falling to a target at least half of s, x - s is exact (Sterbenz) and s + d * r is at least x; falling
+// further, the rounding of x - s costs at most 2^-24 s. Nothing climbs above max(state, e) (1 + 2^-24)^2
+// either, so with state and e in (2 threshold + 2^-15, 256] every step stays above
+// (2 threshold + 2^-16)(1 - 2^-24), which is above the threshold.
+HWY_INLINE bool followStaysAbove(const float* e, const float* rise, Size riseStride, const float* fall,
+                                 Size fallStride, float zeroThreshold, float state, Size n)
+{
+    const float low = 2.0f * zeroThreshold + 0x1p-15f, high = 256.0f;
+    if (!(state > low && state <= high)) return false;
+    // Rates in [0, 1], -0 among them: above the negative subnormal closest to 0 is at least -0.
+    const auto ratesWithin = [n](const float* rate, Size stride)
+    { return stride == 0 ? rate[0] >= 0.0f && rate[0] <= 1.0f : allWithin(rate, -0x1p-149f, 1.0f, n); };
+    return ratesWithin(rise, riseStride) && ratesWithin(fall, fallStride) && allWithin(e, low, high, n);
+}
+
 float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                            float zeroThreshold, float state, Size n)
 {
     if (n == 0) return state;
+    if (followStaysAbove(e, rise, riseStride, fall, fallStride, zeroThreshold, state, n))
+    {
+        if (riseStride != 0 && fallStride != 0)
+            return followEnvelopeAboveRun<true, true>(e, rise, fall, state, n);
+        if (riseStride != 0) return followEnvelopeAboveRun<true, false>(e, rise, fall, state, n);
+        if (fallStride != 0) return followEnvelopeAboveRun<false, true>(e, rise, fall, state, n);
+        return followEnvelopeAboveRun<false, false>(e, rise, fall, state, n);
+    }
     if (riseStride != 0 && fallStride != 0) return followEnvelopeRun<true, true>(e, rise, fall, zeroThreshold, state, n);
     if (riseStride != 0) return followEnvelopeRun<true, false>(e, rise, fall, zeroThreshold, state, n);
     if (fallStride != 0) return followEnvelopeRun<false, true>(e, rise, fall, zeroThreshold, state, n);

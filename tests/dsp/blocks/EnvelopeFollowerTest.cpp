@@ -1,11 +1,18 @@
 #include "dsp/blocks/EnvelopeFollower.h"
 
+#include "dsp/vector/VecReference.h"
 #include "support/BlockTestKit.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
 
 using namespace Korvel;
 using namespace Korvel::DSP;
@@ -276,4 +283,155 @@ TEST(EnvelopeFollower, PerChannelGainsThatDifferScaleTheirOwnChannel)
         for (unsigned long k = 0; k < n; ++k)
             ASSERT_NEAR(y[k], k < split ? c.before : c.after, 1e-5f) << "quieted channel " << c.quieted << ", sample " << k;
     }
+}
+
+// On every instruction set, the follower plays the scalar steps of its rule to the bit: the peak over the
+// channels (a NaN reads as 0), the rates from the times as the block works them out, the reference's
+// smoothing loop and the clip to [0, 1], both channels alike. Rises and falls inside a block, a fall to
+// exactly 0 and silence after it, NaN samples, times that change between blocks and per sample, blocks of odd
+// lengths, stereo and mono.
+TEST(EnvelopeFollower, PlaysTheScalarStepsToTheBitOnEveryInstructionSet)
+{
+    namespace Ref = Korvel::DSP::VecReference;
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const auto clipped = [](float x, float low, float high)
+    {
+        const float y = x > low ? x : low; // NaN becomes low
+        return y < high ? y : high;
+    };
+    struct Block
+    {
+        unsigned long n;
+        std::function<float(unsigned long c, unsigned long k)> input;
+        std::vector<float> attack, release; // ms; one value: a constant
+    };
+    struct Case
+    {
+        const char* name;
+        unsigned long channels;
+        std::vector<Block> blocks;
+    };
+    const auto noise = uniformNoise(4096, 9, -1.0f, 1.0f);
+    const auto loudThenQuiet = [&](unsigned long c, unsigned long k)
+    { return noise[(k + 101 * c) % noise.size()] * (k % 50 < 20 ? 0.9f : 0.003f); };
+    const auto silence = [](unsigned long, unsigned long) { return 0.0f; };
+    std::vector<float> attackRamp(96), releaseRamp(96);
+    for (unsigned long k = 0; k < 96; ++k)
+    {
+        attackRamp[k] = 0.02f + 0.05f * static_cast<float>(k);
+        releaseRamp[k] = 80.0f - 0.8f * static_cast<float>(k);
+    }
+    const Case cases[] = {
+        {"rises and falls inside blocks",
+         2,
+         {{64, loudThenQuiet, {1.0f}, {30.0f}},
+          {64, loudThenQuiet, {1.0f}, {30.0f}},
+          {13, loudThenQuiet, {1.0f}, {30.0f}},
+          {515, loudThenQuiet, {1.0f}, {30.0f}}}},
+        {"a fall to 0, then silence",
+         2,
+         {{64, loudThenQuiet, {0.0f}, {0.05f}},
+          {64, silence, {0.0f}, {0.05f}},
+          {64, silence, {0.0f}, {0.05f}},
+          {7, loudThenQuiet, {0.0f}, {0.05f}}}},
+        {"NaN samples",
+         2,
+         {{64,
+           [&](unsigned long c, unsigned long k)
+           { return (c == 1 && k % 9 == 4) || k == 40 ? kNaN : loudThenQuiet(c, k); },
+           {2.0f},
+           {10.0f}},
+          {64,
+           [&](unsigned long c, unsigned long k) { return c == 0 ? kNaN : loudThenQuiet(c, k); },
+           {2.0f},
+           {10.0f}},
+          {64, loudThenQuiet, {2.0f}, {10.0f}}}},
+        {"times that change",
+         2,
+         {{64, loudThenQuiet, {5.0f}, {50.0f}},
+          {96, loudThenQuiet, attackRamp, releaseRamp},
+          {64, loudThenQuiet, {0.3f}, {200.0f}},
+          {96, loudThenQuiet, {0.0f}, releaseRamp},
+          {64, loudThenQuiet, {0.3f}, {0.01f}}}},
+        {"mono",
+         1,
+         {{64, loudThenQuiet, {1.0f}, {30.0f}},
+          {96, [&](unsigned long c, unsigned long k) { return k == 3 ? kNaN : loudThenQuiet(c, k); },
+           attackRamp, releaseRamp},
+          {64, silence, {1.0f}, {0.05f}},
+          {33, loudThenQuiet, {1.0f}, {30.0f}}}},
+    };
+    const auto rateOf = [](float ms)
+    {
+        if (ms == 0.0f) return 1.0f;
+        return std::min(1.0f, 1000.0f / (std::max(ms, 0.01f) * kRate));
+    };
+    // A time per sample: clip to [0.01, max], times the rate, 1000 over it, clip to [0, 1].
+    const auto rateOfSample = [&](float ms) {
+        return clipped(1000.0f / (clipped(ms, 0.01f, std::numeric_limits<float>::max()) * kRate), 0.0f, 1.0f);
+    };
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets())
+    {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(hwy::TargetName(target)) + " " + c.name);
+            auto follower = std::make_shared<EnvelopeFollower>();
+            BlockTestKit kit(follower, c.channels, kRate);
+            float state = 0.0f;
+            for (std::size_t b = 0; b < c.blocks.size(); ++b)
+            {
+                const Block& block = c.blocks[b];
+                const unsigned long n = block.n;
+                TestAudio in(c.channels), out(c.channels, kPoolBufferSize, 0.7f);
+                for (unsigned long ch = 0; ch < c.channels; ++ch)
+                    for (unsigned long k = 0; k < n; ++k)
+                        in.data[ch][k] = block.input(ch, k);
+                auto bindTime = [](const std::vector<float>& t)
+                { return t.size() == 1 ? TestParameter::constant(t[0]) : TestParameter::shared(t); };
+                auto attack = bindTime(block.attack), release = bindTime(block.release);
+                EnvelopeFollowerData data;
+                data.input = in.bus();
+                data.output = out.bus();
+                attack.bind(data.attack);
+                release.bind(data.release);
+                const Range<unsigned long> channels{0, c.channels - 1, false};
+                EXPECT_EQ(
+                    kit.runBlockCountingAllocations(n, [&] { follower->processBlock(data, n, channels); }),
+                    0u);
+
+                std::vector<float> e(n), rise(n), fall(n);
+                for (unsigned long k = 0; k < n; ++k)
+                {
+                    float peak = std::fabs(in.data[0][k]);
+                    if (c.channels == 2)
+                    {
+                        const float other = std::fabs(in.data[1][k]);
+                        peak = peak > other ? peak : other;
+                    }
+                    e[k] = clipped(peak, 0.0f, std::numeric_limits<float>::max());
+                    rise[k] =
+                        block.attack.size() == 1 ? rateOf(block.attack[0]) : rateOfSample(block.attack[k]);
+                    fall[k] =
+                        block.release.size() == 1 ? rateOf(block.release[0]) : rateOfSample(block.release[k]);
+                }
+                state = Ref::followEnvelope(e.data(), rise.data(), 1, fall.data(), 1,
+                                            EnvelopeFollower::kZeroThreshold, state, n);
+                for (unsigned long ch = 0; ch < c.channels; ++ch)
+                    for (unsigned long k = 0; k < n; ++k)
+                    {
+                        const float want = clipped(e[k], 0.0f, 1.0f);
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out.data[ch][k]),
+                                  std::bit_cast<std::uint32_t>(want))
+                            << "block " << b << " channel " << ch << " sample " << k << ": "
+                            << out.data[ch][k] << " against " << want;
+                    }
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(follower->getEnvelope()),
+                          std::bit_cast<std::uint32_t>(state))
+                    << "block " << b;
+            }
+            EXPECT_EQ(kit.overBorrows(), 0ul);
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }

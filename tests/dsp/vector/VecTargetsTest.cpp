@@ -1907,6 +1907,103 @@ TEST(VecTargets, FollowEnvelopeIsTheReferenceToTheBit)
         });
 }
 
+// The follower's smoothing where no step can come within the threshold, so that its test can be left out, and
+// at the edges of that: envelopes and starting states at the lowest level and the highest that allow it and
+// just beyond, steps from the highest level down to the lowest at once (the largest rounding of a fall),
+// rises and falls inside one run, a NaN or a 0 in the middle, rates held and moving from none to a jump with
+// -0, a rate above 1 and a negative one among them, and thresholds of 0 and above the envelope. Every target
+// plays the reference's loop to the bit.
+TEST(VecTargets, FollowEnvelopeAboveTheThresholdIsTheReferenceToTheBit)
+{
+    const float thresholds[] = {5e-5f, 0.0f, 0.25f};
+    const auto lowestFor = [](float threshold) { return 2.0f * threshold + 0x1p-15f; };
+    const auto up = [](float x) { return std::nextafter(x, kInf); };
+    struct Shape
+    {
+        const char* name;
+        std::function<float(Size k, Size n, float lowest, unsigned seed)> at;
+    };
+    std::vector<float> unit(1024);
+    std::mt19937 rng(11);
+    for (float& u : unit)
+        u = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+    const auto noise = [&unit](Size k, unsigned seed, float lo, float hi)
+    { return lo + (hi - lo) * unit[(k + seed) % unit.size()]; };
+    const Shape shapes[] = {
+        {"rise then fall", [&](Size k, Size n, float, unsigned seed)
+         { return k < n / 2 ? noise(k, seed, 0.3f, 1.0f) : noise(k, seed, 2e-3f, 4e-3f); }},
+        {"just above the lowest", [&](Size, Size, float lowest, unsigned) { return up(lowest); }},
+        {"at the lowest", [&](Size k, Size, float lowest, unsigned) { return k % 5 == 2 ? lowest : 0.5f; }},
+        {"highest then lowest",
+         [&](Size k, Size, float lowest, unsigned) { return k % 2 == 0 ? 256.0f : up(lowest); }},
+        {"above the highest", [&](Size k, Size, float, unsigned) { return k % 7 == 6 ? up(256.0f) : 3.0f; }},
+        {"a NaN inside", [&](Size k, Size n, float, unsigned seed)
+         { return k == n / 2 ? kNaN : noise(k, seed, 0.1f, 0.9f); }},
+        {"a zero last", [&](Size k, Size n, float, unsigned seed)
+         { return k + 1 == n ? 0.0f : noise(k, seed, 0.1f, 0.9f); }},
+        {"around the threshold",
+         [&](Size k, Size, float, unsigned seed) { return noise(k, seed, 0.0f, 2e-4f); }},
+    };
+    struct Rates
+    {
+        const char* name;
+        std::function<float(Size k, bool rise)> at;
+        bool moving;
+    };
+    const Rates rates[] = {
+        {"jump", [](Size, bool) { return 1.0f; }, false},
+        {"none", [](Size, bool rise) { return rise ? 0.0f : -0.0f; }, false},
+        {"held", [](Size, bool rise) { return rise ? 0.3f : 1e-3f; }, false},
+        {"held NaN", [](Size, bool rise) { return rise ? 0.5f : kNaN; }, false},
+        {"moving", [](Size k, bool rise) { return static_cast<float>((k * (rise ? 37 : 11)) % 100) / 99.0f; },
+         true},
+        {"moving with -0 and 1", [](Size k, bool) { return k % 3 == 0   ? -0.0f
+                                                           : k % 3 == 1 ? 1.0f
+                                                                        : 0.25f; },
+         true},
+        {"moving above 1", [&](Size k, bool rise) { return rise && k == 4 ? up(1.0f) : 0.5f; }, true},
+        {"moving below 0", [](Size k, bool rise) { return !rise && k == 2 ? -0x1p-149f : 0.5f; }, true},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const float threshold : thresholds)
+            {
+                const float lowest = lowestFor(threshold);
+                const float starts[] = {up(lowest), lowest, 0.5f,  256.0f, up(256.0f),
+                                        0.0f,       kNaN,   -0.5f, kInf};
+                for (const Shape& shape : shapes)
+                    for (const Rates& rate : rates)
+                        for (Size n : kSizes)
+                            for (const float start : starts)
+                            {
+                                const unsigned seed = static_cast<unsigned>(n * 17 + 3);
+                                std::vector<float> e(n + 1), rise(n + 1), fall(n + 1);
+                                for (Size k = 0; k <= n; ++k)
+                                {
+                                    e[k] = shape.at(k, n, lowest, seed);
+                                    rise[k] = rate.at(k, true);
+                                    fall[k] = rate.at(k, false);
+                                }
+                                const Size stride = rate.moving ? 1 : 0;
+                                std::vector<float> want = e, got = e;
+                                const float wantState =
+                                    Ref::followEnvelope(want.data(), rise.data(), stride, fall.data(), stride,
+                                                        threshold, start, n);
+                                const float gotState =
+                                    Vec::followEnvelope(got.data(), rise.data(), stride, fall.data(), stride,
+                                                        threshold, start, n);
+                                const std::string where = target + " " + shape.name + ", " + rate.name +
+                                                          ", threshold " + std::to_string(threshold) +
+                                                          ", n=" + std::to_string(n) + ", start " +
+                                                          std::to_string(start);
+                                ASSERT_TRUE(sameBits(gotState, wantState)) << where;
+                                expectSame(got, want, where);
+                            }
+            }
+        });
+}
+
 // Two delay heads' smoothers side by side: each channel as the reference's loop steps it, to the bit, samples and
 // states, from states at rest, far away, subnormal and not finite, at rates from none to a jump (and NaN); and
 // channels laid one sample apart in one buffer, which must keep the reference's order.
