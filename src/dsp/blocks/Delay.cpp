@@ -161,7 +161,17 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     }
 
     WorkArrayBuf<float> times(this), loopGains(this), killGains(this), writeGains(this), crossWeights(this),
-        reads(this), loops(this), wet(this);
+        reads(this), loops(this);
+    // Without a mix the wet output is the output where it lies apart from the input (the loop delay's): a
+    // copy would only be copied there.
+    std::optional<WorkArrayBuf<float>> wetCopy;
+    if (!readsIntoOutput(data, channels)) wetCopy.emplace(this);
+    float** wet = wetCopy ? wetCopy->channels() : outputChannels.data();
+    // A feedback that holds one value (and a freeze that does, or none) is one loop gain over the block: the
+    // loop takes it as a scalar, which rounds as a buffer of it does.
+    const bool loopGainHolds = data.feedback.isConstant() && (!freezeSet || data.freeze.isConstant());
+    const float heldLoopGain =
+        !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
 
     // Each channel's settings over the whole block, only those it uses: a time that holds one value is
     // that value (its first entry), the kill's gain is wanted by a kill or a freeze's write gain, the
@@ -203,17 +213,20 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
         const float* feedback = data.feedback.channelData(c);
         const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
-        if (!freezeSet)
-            valuesOf(data.feedback, c, loopGain, n);
-        else if (feedback != nullptr && freeze != nullptr)
-            Vec::maximum(feedback, freeze, loopGain, n);
-        else if (feedback != nullptr)
-            Vec::clip(feedback, data.freeze.value, kLargest, loopGain, n);
-        else if (freeze != nullptr)
-            Vec::clip(freeze, data.feedback.value, kLargest, loopGain, n);
-        else
-            Vec::fill(loopGain, data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value,
-                      n);
+        // One loop gain over the block is taken as a scalar below: no buffer of it.
+        if (!loopGainHolds)
+        {
+            if (!freezeSet)
+                valuesOf(data.feedback, c, loopGain, n);
+            else if (feedback != nullptr && freeze != nullptr)
+                Vec::maximum(feedback, freeze, loopGain, n);
+            else if (feedback != nullptr)
+                Vec::clip(feedback, data.freeze.value, kLargest, loopGain, n);
+            else if (freeze != nullptr)
+                Vec::clip(freeze, data.feedback.value, kLargest, loopGain, n);
+            else
+                Vec::fill(loopGain, heldLoopGain, n);
+        }
 
         if (freezeSet)
         {
@@ -227,7 +240,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
         if (ping)
         {
-            Vec::clear(wet.channel(c), n);
+            Vec::clear(wet[c], n);
             // An unset stereo weight reads as 0: the own line adds nothing, the others weigh 1.
             const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
             if (stereo != nullptr)
@@ -252,7 +265,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             const auto headFor = [&](unsigned long c)
             {
                 DelayReadData head;
-                head.bus.buffer = ping ? reads.channel(c) : wet.channel(c) + p;
+                head.bus.buffer = ping ? reads.channel(c) : wet[c] + p;
                 head.delayTime.isSet = true;
                 const bool oneTime = timeIsOneValue(data, c, useSync);
                 head.delayTime.buffer = oneTime ? nullptr : times.channel(c) + p;
@@ -269,7 +282,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             const bool paired = readPair(line, channels, headFor, chunk);
             for (unsigned long c : channels)
             {
-                float* read = ping ? reads.channel(c) : wet.channel(c) + p;
+                float* read = ping ? reads.channel(c) : wet[c] + p;
                 float* loop = loops.channel(c);
                 if (!paired)
                 {
@@ -281,7 +294,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
                 if (ping)
                 {
-                    float* wetC = wet.channel(c);
+                    float* wetC = wet[c];
                     const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
                     if (k != c)
                         Vec::multiplyAdd(read, crossWeights.channel(c) + p, wetC + p, wetC + p, chunk);
@@ -298,11 +311,16 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 const float* input = k == 0 ? data.input.channelData(c) : nullptr;
                 if (input != nullptr && !freezeSet)
                 {
-                    Vec::multiplyAdd(read, loopGains.channel(c) + p, input + p, loop, chunk);
+                    if (loopGainHolds)
+                        Vec::scaleAdd(read, heldLoopGain, input + p, loop, chunk);
+                    else
+                        Vec::multiplyAdd(read, loopGains.channel(c) + p, input + p, loop, chunk);
                 }
                 else
                 {
-                    if (applyGain)
+                    if (applyGain && loopGainHolds)
+                        Vec::scale(read, heldLoopGain, loop, chunk);
+                    else if (applyGain)
                         Vec::multiply(read, loopGains.channel(c) + p, loop, chunk);
                     else
                         Vec::copy(read, loop, chunk);
@@ -335,7 +353,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 }
                 else
                 {
-                    const float* read = ping ? reads.channel(c) : wet.channel(c) + p;
+                    const float* read = ping ? reads.channel(c) : wet[c] + p;
                     float* held = reads.channel(c); // not the wet output, which keeps what was read
                     if (freeze != nullptr)
                         Vec::multiply(read, freeze + p, held, chunk);
@@ -350,7 +368,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         }
     }
 
-    finishBlock(data, n, channels, wet.channels());
+    if (wetCopy) finishBlock(data, n, channels, wet);
 }
 
 template <class HeadFor>

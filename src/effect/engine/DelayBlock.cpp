@@ -18,6 +18,8 @@ DelayBlock::DelayBlock()
     keepOffsetToItself();
     addProcessBlock(delay);
     addProcessBlock(dryWet);
+    // The delay's output is this block's own wet buffer, apart from the bus it reads.
+    echo.outputApart = true;
 }
 
 void DelayBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsigned long> channels)
@@ -25,7 +27,6 @@ void DelayBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsigned long
     if (!isEnabled()) return;
     DSP::WorkArrayBuf<float> wet(this);
 
-    DSP::DelayData echo;
     echo.input = bus;
     echo.output.channelBuffers = wet.channels();
     freeTime.read(*this, echo.freeTime);
@@ -33,7 +34,6 @@ void DelayBlock::process(DSP::BlockBus bus, unsigned long n, Range<unsigned long
     feedback.read(*this, echo.feedback);
     delay->processBlock(echo, n, channels);
 
-    DSP::DryWetData blend;
     blend.dry = bus;
     blend.wet.channelBuffers = wet.channels();
     blend.output = bus;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/blocks/Delay.h"
+#include "dsp/blocks/DelayData.h"
 #include "dsp/blocks/DryWet.h"
+#include "dsp/blocks/DryWetData.h"
 #include "effect/engine/EffectBlock.h"
 #include "effect/engine/EffectParameter.h"
 
@@ -28,4 +30,8 @@ private:
     EffectParameter syncTime;
     EffectParameter feedback;
     EffectParameter mix;
+    // The records handed to the delay and the mix, kept from chunk to chunk: each call sets their buses and
+    // values; the rest stays as built.
+    Korvel::DSP::DelayData echo;
+    Korvel::DSP::DryWetData blend;
 };

@@ -605,6 +605,8 @@ TEST(Delay, PlaysTheSameIntoTheOutputItselfIntoTheInputAndIntoACopy)
         {"ping-pong, partly frozen", true, true, false, false},
         {"mixed", false, false, true, false},
         {"every value in a buffer", false, true, false, true},
+        {"ping-pong, every value in a buffer", true, true, false, true},
+        {"mixed, every value in a buffer", false, false, true, true},
     };
     const unsigned long length = 3000;
     const std::vector<std::vector<float>> input{uniformNoise(length, 5), uniformNoise(length, 6)};
@@ -640,6 +642,71 @@ TEST(Delay, PlaysTheSameIntoTheOutputItselfIntoTheInputAndIntoACopy)
                             << (k == 1 ? "vouched output" : "in place") << ", channel " << c << ", sample " << i;
             EXPECT_FALSE(peaks(played[0][0]).empty());
         }
+}
+
+// Beside a time that moves (the general pass), a feedback that holds one value, and a freeze that does or is
+// unset, is one loop gain taken as a scalar: it plays, to the bit, what the same values in buffers play.
+// Frozen or not, ping-pong feeding back on every hop or the first only, into an output of its own or vouched
+// apart.
+TEST(Delay, AHeldLoopGainBesideAMovingTimePlaysAsABufferOfIt)
+{
+    const struct
+    {
+        const char* name;
+        float freeze; // NaN: unset
+        bool ping;
+        std::int32_t hops;
+        bool freezeMoves = false; // the freeze in a buffer in both runs: no gain holds
+    } rows[] = {
+        {"plain", std::numeric_limits<float>::quiet_NaN(), false, 0},
+        {"partly frozen below the feedback", 0.3f, false, 0},
+        {"frozen above the feedback", 0.8f, false, 0},
+        {"the freeze moving", 0.3f, false, 0, true},
+        {"ping-pong, every hop feeding back", std::numeric_limits<float>::quiet_NaN(), true, 0},
+        {"ping-pong, the first hop only, partly frozen", 0.2f, true, 1},
+    };
+    const unsigned long length = 4000;
+    const std::vector<std::vector<float>> input{uniformNoise(length, 15), uniformNoise(length, 16)};
+    std::vector<float> moving(length), freezing(length);
+    for (unsigned long i = 0; i < length; ++i)
+    {
+        moving[i] = 9.0f + 2.0f * std::sin(0.002f * static_cast<float>(i));
+        freezing[i] = 0.3f + 0.2f * std::sin(0.003f * static_cast<float>(i));
+    }
+    for (const auto& row : rows)
+        for (unsigned long block : {512ul, 100ul})
+            for (Output output : {Output::own, Output::ownVouched})
+            {
+                SCOPED_TRACE(::testing::Message() << row.name << ", blocks of " << block
+                                                  << (output == Output::own ? "" : ", vouched output"));
+                std::vector<std::vector<float>> played[2];
+                for (bool buffers : {false, true})
+                {
+                    DelayRig rig;
+                    rig.chain->factor = 0.7f;
+                    rig.delay->pingPong = row.ping;
+                    rig.delay->pingPongMode = row.hops;
+                    const auto param = [&](float v) {
+                        return buffers ? TestParameter::shared(std::vector<float>(length, v))
+                                       : TestParameter::constant(v);
+                    };
+                    Settings s;
+                    s.freeTime = TestParameter::shared(moving);
+                    s.feedback = param(0.6f);
+                    if (row.freezeMoves)
+                        s.freeze = TestParameter::shared(freezing);
+                    else if (!std::isnan(row.freeze))
+                        s.freeze = param(row.freeze);
+                    if (row.ping) s.pingPongStereo = TestParameter::constant(0.3f);
+                    played[buffers] = rig.run(input, s, block, true, output);
+                }
+                for (unsigned long c = 0; c < 2; ++c)
+                    for (unsigned long i = 0; i < length; ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(played[0][c][i]),
+                                  std::bit_cast<std::uint32_t>(played[1][c][i]))
+                            << "channel " << c << ", sample " << i;
+                EXPECT_FALSE(peaks(played[0][0]).empty());
+            }
 }
 
 TEST(Delay, PingPongPatterns)
