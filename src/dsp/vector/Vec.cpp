@@ -2722,9 +2722,10 @@ HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fal
     return n > 0 ? e[n - 1] : state;
 }
 
-// Where every step stays above the threshold, the steps without its test: the same arithmetic (d times the
-// picked rate is the product the reference takes), four to a turn. Nothing waits on a compare and branch per
-// sample, and the loop's own count is shared by four samples.
+// Where every step stays above the threshold, the steps without its test, four to a turn: nothing waits on a
+// compare and branch per sample, and the loop's own count is shared by four samples. Each step is the reference's
+// arithmetic, both products taken beside the compare so that the pick adds one instruction to the chain from one
+// sample to the next, not a compare too.
 template <bool kRiseMoves, bool kFallMoves>
 HWY_INLINE float followEnvelopeAboveRun(float* e, const float* rise, const float* fall, float state, Size n)
 {
@@ -2735,9 +2736,39 @@ HWY_INLINE float followEnvelopeAboveRun(float* e, const float* rise, const float
     const auto step = [&](Size k)
     {
         const auto distance = hn::Sub(hn::LoadU(d, e + k), s);
-        const auto up = kRiseMoves ? hn::LoadU(d, rise + k) : rise0;
-        const auto down = kFallMoves ? hn::LoadU(d, fall + k) : fall0;
-        s = hn::Add(s, hn::Mul(distance, hn::IfThenElse(hn::Gt(distance, zero), up, down)));
+        const auto up = hn::Mul(distance, kRiseMoves ? hn::LoadU(d, rise + k) : rise0);
+        const auto down = hn::Mul(distance, kFallMoves ? hn::LoadU(d, fall + k) : fall0);
+        s = hn::Add(s, hn::IfThenElse(hn::Gt(distance, zero), up, down));
+        hn::StoreU(s, d, e + k);
+    };
+    Size k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        step(k);
+        step(k + 1);
+        step(k + 2);
+        step(k + 3);
+    }
+    for (; k < n; ++k)
+        step(k);
+    return hn::GetLane(s);
+}
+
+// The same with both rates held: the product the reference picks is the larger of the two where the rise's rate
+// is the larger (d * rise is above d * fall for d > 0 and below it for d < 0, and rounding keeps that order; a
+// distance of 0 gives zeros, which leave a nonzero s alone whichever is taken), the smaller otherwise. One
+// instruction instead of a compare and a pick.
+template <bool kRiseFaster>
+HWY_INLINE float followEnvelopeAboveHeldRun(float* e, float rise, float fall, float state, Size n)
+{
+    const hn::CappedTag<float, 1> d;
+    const auto up = hn::Set(d, rise), down = hn::Set(d, fall);
+    auto s = hn::Set(d, state);
+    const auto step = [&](Size k)
+    {
+        const auto distance = hn::Sub(hn::LoadU(d, e + k), s);
+        const auto a = hn::Mul(distance, up), b = hn::Mul(distance, down);
+        s = hn::Add(s, kRiseFaster ? hn::Max(a, b) : hn::Min(a, b));
         hn::StoreU(s, d, e + k);
     };
     Size k = 0;
@@ -2803,7 +2834,8 @@ float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const f
             return followEnvelopeAboveRun<true, true>(e, rise, fall, state, n);
         if (riseStride != 0) return followEnvelopeAboveRun<true, false>(e, rise, fall, state, n);
         if (fallStride != 0) return followEnvelopeAboveRun<false, true>(e, rise, fall, state, n);
-        return followEnvelopeAboveRun<false, false>(e, rise, fall, state, n);
+        return rise[0] >= fall[0] ? followEnvelopeAboveHeldRun<true>(e, rise[0], fall[0], state, n)
+                                  : followEnvelopeAboveHeldRun<false>(e, rise[0], fall[0], state, n);
     }
     if (riseStride != 0 && fallStride != 0) return followEnvelopeRun<true, true>(e, rise, fall, zeroThreshold, state, n);
     if (riseStride != 0) return followEnvelopeRun<true, false>(e, rise, fall, zeroThreshold, state, n);

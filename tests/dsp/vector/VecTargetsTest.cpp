@@ -1954,6 +1954,7 @@ TEST(VecTargets, FollowEnvelopeAboveTheThresholdIsTheReferenceToTheBit)
         {"jump", [](Size, bool) { return 1.0f; }, false},
         {"none", [](Size, bool rise) { return rise ? 0.0f : -0.0f; }, false},
         {"held", [](Size, bool rise) { return rise ? 0.3f : 1e-3f; }, false},
+        {"held, falling faster", [](Size, bool rise) { return rise ? 1e-3f : 0.3f; }, false},
         {"held NaN", [](Size, bool rise) { return rise ? 0.5f : kNaN; }, false},
         {"moving", [](Size k, bool rise) { return static_cast<float>((k * (rise ? 37 : 11)) % 100) / 99.0f; },
          true},
