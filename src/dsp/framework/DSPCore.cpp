@@ -156,7 +156,8 @@ void DSPCore::processSubBlock(unsigned long start, unsigned long n)
     preProcess(n);
     setVoiceIndex(0, 0);
     if (modulationManager != nullptr) modulationManager->setVoiceIndex(0, 0);
-    runModulationManager(n);
+    // Most blocks of a setting without modulation have no modulator to run: no call.
+    if (modulationManager != nullptr && modulationManager->hasWork()) runModulationManager(n);
     for (unsigned long bus = 0; bus < outputBuses.size(); ++bus)
         process(n, bus);
     postProcess(n);
@@ -164,7 +165,7 @@ void DSPCore::processSubBlock(unsigned long start, unsigned long n)
 
 void DSPCore::runModulationManager(unsigned long n)
 {
-    if (modulationManager == nullptr) return;
+    if (modulationManager == nullptr || !modulationManager->hasWork()) return;
     ModulationManagerData data;
     data.bus.channelBuffers = inputBuses.empty() ? nullptr : inputBuses[0].channels;
     data.bus.offset = getBlockBufferOffset();
@@ -282,6 +283,7 @@ void DSPCore::preProcess(unsigned long n)
     if (clearRequested.load(std::memory_order_relaxed) && clearRequested.exchange(false) && ranSinceClear)
         clearTree();
     ranSinceClear = true;
+    if (modulationManager != nullptr) modulationManager->startBlock(n);
     ProcessBlock::preProcess(n);
     // Only values that ramp, are modulated or have something to report run; a new target or a start or
     // end of modulation anywhere (the children's hooks too) has every value looked at again. Most blocks
@@ -380,6 +382,7 @@ void DSPCore::postProcess(unsigned long n)
         }
     }
 
+    if (modulationManager != nullptr) modulationManager->endBlock();
     ProcessBlock::postProcess(n);
     if (!activeValues.empty()) postProcessValues(n);
 }

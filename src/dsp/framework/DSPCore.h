@@ -85,10 +85,11 @@ public:
     void setMaximumBlockSize(unsigned long n);
     unsigned long getMaximumBlockSize() const { return maximumBlockSize; }
     // Audio thread: applies a pool rebuild requested since init (none from the core itself), does a
-    // requested clear (unless the tree has not run since the last), runs the children, then advances the
-    // ramps.
+    // requested clear (unless the tree has not run since the last), starts the modulation manager's block,
+    // runs the children, then advances the ramps.
     void preProcess(unsigned long n) override;
-    // Audio thread: sends the shown values, runs the children and the values.
+    // Audio thread: sends the shown values, then the modulation manager's display reports, runs the
+    // children and the values.
     void postProcess(unsigned long n) override;
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
     void clearBlock() override {}

@@ -29,7 +29,6 @@ void release(SharedObject* object)
 
 ModulationManager::ModulationManager(std::shared_ptr<ParameterList> list)
 {
-    takesBlockCalls();
     initParameterList(std::move(list));
     const auto& targets = parameterList->modulatableParameters;
     destinations.insert(destinations.end(), targets.begin(), targets.end());
@@ -282,20 +281,10 @@ void ModulationManager::onUIDisappeared()
         node->endDisplay();
 }
 
-void ModulationManager::preProcess(unsigned long n)
+void ModulationManager::reportDisplays()
 {
-    ProcessBlock::preProcess(n);
-    ++block;
-    blockLength = n;
-}
-
-void ModulationManager::postProcess(unsigned long n)
-{
-    ProcessBlock::postProcess(n);
     // Lowered before the walk: a call arriving meanwhile raises it again for the next block.
-    if (!displaysToReport.load(std::memory_order_relaxed) ||
-        !displaysToReport.exchange(false, std::memory_order_acq_rel))
-        return;
+    if (!displaysToReport.exchange(false, std::memory_order_acq_rel)) return;
     for (DeferredVisualizable* d : displays)
         d->reportDisplayChanges();
 }

@@ -32,11 +32,23 @@ public:
     explicit ModulationManager(std::shared_ptr<ParameterList> list);
 
     WorkBufCount requiredWorkBufCount() const override { return {1, nodes.size() + 1}; }
-    // Audio thread: starts the block for the modulators (each takes it at its first run).
-    void preProcess(unsigned long n) override;
-    // Audio thread: the display starts and ends the modulators and nodes were asked for since the last
-    // block, in the order they were added; nothing is looked at in a block after none was asked.
-    void postProcess(unsigned long n) override;
+    // Audio thread, by the core at the start of each sub-block (the manager takes no walk of its own):
+    // starts the block for the modulators (each takes it at its first run).
+    void startBlock(unsigned long n)
+    {
+        ++block;
+        blockLength = n;
+    }
+    // Audio thread, by the core at the end of each sub-block: the display starts and ends the modulators
+    // and nodes were asked for since the last block, in the order they were added; nothing is looked at
+    // in a block after none was asked.
+    void endBlock()
+    {
+        if (displaysToReport.load(std::memory_order_relaxed)) reportDisplays();
+    }
+    // Audio thread: whether processBlock has a modulator to run or a new order to take. Most blocks of a
+    // setting without modulation have neither, and the core makes no call.
+    bool hasWork() const { return !activeOrder.empty() || pendingOrder.isPending(); }
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}
@@ -88,6 +100,7 @@ private:
     // The choice a node's source or destination parameter holds now; -1 for none.
     long currentChoice(const Nullable<unsigned long>& parameter) const;
     void runModulator(Modulator& modulator, ModulationManagerData& data, unsigned long n);
+    [[gnu::noinline]] void reportDisplays();
     void runNodes(Modulator& modulator, unsigned long n, const BlockBus& output);
 
     std::vector<ModulationNode*> nodes;

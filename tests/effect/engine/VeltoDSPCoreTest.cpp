@@ -134,7 +134,7 @@ TEST(VeltoDSPCoreConstruction, EveryBlockWithHooksIsWalked)
     };
     visit(visit, &core);
     EXPECT_GT(blocks, 200u);
-    EXPECT_GE(hooked, 3u); // the core, the modulation manager, the feedback gate
+    EXPECT_GE(hooked, 2u); // the core, the feedback gate (the core starts and ends the manager's block)
 }
 #pragma GCC diagnostic pop
 #endif
