@@ -308,6 +308,20 @@ void VeltoDSPCore::preProcess(unsigned long n)
     DSPCore::preProcess(n);
 }
 
+void VeltoDSPCore::init(unsigned long channels, float rate)
+{
+    DSPCore::init(channels, rate);
+    // Each channel's run on whole cache lines, as the pool's buffers lie.
+    constexpr std::size_t kLine = 64 / sizeof(float);
+    const std::size_t length = (getMaximumBlockSize() + kLine - 1) / kLine * kLine;
+    wetSamples.assign(channels * length + kLine, 0.0f);
+    float* first = wetSamples.data();
+    first += (kLine - reinterpret_cast<std::uintptr_t>(first) / sizeof(float) % kLine) % kLine;
+    wetChannels.resize(channels);
+    for (std::size_t c = 0; c < channels; ++c)
+        wetChannels[c] = first + c * length;
+}
+
 bool VeltoDSPCore::blockIsIdle()
 {
     // Bit patterns (preProcess looked): an input of -0 takes the whole chain, so that every zero comes
@@ -417,7 +431,6 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     const bool analysed = getHasUI(); // once: the editor may appear meanwhile
     std::optional<WorkArrayBuf<float>> dry;
     if (analysed || outputBuses.size() != 1) dry.emplace(this);
-    WorkArrayBuf<float> wet(this);
     BlockBus dryBus;
     if (dry)
     {
@@ -431,7 +444,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
         dryBus.offset = o;
     }
     BlockBus wetBus;
-    wetBus.channelBuffers = wet.channels();
+    wetBus.channelBuffers = wetChannels.data();
     if (!recordsStillConnected()) connectRecords();
 
     // At unity gain with the input filters off (the usual case) the delay reads the dry signal where it
@@ -442,7 +455,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     if (!inputAsItIs)
     {
         for (unsigned long c = 0; c < numChannels; ++c)
-            Vec::copy(input.channels[c] + o, wet.channel(c), n);
+            Vec::copy(input.channels[c] + o, wetChannels[c], n);
         gain.bus = wetBus;
         inputGain->processBlock(gain, n, channels);
     }

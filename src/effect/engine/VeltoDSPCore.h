@@ -47,8 +47,11 @@ public:
     VeltoDSPCore();
     ~VeltoDSPCore() override;
 
-    // The two arrays of process: the dry copy and the wet copy.
-    Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {0, 2}; }
+    // The array of process: the dry copy (the wet signal has its own, see wetChannels).
+    Korvel::DSP::WorkBufCount requiredWorkBufCount() const override { return {0, 1}; }
+    // Message thread, while nothing processes: the core's and the wet signal's buffers for the channels and
+    // the longest sub-block.
+    void init(unsigned long channels, float rate) override;
     // Parameter path: turns switches and choices into block settings.
     void parameterChanged(Korvel::Nullable<unsigned long> id, float value) override;
     void stringParameterChanged(Korvel::Nullable<unsigned long>, std::string) override {}
@@ -131,6 +134,10 @@ private:
     // input filters, the limiter and the chain's slots are still as then (the limiter and the chain keep
     // their state while skipped), so the skip's findings hold again if the delay's own settings do.
     bool stillAtRest() const;
+    // The wet signal of every block that plays (the delay's output, limited, then mixed): the core's own,
+    // not a loan from the pool per block, sized at init.
+    std::vector<float> wetSamples;
+    std::vector<float*> wetChannels;
     // Audio thread: points the records' inputs at the values, unless they still do.
     void connectRecords();
     // Audio thread: the block's output as wet + dry for as long as the limiter would leave the wet samples

@@ -87,7 +87,7 @@ TEST(VeltoDSPCoreConstruction, ChildrenInOrder)
     ASSERT_EQ(core.getProperties().busLayout.outputs.size(), 1u);
     EXPECT_EQ(core.getProperties().busLayout.inputs[0].name, "Input");
     EXPECT_EQ(core.getProperties().busLayout.outputs[0].name, "Output");
-    EXPECT_EQ(core.requiredWorkBufCount(), (WorkBufCount{0, 2}));
+    EXPECT_EQ(core.requiredWorkBufCount(), (WorkBufCount{0, 1})); // the dry copy; the wet signal has its own
     EXPECT_NE(dynamic_cast<VeltoRandomManager*>(core.getRandomManager()), nullptr);
     EXPECT_EQ(core.getRandomManager()->stateListener, &core);
     EXPECT_TRUE(core.dryWet->fullLevelAtCentre);
