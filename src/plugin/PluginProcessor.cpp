@@ -301,24 +301,28 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     const int latency = static_cast<int>(dspCore->getLatency());
     if (latency != getLatencySamples()) setLatencySamples(latency);
 
-    midiEvents.clear();
-    for (const auto event : midi)
+    // Most calls carry no MIDI: nothing to take in, echo or let go (the list stays empty between calls).
+    const bool hasMidi = !midi.isEmpty();
+    if (hasMidi)
     {
-        // Past the reserve, events are dropped rather than allocated for on the audio thread.
-        if (midiEvents.size() == midiEvents.capacity()) break;
-        midiEvents.emplace_back(event.data, static_cast<std::uint64_t>(std::max(0, event.samplePosition)));
-    }
-
-    if (listener.load() != nullptr)
-    {
-        // Under the processing lock, so that a detaching editor waits for the echo to end.
-        const juce::ScopedLock lock(processLock);
         for (const auto event : midi)
-            echoMidiEvent(event.data, event.numBytes);
+        {
+            // Past the reserve, events are dropped rather than allocated for on the audio thread.
+            if (midiEvents.size() == midiEvents.capacity()) break;
+            midiEvents.emplace_back(event.data, static_cast<std::uint64_t>(std::max(0, event.samplePosition)));
+        }
+
+        if (listener.load() != nullptr)
+        {
+            // Under the processing lock, so that a detaching editor waits for the echo to end.
+            const juce::ScopedLock lock(processLock);
+            for (const auto event : midi)
+                echoMidiEvent(event.data, event.numBytes);
+        }
     }
 
     process(buffer, midiEvents, static_cast<unsigned long>(std::max(0, buffer.getNumSamples())));
-    midiEvents.clear();
+    if (hasMidi) midiEvents.clear();
 }
 
 void PluginProcessor::echoMidiEvent(const std::uint8_t* data, int size)
