@@ -363,7 +363,8 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 }
                 predecessor.writes.at(c)->write(loop, chunk);
 
-                noteKill(data, c, chunkKilled, line, predecessor);
+                // Neither killed now nor latched: nothing to note.
+                if (chunkKilled || channelStates[c].killed) noteKill(data, c, chunkKilled, line, predecessor);
             }
         }
     }

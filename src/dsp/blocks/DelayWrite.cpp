@@ -70,6 +70,31 @@ void DelayWrite::write(const float* x, unsigned long k)
     }
 }
 
+// Inline: the pair's two stores take it on every chunk.
+inline void DelayWrite::noteScaledSumWritten(std::int32_t p, std::int32_t first, unsigned long k)
+{
+    const std::int32_t c = control.capacity;
+    if (fresh < c)
+        fresh = static_cast<std::int32_t>(
+            std::min<unsigned long>(static_cast<unsigned long>(c), static_cast<unsigned long>(fresh) + k));
+    const float* storage = control.storage.data;
+    const auto piece = static_cast<std::int32_t>(k);
+    // write()'s count of zeros at the end, read back from where the piece went: its last piece - first
+    // samples from the guard on, the first ones up to the area's end.
+    const float* tail = storage + control.writePosition;
+    const auto after = static_cast<unsigned long>(piece - first);
+    unsigned long zeros = 0;
+    while (zeros < after && tail[-1 - static_cast<long>(zeros)] == 0.0f)
+        ++zeros;
+    if (zeros == after)
+    {
+        const float* end = storage + p + first;
+        while (zeros < k && end[-1 - static_cast<long>(zeros - after)] == 0.0f)
+            ++zeros;
+    }
+    zeroRun = zeros == k ? std::min<std::int64_t>(zeroRun + static_cast<std::int64_t>(k), c) : zeros;
+}
+
 void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k)
 {
     const std::int32_t c = control.capacity;
@@ -126,30 +151,6 @@ void DelayWrite::writeScaledSumPair(DelayWrite& x, const float* a0, float s0, co
     y.control.writePosition = py + static_cast<std::int32_t>(k);
     x.noteScaledSumWritten(px, static_cast<std::int32_t>(k), k);
     y.noteScaledSumWritten(py, static_cast<std::int32_t>(k), k);
-}
-
-void DelayWrite::noteScaledSumWritten(std::int32_t p, std::int32_t first, unsigned long k)
-{
-    const std::int32_t c = control.capacity;
-    if (fresh < c)
-        fresh = static_cast<std::int32_t>(
-            std::min<unsigned long>(static_cast<unsigned long>(c), static_cast<unsigned long>(fresh) + k));
-    const float* storage = control.storage.data;
-    const auto piece = static_cast<std::int32_t>(k);
-    // write()'s count of zeros at the end, read back from where the piece went: its last piece - first
-    // samples from the guard on, the first ones up to the area's end.
-    const float* tail = storage + control.writePosition;
-    const auto after = static_cast<unsigned long>(piece - first);
-    unsigned long zeros = 0;
-    while (zeros < after && tail[-1 - static_cast<long>(zeros)] == 0.0f)
-        ++zeros;
-    if (zeros == after)
-    {
-        const float* end = storage + p + first;
-        while (zeros < k && end[-1 - static_cast<long>(zeros - after)] == 0.0f)
-            ++zeros;
-    }
-    zeroRun = zeros == k ? std::min<std::int64_t>(zeroRun + static_cast<std::int64_t>(k), c) : zeros;
 }
 
 void DelayWrite::clear()
