@@ -53,6 +53,14 @@ void ModulationManager::addModulator(std::shared_ptr<Modulator> modulator)
     m->setVoicesCount(voiceCount);
 }
 
+void ModulationManager::addDisplay(DeferredVisualizable* display)
+{
+    displays.push_back(display);
+    display->setReportFlag(&displaysToReport);
+    if (display->id.has_value()) display->listener = parameterList.get();
+    displaysToReport.store(true); // a show asked for before it was added
+}
+
 void ModulationManager::setVoicesCount(unsigned long count)
 {
     voiceCount = count;

@@ -66,6 +66,11 @@ public:
     // Message thread, construction.
     void addModulator(std::shared_ptr<Modulator> modulator);
     void addModulationNode(std::shared_ptr<ModulationNode> node, std::shared_ptr<Modulator> modulator);
+    // Message thread, construction: the display of a block outside the manager, reported at the end of each
+    // block with the modulators' and nodes' (after those added before it), so that the list hears every
+    // start and end in one order and from the audio thread, and a block that reports nothing else takes no
+    // block call for it.
+    void addDisplay(DeferredVisualizable* display);
     // Message thread, while the tree does not process (a synth's set-up): every modulator, and every
     // one added later, keeps this many voices.
     void setVoicesCount(unsigned long count);

@@ -10,8 +10,6 @@ GateBlock::GateBlock()
     : gate(std::make_shared<Gate>(false)), threshold(FeedbackGateThreshold), attack(FeedbackGateAttack),
       release(FeedbackGateRelease)
 {
-    takesPostProcess();
-    setReportFlag(&displayToReport);
     keepOffsetToItself();
     id = static_cast<unsigned long>(FeedbackGateVisualizer);
     value.setChannelCount(1);
@@ -64,18 +62,6 @@ void GateBlock::publish(float gain)
     value.lastValues[0] = gain;
     value.values[0] = gain;
     value.changed.exchange(true);
-}
-
-void GateBlock::postProcess(unsigned long n)
-{
-    EffectBlock::postProcess(n);
-    // Lowered before the report: a show or end arriving meanwhile raises it again for the next block.
-    if (!displayToReport.load(std::memory_order_relaxed) ||
-        !displayToReport.exchange(false, std::memory_order_acq_rel))
-        return;
-    if (listener == nullptr && id.has_value())
-        listener = parameterList.get();
-    reportDisplayChanges();
 }
 
 void GateBlock::onUIAppeared()

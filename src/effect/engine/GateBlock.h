@@ -5,11 +5,11 @@
 #include "effect/engine/EffectBlock.h"
 #include "effect/engine/EffectParameter.h"
 
-#include <atomic>
 #include <memory>
 
 // Noise gate on the loop, closing to silence below FeedbackGateThreshold. While an editor is shown it
-// publishes the gain it reached under FeedbackGateVisualizer.
+// publishes the gain it reached under FeedbackGateVisualizer; the owner of its display (the core's modulation
+// manager, see ModulationManager::addDisplay) reports the display's start and end.
 class GateBlock : public EffectBlock, public Korvel::DSP::DeferredVisualizable
 {
 public:
@@ -17,10 +17,7 @@ public:
 
     // Audio thread.
     void process(Korvel::DSP::BlockBus bus, unsigned long n, Korvel::Range<unsigned long> channels) override;
-    // Audio thread: reports the display's start and end, as the modulators do, so the list hears them
-    // in order and only from this thread.
-    void postProcess(unsigned long n) override;
-    // Message thread: only flags the display; postProcess reports it.
+    // Message thread: only flags the display; its owner reports it on the audio thread.
     void onUIAppeared() override;
     void onUIDisappeared() override;
 
@@ -30,8 +27,6 @@ private:
     void publish(float gain);
 
     std::shared_ptr<Korvel::DSP::Gate> gate;
-    // Raised by a show or end of the display (any thread): only then has postProcess something to report.
-    std::atomic<bool> displayToReport{true};
     EffectParameter threshold;
     EffectParameter attack;
     EffectParameter release;

@@ -146,6 +146,8 @@ VeltoDSPCore::VeltoDSPCore()
     for (auto& spectrogram : spectrograms)
         addProcessBlock(spectrogram);
     addParameterListUser(feedbackChain.get());
+    // The feedback gate's display is reported with the modulators'.
+    getModulationManager()->addDisplay(feedbackChain->gateBlock.get());
 
     // A slot without a value to read is a programming error, found here rather than in the first block.
     for (EffectParameter* value :

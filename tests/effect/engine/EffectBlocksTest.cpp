@@ -3,6 +3,7 @@
 #include "dsp/blocks/BiquadFilter.h"
 #include "dsp/blocks/Gate.h"
 #include "dsp/blocks/Phasor.h"
+#include "dsp/modulation/ModulationManager.h"
 #include "dsp/vector/Vec.h"
 #include "effect/engine/BitcrushBlock.h"
 #include "effect/engine/DelayBlock.h"
@@ -411,6 +412,17 @@ TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
     gate->setHasUI(true); // no list yet: nothing to show it in, and nothing breaks
 
     EffectRig rig(gate);
+    // The owner of the display, as the core's modulation manager is: it reports the start and end at the end
+    // of every block.
+    DSP::ModulationManager displays(rig.list);
+    displays.addDisplay(gate.get());
+    auto play = [&](TestAudio& audio, unsigned long n)
+    {
+        const std::size_t allocations = rig.run(audio, n);
+        AllocationGuard guard;
+        displays.endBlock();
+        return allocations + guard.count();
+    };
     gate->setHasUI(true);
     EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kShown);
     EXPECT_EQ(gate->id, std::optional<unsigned long>(FeedbackGateVisualizer));
@@ -418,7 +430,7 @@ TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
     EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
 
     TestAudio loud(2, 256, 0.5f);
-    EXPECT_EQ(rig.run(loud, 256), 0u);
+    EXPECT_EQ(play(loud, 256), 0u);
     EXPECT_TRUE(rig.list->visualizedValues.contains(gate.get()));
     EXPECT_TRUE(gate->value.changed.exchange(false));
     EXPECT_FLOAT_EQ(gate->value.values[0],
@@ -426,31 +438,31 @@ TEST(EffectBlocks, GatePublishesItsGainWhileAnEditorIsShown)
     EXPECT_FLOAT_EQ(gate->value.values[0], 256.0f / 960.0f);
 
     TestAudio open(2, 2048, 0.5f);
-    EXPECT_EQ(rig.run(open, 2048), 0u);
+    EXPECT_EQ(play(open, 2048), 0u);
     EXPECT_FLOAT_EQ(gate->value.values[0], 1.0f);
     gate->value.changed = false;
     open.fill(0.5f);
-    EXPECT_EQ(rig.run(open, 512), 0u);
+    EXPECT_EQ(play(open, 512), 0u);
     EXPECT_FALSE(gate->value.changed.load()) << "an unchanged gain is not published again";
 
     gate->setHasUI(false);
     EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kEnded);
     open.fill(0.5f);
-    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_EQ(play(open, 64), 0u);
     EXPECT_EQ(gate->value.state.load(), DSP::VisualizableValue::kNotShown) << "the end is reported once";
     EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
 
     // Blocks with nothing asked meanwhile report nothing; an editor shown again is reported again.
     open.fill(0.5f);
-    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_EQ(play(open, 64), 0u);
     EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get()));
     gate->setHasUI(true);
     open.fill(0.5f);
-    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_EQ(play(open, 64), 0u);
     EXPECT_TRUE(rig.list->visualizedValues.contains(gate.get())) << "the second start is reported";
     gate->setHasUI(false);
     open.fill(0.5f);
-    EXPECT_EQ(rig.run(open, 64), 0u);
+    EXPECT_EQ(play(open, 64), 0u);
     EXPECT_FALSE(rig.list->visualizedValues.contains(gate.get())) << "the second end is reported";
 }
 

@@ -134,7 +134,8 @@ TEST(VeltoDSPCoreConstruction, EveryBlockWithHooksIsWalked)
     };
     visit(visit, &core);
     EXPECT_GT(blocks, 200u);
-    EXPECT_GE(hooked, 2u); // the core, the feedback gate (the core starts and ends the manager's block)
+    // The core; it starts and ends the modulation manager's block and has the feedback gate's display reported.
+    EXPECT_GE(hooked, 1u);
 }
 #pragma GCC diagnostic pop
 #endif
@@ -628,6 +629,30 @@ TEST(VeltoDSPCoreSignal, SpectraFollowTheEditor)
     after.run(engine.host, 512);
     wet.update();
     EXPECT_TRUE(std::equal(last.begin(), last.end(), wet.magnitudes));
+}
+
+// The feedback gate's display is reported by the core (with the modulators'): an editor shown is heard by the
+// list from the next block, on the audio thread, and so is its end, once, whether or not the gate plays.
+TEST(VeltoDSPCoreSignal, TheFeedbackGatesDisplayStartsAndEndsWithTheEditor)
+{
+    VeltoEngine engine;
+    GateBlock* gate = engine.core.feedbackChain->gateBlock.get();
+    auto& shownList = engine.core.getParameterList()->visualizedValues;
+    StereoAudio audio = StereoAudio::noise(512, 0.5f, 21);
+    for (const bool gateOn : {false, true})
+    {
+        engine.set(FeedbackGateState, gateOn ? 1.0f : 0.0f);
+        const std::string what = gateOn ? "gate on" : "gate off";
+        engine.host.setEditorShown(true);
+        EXPECT_FALSE(shownList.contains(gate)) << what << ": the editor's thread only flags the display";
+        audio.run(engine.host, 64);
+        EXPECT_TRUE(shownList.contains(gate)) << what;
+        EXPECT_EQ(gate->value.state.load(), VisualizableValue::kShown) << what;
+        engine.host.setEditorShown(false);
+        audio.run(engine.host, 64);
+        EXPECT_FALSE(shownList.contains(gate)) << what;
+        EXPECT_EQ(gate->value.state.load(), VisualizableValue::kNotShown) << what << ": the end is reported once";
+    }
 }
 
 // Randomise through the host: the product's rules, the reactions to what it changed, one undo step.
