@@ -49,11 +49,12 @@ enabled ControlPort InputPort"
 while read -r symbol kind direction; do
     line=$(echo "$ports" | awk -v s="$symbol" '$1 == s')
     [ "$(echo -n "$line" | grep -c .)" -eq 1 ] || fail "no single port \"$symbol\""
-    echo "$line" | grep -q "#$kind" || fail "port \"$symbol\" is not an $kind"
-    echo "$line" | grep -q "#$direction" || fail "port \"$symbol\" is not an $direction"
+    grep -q "#$kind" <<< "$line" || fail "port \"$symbol\" is not an $kind"
+    grep -q "#$direction" <<< "$line" || fail "port \"$symbol\" is not an $direction"
 done <<< "$expected"
 [ "$(echo "$ports" | wc -l)" -eq 9 ] || fail "$(echo "$ports" | wc -l) ports, expected 9"
-echo "$info" | grep -q "Name: *KORVEL Velto$" || fail "the name is not \"KORVEL Velto\""
+# Not a pipe into grep -q: under pipefail, echo killed by SIGPIPE after an early match would fail the line.
+grep -q "Name: *KORVEL Velto$" <<< "$info" || fail "the name is not \"KORVEL Velto\""
 
 parameters=$(grep -c "a lv2:Parameter ;" "$bundle/dsp.ttl" || true)
 [ "$parameters" -eq 297 ] || fail "$parameters parameters in dsp.ttl, expected 297"
