@@ -4,6 +4,7 @@
 #include "dsp/framework/WorkBuf.h"
 #include "dsp/vector/Vec.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,6 +36,26 @@ EnvelopeFollower::EnvelopeFollower()
 
 EnvelopeFollower::~EnvelopeFollower() = default;
 
+const float* EnvelopeFollower::incrementsFor(BlockParameterBase& timeMs, HeldIncrement& held,
+                                             std::optional<WorkBuf<float>>& buffer, unsigned long n)
+{
+    if (timeMs.channelData(0) != nullptr)
+    {
+        buffer.emplace(this);
+        getIncrementFor(timeMs, buffer->data(), 0, n);
+        return buffer->data();
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(timeMs.value);
+    if (!held.known || held.timeBits != bits || held.sampleRate != sampleRate)
+    {
+        getIncrementFor(timeMs, &held.increment, 0, 1);
+        held.timeBits = bits;
+        held.sampleRate = sampleRate;
+        held.known = true;
+    }
+    return &held.increment;
+}
+
 void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
                                     Range<unsigned long> channels)
 {
@@ -58,20 +79,24 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
         }
     }
 
-    WorkBuf<float> envelopeBuffer(this), attackBuffer(this), releaseBuffer(this);
+    WorkBuf<float> envelopeBuffer(this);
     float* e = envelopeBuffer.data();
-    float* up = attackBuffer.data();
-    float* down = releaseBuffer.data();
     // A time that holds is one increment, read with a stride of 0.
-    const bool upMoves = data.attack.channelData(0) != nullptr, downMoves = data.release.channelData(0) != nullptr;
-    getIncrementFor(data.attack, up, 0, upMoves ? n : 1);
-    getIncrementFor(data.release, down, 0, downMoves ? n : 1);
+    std::optional<WorkBuf<float>> attackBuffer, releaseBuffer;
+    const float* up = incrementsFor(data.attack, heldAttack, attackBuffer, n);
+    const float* down = incrementsFor(data.release, heldRelease, releaseBuffer, n);
+    const bool upMoves = attackBuffer.has_value(), downMoves = releaseBuffer.has_value();
 
     // The peak over the channels of the input after its gain. A gain g shared by the channels scales the
     // peak once instead of a copy of every channel: g is positive and rounding keeps order, so the
     // largest |x g| is the largest |x| times g, to the bit.
-    PeakAnalyserData peak;
-    peak.output.buffer = e;
+    const auto peakOver = [&](const BlockBus& input)
+    {
+        PeakAnalyserData peak;
+        peak.output.buffer = e;
+        peak.input = input;
+        peakAnalyser->processBlock(peak, n, channels);
+    };
     GainData gained;
     static_cast<BlockParameterBase&>(gained.gain) = data.gain;
     // Per-channel gains that hold the same samples (a modulation alike in every channel) are one shared gain.
@@ -90,10 +115,7 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
             Vec::peakOfTwo(data.input.channelData(a), data.input.channelData(b), e, n);
         }
         else
-        {
-            peak.input = data.input;
-            peakAnalyser->processBlock(peak, n, channels);
-        }
+            peakOver(data.input);
         gained.bus.buffer = e;
         if (gained.gain.isSet) gain->processBlock(gained, n, {0, 0, false});
     }
@@ -104,8 +126,9 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
             Vec::copy(data.input.channelData(c), work.channel(c), n);
         gained.bus.channelBuffers = work.channels();
         gain->processBlock(gained, n, channels);
-        peak.input.channelBuffers = work.channels();
-        peakAnalyser->processBlock(peak, n, channels);
+        BlockBus gainedInput;
+        gainedInput.channelBuffers = work.channels();
+        peakOver(gainedInput);
     }
     // A NaN sample reads as silence: it would otherwise stick in the envelope, which nothing resets.
     Vec::clip(e, 0.0f, std::numeric_limits<float>::max(), e, n);

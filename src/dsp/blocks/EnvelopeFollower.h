@@ -5,8 +5,11 @@
 #include "dsp/blocks/PeakAnalyser.h"
 #include "dsp/blocks/SigmoidCurve.h"
 #include "dsp/framework/ProcessBlockTemplate.h"
+#include "dsp/framework/WorkBuf.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Korvel::DSP
 {
@@ -31,9 +34,23 @@ public:
     static constexpr float kZeroThreshold = 0.00005f;
 
 private:
+    // A held time's step per sample, as getIncrementFor works it out, kept while the time and the rate stay.
+    struct HeldIncrement
+    {
+        std::uint32_t timeBits = 0;
+        float sampleRate = 0.0f;
+        float increment = 0.0f;
+        bool known = false;
+    };
+    // Audio thread: the steps per sample of `timeMs` over n samples, at stride 1 where it moves (in `buffer`,
+    // borrowed here) and one value where it holds.
+    const float* incrementsFor(BlockParameterBase& timeMs, HeldIncrement& held,
+                               std::optional<WorkBuf<float>>& buffer, unsigned long n);
+
     std::shared_ptr<Gain> gain;
     std::shared_ptr<SigmoidCurve> sigmoidCurve;
     std::shared_ptr<PeakAnalyser> peakAnalyser;
     float envelope = 0.0f;
+    HeldIncrement heldAttack, heldRelease;
 };
 } // namespace Korvel::DSP

@@ -288,8 +288,8 @@ TEST(EnvelopeFollower, PerChannelGainsThatDifferScaleTheirOwnChannel)
 // On every instruction set, the follower plays the scalar steps of its rule to the bit: the peak over the
 // channels (a NaN reads as 0), the rates from the times as the block works them out, the reference's
 // smoothing loop and the clip to [0, 1], both channels alike. Rises and falls inside a block, a fall to
-// exactly 0 and silence after it, NaN samples, times that change between blocks and per sample, blocks of odd
-// lengths, stereo and mono.
+// exactly 0 and silence after it, NaN samples, times that change between blocks and per sample, held times
+// across a change of sample rate, blocks of odd lengths, stereo and mono.
 TEST(EnvelopeFollower, PlaysTheScalarStepsToTheBitOnEveryInstructionSet)
 {
     namespace Ref = Korvel::DSP::VecReference;
@@ -304,6 +304,7 @@ TEST(EnvelopeFollower, PlaysTheScalarStepsToTheBitOnEveryInstructionSet)
         unsigned long n;
         std::function<float(unsigned long c, unsigned long k)> input;
         std::vector<float> attack, release; // ms; one value: a constant
+        float sampleRate = kRate;           // prepared anew where it changes
     };
     struct Case
     {
@@ -360,15 +361,23 @@ TEST(EnvelopeFollower, PlaysTheScalarStepsToTheBitOnEveryInstructionSet)
            attackRamp, releaseRamp},
           {64, silence, {1.0f}, {0.05f}},
           {33, loudThenQuiet, {1.0f}, {30.0f}}}},
+        {"held times across a change of sample rate",
+         2,
+         {{64, loudThenQuiet, {1.0f}, {30.0f}},
+          {64, loudThenQuiet, {1.0f}, {30.0f}, 96000.0f},
+          {64, loudThenQuiet, {1.0f}, {30.0f}},
+          {64, loudThenQuiet, {0.0f}, {0.01f}, 44100.0f}}},
     };
-    const auto rateOf = [](float ms)
+    const auto rateOf = [](float ms, float sampleRate)
     {
         if (ms == 0.0f) return 1.0f;
-        return std::min(1.0f, 1000.0f / (std::max(ms, 0.01f) * kRate));
+        return std::min(1.0f, 1000.0f / (std::max(ms, 0.01f) * sampleRate));
     };
     // A time per sample: clip to [0.01, max], times the rate, 1000 over it, clip to [0, 1].
-    const auto rateOfSample = [&](float ms) {
-        return clipped(1000.0f / (clipped(ms, 0.01f, std::numeric_limits<float>::max()) * kRate), 0.0f, 1.0f);
+    const auto rateOfSample = [&](float ms, float sampleRate)
+    {
+        const float samples = clipped(ms, 0.01f, std::numeric_limits<float>::max()) * sampleRate;
+        return clipped(1000.0f / samples, 0.0f, 1.0f);
     };
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets())
     {
@@ -378,11 +387,16 @@ TEST(EnvelopeFollower, PlaysTheScalarStepsToTheBitOnEveryInstructionSet)
             SCOPED_TRACE(std::string(hwy::TargetName(target)) + " " + c.name);
             auto follower = std::make_shared<EnvelopeFollower>();
             BlockTestKit kit(follower, c.channels, kRate);
-            float state = 0.0f;
+            float state = 0.0f, sampleRate = kRate;
             for (std::size_t b = 0; b < c.blocks.size(); ++b)
             {
                 const Block& block = c.blocks[b];
                 const unsigned long n = block.n;
+                if (block.sampleRate != sampleRate)
+                {
+                    sampleRate = block.sampleRate;
+                    kit.prepare(c.channels, sampleRate);
+                }
                 TestAudio in(c.channels), out(c.channels, kPoolBufferSize, 0.7f);
                 for (unsigned long ch = 0; ch < c.channels; ++ch)
                     for (unsigned long k = 0; k < n; ++k)
@@ -410,10 +424,10 @@ TEST(EnvelopeFollower, PlaysTheScalarStepsToTheBitOnEveryInstructionSet)
                         peak = peak > other ? peak : other;
                     }
                     e[k] = clipped(peak, 0.0f, std::numeric_limits<float>::max());
-                    rise[k] =
-                        block.attack.size() == 1 ? rateOf(block.attack[0]) : rateOfSample(block.attack[k]);
-                    fall[k] =
-                        block.release.size() == 1 ? rateOf(block.release[0]) : rateOfSample(block.release[k]);
+                    rise[k] = block.attack.size() == 1 ? rateOf(block.attack[0], sampleRate)
+                                                       : rateOfSample(block.attack[k], sampleRate);
+                    fall[k] = block.release.size() == 1 ? rateOf(block.release[0], sampleRate)
+                                                        : rateOfSample(block.release[k], sampleRate);
                 }
                 state = Ref::followEnvelope(e.data(), rise.data(), 1, fall.data(), 1,
                                             EnvelopeFollower::kZeroThreshold, state, n);
