@@ -5,8 +5,10 @@
 
 namespace Korvel::DSP
 {
+// Final: an owner that holds one by its own type (the delay its feedback chain, every chunk) calls it
+// without a virtual call.
 template <typename XData>
-class ProcessBlockContainer : public ProcessBlockContainerBase
+class ProcessBlockContainer final : public ProcessBlockContainerBase
 {
 public:
     ProcessBlockContainer(XData* record, ProcessBlockTemplate<XData>* target) : data(record), block(target) {}
