@@ -41,19 +41,28 @@ TEST_P(HostedLifecycle, HundredInstancesComeAndGoWithoutHangingOrLeaking)
         footprint = residentBytes() - std::min(residentBytes(), before);
     }
 
+    // Two rounds of 50: a leak grows the process in both, while a one-off step (the allocator opening an
+    // arena for a thread that a loaded machine happened to schedule apart) shows in one round only.
     auto slowest = std::chrono::steady_clock::duration::zero();
-    for (int i = 0; i < 100; ++i)
+    std::size_t growth[2] = {};
+    for (auto& roundGrowth : growth)
     {
-        const auto start = std::chrono::steady_clock::now();
-        session(loader());
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        const std::size_t start = residentBytes();
+        for (int i = 0; i < 50; ++i)
+        {
+            const auto begun = std::chrono::steady_clock::now();
+            session(loader());
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - begun);
+        }
+        const std::size_t end = residentBytes();
+        roundGrowth = end - std::min(end, start);
     }
-    const std::size_t after = residentBytes();
-    const std::size_t growth = after - std::min(after, before);
+    const std::size_t leastGrowth = std::min(growth[0], growth[1]);
     RecordProperty("footprintBytes", static_cast<int>(footprint));
-    RecordProperty("growthBytes", static_cast<int>(growth));
+    RecordProperty("growthBytes", static_cast<int>(leastGrowth));
     EXPECT_LT(slowest, std::chrono::seconds(30));
-    EXPECT_LT(growth, footprint / 2) << "one instance holds " << footprint << " bytes";
+    EXPECT_LT(leastGrowth, footprint / 4)
+        << "one instance holds " << footprint << " bytes; the rounds grew " << growth[0] << " and " << growth[1];
 }
 
 VELTO_FOR_EVERY_FORMAT(HostedLifecycle);
