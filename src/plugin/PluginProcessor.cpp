@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
@@ -7,10 +8,11 @@
 #include "dsp/framework/ScopedFlushToZero.h"
 #include "dsp/modulation/MidiHandler.h"
 #include "dsp/modulation/MidiHandlerData.h"
-#include "plugin/model/ApproximatelyEqual.h"
 #include "plugin/LatestVersionRequester.h"
+#include "plugin/model/ApproximatelyEqual.h"
 #include "plugin/model/PluginState.h"
 #include "plugin/model/PresetManager.h"
+#include "plugin/model/RoundTripEqual.h"
 #include "ui/layout/Design.h"
 
 #include <algorithm>
@@ -37,6 +39,22 @@ juce::String fromModelText(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
+// The calling thread's calls into parameterChanged are its own (not the host's) until the end of the scope.
+class OwnCalls
+{
+public:
+    explicit OwnCalls(std::atomic<std::thread::id>& t)
+        : thread(t), previous(t.exchange(std::this_thread::get_id(), std::memory_order_relaxed))
+    {
+    }
+    ~OwnCalls() { thread.store(previous, std::memory_order_relaxed); }
+    OwnCalls(const OwnCalls&) = delete;
+    OwnCalls& operator=(const OwnCalls&) = delete;
+
+private:
+    std::atomic<std::thread::id>& thread;
+    std::thread::id previous;
+};
 } // namespace
 
 juce::AudioProcessor::BusesProperties PluginProcessor::busesFor(const PluginProperties& properties)
@@ -122,12 +140,20 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
                 this);
     hostValueCount = trees.audioParameters.size();
     hostValuePending = std::make_unique<std::atomic<bool>[]>(hostValueCount);
+    hostSetSinceTold = std::make_unique<std::atomic<bool>[]>(hostValueCount);
+    hostValueOnSteps.resize(hostValueCount);
+    for (std::size_t i = 0; i < hostValueCount; ++i)
+    {
+        const auto* model = dynamic_cast<const FloatParameter*>(trees.audioParameters[i].parameter);
+        hostValueOnSteps[i] = model == nullptr || static_cast<bool>(model->snapFunction) ||
+                              dynamic_cast<const juce::AudioParameterFloat*>(
+                                  trees.audioParameters[i].audioParameter) == nullptr;
+    }
     modelByHostId.reserve(trees.linkedParameters.size());
     for (const auto& [host, model] : trees.linkedParameters)
-        modelByHostId.emplace_back(&host->paramID, model);
+        modelByHostId.push_back({&host->paramID, model, host});
     std::sort(modelByHostId.begin(), modelByHostId.end(),
-              [](const auto& a, const auto& b)
-              { return std::less<const juce::String*>()(a.first, b.first); });
+              [](const auto& a, const auto& b) { return std::less<const juce::String*>()(a.id, b.id); });
 
     const auto& busLayout = dspCore->getProperties().busLayout;
     dspCore->inputBuses.resize(static_cast<std::size_t>(getBusCount(true)));
@@ -261,9 +287,13 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     routeCoreBuses();
 
     if (firstPrepareDone) return;
-    for (const auto& record : trees.audioParameters)
-        if (auto* host = record.audioParameter)
-            parameterChanged(host->paramID, host->convertFrom0to1(host->getValue()));
+    {
+        // What the host set before reached parameterChanged as it set it: this pass is not the host's.
+        const OwnCalls own(ownCallThread);
+        for (const auto& record : trees.audioParameters)
+            if (auto* host = record.audioParameter)
+                parameterChanged(host->paramID, host->convertFrom0to1(host->getValue()));
+    }
     dspCore->getHistoryManager()->clear();
     firstPrepareDone = true;
 }
@@ -530,12 +560,18 @@ void PluginProcessor::detachEditor()
 
 Parameter* PluginProcessor::modelParameterFor(const juce::String& id) const
 {
+    return linkFor(id).model;
+}
+
+PluginProcessor::HostLink PluginProcessor::linkFor(const juce::String& id) const
+{
     const auto at = std::lower_bound(modelByHostId.begin(), modelByHostId.end(), &id,
-                                     [](const auto& entry, const juce::String* key)
-                                     { return std::less<const juce::String*>()(entry.first, key); });
-    if (at != modelByHostId.end() && at->first == &id) return at->second;
+                                     [](const HostLink& entry, const juce::String* key)
+                                     { return std::less<const juce::String*>()(entry.id, key); });
+    if (at != modelByHostId.end() && at->id == &id) return *at;
     // An ID that is not a host parameter's own member (a caller's copy): look it up by text.
-    return dynamic_cast<Parameter*>(dspCore->getParameterList()->getParameter(id.toStdString()));
+    return {&id, dynamic_cast<Parameter*>(dspCore->getParameterList()->getParameter(id.toStdString())),
+            nullptr};
 }
 
 bool PluginProcessor::isRealTimeCall() const
@@ -549,8 +585,29 @@ bool PluginProcessor::isRealTimeCall() const
 
 void PluginProcessor::parameterChanged(const juce::String& id, float value)
 {
-    Parameter* parameter = modelParameterFor(id);
+    const HostLink link = linkFor(id);
+    Parameter* parameter = link.model;
     if (parameter == nullptr) return;
+    if (link.host != nullptr)
+    {
+        if (const auto index = parameter->index;
+            index.has_value() && *index < hostValueCount &&
+            trees.audioParameters[*index].audioParameter == link.host &&
+            ownCallThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        {
+            hostSetSinceTold[*index].store(true, std::memory_order_relaxed);
+            hostSetAnything.store(true, std::memory_order_relaxed);
+        }
+        // A host keeps our value normalised, and what it hands back may be that value a rounding step off
+        // (the first prepare reading the host's values, a host echoing what we told it): no change. The model
+        // keeps its value to the bit instead of ramping to the neighbouring float.
+        const float ours = parameter->getRawValue();
+        auto* host = link.host;
+        if (roundTripEqual(
+                ours, value, [host](float v) { return host->convertTo0to1(v); },
+                [host](float normalised) { return host->convertFrom0to1(normalised); }))
+            value = ours;
+    }
 
     // Model, relationships, modulation routing and the product's switches: the core's roads, which the
     // headless host runs too.
@@ -592,6 +649,7 @@ void PluginProcessor::applyDeferredChanges()
     dspCore->applyDeferredChanges();
     if (!anyHostValuePending.exchange(false)) return;
     const juce::ScopedValueSetter<bool> sending(sendingDeferredHostValues, true);
+    const OwnCalls own(ownCallThread);
     for (std::size_t i = 0; i < hostValueCount; ++i)
     {
         if (!hostValuePending[i].exchange(false)) continue;
@@ -601,7 +659,10 @@ void PluginProcessor::applyDeferredChanges()
         // The model's value now, which a later change on any road may have moved on.
         const float value = model->getRawValue();
         if (!approximatelyEqual(host->convertFrom0to1(host->getValue()), value))
+        {
             host->setValueNotifyingHost(host->convertTo0to1(value));
+            hostSetSinceTold[i].store(false, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -611,24 +672,36 @@ void PluginProcessor::setParameterValue(Nullable<unsigned long> index, float val
     auto* host = trees.audioParameters.at(*index).audioParameter;
     if (host == nullptr || !hostSync.load()) return;
     if (approximatelyEqual(host->convertFrom0to1(host->getValue()), value)) return;
+    const OwnCalls own(ownCallThread);
     host->setValueNotifyingHost(host->convertTo0to1(value));
+    hostSetSinceTold[*index].store(false, std::memory_order_relaxed);
 }
 
 void PluginProcessor::onStateLoaded()
 {
     const bool wasSyncing = hostSync.exchange(false);
+    const OwnCalls own(ownCallThread);
     auto& list = *dspCore->getParameterList();
     // Compared in the host's normalised terms: a host may hold a value between two steps (a switch at
     // 0.3) that means the model's value, and afterwards it must hold the step itself. A host's restore
-    // tells the host every value, changed or not: an LV2 host keeps its own copy of each value (it may
-    // hold a step's neighbour that our parameter took as the step) and learns ours only when told.
-    const bool tellEveryValue = restoringHostState;
-    auto bring = [tellEveryValue](Parameter* model, juce::RangedAudioParameter* host)
+    // also tells the host, changed or not, each value it set since it last heard ours and, once it set
+    // anything, every value on steps: an LV2 host keeps its own copy of each value (it may hold a step's
+    // neighbour that our parameter took as the step) and learns ours only when told. The values it did
+    // not set it holds as we told it (or as we describe them, the defaults): telling those again,
+    // unchanged, only kept the host busy (an LV2 host's first block handled some 300 values).
+    const bool restoring = restoringHostState;
+    const bool stepsToTell = restoring && hostSetAnything.exchange(false);
+    auto bring =
+        [this, restoring, stepsToTell](Parameter* model, juce::RangedAudioParameter* host, bool tracked)
     {
         if (model == nullptr || host == nullptr) return;
         const float restored = host->convertTo0to1(model->getRawValue());
-        if (tellEveryValue || !approximatelyEqual(restored, host->getValue()))
-            host->setValueNotifyingHost(restored);
+        const std::size_t index = tracked ? *model->index : 0;
+        const bool hostSet = restoring && (!tracked || (stepsToTell && hostValueOnSteps[index]) ||
+                                           hostSetSinceTold[index].load(std::memory_order_relaxed));
+        if (!hostSet && approximatelyEqual(restored, host->getValue())) return;
+        host->setValueNotifyingHost(restored);
+        if (tracked) hostSetSinceTold[index].store(false, std::memory_order_relaxed);
     };
     auto hostOf =
         [](std::vector<AudioParameterData>& table, Parameter* model, juce::AudioProcessorValueTreeState* tree)
@@ -638,12 +711,13 @@ void PluginProcessor::onStateLoaded()
         const auto& record = table[*model->index];
         return record.valueTreeState == tree ? record.audioParameter : nullptr;
     };
+    // Which values the host set is known for the parameter table; the system table's are told every time.
     for (auto* model : list.hostParameters)
-        bring(model, hostOf(trees.audioParameters, model, trees.exposedParameters.get()));
+        bring(model, hostOf(trees.audioParameters, model, trees.exposedParameters.get()), true);
     for (auto* model : list.internalParameters)
-        bring(model, hostOf(trees.audioParameters, model, trees.hiddenParameters.get()));
+        bring(model, hostOf(trees.audioParameters, model, trees.hiddenParameters.get()), true);
     for (auto* model : list.extraParameters)
-        bring(model, hostOf(trees.systemAudioParameters, model, trees.systemParameters.get()));
+        bring(model, hostOf(trees.systemAudioParameters, model, trees.systemParameters.get()), false);
     hostSync.store(wasSyncing);
 }
 

@@ -125,8 +125,9 @@ public:
 
     // Message thread, no processor lock. The state is the preset JSON with the current preset and the page
     // selectors, as UTF-16LE text. Reading it sets every parameter, finds the preset again, empties the
-    // undo history and tells the host every parameter's restored value, changed or not (a stepped one on
-    // its step); data that does not parse changes nothing.
+    // undo history and tells the host every restored value it changes and every value the host set since
+    // it last heard ours, changed or not (a stepped one on its step); data that does not parse changes
+    // nothing.
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
@@ -146,7 +147,9 @@ public:
     void attachEditor(Listener* editor);
     void detachEditor();
 
-    // The tree listener's call: the road of every host parameter change, on the thread that made it.
+    // The tree listener's call: the road of every host parameter change, on the thread that made it. A value
+    // that is the model's own carried through the host's normalised terms (see roundTripEqual) arrives as
+    // the model's value, unchanged.
     // On the message thread (controls, presets, state reports) the core's road with the undo history.
     // Anywhere else, host automation above all, the real-time road: nothing allocates or waits and no
     // undo step is made; related parameters' host values and new modulation routes follow from the
@@ -222,6 +225,15 @@ private:
     void runMidiHandler(const std::vector<MidiData>& events, unsigned long start, unsigned long length);
     void echoMidiEvent(const std::uint8_t* data, int size);
     Parameter* modelParameterFor(const juce::String& id) const;
+    struct HostLink
+    {
+        const juce::String* id;
+        Parameter* model;
+        juce::RangedAudioParameter* host;
+    };
+    // The model parameter of a host parameter's ID and, where the ID is the host parameter's own member,
+    // the host parameter.
+    HostLink linkFor(const juce::String& id) const;
     // Any thread: whether a parameter change takes the real-time road (see parameterChanged).
     bool isRealTimeCall() const;
     // The end of either road: the hook and the editor.
@@ -239,7 +251,7 @@ private:
     HostParameterTrees trees{*this};
     // The host parameters' ID members by address, sorted: the tree hands its listener the host
     // parameter's own ID, so the audio thread finds the model parameter without comparing text.
-    std::vector<std::pair<const juce::String*, Parameter*>> modelByHostId;
+    std::vector<HostLink> modelByHostId;
 
     juce::Rectangle<int> editorBounds;
     bool firstPrepareDone = false;
@@ -263,6 +275,20 @@ private:
     std::atomic<std::thread::id> processingThread{};
     // Parameter-road calls into the editor under way.
     std::atomic<int> editorCallsInFlight{0};
+    // By parameter index: values the host set since it last heard ours from us. The host may hold these
+    // otherwise than our host parameter does (a switch at 0.3 that we took as off), and so any value on
+    // steps (a switch, a chooser, a whole number, a float that snaps) once the host set anything: JUCE's
+    // LV2 client does not hand on a host value between two steps that means the step we hold. A restore
+    // tells the host these, and the values it changes; the others the host holds as we told it, or as we
+    // describe them (a fresh instance's defaults).
+    std::unique_ptr<std::atomic<bool>[]> hostSetSinceTold;
+    std::vector<bool> hostValueOnSteps;
+    // Set with any value the host sets; a restore that tells the host every value on steps clears it.
+    std::atomic<bool> hostSetAnything{false};
+    // The thread inside one of our own calls into parameterChanged (the first prepare's pass) or telling
+    // the host our values (whose echoes come back through the tree): what reaches parameterChanged from
+    // it is not the host's.
+    std::atomic<std::thread::id> ownCallThread{};
     // By parameter index: host values the real-time road left for the message thread to send.
     std::unique_ptr<std::atomic<bool>[]> hostValuePending;
     std::size_t hostValueCount = 0;

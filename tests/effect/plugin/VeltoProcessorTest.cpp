@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -457,4 +459,122 @@ TEST(VeltoProcessor, AutomationOfEveryParameterKindOnTheAudioThreadAllocatesNoth
     processor.applyDeferredChanges();
     ASSERT_NE(node->getDestination(), nullptr);
     EXPECT_EQ(node->getDestination()->ID, "DryWet");
+}
+
+namespace
+{
+// Silent host blocks of 512 samples.
+void silentBlocks(VeltoProcessor& processor, int count)
+{
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < count; ++block)
+    {
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+    }
+}
+
+// Hands `value` to the processor as the host parameter's tree does, from the message thread or from
+// another thread (the real-time road).
+void handBack(VeltoProcessor& processor, const juce::RangedAudioParameter& host, float value, bool realTime)
+{
+    if (!realTime)
+    {
+        processor.parameterChanged(host.paramID, value);
+        return;
+    }
+    std::thread audio([&] { processor.parameterChanged(host.paramID, value); });
+    audio.join();
+}
+
+float trip(const juce::RangedAudioParameter& host, float value)
+{
+    return host.convertFrom0to1(host.convertTo0to1(value));
+}
+} // namespace
+
+// The first prepare reads every host value back through the host's normalised terms, which moved the
+// frequencies of logarithmic ranges (10000 Hz to 9999.995) and ramped them for a block or two after it.
+TEST(VeltoProcessor, TheFirstPrepareLeavesEveryModelValueAsItWasToTheBit)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoProcessor processor(foldersBelow(folder.path()));
+    auto& list = *processor.getCore().getParameterList();
+    std::vector<float> before;
+    for (auto* p : list.parameters)
+        before.push_back(p->getRawValue());
+    processor.prepareToPlay(48000.0, 512);
+    int moved = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(list.parameters[i]->getRawValue()) !=
+            std::bit_cast<std::uint32_t>(before[i]))
+            ADD_FAILURE() << list.parameters[i]->ID << ": " << before[i] << " -> "
+                          << list.parameters[i]->getRawValue() << " (" << ++moved << ")";
+}
+
+// A host value that is the model's own carried through the host's normalised terms (once: a value read
+// back; twice: a value we told the host, echoed) is no change on either road: the model keeps its value to
+// the bit and nothing ramps. A real change, however small, reaches the model, ramps and arrives.
+TEST(VeltoProcessor, AHostValueThatIsOursCarriedBackStartsNoRampARealChangeDoes)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TemporaryFolder folder;
+    VeltoProcessor processor(foldersBelow(folder.path()));
+    processor.prepareToPlay(48000.0, 512);
+    auto& core = processor.getCore();
+    silentBlocks(processor, 4); // a fresh instance's ramps end
+    ASSERT_TRUE(core.valuesAreSettled());
+
+    int cases = 0;
+    for (const auto& record : processor.getParameterTrees().audioParameters)
+    {
+        auto* host = record.audioParameter;
+        auto* model = dynamic_cast<DSP::Parameter*>(record.parameter);
+        if (host == nullptr || model == nullptr || model->valueType != DSP::ParameterValueType::Continuous)
+            continue;
+        const float ours = model->getRawValue();
+        const float once = trip(*host, ours);
+        const float twice = trip(*host, once);
+        if (once == ours && twice == ours) continue; // trips that hold the value teach nothing here
+        ++cases;
+        for (const bool realTime : {false, true})
+        {
+            const std::string road = model->ID + (realTime ? ", real-time road" : ", message road");
+            for (const float back : {once, twice})
+            {
+                handBack(processor, *host, back, realTime);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(model->getRawValue()),
+                          std::bit_cast<std::uint32_t>(ours))
+                    << road << ", handed " << back;
+                silentBlocks(processor, 1);
+                EXPECT_TRUE(core.valuesAreSettled()) << road << ", handed " << back;
+            }
+
+            // The host's nearest normalised value, away from the range's nearer end, that means another
+            // value than the trips.
+            float normalised = host->convertTo0to1(ours);
+            const float away = normalised < 0.5f ? 1.0f : 0.0f;
+            float changed = ours;
+            while (changed == ours || changed == once || changed == twice)
+            {
+                normalised = std::nextafter(normalised, away);
+                changed = host->convertFrom0to1(normalised);
+            }
+            handBack(processor, *host, changed, realTime);
+            EXPECT_EQ(model->getRawValue(), changed) << road;
+            silentBlocks(processor, 1);
+            EXPECT_FALSE(core.valuesAreSettled()) << road << ": no ramp to " << changed;
+            silentBlocks(processor, 4);
+            EXPECT_TRUE(core.valuesAreSettled()) << road;
+            EXPECT_EQ(model->getRawValue(), changed) << road;
+            // Back where it was, for the other road.
+            handBack(processor, *host, ours, realTime);
+            silentBlocks(processor, 4);
+            ASSERT_TRUE(core.valuesAreSettled()) << road;
+        }
+    }
+    // Frequencies on logarithmic ranges at least (the input filters', the chain's filters', the LFOs' rates).
+    EXPECT_GE(cases, 5);
 }

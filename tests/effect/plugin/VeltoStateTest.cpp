@@ -2,6 +2,7 @@
 #include "effect/plugin/VeltoProcessor.h"
 
 #include "dsp/framework/ChoiceParameter.h"
+#include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/HistoryManager.h"
 #include "dsp/framework/Parameter.h"
 #include "dsp/framework/ParameterList.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -437,4 +439,64 @@ TEST_F(VeltoStateTest, TheTenPageSelectorsComeFromTheDesignAndPresetsLeaveThemAl
         if (preset->name == "Warm") presets(*p).selectAndLoadPreset(preset, true);
     EXPECT_EQ(snapshot(*p).pages, before.pages);
     EXPECT_FALSE(presets(*p).getPresetJson({}).contains("PageSelector0"));
+}
+
+// What a restore tells the host: each value it changes; each value the host set since it last heard ours,
+// changed or not (the host may hold it otherwise, between two steps); once the host set anything, each value
+// on steps (JUCE's LV2 client keeps to itself a host value between steps that means the step we hold). Not
+// the values the host holds as we told it or as we describe them: an LV2 host handles every one told (some
+// 300) in its next block.
+TEST_F(VeltoStateTest, ARestoreTellsTheHostWhatItChangesAndWhatTheHostMayHoldOtherwise)
+{
+    auto a = make();
+    auto& aFeedback = *a->getParameterTrees().audioParameters.at(Feedback).audioParameter;
+    aFeedback.setValueNotifyingHost(aFeedback.convertTo0to1(0.6f));
+    const Bytes saved = state(*a);
+
+    struct Told : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+        {
+            indices.insert(index);
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::set<int> indices;
+    };
+    // Restores `saved` into `p` and compares what it told the host with the expected: `named` (by ID) and,
+    // where `steps`, every value on steps.
+    auto restore =
+        [&](VeltoProcessor& p, const std::set<juce::String>& named, bool steps, const std::string& when)
+    {
+        Told told;
+        p.addListener(&told);
+        load(p, saved);
+        p.removeListener(&told);
+        auto& trees = p.getParameterTrees();
+        int onSteps = 0;
+        for (const auto& record : trees.audioParameters)
+        {
+            auto* host = record.audioParameter;
+            if (host == nullptr || record.valueTreeState != trees.exposedParameters.get()) continue;
+            auto* model = dynamic_cast<DSP::FloatParameter*>(record.parameter);
+            const bool stepped = model == nullptr || static_cast<bool>(model->snapFunction);
+            onSteps += stepped;
+            EXPECT_EQ(told.indices.count(host->getParameterIndex()) == 1,
+                      (steps && stepped) || named.count(host->paramID) == 1)
+                << host->paramID << " " << when;
+        }
+        EXPECT_GT(onSteps, 100) << when;
+        expectHostsFollow(p, when);
+    };
+
+    auto fresh = make();
+    restore(*fresh, {"Feedback"}, false, "into a fresh instance");
+    restore(*fresh, {}, false, "into a fresh instance again");
+
+    auto b = make();
+    auto& dryWet = *b->getParameterTrees().audioParameters.at(DryWet).audioParameter;
+    dryWet.setValueNotifyingHost(dryWet.convertTo0to1(0.25f));
+    dryWet.setValueNotifyingHost(dryWet.convertTo0to1(0.5f)); // the saved value, set by the host
+    processBlocks(*b, 1);
+    restore(*b, {"Feedback", "DryWet"}, true, "after the host set the mix");
+    restore(*b, {}, false, "again, with nothing set since");
 }
