@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace Korvel::DSP
 {
@@ -130,12 +129,11 @@ void EnvelopeFollower::processBlock(EnvelopeFollowerData& data, unsigned long n,
         gainedInput.channelBuffers = work.channels();
         peakOver(gainedInput);
     }
-    // A NaN sample reads as silence: it would otherwise stick in the envelope, which nothing resets.
-    Vec::clip(e, 0.0f, std::numeric_limits<float>::max(), e, n);
-
-    // One-pole smoothing. The rates are in [0, 1] (getIncrementFor clips them) and the distances finite
-    // (e is clipped, s stays between its start and e), so |d * rate| <= |d|: a step never overshoots. A
-    // distance of 0 steps by d * rate = +-0, which leaves s alone (a zero s becomes +0).
+    // One-pole smoothing. It reads the peaks clipped to [0, largest float]: a NaN sample reads as silence, as
+    // it would otherwise stick in the envelope, which nothing resets. The rates are in [0, 1]
+    // (getIncrementFor clips them) and the distances finite (the peaks are clipped, s stays between its start
+    // and them), so |d * rate| <= |d|: a step never overshoots. A distance of 0 steps by d * rate = +-0,
+    // which leaves s alone (a zero s becomes +0).
     envelope = Vec::followEnvelope(e, up, upMoves ? 1 : 0, down, downMoves ? 1 : 0, kZeroThreshold, envelope, n);
 
     if (data.outputScale.isSet)

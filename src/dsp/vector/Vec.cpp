@@ -2837,6 +2837,8 @@ float FollowEnvelopeKernel(float* e, const float* rise, Size riseStride, const f
         return rise[0] >= fall[0] ? followEnvelopeAboveHeldRun<true>(e, rise[0], fall[0], state, n)
                                   : followEnvelopeAboveHeldRun<false>(e, rise[0], fall[0], state, n);
     }
+    // Only here can the clip move a sample: above, every sample lies in (0, 256].
+    ClipKernel(e, 0.0f, std::numeric_limits<float>::max(), e, n);
     if (riseStride != 0 && fallStride != 0) return followEnvelopeRun<true, true>(e, rise, fall, zeroThreshold, state, n);
     if (riseStride != 0) return followEnvelopeRun<true, false>(e, rise, fall, zeroThreshold, state, n);
     if (fallStride != 0) return followEnvelopeRun<false, true>(e, rise, fall, zeroThreshold, state, n);

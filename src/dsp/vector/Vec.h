@@ -407,9 +407,10 @@ void tanhDriveNormalised(const float* a, const float* drive, const float* normal
 // out = tanh(a * k) / tanh(k), each step as its routine (scale, then tanhDrive per element). `out` may be `a`.
 void tanhDriveOfLevels(const float* a, const float* level, float scale, float* out, Size n);
 // ---- modulator sources ----
-// An envelope follower's one-pole smoothing in place, from s = state: per sample d = e[k] - s,
-// s = s + d * (d > 0 ? rise : fall), then s = +0 where |s| <= zeroThreshold, and e[k] = s. The rates are read at
-// rise[k * riseStride] and fall[k * fallStride] (a stride of 0: one value). Returns the last s (state for n = 0).
+// An envelope follower's one-pole smoothing in place, from s = state: per sample, with x = e[k] clipped to
+// [0, largest float] as clip does it (NaN becomes 0), d = x - s, s = s + d * (d > 0 ? rise : fall), then s =
+// +0 where |s| <= zeroThreshold, and e[k] = s. The rates are read at rise[k * riseStride] and fall[k *
+// fallStride] (a stride of 0: one value). Returns the last s (state for n = 0).
 float followEnvelope(float* e, const float* rise, Size riseStride, const float* fall, Size fallStride,
                      float zeroThreshold, float state, Size n);
 // The state and the ramp of gatePair on one lane, the gain written to out[k] instead of multiplying audio: with

@@ -1230,7 +1230,7 @@ float followEnvelope(float* e, const float* rise, Size riseStride, const float* 
     float s = state;
     for (Size k = 0; k < n; ++k)
     {
-        const float d = e[k] - s;
+        const float d = clipped(e[k], 0.0f, std::numeric_limits<float>::max()) - s;
         s += d * (d > 0.0f ? rise[k * riseStride] : fall[k * fallStride]);
         s = std::fabs(s) <= zeroThreshold ? 0.0f : s;
         e[k] = s;
