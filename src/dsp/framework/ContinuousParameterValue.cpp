@@ -228,6 +228,11 @@ void ContinuousParameterValue::fillAllPending()
 
 void ContinuousParameterValue::publish(unsigned long count)
 {
+    if (!shownToEditor())
+    {
+        showNothing();
+        return;
+    }
     shownIsCurrent = true;
     if (count == 0)
     {
@@ -246,7 +251,9 @@ void ContinuousParameterValue::publish(unsigned long count)
         return c < 32 && (sharedChannels >> c & 1u) != 0 ? channels[0][0] : channels[c][0];
     };
     const float c0 = first(0);
-    bool changed = false;
+    // A display that starts gets its values whether or not they moved while it was not shown.
+    const bool starting = value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown;
+    bool changed = starting;
     if (value.lastValues[0] != c0)
     {
         changed = true;
@@ -271,7 +278,7 @@ void ContinuousParameterValue::publish(unsigned long count)
         changed = true;
     }
     if (changed) value.changed.store(true, std::memory_order_release);
-    if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown) startShowing();
+    if (starting) startShowing();
 }
 
 void ContinuousParameterValue::startShowing()

@@ -71,6 +71,11 @@ public:
     void publishModulation()
     {
         if (modulationBuffers == nullptr || !buffersFilled) return;
+        if (!shownToEditor())
+        {
+            showNothing();
+            return;
+        }
         const unsigned long count = perChannelModulation.load(std::memory_order_relaxed) ? channelCount : 1;
         // Every channel written as channel 0 (handed out as its buffer): one value to show, as publish()
         // finds it, without looking at each channel.
@@ -135,6 +140,10 @@ public:
     void bufferPoolHasReset() override;
 
     bool isModulationActive() const { return modulationBuffers != nullptr; }
+    // While the list is its listener (not while anything processes): the list's flag saying whether an
+    // editor shows its values. While none does, a modulated value works out nothing to show; a value without
+    // the flag (on its own) always does.
+    void setEditorFlag(const std::atomic<bool>* flag) { editorShown = flag; }
     // Audio thread, while modulated, after getValue() this block: whether the modulation buffer of channel
     // c (0 when not per channel) holds one value over the block, the settled value or what routes of one
     // value made of it. A route that writes anything else says so.
@@ -208,11 +217,21 @@ private:
     void fillBeyond32(unsigned long count);
     void fillAllPending();
     void publish(unsigned long count);
-    // What publish() does where every channel shows channel 0's first sample, `first`.
+    bool shownToEditor() const { return editorShown == nullptr || editorShown->load(std::memory_order_relaxed); }
+    // Nobody is shown the values this block: a display still shown ends, reported as any end is.
+    void showNothing()
+    {
+        shownIsCurrent = true;
+        if (value.state.load(std::memory_order_relaxed) == VisualizableValue::kShown)
+            value.state.store(VisualizableValue::kEnded);
+    }
+    // What publish() does where every channel shows channel 0's first sample, `first`. A display that starts
+    // gets its values whether or not they moved while it was not shown.
     void publishOneValue(float first)
     {
         shownIsCurrent = true;
-        bool changed = false;
+        const bool starting = value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown;
+        bool changed = starting;
         if (value.lastValues[0] != first)
         {
             changed = true;
@@ -224,7 +243,7 @@ private:
             changed = true;
         }
         if (changed) value.changed.store(true, std::memory_order_release);
-        if (value.state.load(std::memory_order_relaxed) != VisualizableValue::kShown) startShowing();
+        if (starting) startShowing();
     }
     void startShowing();
     // Copies channel 0 into the channels handed out as it.
@@ -260,6 +279,7 @@ private:
     // The channels shared that handedChannels was made for, from the array held (0: not made).
     std::uint32_t handedShared = 0;
     bool shownIsCurrent = false;        // the published values are the buffers' as they are
+    const std::atomic<bool>* editorShown = nullptr; // see setEditorFlag()
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.
     bool tailFilled = false;

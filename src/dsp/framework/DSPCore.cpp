@@ -338,6 +338,16 @@ void DSPCore::takeWokenValues()
                                  : wokenValues[--woken];
 }
 
+void DSPCore::onUIAppeared()
+{
+    parameterList->editorShown.store(true);
+}
+
+void DSPCore::onUIDisappeared()
+{
+    parameterList->editorShown.store(false);
+}
+
 void DSPCore::postProcess(unsigned long n)
 {
     // Without a listener nobody hears the shown values: the set and its lock are left alone, and what

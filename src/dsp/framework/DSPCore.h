@@ -92,6 +92,10 @@ public:
     // children and the values.
     void postProcess(unsigned long n) override;
     bool shouldOnlyProcessOncePerBlock() const override { return true; }
+    // Message thread: an editor opens or closes. The modulated values show what they are modulated to only
+    // to one.
+    void onUIAppeared() override;
+    void onUIDisappeared() override;
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}
     // Audio thread, every block.

@@ -54,7 +54,11 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
 
         if (auto* value = dynamic_cast<ContinuousParameterValue*>(p->parameterValue.get()))
         {
-            if (value->id.has_value()) value->listener = this;
+            if (value->id.has_value())
+            {
+                value->listener = this;
+                value->setEditorFlag(&editorShown);
+            }
             initSubBufferPoolUser(value);
             visualizedValues.reserve(visualizedValues.capacity() + 1);
             if (p->isHostParameter && p->isModulatable)

@@ -9,6 +9,7 @@
 #include "dsp/framework/Visualizable.h"
 #include "dsp/framework/VisualizedValueSet.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ public:
     std::vector<Parameter*> internalParameters;
     std::vector<Parameter*> modulatableParameters;
     VisualizedValueSet visualizedValues;
+    // Any thread: an editor shows the values (the core sets it as one opens and closes). The ramped values
+    // filed here read it, and work out what they show of their modulation only while it is set.
+    std::atomic<bool> editorShown{false};
     std::vector<StringParameter*> stringParameters;
     std::vector<StringArrayParameter*> stringArrayParameters;
     std::vector<Parameter*> extraParameters;

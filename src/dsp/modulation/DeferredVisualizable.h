@@ -2,7 +2,9 @@
 
 #include "dsp/framework/Visualizable.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace Korvel::DSP
 {
@@ -34,8 +36,13 @@ public:
     {
         // Read first: the feedback gate reports every block, and an exchange is a locked write nobody needs.
         if (startPending.load(std::memory_order_relaxed) && startPending.exchange(false) &&
-            value.state.load() == VisualizableValue::kShown && listener != nullptr)
-            listener->onVisualizationStarted(this);
+            value.state.load() == VisualizableValue::kShown)
+        {
+            // Nothing is worked out for a display while none is shown: every value differs from these, so the
+            // next block publishes all of them, moved or not.
+            std::fill(value.lastValues.begin(), value.lastValues.end(), std::numeric_limits<float>::quiet_NaN());
+            if (listener != nullptr) listener->onVisualizationStarted(this);
+        }
         if (value.state.load() == VisualizableValue::kEnded)
         {
             if (listener != nullptr) listener->onVisualizationEnded(this);
@@ -44,10 +51,6 @@ public:
             value.state.compare_exchange_strong(ended, VisualizableValue::kNotShown);
         }
     }
-
-protected:
-    // Audio thread: a show was asked and its start is still to be reported.
-    bool showPending() const { return startPending.load(std::memory_order_relaxed); }
 
 private:
     void raiseReportFlag()

@@ -349,28 +349,22 @@ void ModulationManager::runModulator(Modulator& o, ModulationManagerData& data, 
             Vec::copy(d.output.channelData(i), o.outputCache.channels[i], n);
     }
 
-    // What an editor shows of the modulator is worked out only while one shows it; all of it in the first
-    // block shown, as it was not followed meanwhile.
+    // What an editor shows of the modulator is worked out only while one shows it.
     VisualizableValue& shown = o.value;
     if (shown.state.load(std::memory_order_relaxed) == VisualizableValue::kShown)
     {
-        bool changed = !o.outputShown || o.showPending();
-        o.outputShown = true;
         if (shown.channelCount.load(std::memory_order_relaxed) != c) shown.setChannelCount(c);
         for (unsigned long i = 0; i < c; ++i)
         {
             const float x = d.output.channelData(i)[0];
             if (!(x == shown.lastValues[i]))
             {
-                changed = true;
+                shown.changed.store(true, std::memory_order_release);
                 shown.lastValues[i] = x;
                 shown.values[i] = x;
             }
         }
-        if (changed) shown.changed.store(true, std::memory_order_release);
     }
-    else
-        o.outputShown = false;
 
     // Channels that came out alike reach the nodes as one buffer, so their routes work them out once.
     BlockBus toNodes = d.output;

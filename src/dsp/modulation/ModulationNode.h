@@ -60,10 +60,7 @@ public:
         else
             runGenerally(signal, n, d);
         // What an editor shows of the route is worked out only while one shows it.
-        if (value.state.load(std::memory_order_relaxed) == VisualizableValue::kShown)
-            showDepth(channels);
-        else
-            depthShown = false;
+        if (value.state.load(std::memory_order_relaxed) == VisualizableValue::kShown) showDepth(channels);
     }
 
     // Parameter path: returns whether the destination changed. The manager re-sorts after a change.
@@ -91,14 +88,12 @@ private:
     // The route's road through its records, for what the one call does not take; off the common road's way.
     [[gnu::noinline]] void runGenerally(const ValueContainer& signal, unsigned long n,
                                         const Modulation::DestinationData& d);
-    // Publishes the route's depth of the block per channel where it changed, and all of it in the first
-    // block shown (it was not followed while nobody watched, and a display just opened has none of it).
+    // Publishes the route's depth of the block per channel where it changed.
     void showDepth(Range<unsigned long> channels)
     {
         float* last = value.lastValues.data();
         float* shownValues = value.values.data();
-        bool changed = !depthShown || showPending();
-        depthShown = true;
+        bool changed = false;
         const auto show = [&](unsigned long c)
         {
             const float v = modulation->getDisplayValue(c);
@@ -136,7 +131,5 @@ private:
     ContinuousParameterValue* curveValue = nullptr;
     // Both are values a route reads as they are: the route may take the one-pass road.
     bool onePassValues = false;
-    // Audio thread: the shown depth was worked out in the last block the route ran.
-    bool depthShown = false;
 };
 } // namespace Korvel::DSP

@@ -109,7 +109,6 @@ private:
     // run in a block: a modulator that does not run costs nothing.
     std::uint64_t block = 0;
     unsigned long producedSamples = 0;
-    bool outputShown = false; // the shown output was worked out in the last block the modulator ran
     SharedBuffer<float>* outputBuffer = nullptr;
     SharedBufferArray<float>* outputArray = nullptr;
     BufferArray<float> outputCache{kPoolBufferSize}; // filled only with more than one voice

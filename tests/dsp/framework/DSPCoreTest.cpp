@@ -394,6 +394,7 @@ TEST_F(Core, SubBlockOrder)
 
 TEST_F(Core, ShownValuesReachTheListenerOnlyOnceOneIsAttached)
 {
+    core.setHasUI(true);
     core.init(2, 48000.0f);
     auto* value = dynamic_cast<ContinuousParameterValue*>(param(DryWet).parameterValue.get());
     value->startModulation(true);
@@ -607,6 +608,7 @@ TEST_F(Core, AModulatedSteppedParameterPublishesItsSteps)
     // In the engine a parameter's value is its own shown record: the published values are still the
     // parameter's steps, not the ratios the routes wrote.
     callLog = nullptr;
+    core.setHasUI(true);
     core.init(2, 48000.0f);
     RecordingListener listener;
     core.setListener(&listener);
@@ -709,6 +711,7 @@ TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
     } listener;
     callLog = nullptr;
     core.setListener(&listener);
+    core.setHasUI(true);
     core.init(2, 48000.0f);
     auto* value = dynamic_cast<ContinuousParameterValue*>(param(Feedback).parameterValue.get());
     value->startModulation(true);
@@ -725,11 +728,68 @@ TEST_F(Core, ASteadyStateSubBlockAllocatesNothing)
     for (int warm = 0; warm < 3; ++warm)
         subBlock(0.25f * static_cast<float>(warm));
 
-    Korvel::Test::AllocationGuard guard;
-    for (int b = 0; b < 16; ++b)
-        subBlock(b % 2 == 0 ? 0.9f : 0.1f);
-    EXPECT_EQ(guard.count(), 0u);
-    EXPECT_GT(listener.snapshots, 0);
+    // With an editor shown, then without one (the display ending first).
+    for (const bool editor : {true, false})
+    {
+        SCOPED_TRACE(editor ? "editor shown" : "no editor");
+        core.setHasUI(editor);
+        subBlock(0.5f);
+        subBlock(0.5f);
+        const int before = listener.snapshots;
+        Korvel::Test::AllocationGuard guard;
+        for (int b = 0; b < 16; ++b)
+            subBlock(b % 2 == 0 ? 0.9f : 0.1f);
+        EXPECT_EQ(guard.count(), 0u);
+        if (editor)
+            EXPECT_GT(listener.snapshots, 0);
+        else
+            EXPECT_EQ(listener.snapshots, before);
+    }
+    core.setListener(nullptr);
+}
+
+// A modulated value works out and publishes what it shows only while an editor is shown; an editor that
+// opens gets the values whether or not they moved while none was shown.
+TEST_F(Core, AModulatedValueShowsOnlyWhileAnEditorIsShown)
+{
+    callLog = nullptr;
+    core.init(2, 48000.0f);
+    RecordingListener listener;
+    core.setListener(&listener);
+    auto* value = dynamic_cast<ContinuousParameterValue*>(param(DryWet).parameterValue.get());
+    value->startModulation(true);
+    block();
+    auto read = [&]
+    {
+        core.preProcess(64);
+        value->getValue(0);
+        core.postProcess(64);
+    };
+
+    read();
+    EXPECT_EQ(value->value.state.load(), VisualizableValue::kNotShown);
+    EXPECT_FALSE(list->visualizedValues.contains(value));
+    EXPECT_EQ(listener.snapshots, 0);
+
+    core.setHasUI(true);
+    read();
+    EXPECT_TRUE(list->visualizedValues.contains(value));
+    EXPECT_EQ(listener.snapshots, 1);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{0.5f}));
+    read();
+    EXPECT_EQ(listener.snapshots, 1); // nothing moved
+
+    core.setHasUI(false);
+    read();
+    EXPECT_EQ(listener.ends, 1);
+    EXPECT_FALSE(list->visualizedValues.contains(value));
+    read();
+    EXPECT_EQ(value->value.state.load(), VisualizableValue::kNotShown);
+
+    core.setHasUI(true);
+    read();
+    EXPECT_EQ(listener.snapshots, 2);
+    EXPECT_EQ(listener.lastSnapshot, (std::vector<float>{0.5f}));
     core.setListener(nullptr);
 }
 

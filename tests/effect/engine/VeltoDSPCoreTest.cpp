@@ -725,7 +725,10 @@ TEST(VeltoDSPCoreSignal, WholeEngineFullyLoaded)
         EXPECT_TRUE(audio.allFinite());
         EXPECT_GT(audio.peak(), 0.0f);
         EXPECT_EQ(engine.overBorrows(), 0u);
-        if (editor) EXPECT_GT(engine.host.visualisedValues, 0u) << "the editor is shown values";
+        if (editor)
+            EXPECT_GT(engine.host.visualisedValues, 0u) << "the editor is shown values";
+        else
+            EXPECT_EQ(engine.host.visualisedValues, 0u) << "nothing is worked out to be shown";
     }
 }
 
