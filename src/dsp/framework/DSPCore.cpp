@@ -399,19 +399,29 @@ void DSPCore::postProcess(unsigned long n)
 
 void DSPCore::postProcessValues(unsigned long n)
 {
-    for (const auto& active : activeValues)
+    // One pass: each value's postProcess, then the value kept in the list's order while it still runs (the
+    // modulated ones of a loaded setting, every block).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < activeValues.size(); ++i)
+    {
+        const ActiveValue active = activeValues[i];
+        bool settled;
         if (active.ramped != nullptr)
+        {
             active.ramped->postProcess(n);
+            settled = active.ramped->isSettled();
+        }
         else
+        {
             active.value->postProcess(n);
-    std::erase_if(activeValues,
-                  [this](const ActiveValue& active)
-                  {
-                      if (active.ramped != nullptr ? !active.ramped->isSettled() : !active.value->isSettled())
-                          return false;
-                      valueIsActive[active.place] = 0;
-                      return true;
-                  });
+            settled = active.value->isSettled();
+        }
+        if (settled)
+            valueIsActive[active.place] = 0;
+        else
+            activeValues[kept++] = active;
+    }
+    activeValues.resize(kept); // never longer
 }
 
 void DSPCore::resolveShown(ShownEntry& entry, Visualizable* v)
