@@ -399,29 +399,19 @@ void DSPCore::postProcess(unsigned long n)
 
 void DSPCore::postProcessValues(unsigned long n)
 {
-    // One pass: each value's postProcess, then the value kept in the list's order while it still runs (the
-    // modulated ones of a loaded setting, every block).
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < activeValues.size(); ++i)
-    {
-        const ActiveValue active = activeValues[i];
-        bool settled;
+    for (const auto& active : activeValues)
         if (active.ramped != nullptr)
-        {
             active.ramped->postProcess(n);
-            settled = active.ramped->isSettled();
-        }
         else
-        {
             active.value->postProcess(n);
-            settled = active.value->isSettled();
-        }
-        if (settled)
-            valueIsActive[active.place] = 0;
-        else
-            activeValues[kept++] = active;
-    }
-    activeValues.resize(kept); // never longer
+    std::erase_if(activeValues,
+                  [this](const ActiveValue& active)
+                  {
+                      if (active.ramped != nullptr ? !active.ramped->isSettled() : !active.value->isSettled())
+                          return false;
+                      valueIsActive[active.place] = 0;
+                      return true;
+                  });
 }
 
 void DSPCore::resolveShown(ShownEntry& entry, Visualizable* v)
