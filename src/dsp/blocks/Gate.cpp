@@ -189,6 +189,15 @@ bool Gate::staysClosed(GateData& data, Range<unsigned long> peaked, float quiet,
     return true;
 }
 
+void Gate::delayByLookahead(GateData& data, unsigned long n)
+{
+    if (data.lookahead == 0) return;
+    SimpleDelayData delayed;
+    delayed.bus = data.output;
+    delayed.delaySamples = data.lookahead;
+    delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
+}
+
 void Gate::playHeldGain(GateData& data, float held, unsigned long n, Range<unsigned long> channels)
 {
     if (envelopeOnly)
@@ -197,13 +206,7 @@ void Gate::playHeldGain(GateData& data, float held, unsigned long n, Range<unsig
             Vec::fill(data.output.channelData(c), held, n);
         return;
     }
-    if (data.lookahead > 0)
-    {
-        SimpleDelayData delayed;
-        delayed.bus = data.output;
-        delayed.delaySamples = data.lookahead;
-        delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
-    }
+    delayByLookahead(data, n);
     // A gain of one leaves the audio as it is; another held gain scales it.
     if (held == 1.0f) return;
     for (unsigned long c : getDefaultChannelRange(data))
@@ -427,13 +430,7 @@ void Gate::gateOnLevel(GateData& data, const float* level, unsigned long n, Rang
             Vec::copy(target, data.output.channelData(c), n);
         return;
     }
-    if (data.lookahead > 0)
-    {
-        SimpleDelayData delayed;
-        delayed.bus = data.output;
-        delayed.delaySamples = data.lookahead;
-        delay->processBlock(delayed, n, delay->getDefaultChannelRange(delayed));
-    }
+    delayByLookahead(data, n);
     for (unsigned long c : getDefaultChannelRange(data))
     {
         float* x = data.output.channelData(c);

@@ -63,6 +63,8 @@ private:
     // The output for a gain that holds over the block: the envelope, or the audio (delayed by the look-ahead)
     // times the gain.
     void playHeldGain(GateData& data, float held, unsigned long n, Range<unsigned long> channels);
+    // The audio the gain applies to, late by the look-ahead.
+    void delayByLookahead(GateData& data, unsigned long n);
     // The gate past its level: state, gain and audio for the state at channels.first.
     void gateOnLevel(GateData& data, const float* level, unsigned long n, Range<unsigned long> channels);
     // Whether the settings hold still and the level never crosses them: the state holds over the block.

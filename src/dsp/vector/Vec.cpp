@@ -2722,6 +2722,22 @@ HWY_INLINE float followEnvelopeRun(float* e, const float* rise, const float* fal
     return n > 0 ? e[n - 1] : state;
 }
 
+// Steps 0 .. n-1 in order, four to a turn: the recurrences' chains stay serial, the loop's own work shrinks.
+template <typename Step>
+HWY_INLINE void stepInFours(Size n, const Step& step)
+{
+    Size k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        step(k);
+        step(k + 1);
+        step(k + 2);
+        step(k + 3);
+    }
+    for (; k < n; ++k)
+        step(k);
+}
+
 // Where every step stays above the threshold, the steps without its test, four to a turn: nothing waits on a
 // compare and branch per sample, and the loop's own count is shared by four samples. Each step is the reference's
 // arithmetic, both products taken beside the compare so that the pick adds one instruction to the chain from one
@@ -2741,16 +2757,7 @@ HWY_INLINE float followEnvelopeAboveRun(float* e, const float* rise, const float
         s = hn::Add(s, hn::IfThenElse(hn::Gt(distance, zero), up, down));
         hn::StoreU(s, d, e + k);
     };
-    Size k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        step(k);
-        step(k + 1);
-        step(k + 2);
-        step(k + 3);
-    }
-    for (; k < n; ++k)
-        step(k);
+    stepInFours(n, step);
     return hn::GetLane(s);
 }
 
@@ -2771,16 +2778,7 @@ HWY_INLINE float followEnvelopeAboveHeldRun(float* e, float rise, float fall, fl
         s = hn::Add(s, kRiseFaster ? hn::Max(a, b) : hn::Min(a, b));
         hn::StoreU(s, d, e + k);
     };
-    Size k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        step(k);
-        step(k + 1);
-        step(k + 2);
-        step(k + 3);
-    }
-    for (; k < n; ++k)
-        step(k);
+    stepInFours(n, step);
     return hn::GetLane(s);
 }
 
