@@ -37,6 +37,7 @@ void holdAtSettled(DelayReadData& head, float timeMs, const DelayData& data, uns
 {
     head.delayTime.isSet = true;
     head.delayTime.value = timeMs;
+    head.delayTime.buffer = nullptr; // the general pass's, where it had the head last
     head.smoothingTime.isSet = data.inertia.isSet;
     head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
     head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
@@ -160,29 +161,39 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
         return;
     }
 
-    WorkArrayBuf<float> times(this), loopGains(this), killGains(this), writeGains(this), crossWeights(this),
-        reads(this), loops(this);
+    // Only the buffers this pass uses are borrowed: a gain that holds one value over the block is a scalar.
+    WorkArrayBuf<float> times(this), loops(this);
+    std::optional<WorkArrayBuf<float>> loopGains, killGains, writeGains, crossWeights, reads, wetCopy;
     // Without a mix the wet output is the output where it lies apart from the input (the loop delay's): a
     // copy would only be copied there.
-    std::optional<WorkArrayBuf<float>> wetCopy;
     if (!readsIntoOutput(data, channels)) wetCopy.emplace(this);
     float** wet = wetCopy ? wetCopy->channels() : outputChannels.data();
     // A feedback that holds one value (and a freeze that does, or none) is one loop gain over the block: the
-    // loop takes it as a scalar, which rounds as a buffer of it does.
+    // loop takes it as a scalar, which rounds as a buffer of it does. So with a kill and a freeze that hold
+    // one value: the kill's gain and the write gain.
     const bool loopGainHolds = data.feedback.isConstant() && (!freezeSet || data.freeze.isConstant());
     const float heldLoopGain =
         !freezeSet || data.feedback.value > data.freeze.value ? data.feedback.value : data.freeze.value;
+    const bool killGainHolds = !killSet || data.kill.isConstant();
+    const float heldKillGain = killSet ? 1.0f - data.kill.value : 1.0f;
+    const bool writeGainHolds = freezeSet && data.freeze.isConstant() && killGainHolds;
+    const float heldWriteGain = killSet ? (1.0f - data.freeze.value) * heldKillGain : 1.0f - data.freeze.value;
+    if (!loopGainHolds) loopGains.emplace(this);
+    if (!killGainHolds) killGains.emplace(this);
+    if (freezeSet && !writeGainHolds) writeGains.emplace(this);
+    if (ping) crossWeights.emplace(this);
+    // The heads' reads with ping-pong; frozen, what the loop holds of them.
+    if (ping || freezeSet) reads.emplace(this);
 
     // Each channel's settings over the whole block, only those it uses: a time that holds one value is
     // that value (its first entry), the kill's gain is wanted by a kill or a freeze's write gain, the
     // write gain by a freeze (unfrozen it is 1), the cross weights by ping-pong.
     for (unsigned long c : channels)
     {
+        ChannelData& state = channelStates[c];
         float* time = times.channel(c);
-        float* killGain = killGains.channel(c);
-        float* loopGain = loopGains.channel(c);
-        float* writeGain = writeGains.channel(c);
-        const unsigned long timeCount = timeIsOneValue(data, c, useSync) ? 1 : n;
+        state.oneTime = timeIsOneValue(data, c, useSync);
+        const unsigned long timeCount = state.oneTime ? 1 : n;
 
         // Time in ms.
         if (useSync)
@@ -205,17 +216,21 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 Vec::scaleAdd(time, data.timeOffset.value, time, time, timeCount);
         }
 
-        const float* kill = killSet ? data.kill.channelData(c) : nullptr;
-        if (kill != nullptr)
-            Vec::scaleOffset(kill, -1.0f, 1.0f, killGain, n);
-        else if (killSet)
-            Vec::fill(killGain, 1.0f - data.kill.value, n);
+        float* killGain = killGains ? killGains->channel(c) : nullptr;
+        if (killGain != nullptr)
+        {
+            if (const float* kill = data.kill.channelData(c))
+                Vec::scaleOffset(kill, -1.0f, 1.0f, killGain, n);
+            else
+                Vec::fill(killGain, heldKillGain, n);
+        }
 
         const float* feedback = data.feedback.channelData(c);
         const float* freeze = freezeSet ? data.freeze.channelData(c) : nullptr;
         // One loop gain over the block is taken as a scalar below: no buffer of it.
-        if (!loopGainHolds)
+        if (loopGains)
         {
+            float* loopGain = loopGains->channel(c);
             if (!freezeSet)
                 valuesOf(data.feedback, c, loopGain, n);
             else if (feedback != nullptr && freeze != nullptr)
@@ -228,14 +243,21 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 Vec::fill(loopGain, heldLoopGain, n);
         }
 
-        if (freezeSet)
+        if (writeGains)
         {
+            float* writeGain = writeGains->channel(c);
             if (freeze != nullptr)
                 Vec::scaleOffset(freeze, -1.0f, 1.0f, writeGain, n);
             else
                 Vec::fill(writeGain, 1.0f - data.freeze.value, n);
             // Without a kill the gain is 1: a product of arithmetic results by 1 is the same to the bit.
-            if (killSet) Vec::multiply(writeGain, killGain, writeGain, n);
+            if (killSet)
+            {
+                if (killGain != nullptr)
+                    Vec::multiply(writeGain, killGain, writeGain, n);
+                else
+                    Vec::scale(writeGain, heldKillGain, writeGain, n);
+            }
         }
 
         if (ping)
@@ -244,10 +266,18 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             // An unset stereo weight reads as 0: the own line adds nothing, the others weigh 1.
             const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
             if (stereo != nullptr)
-                Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeights.channel(c), n);
+                Vec::scaleOffset(stereo, -1.0f, 1.0f, crossWeights->channel(c), n);
             else
-                Vec::fill(crossWeights.channel(c), 1.0f - (stereoSet ? data.pingPongStereo.value : 0.0f), n);
+                Vec::fill(crossWeights->channel(c), 1.0f - (stereoSet ? data.pingPongStereo.value : 0.0f), n);
         }
+
+        // What the line would hand the head, kept over the block: each chunk sets only its output, its time,
+        // its store and a smoothing buffer's position.
+        DelayReadData& head = state.head;
+        head.delayTime.isSet = true;
+        head.smoothingTime.isSet = data.inertia.isSet;
+        head.smoothingTime.value = data.inertia.isSet ? data.inertia.value : 0.0f;
+        head.smoothingTime.buffer = data.inertia.isSet ? data.inertia.channelData(c) : nullptr;
     }
 
     // Chunk by chunk over every channel: the feedback path takes all channels' chunk in one call. Each
@@ -262,42 +292,36 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
             DelayLine& predecessor = *lines[k == 0 ? lineCount - 1 : k - 1];
 
             // The line only reads: its head is handed what the line would hand it.
-            const auto headFor = [&](unsigned long c)
-            {
-                DelayReadData head;
-                head.bus.buffer = ping ? reads.channel(c) : wet[c] + p;
-                head.delayTime.isSet = true;
-                const bool oneTime = timeIsOneValue(data, c, useSync);
-                head.delayTime.buffer = oneTime ? nullptr : times.channel(c) + p;
-                head.delayTime.value = times.channel(c)[oneTime ? 0 : p];
-                if (data.inertia.isSet)
-                {
-                    head.smoothingTime.isSet = true;
-                    head.smoothingTime.value = data.inertia.value;
-                    if (float* t = data.inertia.channelData(c)) head.smoothingTime.buffer = t + p;
-                }
-                head.source = line.writes.at(c).get();
-                return head;
-            };
-            const bool paired = readPair(line, channels, headFor, chunk);
             for (unsigned long c : channels)
             {
-                float* read = ping ? reads.channel(c) : wet[c] + p;
+                ChannelData& state = channelStates[c];
+                DelayReadData& head = state.head;
+                head.bus.buffer = ping ? reads->channel(c) : wet[c] + p;
+                float* time = times.channel(c);
+                head.delayTime.buffer = state.oneTime ? nullptr : time + p;
+                head.delayTime.value = time[state.oneTime ? 0 : p];
+                if (head.smoothingTime.buffer != nullptr) head.smoothingTime.buffer = data.inertia.channelData(c) + p;
+                head.source = line.writes[c].get();
+            }
+            const bool paired = readPair(line, channels, chunk);
+            for (unsigned long c : channels)
+            {
+                float* read = ping ? reads->channel(c) : wet[c] + p;
                 float* loop = loops.channel(c);
-                if (!paired)
-                {
-                    DelayReadData head = headFor(c);
-                    line.reads.at(c)->processBlock(head, chunk, {0, 0});
-                }
+                if (!paired) line.reads.at(c)->processBlock(channelStates[c].head, chunk, {0, 0});
 
-                if (killSet) Vec::multiply(read, killGains.channel(c) + p, read, chunk);
+                // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
+                if (killGains)
+                    Vec::multiply(read, killGains->channel(c) + p, read, chunk);
+                else if (heldKillGain != 1.0f)
+                    Vec::scale(read, heldKillGain, read, chunk);
 
                 if (ping)
                 {
                     float* wetC = wet[c];
                     const float* stereo = stereoSet ? data.pingPongStereo.channelData(c) : nullptr;
                     if (k != c)
-                        Vec::multiplyAdd(read, crossWeights.channel(c) + p, wetC + p, wetC + p, chunk);
+                        Vec::multiplyAdd(read, crossWeights->channel(c) + p, wetC + p, wetC + p, chunk);
                     else if (stereo != nullptr)
                         Vec::multiplyAdd(read, stereo + p, wetC + p, wetC + p, chunk);
                     else
@@ -314,18 +338,23 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                     if (loopGainHolds)
                         Vec::scaleAdd(read, heldLoopGain, input + p, loop, chunk);
                     else
-                        Vec::multiplyAdd(read, loopGains.channel(c) + p, input + p, loop, chunk);
+                        Vec::multiplyAdd(read, loopGains->channel(c) + p, input + p, loop, chunk);
                 }
                 else
                 {
                     if (applyGain && loopGainHolds)
                         Vec::scale(read, heldLoopGain, loop, chunk);
                     else if (applyGain)
-                        Vec::multiply(read, loopGains.channel(c) + p, loop, chunk);
+                        Vec::multiply(read, loopGains->channel(c) + p, loop, chunk);
                     else
                         Vec::copy(read, loop, chunk);
                     if (input != nullptr)
-                        Vec::multiplyAdd(input + p, writeGains.channel(c) + p, loop, loop, chunk);
+                    {
+                        if (writeGainHolds)
+                            Vec::scaleAdd(input + p, heldWriteGain, loop, loop, chunk);
+                        else
+                            Vec::multiplyAdd(input + p, writeGains->channel(c) + p, loop, loop, chunk);
+                    }
                 }
             }
 
@@ -353,13 +382,16 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 }
                 else
                 {
-                    const float* read = ping ? reads.channel(c) : wet[c] + p;
-                    float* held = reads.channel(c); // not the wet output, which keeps what was read
+                    const float* read = ping ? reads->channel(c) : wet[c] + p;
+                    float* held = reads->channel(c); // not the wet output, which keeps what was read
                     if (freeze != nullptr)
                         Vec::multiply(read, freeze + p, held, chunk);
                     else
                         Vec::scale(read, data.freeze.value, held, chunk);
-                    Vec::multiplyAdd(loop, writeGains.channel(c) + p, held, loop, chunk);
+                    if (writeGainHolds)
+                        Vec::scaleAdd(loop, heldWriteGain, held, loop, chunk);
+                    else
+                        Vec::multiplyAdd(loop, writeGains->channel(c) + p, held, loop, chunk);
                 }
                 predecessor.writes.at(c)->write(loop, chunk);
 
@@ -372,14 +404,12 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     if (wetCopy) finishBlock(data, n, channels, wet);
 }
 
-template <class HeadFor>
-bool Delay::readPair(DelayLine& line, Range<unsigned long> channels, const HeadFor& headFor, unsigned long chunk)
+bool Delay::readPair(DelayLine& line, Range<unsigned long> channels, unsigned long chunk)
 {
     if (channels.size() != 2) return false;
     // Each channel's head, store and output are its own: read side by side, each reads what it reads alone.
     const unsigned long a = channels.first, b = channels.last;
-    DelayReadData headA = headFor(a), headB = headFor(b);
-    DelayRead::processPair(*line.reads.at(a), headA, *line.reads.at(b), headB, chunk);
+    DelayRead::processPair(*line.reads.at(a), channelStates[a].head, *line.reads.at(b), channelStates[b].head, chunk);
     return true;
 }
 

@@ -35,9 +35,11 @@ public:
     {
         bool killed = false; // a kill is latched: the loop was emptied once for this episode
         Settled settled;
-        // What the settled pass hands the channel's head, filled once per block; each chunk sets only
-        // the output, the store and a smoothing buffer's position.
+        // What a pass hands the channel's head, filled once per block; each chunk sets only the output, the
+        // store, a smoothing buffer's position and (on the general pass) the time.
         DelayReadData head;
+        // The general pass's: the channel's time holds one value over the block.
+        bool oneTime = false;
         // The one-line pass's, found once per block: the channel's head, its input, and whether the head
         // reads held still again at the block's values.
         DelayRead* reader = nullptr;
@@ -115,10 +117,9 @@ private:
     bool readsIntoOutput(const DelayData& data, Range<unsigned long> channels);
     // What channel c's head of `line` is handed at the settled values, from sample p of the block (no bus).
     DelayReadData settledHead(const DelayData& data, DelayLine& line, unsigned long c, unsigned long p) const;
-    // Two channels' heads of `line` read side by side, each handed headFor(c) (see DelayRead::processPair);
-    // false, with nothing read, for any other number of channels.
-    template <class HeadFor>
-    bool readPair(DelayLine& line, Range<unsigned long> channels, const HeadFor& headFor, unsigned long chunk);
+    // Two channels' heads of `line` read side by side, each handed its channel's head record (see
+    // DelayRead::processPair); false, with nothing read, for any other number of channels.
+    bool readPair(DelayLine& line, Range<unsigned long> channels, unsigned long chunk);
     void noteKill(DelayData& data, unsigned long c, bool killed, DelayLine& line, DelayLine& predecessor);
     // The block's end on either path: the mix or the wet output.
     void finishBlock(DelayData& data, unsigned long n, const Range<unsigned long>& channels, float** wet);

@@ -645,11 +645,13 @@ TEST(Delay, PlaysTheSameIntoTheOutputItselfIntoTheInputAndIntoACopy)
 }
 
 // Beside a time that moves (the general pass), a feedback that holds one value, and a freeze that does or is
-// unset, is one loop gain taken as a scalar: it plays, to the bit, what the same values in buffers play.
-// Frozen or not, ping-pong feeding back on every hop or the first only, into an output of its own or vouched
-// apart.
-TEST(Delay, AHeldLoopGainBesideAMovingTimePlaysAsABufferOfIt)
+// unset, is one loop gain taken as a scalar; so are a kill's gain and the write gain where the kill (and the
+// freeze) hold one value. Each plays, to the bit, what the same values in buffers play. Frozen or not, killed
+// in part, not at all or moving, ping-pong feeding back on every hop or the first only, into an output of its
+// own or vouched apart, in host blocks of one sample, of a chunk and of chunks and a part.
+TEST(Delay, HeldGainsBesideAMovingTimePlayAsBuffersOfThem)
 {
+    constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
     const struct
     {
         const char* name;
@@ -657,24 +659,33 @@ TEST(Delay, AHeldLoopGainBesideAMovingTimePlaysAsABufferOfIt)
         bool ping;
         std::int32_t hops;
         bool freezeMoves = false; // the freeze in a buffer in both runs: no gain holds
+        float kill = kUnset;
+        bool killMoves = false; // the kill in a buffer in both runs: neither its gain nor the write gain holds
     } rows[] = {
-        {"plain", std::numeric_limits<float>::quiet_NaN(), false, 0},
+        {"plain", kUnset, false, 0},
         {"partly frozen below the feedback", 0.3f, false, 0},
         {"frozen above the feedback", 0.8f, false, 0},
         {"the freeze moving", 0.3f, false, 0, true},
-        {"ping-pong, every hop feeding back", std::numeric_limits<float>::quiet_NaN(), true, 0},
+        {"ping-pong, every hop feeding back", kUnset, true, 0},
         {"ping-pong, the first hop only, partly frozen", 0.2f, true, 1},
+        {"partly killed", kUnset, false, 0, false, 0.25f},
+        {"set to no kill", kUnset, false, 0, false, 0.0f},
+        {"partly frozen and killed", 0.3f, false, 0, false, 0.4f},
+        {"partly killed, the freeze moving", 0.3f, false, 0, true, 0.4f},
+        {"partly frozen, the kill moving", 0.3f, false, 0, false, 0.2f, true},
+        {"ping-pong, partly frozen and killed", 0.2f, true, 0, false, 0.3f},
     };
     const unsigned long length = 4000;
     const std::vector<std::vector<float>> input{uniformNoise(length, 15), uniformNoise(length, 16)};
-    std::vector<float> moving(length), freezing(length);
+    std::vector<float> moving(length), freezing(length), killing(length);
     for (unsigned long i = 0; i < length; ++i)
     {
         moving[i] = 9.0f + 2.0f * std::sin(0.002f * static_cast<float>(i));
         freezing[i] = 0.3f + 0.2f * std::sin(0.003f * static_cast<float>(i));
+        killing[i] = 0.2f + 0.15f * std::sin(0.005f * static_cast<float>(i));
     }
     for (const auto& row : rows)
-        for (unsigned long block : {512ul, 100ul})
+        for (unsigned long block : {512ul, 100ul, 64ul, 1ul})
             for (Output output : {Output::own, Output::ownVouched})
             {
                 SCOPED_TRACE(::testing::Message() << row.name << ", blocks of " << block
@@ -697,6 +708,10 @@ TEST(Delay, AHeldLoopGainBesideAMovingTimePlaysAsABufferOfIt)
                         s.freeze = TestParameter::shared(freezing);
                     else if (!std::isnan(row.freeze))
                         s.freeze = param(row.freeze);
+                    if (row.killMoves)
+                        s.kill = TestParameter::shared(killing);
+                    else if (!std::isnan(row.kill))
+                        s.kill = param(row.kill);
                     if (row.ping) s.pingPongStereo = TestParameter::constant(0.3f);
                     played[buffers] = rig.run(input, s, block, true, output);
                 }
