@@ -182,8 +182,8 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
     if (!killGainHolds) killGains.emplace(this);
     if (freezeSet && !writeGainHolds) writeGains.emplace(this);
     if (ping) crossWeights.emplace(this);
-    // The heads' reads with ping-pong; frozen, what the loop holds of them.
-    if (ping || freezeSet) reads.emplace(this);
+    // The heads' reads with ping-pong; frozen at a write gain that moves, what the loop holds of them.
+    if (ping || (freezeSet && !writeGainHolds)) reads.emplace(this);
 
     // Each channel's settings over the whole block, only those it uses: a time that holds one value is
     // that value (its first entry), the kill's gain is wanted by a kill or a freeze's write gain, the
@@ -340,6 +340,11 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                     else
                         Vec::multiplyAdd(read, loopGains->channel(c) + p, input + p, loop, chunk);
                 }
+                else if (input != nullptr && loopGainHolds && writeGainHolds)
+                {
+                    // Both gains held: the two products and their sum in one pass, each rounded as below.
+                    Vec::scaleAddScaled(input + p, heldWriteGain, read, heldLoopGain, loop, chunk);
+                }
                 else
                 {
                     if (applyGain && loopGainHolds)
@@ -376,9 +381,16 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
 
                 // Written = loop x write gain + read x freeze: a frozen loop holds what it read. Unfrozen,
                 // loop x 1 + 0.
+                DelayWrite& store = *predecessor.writes.at(c);
                 if (!freezeSet)
                 {
                     Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
+                }
+                else if (writeGainHolds)
+                {
+                    // The write gain and the freeze held: both products and their sum straight into the store.
+                    store.writeScaledSum(loop, heldWriteGain, ping ? reads->channel(c) : wet[c] + p, data.freeze.value,
+                                         chunk);
                 }
                 else
                 {
@@ -388,12 +400,9 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                         Vec::multiply(read, freeze + p, held, chunk);
                     else
                         Vec::scale(read, data.freeze.value, held, chunk);
-                    if (writeGainHolds)
-                        Vec::scaleAdd(loop, heldWriteGain, held, loop, chunk);
-                    else
-                        Vec::multiplyAdd(loop, writeGains->channel(c) + p, held, loop, chunk);
+                    Vec::multiplyAdd(loop, writeGains->channel(c) + p, held, loop, chunk);
                 }
-                predecessor.writes.at(c)->write(loop, chunk);
+                if (!freezeSet || !writeGainHolds) store.write(loop, chunk);
 
                 // Neither killed now nor latched: nothing to note.
                 if (chunkKilled || channelStates[c].killed) noteKill(data, c, chunkKilled, line, predecessor);
@@ -645,14 +654,20 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
     for (unsigned long c = first; c <= last; ++c)
     {
         ChannelData& state = channelStates[c];
+        state.input = data.input.channelData(c);
+        // Held through the last call, the head's record and reader are as that call left them, at these values.
+        if (heldAsLastCall)
+        {
+            state.held = true;
+            continue;
+        }
         DelayReadData& head = state.head;
         holdAtSettled(head, state.settled.timeMs, data, c);
         head.source = line.writes[c].get();
         state.reader = line.reads[c].get();
-        state.input = data.input.channelData(c);
         // A head held still at these values reads so in every chunk of the block: its values are looked at
         // once (each read still looks at the store and the mode).
-        state.held = heldAsLastCall || state.reader->readsHeldStillAt(head, firstChunk);
+        state.held = state.reader->readsHeldStillAt(head, firstChunk);
     }
 
     // A stereo pair (the usual case) goes through its reads, its loops and its writes side by side where it
