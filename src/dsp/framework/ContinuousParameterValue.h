@@ -68,6 +68,36 @@ public:
         shownIsCurrent = false;
         return result;
     }
+    // Audio thread, while modulated: getValueToModulate() for a route about to write the whole block of its
+    // `channels` channels alike (the destination's every channel, per channel, from offset 0), channel 0 in
+    // full and the others as channel 0's buffer (modulationWrittenAlike()). Returns channel 0's buffer, with
+    // where the route reads the destination's values (`from`: the ramp until the channel is written) and
+    // whether they hold one value; nullptr where the channels cannot be written so (the block is started all
+    // the same, as getValueToModulate() starts it).
+    float* beginWritingAlike(unsigned long voiceIndex, unsigned long channels, unsigned long offset, unsigned long n,
+                             const float*& from, bool& oneValue)
+    {
+        if (!perChannelModulation.load(std::memory_order_relaxed)) return nullptr;
+        if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(channelCount, voiceIndex);
+        if (!channelsAlike || offset != 0 || n != blockSize || channels != channelCount || channels < 2 ||
+            handedChannels.size() != channels || channels > modulationBuffers->count)
+            return nullptr;
+        if (sharedChannels != 0) copySharedChannels();
+        shownIsCurrent = false;
+        float* first = modulationBuffers->channels[0];
+        oneValue = (oneValueChannels & 1u) != 0;
+        from = (pendingChannels & 1u) != 0 ? rampBuffer.data : first;
+        return first;
+    }
+    // After beginWritingAlike(): channel 0 holds samples that vary, and every channel holds them. Publishes.
+    void endWritingAlike()
+    {
+        const std::uint32_t every = static_cast<std::uint32_t>((std::uint64_t{1} << channelCount) - 1u);
+        oneValueChannels &= ~every;
+        pendingChannels &= ~every;
+        sharedChannels |= every & ~std::uint32_t{1};
+        publishModulation();
+    }
     void publishModulation()
     {
         if (modulationBuffers == nullptr || !buffersFilled) return;

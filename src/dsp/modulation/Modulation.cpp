@@ -203,18 +203,22 @@ void Modulation::runOnePass(const ValueContainer& signal, ContinuousParameterVal
 template <typename Curve>
 [[gnu::always_inline]] inline Vec::CurvedDepth Modulation::depthOfSignal(const float* src, float amountValue,
                                                                        const float* amounts, const Curve* curve,
-                                                                       unsigned long c, bool bipolar)
+                                                                       unsigned long c, bool bipolar, bool shown)
 {
     Vec::CurvedDepth depth;
     depth.depth = {bipolar ? -0.5f : 0.0f, amountValue, multiplier.load()};
     depth.amounts = amounts;
-    float w0 = src[0] + depth.depth.bias;
     if (curve != nullptr)
     {
         depth.widen = bipolar ? 2.0f : 1.0f;
         depth.narrow = bipolar ? 0.5f : 1.0f;
         depth.curve = curve->value;
         depth.curves = curve->channelData(c);
+    }
+    if (!shown) return depth;
+    float w0 = src[0] + depth.depth.bias;
+    if (curve != nullptr)
+    {
         const float k = depth.curves != nullptr ? depth.curves[0] : depth.curve;
         const float x = w0 * depth.widen;
         w0 = x * (k + 1.0f) / ((std::abs(x) * 2.0f + -1.0f) * k + 1.0f) * depth.narrow;
@@ -222,6 +226,38 @@ template <typename Curve>
     w0 = w0 * (amounts != nullptr ? amounts[0] : depth.depth.amount);
     if (c < displayValues.size) displayValues.data[c] = bipolar ? 2.0f * w0 : w0;
     return depth;
+}
+
+bool Modulation::runAlike(const float* signal, ContinuousParameterValue& amountValue,
+                          ContinuousParameterValue* curveValue, unsigned long voiceIndex, unsigned long offset,
+                          unsigned long n, bool showDepth)
+{
+    // A clear to take, or a block of nothing: runOnePass's.
+    if (!linearMove || n == 0 || destinationTaken || clearRequested.load(std::memory_order_relaxed)) return false;
+    // In runOnePass's order: the destination, the amount, the curve. Each fetch is what runOnePass fetches, so
+    // a route handed back to it changed nothing it would not.
+    ContinuousParameterValue& target = *destination.value;
+    const float* from = nullptr;
+    bool baseIsOneValue = false;
+    float* dst = target.beginWritingAlike(voiceIndex, numChannels, offset, n, from, baseIsOneValue);
+    if (dst == nullptr) return false;
+    const ValueContainer amount = valueOf(amountValue, voiceIndex, offset);
+    ValueContainer curve;
+    if (curveValue != nullptr) curve = valueOf(*curveValue, voiceIndex, offset);
+    // Amounts or curves apart per channel, or a silent route (which asks for a clear): runOnePass's.
+    if (amount.channelBuffers != nullptr || curve.channelBuffers != nullptr || BlockValues::isZeroOverBlock(amount, 0, n))
+        return false;
+
+    const bool bipolar = polarity.load() == 0;
+    const bool curved = curveValue != nullptr && !BlockValues::isZeroOverBlock(curve, 0, n);
+    const Vec::CurvedDepth depth =
+        depthOfSignal(signal, amount.value, amount.channelData(0), curved ? &curve : nullptr, 0, bipolar, showDepth);
+    if (showDepth)
+        for (unsigned long c = 1; c < numChannels && c < displayValues.size; ++c)
+            displayValues.data[c] = displayValues.data[0];
+    Vec::moveInRangeByRouteDepth(baseIsOneValue ? nullptr : from, from[0], signal, depth, curved, rangeMap, dst, n);
+    target.endWritingAlike();
+    return true;
 }
 
 [[gnu::always_inline]] inline bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,

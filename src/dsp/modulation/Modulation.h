@@ -87,6 +87,13 @@ public:
     void runOnePass(const ValueContainer& signal, ContinuousParameterValue& amountValue,
                     ContinuousParameterValue* curveValue, unsigned long voiceIndex, unsigned long offset,
                     unsigned long n);
+    // Audio thread, where takesOnePass(): runOnePass for the commonest route, a signal of one buffer into a
+    // destination of linear conversions whose every channel it writes alike over the whole block, as its
+    // channel 0's buffer (ContinuousParameterValue::beginWritingAlike()). The depth shown only when `showDepth`.
+    // Returns false, having changed nothing runOnePass would not, where the route is another: then the caller
+    // runs runOnePass.
+    bool runAlike(const float* signal, ContinuousParameterValue& amountValue, ContinuousParameterValue* curveValue,
+                  unsigned long voiceIndex, unsigned long offset, unsigned long n, bool showDepth);
 
     // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);
@@ -130,7 +137,7 @@ private:
     // depth shown on channel c.
     template <typename Curve>
     Vec::CurvedDepth depthOfSignal(const float* src, float amountValue, const float* amounts, const Curve* curve,
-                                   unsigned long c, bool bipolar);
+                                   unsigned long c, bool bipolar, bool shown = true);
     // modulateChannel's road onto a destination that converts or steps, for modulateInOnePass: the common
     // shape without the records, the others through them.
     bool modulateConvertedChannel(const ValueContainer& signal, const ValueContainer& output,

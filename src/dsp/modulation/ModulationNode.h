@@ -54,13 +54,20 @@ public:
         const Modulation::DestinationData& d = modulation->takeDestination();
         if (d.value == nullptr || !d.value->isModulationActive()) return;
 
+        // What an editor shows of the route is worked out only while one shows it.
+        const bool shown = value.state.load(std::memory_order_relaxed) == VisualizableValue::kShown;
         // The common route: fetched, run and published in one call.
         if (onePassValues && modulation->takesOnePass(signal))
-            modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
+        {
+            // Commonest of all: one signal buffer for every channel.
+            if (signal.channelBuffers != nullptr || signal.buffer == nullptr ||
+                !modulation->runAlike(signal.buffer + signal.offset, *amountValue, curveValue, voiceIndex,
+                                      parameterBufferOffset, n, shown))
+                modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
+        }
         else
             runGenerally(signal, n, d);
-        // What an editor shows of the route is worked out only while one shows it.
-        if (value.state.load(std::memory_order_relaxed) == VisualizableValue::kShown) showDepth(channels);
+        if (shown) showDepth(channels);
     }
 
     // Parameter path: returns whether the destination changed. The manager re-sorts after a change.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -375,18 +376,21 @@ struct CommonRoute
     bool signalApart;   // a stereo route on the LFO's phase sets its channels apart
     float moved;        // the destination's own value from block 20 on
     unsigned long F::*destination = &F::level;
+    // LFO 2 moves the route's amount or curve (a buffer each block instead of one value).
+    enum Moved { nothing, theAmount, theCurve } movedByLfo2 = nothing;
 };
 
 // Both channels of the destination, and the route's shown depth, over blocks of 64 while LFO 1 moves it by an
-// amount and a curve that hold still. Run with the shortcuts of settled values on (the route's one call) or off
-// (the general road).
-std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts)
+// amount and a curve that hold still (or that LFO 2 moves). Run with the shortcuts of settled values on (the
+// route's one call) or off (the general road), with an editor shown (the depth is worked out) or not.
+std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts, bool editor)
 {
     const bool before = ContinuousParameterValue::settledValuesAreConstants;
     ContinuousParameterValue::settledValuesAreConstants = shortcuts;
     std::vector<float> played;
     {
         ModulationRig rig;
+        rig.core.setHasUI(editor);
         const unsigned long target = rig.fixture.*c.destination;
         const SlotIds& lfo = rig.fixture.slots[F::Lfo1][0];
         rig.change(rig.fixture.lfos[0].freeRate, 30.0f);
@@ -400,6 +404,12 @@ std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts)
             rig.change(macro.amount, 0.5f);
             rig.change(macro.stereo, 1.0f);
             rig.route(F::Macro1, 0, rig.fixture.lfos[0].phase);
+        }
+        if (c.movedByLfo2 != CommonRoute::nothing)
+        {
+            rig.change(rig.fixture.lfos[1].freeRate, 7.0f);
+            rig.change(rig.fixture.slots[F::Lfo2][0].amount, 0.3f);
+            rig.route(F::Lfo2, 0, c.movedByLfo2 == CommonRoute::theAmount ? lfo.amount : lfo.curve);
         }
         rig.settle();
         rig.route(F::Lfo1, 0, target);
@@ -415,8 +425,11 @@ std::vector<float> commonRouteRun(const CommonRoute& c, bool shortcuts)
                                  played.insert(played.end(), y.begin(), y.end());
                              }
                          });
-            const auto& shown = rig.core.node(F::Lfo1, 0).value;
-            played.insert(played.end(), shown.values.begin(), shown.values.end());
+            if (editor)
+            {
+                const auto& shown = rig.core.node(F::Lfo1, 0).value;
+                played.insert(played.end(), shown.values.begin(), shown.values.end());
+            }
         }
     }
     ContinuousParameterValue::settledValuesAreConstants = before;
@@ -441,23 +454,34 @@ TEST(ModulationNode, CommonRoutesPlayWhatTheGeneralRoadPlays)
         {"whole numbers, signal apart", 0.6f, 0.3f, 0.0f, true, 3.0f, &F::semitones},
         {"fractions", 0.9f, 0.0f, 0.0f, false, 2.0f, &F::division},
         {"fractions, curved, signal apart", 0.9f, 0.5f, 0.0f, true, 0.0f, &F::division},
+        // An amount or a curve that moves reaches the route as a buffer.
+        {"moving amount", 0.5f, 0.0f, 0.0f, false, 0.3f, &F::level, CommonRoute::theAmount},
+        {"moving amount, curved, unipolar", -0.2f, 0.6f, 1.0f, false, 0.7f, &F::level, CommonRoute::theAmount},
+        {"moving curve", 0.6f, 0.2f, 0.0f, false, 0.3f, &F::level, CommonRoute::theCurve},
+        {"moving curve from none", 0.6f, 0.0f, 1.0f, false, 0.3f, &F::level, CommonRoute::theCurve},
+        {"logarithmic, moving amount", 0.6f, 0.0f, 0.0f, false, 300.0f, &F::frequency, CommonRoute::theAmount},
     };
     for (const CommonRoute& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const auto once = commonRouteRun(c, true);
-        const auto general = commonRouteRun(c, false);
-        ASSERT_EQ(once.size(), general.size());
-        std::size_t differing = 0, first = once.size();
-        for (std::size_t i = 0; i < once.size(); ++i)
-            if (std::memcmp(&once[i], &general[i], sizeof(float)) != 0 && differing++ == 0) first = i;
-        EXPECT_EQ(differing, 0u) << "first at " << first;
-        // The route moved the destination (or, silent, left it as set).
-        bool moved = false;
-        for (std::size_t i = 1; i < 64 && !moved; ++i)
-            moved = once[10 * 130 + i] != once[10 * 130];
-        EXPECT_EQ(moved, c.amount != 0.0f);
-    }
+        for (const bool editor : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (editor ? ", editor shown" : ""));
+            const auto once = commonRouteRun(c, true, editor);
+            const auto general = commonRouteRun(c, false, editor);
+            ASSERT_EQ(once.size(), general.size());
+            std::size_t differing = 0, first = once.size();
+            for (std::size_t i = 0; i < once.size(); ++i)
+                if (std::memcmp(&once[i], &general[i], sizeof(float)) != 0 && differing++ == 0) first = i;
+            EXPECT_EQ(differing, 0u) << "first at " << first;
+            // The route moved the destination (or, silent, left it as set).
+            const std::size_t block = editor ? 130 : 128;
+            bool moved = false;
+            for (std::size_t i = 1; i < 64 && !moved; ++i)
+                moved = once[10 * block + i] != once[10 * block];
+            EXPECT_EQ(moved, c.amount != 0.0f);
+            // Shown, the depth moves with the signal.
+            if (editor && c.amount != 0.0f)
+                EXPECT_NE(once[10 * block + 128], once[11 * block + 128]);
+        }
 }
 
 TEST(ModulationNode, RoutesAlikeOnEveryChannelPlayWhatTheyPlayPerChannel)
