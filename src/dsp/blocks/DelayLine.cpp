@@ -42,7 +42,8 @@ void DelayLine::init(unsigned long channels, float rate)
     for (unsigned long c = 0; c < channels; ++c)
     {
         reads.at(c)->init(1, rate);
-        writes.at(c)->resize(rate, maxDelayMs);
+        // The channels' stores are backed together (Delay::commitStores): they may share huge pages.
+        writes.at(c)->resize(rate, maxDelayMs, this);
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace Korvel::DSP
 {
-void DelayWrite::resize(float rate, float maxDelay)
+void DelayWrite::resize(float rate, float maxDelay, const void* owner)
 {
     sampleRate = rate;
     maxDelayMs = maxDelay;
@@ -20,7 +20,7 @@ void DelayWrite::resize(float rate, float maxDelay)
     control.capacity = s + kSpare;
     storageLength = control.capacity + kGuard;
     // Fresh pages are zeros: nothing to clear, and nothing stale.
-    control.storage.allocate(static_cast<unsigned long>(storageLength));
+    control.storage.allocate(static_cast<unsigned long>(storageLength), owner);
     control.writePosition = kGuard;
     fresh = control.capacity;
     zeroRun = control.capacity;

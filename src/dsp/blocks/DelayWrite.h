@@ -29,8 +29,9 @@ public:
     };
 
     // Message thread (the owner's init): (re)allocates a zeroed store for delays up to maxDelayMs. The
-    // zeros cost no memory until written.
-    void resize(float rate, float maxDelay);
+    // zeros cost no memory until written. Stores of one `owner` (may be null), which backs them together,
+    // may share huge pages (see PagedBuffer).
+    void resize(float rate, float maxDelay, const void* owner = nullptr);
     // Message thread, or any thread but the audio thread: backs the whole store with memory now, so the
     // audio thread's writes never wait for the system to provide a page.
     // Once per allocation.

@@ -51,7 +51,8 @@ void GranularPitchShifter::init(unsigned long channelCount, float rate)
         }
         // Both heads read the one store: a second would only hold the same samples.
         auto store = std::make_shared<DelayWrite>();
-        store->resize(rate, maxDelayMs);
+        // Backed together with the other channels' (commitStores): they may share huge pages.
+        store->resize(rate, maxDelayMs, this);
         channel->writes.push_back(store);
         channels.push_back(std::move(channel));
     }
