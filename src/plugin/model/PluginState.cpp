@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Korvel::DSP
 {
@@ -42,6 +46,113 @@ std::int32_t toInt32(const Json& number)
     const double v = std::trunc(number.get<double>());
     return v < lowest ? lowest : v > highest ? highest : static_cast<std::int32_t>(v);
 }
+
+// nlohmann's own building of the parsed value, but an object's members are appended as they come and
+// equal keys joined once the object ends, where its ordered object looked every key up along the members
+// read before it.
+class OrderedBuilder
+{
+public:
+    explicit OrderedBuilder(Json& target) : root(target) {}
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(Json::number_integer_t value) { return add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return add(value); }
+    bool string(Json::string_t& value) { return add(std::move(value)); }
+    bool binary(Json::binary_t& value) { return add(std::move(value)); }
+    bool start_object(std::size_t)
+    {
+        open.push_back(place(Json::value_t::object));
+        return true;
+    }
+    bool key(Json::string_t& name)
+    {
+        auto& members = open.back()->get_ref<Json::object_t&>();
+        members.emplace_back(std::move(name), nullptr);
+        member = &members.back().second;
+        return true;
+    }
+    bool end_object()
+    {
+        joinEqualKeys(open.back()->get_ref<Json::object_t&>());
+        open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        open.push_back(place(Json::value_t::array));
+        return true;
+    }
+    bool end_array()
+    {
+        open.pop_back();
+        return true;
+    }
+    template <typename Exception> bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        return false;
+    }
+
+private:
+    template <typename Value> Json* place(Value&& value)
+    {
+        if (open.empty())
+        {
+            root = Json(std::forward<Value>(value));
+            return &root;
+        }
+        if (open.back()->is_array())
+        {
+            auto& items = open.back()->get_ref<Json::array_t&>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        *member = Json(std::forward<Value>(value));
+        return member;
+    }
+    template <typename Value> bool add(Value&& value)
+    {
+        place(std::forward<Value>(value));
+        return true;
+    }
+
+    // As the ordered object's look-up made them: an equal key's value goes to the first one's place.
+    static void joinEqualKeys(Json::object_t& members)
+    {
+        if (members.size() < 2) return;
+        std::vector<bool> keep(members.size(), true);
+        bool joined = false;
+        {
+            std::unordered_map<std::string_view, Json*> first;
+            first.reserve(members.size());
+            std::size_t i = 0;
+            for (auto& [name, value] : members)
+            {
+                const auto [at, isNew] = first.emplace(name, &value);
+                if (!isNew)
+                {
+                    *at->second = std::move(value);
+                    keep[i] = false;
+                    joined = true;
+                }
+                ++i;
+            }
+        }
+        if (!joined) return;
+        // Rare (a hand-made text): the members kept are copied into a new object.
+        Json::object_t kept;
+        std::size_t i = 0;
+        for (auto& [name, value] : members)
+            if (keep[i++]) kept.emplace_back(name, std::move(value));
+        members = std::move(kept);
+    }
+
+    Json& root;
+    std::vector<Json*> open;
+    Json* member = nullptr;
+};
 
 // The stored record; a key of the wrong type reads as the empty value of its kind.
 void readRecord(const Json& stored, PresetManager& presets)
@@ -82,10 +193,19 @@ std::vector<std::uint8_t> PluginState::save(PresetManager& presets)
     return StateCodec::encode(text);
 }
 
+Json PluginState::parse(std::string_view text)
+{
+    Json json;
+    OrderedBuilder builder(json);
+    if (!Json::sax_parse(text, &builder, Json::input_format_t::json, true, false))
+        return Json(Json::value_t::discarded);
+    return json;
+}
+
 bool PluginState::load(const void* data, std::size_t size, PresetManager& presets)
 {
     // Parsed without exceptions or recursion per level; moved, never copied.
-    Json json = Json::parse(StateCodec::decode(data, size), nullptr, false, false);
+    Json json = parse(StateCodec::decode(data, size));
     if (json.is_discarded()) return false;
     apply(json, presets);
     return true;

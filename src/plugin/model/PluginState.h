@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Korvel::DSP
@@ -22,6 +23,10 @@ public:
     // toJson written compactly (characters that are not UTF-8 become U+FFFD) in the codec's bytes.
     static std::vector<std::uint8_t> save(PresetManager& presets);
 
+    // The value of the text as nlohmann's parse gives it without exceptions or comments (a discarded value
+    // where the text is not exactly one JSON value; of equal keys the first's place and the last's value),
+    // without its walk along an object's members for every key it reads (some 340 of them in a state).
+    static nlohmann::ordered_json parse(std::string_view text);
     // Decodes and parses the bytes, then applies them. Bytes without exactly one JSON value change
     // nothing, tell nobody and give false.
     static bool load(const void* data, std::size_t size, PresetManager& presets);

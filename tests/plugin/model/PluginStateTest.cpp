@@ -364,3 +364,39 @@ TEST(PluginState, DeeplyNestedDataLoadsWithoutExhaustingTheStack)
         EXPECT_EQ(a.value("Mix").getRawValue(), 0.5f) << key;
     }
 }
+
+// The state's own parse builds what nlohmann's parse builds: members in their order, the first place and
+// the last value of equal keys at every level, and nothing where the text is not exactly one JSON value.
+TEST(PluginState, ParseBuildsWhatTheLibraryParseBuilds)
+{
+    const std::string cases[] = {
+        "{}",
+        "[]",
+        "0.5",
+        "\"text\"",
+        "null",
+        R"({"Mix": 0.5, "Time": 250, "Sync": true, "Name": "A \"quoted\" \u00e9 name", "Low": -3, "Big": 18446744073709551615})",
+        R"({"b": 1, "a": 2, "b": 3, "c": {"x": 1, "y": 2, "x": [1, 2]}, "a": {"deep": true}})",
+        R"({"k": 1, "k": 2, "k": 3})",
+        R"([{"a": 1, "a": 2}, {"b": [], "b": {}, "c": null}, [[{"d": 1, "e": 2, "d": 3}]]])",
+        R"({"Preset": {"Name": "N", "Path": "P", "Type": 2, "Modified": false, "Name": "M"}, "Categories": ["x", "y"]})",
+        R"({"e": 1e3, "f": -0.0, "g": 1.5E-7, "h": 12345678901234567890})",
+        "  {\"spaced\" :\t[ 1 ,2 ]\n}  ",
+        "",
+        "{",
+        "{} x",
+        "{}{}",
+        "// note\n{}",
+        "{\"Mix\": 0.1,}",
+        "{\"Note\": \"\xFF\"}",
+        "{\"a\": 1, \"a\": }",
+        "[1, 2",
+    };
+    for (const auto& text : cases)
+    {
+        const Json expected = Json::parse(text, nullptr, false, false);
+        const Json parsed = PluginState::parse(text);
+        ASSERT_EQ(parsed.is_discarded(), expected.is_discarded()) << text;
+        if (!expected.is_discarded()) EXPECT_EQ(parsed.dump(), expected.dump()) << text;
+    }
+}
