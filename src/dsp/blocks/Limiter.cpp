@@ -224,6 +224,15 @@ inline bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<un
     }
     if (count == 0) return false;
 
+    // The glide back from a reduction in closed form: limit's steps, each waiting on the one before, and its
+    // exponential per vector held a release (some 1.5 s after an over) at more than the cost of noise.
+    const float g = Vec::limitGrouped(channels, count, constantStep(data), gainState, n, &glideRun);
+    gainState = g > -kRecovered ? 0.0f : g;
+    return true;
+}
+
+inline Vec::LimiterStep Limiter::constantStep(const LimiterData& data)
+{
     const float t = data.threshold.value;
     Vec::LimiterStep step;
     step.threshold = t;
@@ -233,11 +242,33 @@ inline bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<un
     if (t != kLowest && level.quiet >= std::numeric_limits<float>::min()) step.quiet = level.quiet;
     step.increment = releaseStep(data.release.value);
     step.glide = &glide;
-    // The glide back from a reduction in closed form: limit's steps, each waiting on the one before, and its
-    // exponential per vector held a release (some 1.5 s after an over) at more than the cost of noise.
-    const float g = Vec::limitGrouped(channels, count, step, gainState, n, &glideRun);
+    return step;
+}
+
+unsigned long Limiter::releaseAdding(LimiterData& data, const float* dry0, float* out0, const float* dry1,
+                                     float* out1, unsigned long n, bool keepWet)
+{
+    // Where processBlock takes the block in one pass: a gain still recovering (its factor not yet back at 1, so
+    // the block is not left alone), no look-ahead, a constant threshold and release, a stereo bus.
+    if (gainState == 0.0f || std::min(data.lookahead, kMaxLookahead) > 0 || !data.threshold.isConstant() ||
+        !data.release.isConstant() || numChannels != 2 || data.bus.channelBuffers == nullptr)
+        return 0;
+    float* wet0 = data.bus.channelData(0);
+    float* wet1 = data.bus.channelData(1);
+    if (wet0 == nullptr || wet1 == nullptr || gainIsUnity()) return 0;
+    const Vec::LimiterStep step = constantStep(data);
+    float g = gainState;
+    const unsigned long added =
+        Vec::limitGroupedAddPair(wet0, dry0, out0, wet1, dry1, out1, step, g, n, glideRun, keepWet);
+    if (added == 0) return 0;
+    // The rest as the one pass goes on with it: the glide's state in full, not rounded to rest in between.
+    if (added < n)
+    {
+        float* rest[2] = {wet0 + added, wet1 + added};
+        g = Vec::limitGrouped(rest, 2, step, g, n - added, &glideRun);
+    }
     gainState = g > -kRecovered ? 0.0f : g;
-    return true;
+    return added;
 }
 
 void Limiter::applyCeiling(LimiterData& data, unsigned long n)

@@ -63,6 +63,14 @@ public:
         glideRun.held = false;
     }
 
+    // Audio thread. A stereo release through quiet samples, with the mix's plain sum in the same pass: from the
+    // block's first sample, what the limiter glides back in closed form goes out as limited wet + dry into `out`
+    // (with `keepWet` the limited wet also stays in the bus, as processBlock leaves it); the limiter then takes the
+    // rest of the block as processBlock would. Returns the samples added from the first (0: none, the limiter
+    // untouched). The wet bus lies apart from dry and out.
+    unsigned long releaseAdding(LimiterData& data, const float* dry0, float* out0, const float* dry1, float* out1,
+                                unsigned long n, bool keepWet);
+
 private:
     // Whether the block would pass unchanged (no reduction, nothing to recover, nothing over the ceiling).
     bool isIdle(LimiterData& data, unsigned long n, Range<unsigned long> channels);
@@ -79,6 +87,8 @@ private:
     bool gainIsUnity() const;
     // The block in one pass where the vector layer's limiter covers it; false where it does not.
     bool limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channels);
+    // The one pass's step for a constant threshold and release.
+    Vec::LimiterStep constantStep(const LimiterData& data);
     // The release's step per sample for a constant release (ms), as getIncrementFor gives it.
     float releaseStep(float releaseMs);
     // The passes: a threshold or release that moves, or a look-ahead.

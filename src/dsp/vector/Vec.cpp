@@ -2408,6 +2408,16 @@ HWY_INLINE bool clipNeverBites(const LimiterStep& limiter, const LimiterGlide& g
            limiter.quiet <= limiter.ceiling * (1.0f - 0x1p-12f);
 }
 
+// limitGrouped's start: the run `carried` holds where a call can go on from it with `state`, else a fresh one.
+HWY_INLINE LimiterRun adoptedRun(const LimiterRun* carried, float state, float increment)
+{
+    if (carried != nullptr && carried->held && carried->inRun &&
+        std::bit_cast<std::uint32_t>(static_cast<float>(carried->run)) == std::bit_cast<std::uint32_t>(state) &&
+        std::bit_cast<std::uint32_t>(carried->increment) == std::bit_cast<std::uint32_t>(increment))
+        return *carried;
+    return LimiterRun{};
+}
+
 // The grouped limiter from sample i on, with the glide's state so far.
 float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LimiterGlide& glide,
                        Size i, float g, LimiterRun& r, Size n);
@@ -2429,12 +2439,7 @@ float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& 
     // stands for the groups' own.
     float g = state;
     // Going on from the call before, where it left a run and returned this g.
-    LimiterRun r;
-    if (carried != nullptr && carried->held && carried->inRun &&
-        std::bit_cast<std::uint32_t>(static_cast<float>(carried->run)) ==
-            std::bit_cast<std::uint32_t>(state) &&
-        std::bit_cast<std::uint32_t>(carried->increment) == std::bit_cast<std::uint32_t>(step.increment))
-        r = *carried;
+    LimiterRun r = adoptedRun(carried, state, step.increment);
     Size i = 0;
     if (count == 2 && (r.inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
     {
@@ -2587,6 +2592,100 @@ float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& st
     r.run = run;
     r.inRun = inRun;
     return g;
+}
+
+// glideSixteens over a stereo pair, each group's quiet looked at on the magnitudes' bits and its limited samples
+// added to the dry ones into out (the ceiling never bites: the caller checked clipNeverBites).
+template <bool kKeepWet, class D16>
+HWY_INLINE Size glideSixteensAdding(D16 d16, float* wet0, const float* dry0, float* out0, float* wet1,
+                                    const float* dry1, float* out1, const LimiterStep& limiter,
+                                    const LimiterGlide& glide, Size n, float& g, LimiterRun& r)
+{
+    if (!r.inRun && !(g < 0.0f && g >= std::numeric_limits<float>::lowest())) return 0;
+    const hn::RebindToUnsigned<D16> du;
+    const Size lanes16 = hn::Lanes(d16);
+    constexpr Size kLength = LimiterGlide::kLength;
+    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
+    const auto magnitude = hn::Set(du, 0x7fffffffu);
+    const auto quietBits = hn::Set(du, std::bit_cast<std::uint32_t>(limiter.quiet));
+    const auto half = hn::Set(d16, 0.5f), one = hn::Set(d16, 1.0f);
+    double from = r.inRun ? r.run : static_cast<double>(g);
+    double start = r.start;
+    bool chained = r.chained;
+    Size j = 0;
+    for (; j + kLength <= n; j += kLength)
+    {
+        // Every magnitude at most quiet, NaN (above infinity in bits) failing.
+        auto most = hn::Zero(du);
+        for (Size m = 0; m < kLength; m += lanes16)
+        {
+            most = hn::Max(most, hn::And(hn::BitCast(du, hn::LoadU(d16, wet0 + j + m)), magnitude));
+            most = hn::Max(most, hn::And(hn::BitCast(du, hn::LoadU(d16, wet1 + j + m)), magnitude));
+        }
+        if (!hn::AllTrue(du, hn::Eq(hn::Max(most, quietBits), quietBits))) break;
+        const double exponent = from * kToExponent;
+        const double step = exponent * glide.wholeLessOne;
+        // Shrinking (clipNeverBites): within a chain the step only gets smaller.
+        if (!chained && !(std::fabs(step) <= 0x1p-7)) break;
+        if (!chained) start = std::exp(exponent);
+        chained = true;
+        const auto distance = hn::Set(d16, static_cast<float>(exponent));
+        const auto atStart = hn::Set(d16, static_cast<float>(start));
+        for (Size m = 0; m < kLength; m += lanes16)
+        {
+            const auto y = hn::Mul(distance, hn::LoadU(d16, glide.lessOne + m));
+            const auto factor = hn::Mul(atStart, hn::Add(hn::Mul(hn::Add(hn::Mul(y, half), one), y), one));
+            const auto v0 = hn::Mul(hn::LoadU(d16, wet0 + j + m), factor);
+            const auto v1 = hn::Mul(hn::LoadU(d16, wet1 + j + m), factor);
+            if constexpr (kKeepWet)
+            {
+                hn::StoreU(v0, d16, wet0 + j + m);
+                hn::StoreU(v1, d16, wet1 + j + m);
+            }
+            hn::StoreU(hn::Add(v0, hn::LoadU(d16, dry0 + j + m)), d16, out0 + j + m);
+            hn::StoreU(hn::Add(v1, hn::LoadU(d16, dry1 + j + m)), d16, out1 + j + m);
+        }
+        start *= (((step * (1.0 / 24.0) + 1.0 / 6.0) * step + 0.5) * step + 1.0) * step + 1.0;
+        from *= glide.whole;
+    }
+    if (j != 0)
+    {
+        r.run = from;
+        r.inRun = true;
+        r.start = start;
+        r.chained = chained;
+        g = static_cast<float>(from);
+    }
+    return j;
+}
+
+Size LimitGroupedAddPairKernel(float* wet0, const float* dry0, float* out0, float* wet1, const float* dry1,
+                               float* out1, const LimiterStep& step, float* state, Size n, LimiterRun* carried,
+                               bool keepWet)
+{
+    LimiterGlide made;
+    const LimiterGlide* glide = step.glide;
+    if (glide == nullptr ||
+        std::bit_cast<std::uint32_t>(glide->increment) != std::bit_cast<std::uint32_t>(step.increment))
+    {
+        made = LimiterGlide(step.increment);
+        glide = &made;
+    }
+    if (!clipNeverBites(step, *glide)) return 0;
+    LimiterRun r = adoptedRun(carried, *state, step.increment);
+    float g = *state;
+    const hn::CappedTag<float, LimiterGlide::kLength> d16;
+    const Size done =
+        keepWet ? glideSixteensAdding<true>(d16, wet0, dry0, out0, wet1, dry1, out1, step, *glide, n, g, r)
+                : glideSixteensAdding<false>(d16, wet0, dry0, out0, wet1, dry1, out1, step, *glide, n, g, r);
+    if (done != 0)
+    {
+        *state = g;
+        r.held = true;
+        r.increment = step.increment;
+        *carried = r;
+    }
+    return done;
 }
 
 // ---- modulation ----
@@ -3207,6 +3306,7 @@ HWY_EXPORT(AllPositiveZeroPairKernel);
 HWY_EXPORT(PhaseRampKernel);
 HWY_EXPORT(LimitKernel);
 HWY_EXPORT(LimitGroupedKernel);
+HWY_EXPORT(LimitGroupedAddPairKernel);
 
 void clear(float* out, Size n)
 {
@@ -3833,6 +3933,13 @@ float limitGrouped(float* const* channels, Size count, const LimiterStep& step, 
     if (count > kMaxLimiterChannels)
         return VecReference::limitGrouped(channels, count, step, state, n, carried);
     return HWY_DYNAMIC_DISPATCH(LimitGroupedKernel)(channels, count, step, state, n, carried);
+}
+
+Size limitGroupedAddPair(float* wet0, const float* dry0, float* out0, float* wet1, const float* dry1, float* out1,
+                         const LimiterStep& step, float& state, Size n, LimiterRun& carried, bool keepWet)
+{
+    return HWY_DYNAMIC_DISPATCH(LimitGroupedAddPairKernel)(wet0, dry0, out0, wet1, dry1, out1, step, &state, n,
+                                                           &carried, keepWet);
 }
 
 // ---- modulation ----

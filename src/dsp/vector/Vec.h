@@ -388,6 +388,17 @@ struct LimiterRun
 };
 float limitGrouped(float* const* channels, Size count, const LimiterStep& step, float state, Size n,
                    LimiterRun* carried = nullptr);
+// limitGrouped's glide over a stereo pair's quiet groups of sixteen, with the sum of a mix in the same pass: from
+// the first sample, each whole group of sixteen whose every magnitude is at most `quiet` (no NaN) and that
+// limitGrouped (handed `state` and `carried`) would glide as a quiet sixteen goes out as out = limited wet + dry,
+// each rounded as limitGrouped and add round them (with `keepWet` the limited wet also goes back into wet). Stops
+// at the first group it would take otherwise (a louder sample, a NaN, a glide too coarse for a sixteen, a part
+// group) and returns the samples done, a multiple of
+// sixteen; `state` and `carried` are then what limitGrouped leaves after as many samples, so that limitGrouped
+// over the rest, handed them, plays what one call over the block plays. Takes nothing where the ceiling could
+// clip a limited sample (a quiet level close to it, a glide that grows): the caller's passes do.
+Size limitGroupedAddPair(float* wet0, const float* dry0, float* out0, float* wet1, const float* dry1, float* out1,
+                         const LimiterStep& step, float& state, Size n, LimiterRun& carried, bool keepWet);
 
 // ---- modulation ----
 // out = a * a * a in double, rounded to float once: the correctly rounded cube but in rare ties of the two

@@ -1031,6 +1031,95 @@ float limit(float* const* channels, Size count, const Vec::LimiterStep& step, fl
     return g;
 }
 
+namespace
+{
+// limitGrouped's glide for groups of sixteen: q^1 .. q^16 less 1 (rounded once), q^16 and q^16 - 1.
+struct Sixteens
+{
+    explicit Sixteens(float increment)
+    {
+        const double q = 1.0 - static_cast<double>(increment);
+        for (Size l = 0; l < 16; ++l)
+        {
+            whole *= q;
+            lessOne[l] = static_cast<float>(whole - 1.0);
+        }
+        wholeLessOne = whole - 1.0;
+    }
+    float lessOne[16];
+    double whole = 1.0;
+    double wholeLessOne = 0.0;
+};
+
+// The glide's state between groups.
+struct Glided
+{
+    float g;
+    double run = 0.0;
+    bool inRun = false;
+    double start = 1.0;
+    bool chained = false;
+};
+
+// Going on from a call that ended with a run and returned this g.
+Glided adopted(const Vec::LimiterRun* carried, float state, float increment)
+{
+    Glided s{state};
+    if (carried != nullptr && carried->held && carried->inRun &&
+        std::bit_cast<std::uint32_t>(static_cast<float>(carried->run)) == std::bit_cast<std::uint32_t>(state) &&
+        std::bit_cast<std::uint32_t>(carried->increment) == std::bit_cast<std::uint32_t>(increment))
+    {
+        s.run = carried->run;
+        s.inRun = true;
+        s.start = carried->start;
+        s.chained = carried->chained;
+    }
+    return s;
+}
+
+// Sixteen samples of each channel from x[c] + at, glided in closed form where every peak is quiet and the glide is
+// fine enough: returns whether they were (else nothing changed).
+bool glideQuietSixteen(float* const* x, Size at, Size count, const Vec::LimiterStep& step, const Sixteens& glide,
+                       Glided& s)
+{
+    if (!(s.inRun || (s.g < 0.0f && s.g >= std::numeric_limits<float>::lowest()))) return false;
+    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
+    bool quiet = true;
+    for (Size k = 0; k < 16 && quiet; ++k)
+    {
+        float p = std::fabs(x[0][at + k]);
+        for (Size c = 1; c < count; ++c)
+        {
+            const float v = std::fabs(x[c][at + k]);
+            p = p > v ? p : v;
+        }
+        quiet = p <= step.quiet;
+    }
+    const double from = s.inRun ? s.run : static_cast<double>(s.g);
+    const double exponent = from * kToExponent;
+    const double stepOf16 = exponent * glide.wholeLessOne;
+    if (!quiet || !(std::fabs(stepOf16) <= 0x1p-7)) return false;
+    if (!s.chained) s.start = std::exp(exponent);
+    const float distance = static_cast<float>(exponent), atStart = static_cast<float>(s.start);
+    for (Size k = 0; k < 16; ++k)
+    {
+        const float y = distance * glide.lessOne[k];
+        const float factor = atStart * ((y * 0.5f + 1.0f) * y + 1.0f);
+        for (Size c = 0; c < count; ++c)
+        {
+            const float v = x[c][at + k] * factor;
+            clip(&v, -step.ceiling, step.ceiling, &x[c][at + k], 1);
+        }
+    }
+    s.start *= (((stepOf16 * (1.0 / 24.0) + 1.0 / 6.0) * stepOf16 + 0.5) * stepOf16 + 1.0) * stepOf16 + 1.0;
+    s.chained = true;
+    s.run = from * glide.whole;
+    s.inRun = true;
+    s.g = static_cast<float>(s.run);
+    return true;
+}
+} // namespace
+
 float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n,
                    Vec::LimiterRun* carried)
 {
@@ -1038,72 +1127,18 @@ float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& s
     double power[4] = {q, 0.0, 0.0, 0.0};
     for (int k = 1; k < 4; ++k)
         power[k] = power[k - 1] * q;
-    float g = state;
-    double run = 0.0;
-    bool inRun = false;
-    // Groups of sixteen: q^1 .. q^16 less 1 (rounded once), q^16 and q^16 - 1.
-    float lessOne[16];
-    double whole = 1.0;
-    for (Size l = 0; l < 16; ++l)
-    {
-        whole *= q;
-        lessOne[l] = static_cast<float>(whole - 1.0);
-    }
-    const double wholeLessOne = whole - 1.0;
-    constexpr double kToExponent = static_cast<double>(0.115129254758358f);
-    double start = 1.0;
-    bool chained = false;
-    // Going on from a call that ended with a run and returned this g.
-    if (carried != nullptr && carried->held && carried->inRun &&
-        std::bit_cast<std::uint32_t>(static_cast<float>(carried->run)) ==
-            std::bit_cast<std::uint32_t>(state) &&
-        std::bit_cast<std::uint32_t>(carried->increment) == std::bit_cast<std::uint32_t>(step.increment))
-    {
-        run = carried->run;
-        inRun = true;
-        start = carried->start;
-        chained = carried->chained;
-    }
+    const Sixteens sixteens(step.increment);
+    Glided s = adopted(carried, state, step.increment);
+    float& g = s.g;
+    double& run = s.run;
+    bool& inRun = s.inRun;
+    bool& chained = s.chained;
     for (Size i = 0; count > 0 && i < n;)
     {
-        if (i % 16 == 0 && i + 16 <= n && (inRun || (g < 0.0f && g >= std::numeric_limits<float>::lowest())))
+        if (i % 16 == 0 && i + 16 <= n && glideQuietSixteen(channels, i, count, step, sixteens, s))
         {
-            bool quiet = true;
-            for (Size k = 0; k < 16 && quiet; ++k)
-            {
-                float p = std::fabs(channels[0][i + k]);
-                for (Size c = 1; c < count; ++c)
-                {
-                    const float x = std::fabs(channels[c][i + k]);
-                    p = p > x ? p : x;
-                }
-                quiet = p <= step.quiet;
-            }
-            const double from = inRun ? run : static_cast<double>(g);
-            const double exponent = from * kToExponent;
-            const double stepOf16 = exponent * wholeLessOne;
-            if (quiet && std::fabs(stepOf16) <= 0x1p-7)
-            {
-                if (!chained) start = std::exp(exponent);
-                const float distance = static_cast<float>(exponent), atStart = static_cast<float>(start);
-                for (Size k = 0; k < 16; ++k)
-                {
-                    const float y = distance * lessOne[k];
-                    const float factor = atStart * ((y * 0.5f + 1.0f) * y + 1.0f);
-                    for (Size c = 0; c < count; ++c)
-                    {
-                        const float x = channels[c][i + k] * factor;
-                        clip(&x, -step.ceiling, step.ceiling, &channels[c][i + k], 1);
-                    }
-                }
-                start *= (((stepOf16 * (1.0 / 24.0) + 1.0 / 6.0) * stepOf16 + 0.5) * stepOf16 + 1.0) * stepOf16 + 1.0;
-                chained = true;
-                run = from * whole;
-                inRun = true;
-                g = static_cast<float>(run);
-                i += 16;
-                continue;
-            }
+            i += 16;
+            continue;
         }
         if (i % 16 == 0) chained = false;
         const Size width = i + 4 <= n ? 4 : 1;
@@ -1169,11 +1204,49 @@ float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& s
         carried->held = count > 0 && n % 16 == 0;
         carried->increment = step.increment;
         carried->run = run;
-        carried->start = start;
+        carried->start = s.start;
         carried->inRun = inRun;
         carried->chained = chained;
     }
     return g;
+}
+
+Size limitGroupedAddPair(float* wet0, const float* dry0, float* out0, float* wet1, const float* dry1, float* out1,
+                         const Vec::LimiterStep& step, float& state, Size n, Vec::LimiterRun& carried, bool keepWet)
+{
+    const Sixteens sixteens(step.increment);
+    // Where the ceiling could clip a limited sample, nothing.
+    if (!(sixteens.whole >= 0.0 && sixteens.whole <= 1.0 && step.quiet >= 0.0f &&
+          step.quiet <= step.ceiling * (1.0f - 0x1p-12f)))
+        return 0;
+    Glided s = adopted(&carried, state, step.increment);
+    Size i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        // Every magnitude at most quiet (limitGrouped's peak may pass a NaN by, and its clip then bites).
+        bool quiet = true;
+        for (Size k = i; k < i + 16; ++k)
+            quiet = quiet && std::fabs(wet0[k]) <= step.quiet && std::fabs(wet1[k]) <= step.quiet;
+        if (!quiet) break;
+        float limited[2][16];
+        std::copy(wet0 + i, wet0 + i + 16, limited[0]);
+        std::copy(wet1 + i, wet1 + i + 16, limited[1]);
+        float* x[2] = {limited[0], limited[1]};
+        if (!glideQuietSixteen(x, 0, 2, step, sixteens, s)) break;
+        add(limited[0], dry0 + i, out0 + i, 16);
+        add(limited[1], dry1 + i, out1 + i, 16);
+        if (keepWet)
+        {
+            std::copy(limited[0], limited[0] + 16, wet0 + i);
+            std::copy(limited[1], limited[1] + 16, wet1 + i);
+        }
+    }
+    if (i != 0)
+    {
+        state = s.g;
+        carried = {s.run, s.start, step.increment, true, s.chained, true};
+    }
+    return i;
 }
 
 // ---- modulation ----

@@ -207,6 +207,8 @@ void gatePair(const Vec::GateLane lanes[2], const float gains[2], float zeroThre
 float limit(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n);
 float limitGrouped(float* const* channels, Size count, const Vec::LimiterStep& step, float state, Size n,
                    Vec::LimiterRun* carried = nullptr);
+Size limitGroupedAddPair(float* wet0, const float* dry0, float* out0, float* wet1, const float* dry1, float* out1,
+                         const Vec::LimiterStep& step, float& state, Size n, Vec::LimiterRun& carried, bool keepWet);
 
 // ---- modulation ----
 void cube(const float* a, float* out, Size n);

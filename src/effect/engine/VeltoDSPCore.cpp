@@ -398,6 +398,21 @@ inline unsigned long VeltoDSPCore::mixWhileQuiet(LimiterData& limit, DryWetData&
     return mixed;
 }
 
+inline unsigned long VeltoDSPCore::mixWhileReleasing(LimiterData& limit, DryWetData& mix, unsigned long n,
+                                                     bool keepWet)
+{
+    // For some 1.7 s after an over the limiter glides every sample back (a decaying tail, a loud passage): its
+    // pass adds the dry signal as it goes, instead of storing the wet for the mix's pass to read again.
+    if (!limitAndMixInOnePass || numChannels != 2 || !dryWet->sumsAsTheyAre(mix)) return 0;
+    float* out0 = mix.output.channelData(0);
+    float* out1 = mix.output.channelData(1);
+    const float* dry0 = mix.dry.channelData(0);
+    const float* dry1 = mix.dry.channelData(1);
+    if (out0 == nullptr || out1 == nullptr || dry0 == nullptr || dry1 == nullptr) return 0;
+    // The wet copy is the core's own: apart from the host's buffers.
+    return limiter->releaseAdding(limit, dry0, out0, dry1, out1, n, keepWet);
+}
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
     const unsigned long o = blockBufferOffset;
@@ -492,14 +507,17 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     mix.wet = wetBus;
     mix.output.channelBuffers = outputBuses[outputBus].channels;
     mix.output.offset = o;
-    if (const unsigned long mixed = mixWhileQuiet(limit, mix, n); mixed < n)
+    if (unsigned long mixed = mixWhileQuiet(limit, mix, n); mixed < n)
     {
-        // A louder sample: the limiter takes the block (those before it pass as they came), the mix the rest.
-        limiter->processBlock(limit, n, channels);
+        // A release adds what it glides (the limiter limits the rest); else a louder sample: the limiter takes
+        // the block (those before it pass as they came). The mix takes the rest.
+        const unsigned long added = mixed == 0 ? mixWhileReleasing(limit, mix, n, analysed) : 0;
+        if (added == 0) limiter->processBlock(limit, n, channels);
+        mixed += added;
         mix.dry.offset += mixed;
         mix.wet.offset += mixed;
         mix.output.offset += mixed;
-        dryWet->processBlock(mix, n - mixed, channels);
+        if (mixed < n) dryWet->processBlock(mix, n - mixed, channels);
     }
 
     if (analysed)

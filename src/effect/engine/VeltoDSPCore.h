@@ -75,9 +75,9 @@ public:
     // connected again every block, and the loop's cascade switch, found off, is not read again meanwhile;
     // the engine's tests switch it off to compare the two. Not for use while anything processes.
     static inline bool connectionsKept = true;
-    // Whether a block whose wet signal the limiter leaves alone and whose mix is a sum is limited and mixed
-    // in one pass (see mixWhileQuiet); the engine's tests switch it off to compare the two. Not for use while
-    // anything processes.
+    // Whether a block whose wet signal the limiter leaves alone or glides back, and whose mix is a sum, is
+    // limited and mixed in one pass (see mixWhileQuiet, mixWhileReleasing); the engine's tests switch it off to
+    // compare the two. Not for use while anything processes.
     static inline bool limitAndMixInOnePass = true;
     // Audio thread (or after it ran): the blocks that skipped the chain so far.
     unsigned long getSkippedBlocks() const { return skippedBlocks; }
@@ -144,6 +144,11 @@ private:
     // alone (from the start up to the first louder one, or the whole block); returns how far it got, 0 where
     // the limiter or the mix has other work.
     unsigned long mixWhileQuiet(Korvel::DSP::LimiterData& limit, Korvel::DSP::DryWetData& mix, unsigned long n);
+    // Audio thread: while the limiter glides back from a reduction over quiet samples, the block's output as
+    // limited wet + dry in the glide's pass, from the start (the limiter limits the rest); returns how far it
+    // got, 0 where the limiter or the mix has other work. With `keepWet` the wet signal is left limited too.
+    unsigned long mixWhileReleasing(Korvel::DSP::LimiterData& limit, Korvel::DSP::DryWetData& mix, unsigned long n,
+                                    bool keepWet);
     // The records keep their inputs from block to block: while no value has run since they were
     // connected (most blocks), they hold what connecting again would give.
     bool recordsStillConnected() const

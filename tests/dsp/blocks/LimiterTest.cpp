@@ -302,6 +302,107 @@ TEST(Limiter, TheOnePassGivesWhatThePassesGive)
     ScopedFlushToZero::setOn(false);
 }
 
+// A release that adds the dry signal as it glides plays what the block and then the sum play, to the bit: the
+// output, the gain, and the wet signal where it is kept, through a glide over quiet noise in blocks of every size, a
+// loud sample inside a block and silence. Where the block takes its passes (a look-ahead, a release given per
+// sample, a mono bus) or has nothing to glide, it adds nothing and leaves the limiter as it was.
+TEST(Limiter, AReleaseAddingAsItGlidesPlaysWhatTheBlockAndTheSumPlay)
+{
+    struct Row
+    {
+        const char* name;
+        unsigned long lookahead;
+        bool releaseAsBuffer;
+        bool mono;
+        bool adds;
+    };
+    const Row rows[] = {{"product", 0, false, false, true},
+                        {"look-ahead", 8, false, false, false},
+                        {"release per sample", 0, true, false, false},
+                        {"mono bus", 0, false, true, false}};
+    auto input = [](unsigned long block, unsigned long c, unsigned long n)
+    {
+        const auto seed = static_cast<std::uint32_t>(block * 10 + c);
+        if (block == 0) return uniformNoise(n, seed, -3.0f, 3.0f);
+        if (block % 9 == 4) return std::vector<float>(n, 0.0f);
+        auto x = uniformNoise(n, seed, -0.9f, 0.9f);
+        if (block % 9 == 7) x[n / 2] = 1.5f; // an over inside the block
+        return x;
+    };
+    for (const Row& row : rows)
+        for (const bool keepWet : {false, true})
+        {
+            SCOPED_TRACE(std::string(row.name) + (keepWet ? ", wet kept" : ""));
+            LimiterRig adding, inTurn;
+            std::vector<float> release(kPoolBufferSize, 100.0f);
+            for (LimiterRig* rig : {&adding, &inTurn})
+            {
+                rig->data.lookahead = row.lookahead;
+                if (row.releaseAsBuffer) rig->data.release.buffer = release.data();
+            }
+            TestAudio a(2), b(2), dry(2), out(2), expected(2);
+            const unsigned long sizes[] = {512, 61, 64, 1, kPoolBufferSize, 48};
+            unsigned long added = 0;
+            for (unsigned long block = 0; block < 60; ++block)
+            {
+                const unsigned long n = sizes[block % std::size(sizes)];
+                for (unsigned long c = 0; c < 2; ++c)
+                {
+                    a.set(c, input(block, c, n));
+                    b.set(c, input(block, c, n));
+                    dry.set(c, input(block + 100, c, n));
+                    out.set(c, std::vector<float>(n, 5.0f));
+                }
+                const float gainBefore = adding.limiter->getGainState();
+                if (row.mono)
+                    adding.data.bus = a.singleBus(0);
+                else
+                    adding.data.bus = a.bus();
+                const unsigned long k = adding.limiter->releaseAdding(
+                    adding.data, dry.channel(0), out.channel(0), dry.channel(1), out.channel(1), n, keepWet);
+                if (k == 0)
+                {
+                    ASSERT_TRUE(std::bit_cast<std::uint32_t>(adding.limiter->getGainState()) ==
+                                std::bit_cast<std::uint32_t>(gainBefore))
+                        << "block " << block;
+                    if (row.mono)
+                        adding.limiter->processBlock(adding.data, n, {0, 0, false});
+                    else
+                        adding.run(a, n);
+                }
+                added += k;
+                for (unsigned long c = 0; c < 2; ++c)
+                    for (unsigned long i = k; i < n; ++i)
+                        out.data[c][i] = a.data[c][i] + dry.data[c][i];
+                if (row.mono)
+                {
+                    inTurn.data.bus = b.singleBus(0);
+                    inTurn.limiter->processBlock(inTurn.data, n, {0, 0, false});
+                }
+                else
+                    inTurn.run(b, n);
+                for (unsigned long c = 0; c < 2; ++c)
+                    for (unsigned long i = 0; i < n; ++i)
+                    {
+                        const float want = b.data[c][i] + dry.data[c][i];
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out.data[c][i]), std::bit_cast<std::uint32_t>(want))
+                            << "block " << block << ", channel " << c << ", sample " << i;
+                        if (i >= k || keepWet)
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(a.data[c][i]),
+                                      std::bit_cast<std::uint32_t>(b.data[c][i]))
+                                << "wet, block " << block << ", channel " << c << ", sample " << i;
+                    }
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(adding.limiter->getGainState()),
+                          std::bit_cast<std::uint32_t>(inTurn.limiter->getGainState()))
+                    << "block " << block;
+            }
+            if (row.adds)
+                EXPECT_GT(added, 5u * kPoolBufferSize);
+            else
+                EXPECT_EQ(added, 0u);
+        }
+}
+
 TEST(Limiter, RandomInputNeverExceedsTheCeiling)
 {
     struct Row

@@ -1849,6 +1849,106 @@ TEST(VecTargets, GroupedLimiterGoesOnFromCallToCallAsOneCall)
         });
 }
 
+// The grouped limiter's glide with a mix's sum on the way, on every target and in the reference: the quiet sixteens
+// it takes from the first sample go out as limited wet + dry, and limitGrouped over the rest from where it stopped
+// (handed the gain and run it left) plays what one call over the block plays, to the bit, returning the same gain.
+// Quiet stretches of every length and a loud sample, a NaN or a part group where it stops; fresh gains, one at rest
+// (nothing to glide), a run handed on from a call before, and a quiet level too close to the ceiling to skip the clip.
+TEST(VecTargets, GroupedLimiterAddingAPairPlaysWhatTheLimiterAndTheSumPlay)
+{
+    struct Row
+    {
+        const char* name;
+        Size n;
+        float state;
+        bool carried;     // the run of a call over the 64 samples before, else none
+        Size loudAt;      // a loud sample (in channel 1) here, n: none
+        Size nanAt;       // a NaN (in channel 0) here, n: none
+        float quietScale; // the quiet level as a part of the ceiling
+        Size done;        // the samples the pair takes
+    };
+    constexpr float kNear = 1.0f - 1.0f / 1024.0f;
+    const Row rows[] = {
+        {"quiet throughout", 512, -3.0f, false, 512, 512, kNear, 512},
+        {"quiet, a part group at the end", 70, -3.0f, false, 70, 70, kNear, 64},
+        {"shorter than a group", 15, -3.0f, false, 15, 15, kNear, 0},
+        {"a loud sample in the third group", 128, -3.0f, false, 40, 128, kNear, 32},
+        {"a loud sample in the first group", 64, -3.0f, false, 5, 64, kNear, 0},
+        {"a NaN in the second group", 64, -3.0f, false, 64, 31, kNear, 16},
+        {"a shallow gain", 64, -0.01f, false, 64, 64, kNear, 64},
+        {"going on from a run", 64, 0.0f, true, 64, 64, kNear, 64},
+        {"going on, a loud sample", 64, 0.0f, true, 17, 64, kNear, 16},
+        {"at rest", 64, 0.0f, false, 64, 64, kNear, 0},
+        {"a quiet level at the ceiling", 64, -3.0f, false, 64, 64, 1.0f, 0},
+    };
+    forEachTarget(
+        [&](const std::string& target)
+        {
+            for (const Row& row : rows)
+                for (const bool keepWet : {false, true})
+                    for (const bool reference : {false, true})
+                    {
+                        SCOPED_TRACE(target + " " + row.name + (keepWet ? ", wet kept" : "") +
+                                     (reference ? ", reference" : ""));
+                        Vec::LimiterStep s;
+                        s.increment = 1.0f / 4800.0f;
+                        s.quiet = s.ceiling * row.quietScale;
+                        const Vec::LimiterGlide glide(s.increment);
+                        s.glide = &glide;
+                        const Size n = row.n;
+                        std::vector<std::vector<float>> before, wet, dry;
+                        for (unsigned c = 0; c < 2; ++c)
+                        {
+                            before.push_back(limiterSignal(64, c + 3, true));
+                            wet.push_back(limiterSignal(n, c + 7, true));
+                            dry.push_back(limiterSignal(n, c + 11));
+                        }
+                        if (row.loudAt < n) wet[1][row.loudAt] = 2.5f;
+                        if (row.nanAt < n) wet[0][row.nanAt] = kNaN;
+                        Vec::LimiterRun run;
+                        float state = row.state;
+                        if (row.carried)
+                            state = Vec::limitGrouped(channelPointers(before).data(), 2, s, -3.0f, 64, &run);
+                        // One call of the limiter over the block, then the sum.
+                        auto limited = wet;
+                        Vec::LimiterRun oneRun = run;
+                        const float one = Vec::limitGrouped(channelPointers(limited).data(), 2, s, state, n, &oneRun);
+
+                        std::vector<float> out0(n, -7.0f), out1(n, -7.0f);
+                        float g = state;
+                        const Size done =
+                            reference ? Ref::limitGroupedAddPair(wet[0].data(), dry[0].data(), out0.data(),
+                                                                 wet[1].data(), dry[1].data(), out1.data(), s, g, n,
+                                                                 run, keepWet)
+                                      : Vec::limitGroupedAddPair(wet[0].data(), dry[0].data(), out0.data(),
+                                                                 wet[1].data(), dry[1].data(), out1.data(), s, g, n,
+                                                                 run, keepWet);
+                        ASSERT_EQ(done, row.done);
+                        if (done == 0)
+                        {
+                            ASSERT_TRUE(sameBits(g, state));
+                        }
+                        for (Size i = done; i < n; ++i)
+                            ASSERT_EQ(out0[i], -7.0f) << "written past the pair's samples";
+                        std::vector<float*> rest = {wet[0].data() + done, wet[1].data() + done};
+                        const float last = Vec::limitGrouped(rest.data(), 2, s, g, n - done, &run);
+                        ASSERT_TRUE(sameBits(last, one)) << last << " against one call's " << one;
+                        const std::vector<float>* out[2] = {&out0, &out1};
+                        for (Size c = 0; c < 2; ++c)
+                            for (Size i = 0; i < n; ++i)
+                            {
+                                if (i < done)
+                                {
+                                    ASSERT_TRUE(sameBits((*out[c])[i], limited[c][i] + dry[c][i]))
+                                        << "channel " << c << " at " << i;
+                                    if (!keepWet) continue;
+                                }
+                                ASSERT_TRUE(sameBits(wet[c][i], limited[c][i])) << "channel " << c << " at " << i;
+                            }
+                    }
+        });
+}
+
 // The follower's smoothing on every instruction set is the reference's loop to the bit: rates held or moving,
 // envelopes and rates with the awkward values mixed in (NaN, infinities, signed zeros, subnormals), envelopes
 // hovering around the zero threshold so that the test flips often, starting states of each kind, and lengths of

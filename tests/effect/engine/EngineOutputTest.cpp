@@ -324,11 +324,15 @@ TEST(EngineKeptConnections, AChangeAfterASettledStretchPlaysAsConnectedEveryBloc
 struct OnePassRun
 {
     std::vector<float> out;
-    bool limited = false; // the limiter reduced something
+    bool limited = false;        // the limiter reduced something
+    unsigned long releasing = 0; // blocks that started and ended with a gain recovering
     std::size_t allocations = 0;
 };
 
-OnePassRun limitAndMixRun(bool onePass, unsigned long blockSize, unsigned long burstAt, bool shown, float mix)
+// A burst of four loud samples at burstAt into quiet noise, or (burstAt 0) a loud passage of `loud` seconds and
+// silence after it, `seconds` long.
+OnePassRun limitAndMixRun(bool onePass, unsigned long blockSize, unsigned long burstAt, bool shown, float mix,
+                          double seconds = 0.45, double loud = 0.0)
 {
     const bool before = VeltoDSPCore::limitAndMixInOnePass;
     VeltoDSPCore::limitAndMixInOnePass = onePass;
@@ -339,19 +343,26 @@ OnePassRun limitAndMixRun(bool onePass, unsigned long blockSize, unsigned long b
         engine.set(FreeTime, 30.0f); // the burst's echo within the run
         engine.set(VeltoParamEnum::DryWet, mix);
         engine.host.setEditorShown(shown);
-        auto audio = StereoAudio::noise(static_cast<unsigned long>(0.45 * VeltoEngine::kRate), 0.3f, 9);
-        for (unsigned long i = burstAt; i < burstAt + 4; ++i)
-            audio.data[i % 2][i] = i % 3 == 0 ? -3.0f : 3.0f;
+        auto audio = StereoAudio::noise(static_cast<unsigned long>(seconds * VeltoEngine::kRate),
+                                        loud > 0.0 ? 1.0f : 0.3f, 9);
         const unsigned long n = audio.data[0].size();
+        if (loud > 0.0)
+            for (auto& channel : audio.data)
+                std::fill(channel.begin() + static_cast<long>(loud * VeltoEngine::kRate), channel.end(), 0.0f);
+        else
+            for (unsigned long i = burstAt; i < burstAt + 4; ++i)
+                audio.data[i % 2][i] = i % 3 == 0 ? -3.0f : 3.0f;
         std::vector<float*> at(2);
         for (unsigned long start = 0, block = 0; start < n; start += blockSize, ++block)
         {
             for (std::size_t ch = 0; ch < 2; ++ch)
                 at[ch] = audio.ptrs[ch] + start;
+            const bool recovering = engine.core.limiter->getGainState() != 0.0f;
             Korvel::Test::AllocationGuard guard;
             engine.host.process(at.data(), std::min(blockSize, n - start));
             if (block > 0) run.allocations += guard.count();
             run.limited = run.limited || engine.core.limiter->getGainState() != 0.0f;
+            if (recovering && engine.core.limiter->getGainState() != 0.0f) ++run.releasing;
         }
         for (const auto& channel : audio.data)
             run.out.insert(run.out.end(), channel.begin(), channel.end());
@@ -390,6 +401,38 @@ TEST(EngineLimitAndMix, InOnePassPlayWhatTheyPlayInTurn)
             EXPECT_EQ(differing, 0u) << what << ", the first at " << first;
             EXPECT_EQ(onePass.allocations, 0u) << what;
         }
+}
+
+// While the limiter glides back after a loud passage, its pass adds the dry signal as it goes: what it plays is what
+// the limiter and the mix play in turn, to the bit, through the passage (glides cut short by the next over) and
+// the silence after it (one long glide), in blocks of 64, 512 and an odd 61, with the editor shown (the wet signal
+// stays limited for its analysis). Neither allocates.
+TEST(EngineLimitAndMix, AReleaseAddingAsItGlidesPlaysWhatTheyPlayInTurn)
+{
+    const struct
+    {
+        unsigned long blockSize;
+        bool shown;
+    } cases[] = {{64, false}, {512, false}, {61, false}, {64, true}};
+    for (const auto& c : cases)
+    {
+        const std::string what = "blocks of " + std::to_string(c.blockSize) + (c.shown ? ", editor shown" : "");
+        const OnePassRun onePass = limitAndMixRun(true, c.blockSize, 0, c.shown, 0.5f, 1.2, 0.7);
+        const OnePassRun inTurn = limitAndMixRun(false, c.blockSize, 0, c.shown, 0.5f, 1.2, 0.7);
+        ASSERT_TRUE(onePass.limited) << what;
+        // Some 0.2 s of a glide at the least (past the passage's last over).
+        ASSERT_GT(onePass.releasing * c.blockSize, static_cast<unsigned long>(0.2 * VeltoEngine::kRate)) << what;
+        ASSERT_EQ(onePass.out.size(), inTurn.out.size());
+        std::size_t differing = 0, first = onePass.out.size();
+        for (std::size_t i = 0; i < onePass.out.size(); ++i)
+            if (std::bit_cast<std::uint32_t>(onePass.out[i]) != std::bit_cast<std::uint32_t>(inTurn.out[i]))
+            {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << what << ", the first at " << first;
+        EXPECT_EQ(onePass.allocations, 0u) << what;
+    }
 }
 
 // Plays the audio through the engine in blocks, with or without the silence skip, and returns both
