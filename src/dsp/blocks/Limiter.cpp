@@ -38,6 +38,7 @@ void Limiter::init(unsigned long channels, float rate)
     ProcessBlock::init(channels, rate);
     firFilter->init(1, rate);
     stepKnown = false;
+    constantStepKnown = false;
     glideRun.held = false;
 }
 
@@ -231,7 +232,7 @@ inline bool Limiter::limitInOnePass(LimiterData& data, unsigned long n, Range<un
     return true;
 }
 
-inline Vec::LimiterStep Limiter::constantStep(const LimiterData& data)
+void Limiter::makeConstantStep(const LimiterData& data)
 {
     const float t = data.threshold.value;
     Vec::LimiterStep step;
@@ -242,7 +243,10 @@ inline Vec::LimiterStep Limiter::constantStep(const LimiterData& data)
     if (t != kLowest && level.quiet >= std::numeric_limits<float>::min()) step.quiet = level.quiet;
     step.increment = releaseStep(data.release.value);
     step.glide = &glide;
-    return step;
+    constantStepMade = step;
+    constantThreshold = std::bit_cast<std::uint32_t>(t);
+    constantRelease = std::bit_cast<std::uint32_t>(data.release.value);
+    constantStepKnown = true;
 }
 
 unsigned long Limiter::releaseAdding(LimiterData& data, const float* dry0, float* out0, const float* dry1,
@@ -256,7 +260,7 @@ unsigned long Limiter::releaseAdding(LimiterData& data, const float* dry0, float
     float* wet0 = data.bus.channelData(0);
     float* wet1 = data.bus.channelData(1);
     if (wet0 == nullptr || wet1 == nullptr || gainIsUnity()) return 0;
-    const Vec::LimiterStep step = constantStep(data);
+    const Vec::LimiterStep& step = constantStep(data);
     float g = gainState;
     const unsigned long added =
         Vec::limitGroupedAddPair(wet0, dry0, out0, wet1, dry1, out1, step, g, n, glideRun, keepWet);

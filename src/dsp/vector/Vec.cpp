@@ -2611,7 +2611,15 @@ HWY_INLINE Size glideSixteensAdding(D16 d16, float* wet0, const float* dry0, flo
     const auto half = hn::Set(d16, 0.5f), one = hn::Set(d16, 1.0f);
     double from = r.inRun ? r.run : static_cast<double>(g);
     double start = r.start;
-    bool chained = r.chained;
+    if (!r.chained)
+    {
+        // A chain of factors starts from libm's exponential where its first step is fine enough; the glide
+        // shrinks (clipNeverBites), so every step after it is finer still. Worked out ahead of the loop, which
+        // then makes no call.
+        const double exponent = from * kToExponent;
+        if (!(std::fabs(exponent * glide.wholeLessOne) <= 0x1p-7)) return 0;
+        start = std::exp(exponent);
+    }
     Size j = 0;
     for (; j + kLength <= n; j += kLength)
     {
@@ -2625,10 +2633,6 @@ HWY_INLINE Size glideSixteensAdding(D16 d16, float* wet0, const float* dry0, flo
         if (!hn::AllTrue(du, hn::Eq(hn::Max(most, quietBits), quietBits))) break;
         const double exponent = from * kToExponent;
         const double step = exponent * glide.wholeLessOne;
-        // Shrinking (clipNeverBites): within a chain the step only gets smaller.
-        if (!chained && !(std::fabs(step) <= 0x1p-7)) break;
-        if (!chained) start = std::exp(exponent);
-        chained = true;
         const auto distance = hn::Set(d16, static_cast<float>(exponent));
         const auto atStart = hn::Set(d16, static_cast<float>(start));
         for (Size m = 0; m < kLength; m += lanes16)
@@ -2653,7 +2657,7 @@ HWY_INLINE Size glideSixteensAdding(D16 d16, float* wet0, const float* dry0, flo
         r.run = from;
         r.inRun = true;
         r.start = start;
-        r.chained = chained;
+        r.chained = true;
         g = static_cast<float>(from);
     }
     return j;

@@ -507,17 +507,18 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     mix.wet = wetBus;
     mix.output.channelBuffers = outputBuses[outputBus].channels;
     mix.output.offset = o;
-    if (unsigned long mixed = mixWhileQuiet(limit, mix, n); mixed < n)
+    // While the limiter glides back, its pass adds what it glides and it limits the rest of the block; else the
+    // sums run up to the first sample it would touch.
+    const unsigned long added = limiter->getGainState() != 0.0f ? mixWhileReleasing(limit, mix, n, analysed) : 0;
+    if (const unsigned long mixed = added != 0 ? added : mixWhileQuiet(limit, mix, n); mixed < n)
     {
-        // A release adds what it glides (the limiter limits the rest); else a louder sample: the limiter takes
-        // the block (those before it pass as they came). The mix takes the rest.
-        const unsigned long added = mixed == 0 ? mixWhileReleasing(limit, mix, n, analysed) : 0;
+        // A louder sample: the limiter takes the block (those before it pass as they came), unless its glide
+        // took the start of it. The mix takes the rest.
         if (added == 0) limiter->processBlock(limit, n, channels);
-        mixed += added;
         mix.dry.offset += mixed;
         mix.wet.offset += mixed;
         mix.output.offset += mixed;
-        if (mixed < n) dryWet->processBlock(mix, n - mixed, channels);
+        dryWet->processBlock(mix, n - mixed, channels);
     }
 
     if (analysed)
