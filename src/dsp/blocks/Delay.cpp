@@ -384,7 +384,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                 DelayWrite& store = *predecessor.writes.at(c);
                 if (!freezeSet)
                 {
-                    Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
+                    store.writeScaledOffset(loop, 1.0f, 0.0f, chunk);
                 }
                 else if (writeGainHolds)
                 {
@@ -402,7 +402,7 @@ void Delay::processBlock(DelayData& data, unsigned long n, Range<unsigned long> 
                         Vec::scale(read, data.freeze.value, held, chunk);
                     Vec::multiplyAdd(loop, writeGains->channel(c) + p, held, loop, chunk);
                 }
-                if (!freezeSet || !writeGainHolds) store.write(loop, chunk);
+                if (freezeSet && !writeGainHolds) store.write(loop, chunk);
 
                 // Neither killed now nor latched: nothing to note.
                 if (chunkKilled || channelStates[c].killed) noteKill(data, c, chunkKilled, line, predecessor);
@@ -626,8 +626,7 @@ void Delay::processSettled(DelayData& data, unsigned long n, Range<unsigned long
                 }
                 else
                 {
-                    Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
-                    store.write(loop, chunk);
+                    store.writeScaledOffset(loop, 1.0f, 0.0f, chunk);
                 }
                 // Neither killed now nor latched: nothing to note.
                 if (v.killed || state.killed) noteKill(data, c, v.killed, line, predecessor);
@@ -753,8 +752,7 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
             }
             else
             {
-                Vec::scaleOffset(loop, 1.0f, 0.0f, loop, chunk);
-                store.write(loop, chunk);
+                store.writeScaledOffset(loop, 1.0f, 0.0f, chunk);
             }
             // Neither killed now nor latched: nothing to note.
             if (v.killed || state.killed) noteKill(data, c, v.killed, line, line);

@@ -95,7 +95,8 @@ inline void DelayWrite::noteScaledSumWritten(std::int32_t p, std::int32_t first,
     zeroRun = zeros == k ? std::min<std::int64_t>(zeroRun + static_cast<std::int64_t>(k), c) : zeros;
 }
 
-void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k)
+template <class Pass>
+void DelayWrite::writeWorkedOut(unsigned long from, unsigned long k, const Pass& pass)
 {
     const std::int32_t c = control.capacity;
     if (!allocated || c <= 0) return;
@@ -103,9 +104,8 @@ void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t
     // are counted in the store where it went.
     while (k > static_cast<unsigned long>(c))
     {
-        writeScaledSum(a, s, b, t, static_cast<unsigned long>(c));
-        a += c;
-        b += c;
+        writeWorkedOut(from, static_cast<unsigned long>(c), pass);
+        from += static_cast<unsigned long>(c);
         k -= static_cast<unsigned long>(c);
     }
     if (k == 0) return;
@@ -115,18 +115,29 @@ void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t
     std::int32_t first = piece;
     if (p + piece <= c + kGuard)
     {
-        Vec::scaleAddScaled(a, s, b, t, storage + p, static_cast<Vec::Size>(piece));
+        pass(from, storage + p, static_cast<Vec::Size>(piece));
         control.writePosition = p + piece;
     }
     else
     {
         first = c + kGuard - p;
-        Vec::scaleAddScaled(a, s, b, t, storage + p, static_cast<Vec::Size>(first));
-        Vec::scaleAddScaled(a + first, s, b + first, t, storage + kGuard, static_cast<Vec::Size>(piece - first));
+        pass(from, storage + p, static_cast<Vec::Size>(first));
+        pass(from + static_cast<unsigned long>(first), storage + kGuard, static_cast<Vec::Size>(piece - first));
         Vec::copy(storage + c, storage, kGuard);
         control.writePosition = p + piece - c;
     }
     noteScaledSumWritten(p, first, k);
+}
+
+void DelayWrite::writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k)
+{
+    writeWorkedOut(0, k, [=](unsigned long at, float* out, Vec::Size count)
+                   { Vec::scaleAddScaled(a + at, s, b + at, t, out, count); });
+}
+
+void DelayWrite::writeScaledOffset(const float* x, float s, float o, unsigned long k)
+{
+    writeWorkedOut(0, k, [=](unsigned long at, float* out, Vec::Size count) { Vec::scaleOffset(x + at, s, o, out, count); });
 }
 
 void DelayWrite::writeScaledSumPair(DelayWrite& x, const float* a0, float s0, const float* b0, float t0,

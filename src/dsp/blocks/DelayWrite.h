@@ -41,6 +41,9 @@ public:
     // Audio thread: write() of a * s + b * t (as Vec::scaleAddScaled rounds it), worked out straight into
     // the store instead of into a buffer first. a and b may not overlap the store.
     void writeScaledSum(const float* a, float s, const float* b, float t, unsigned long k);
+    // Audio thread: write() of x * s + o (as Vec::scaleOffset rounds it), worked out straight into the store.
+    // x may not overlap the store.
+    void writeScaledOffset(const float* x, float s, float o, unsigned long k);
     // Audio thread: x.writeScaledSum(a0, s0, b0, t0, k) and y.writeScaledSum(a1, s1, b1, t1, k), to the bit;
     // where neither wraps (most chunks), in one pass over both stores. No input may overlap either store.
     static void writeScaledSumPair(DelayWrite& x, const float* a0, float s0, const float* b0, float t0,
@@ -96,6 +99,10 @@ private:
     // skipZeros past its one piece of a store of zeros.
     void skipZerosInPieces(unsigned long k);
 
+    // write() of k samples, sample i of them being sample `from` + i of what `pass(j, out, count)` works out
+    // into `out` for samples j .. j + count: straight into the store, piece by piece as write() copies them.
+    template <class Pass>
+    void writeWorkedOut(unsigned long from, unsigned long k, const Pass& pass);
     // writeScaledSum's piece of k samples from storage index p, the first `first` of them up to the area's
     // end and the rest from the guard on, is in the store: counts the fresh samples and the zeros at its end.
     void noteScaledSumWritten(std::int32_t p, std::int32_t first, unsigned long k);

@@ -117,11 +117,11 @@ TEST(DelayWrite, WriteEndingAtTheEndLeavesTheGuardsAndTheNextWrapsAndRefreshesTh
     EXPECT_EQ(longWrite.control.storage.data[longWrite.control.writePosition - 1], 150.0f);
 }
 
-// A sum worked out straight into the store leaves it as write() of the same sum does, to the bit: the
-// samples (signed zeros, NaN and infinities among them), the guards, the position and what the store knows
-// of its zeros and stale samples, for writes inside the store, ending at its end, across it and longer
-// than it, after a clear, and for sums ending in zeros.
-TEST(DelayWrite, ScaledSumWritesWhatWriteOfTheSumWrites)
+// A sum, or a scaled and offset signal, worked out straight into the store leaves it as write() of the same
+// result does, to the bit: the samples (signed zeros, NaN and infinities among them), the guards, the
+// position and what the store knows of its zeros and stale samples, for writes inside the store, ending at
+// its end, across it and longer than it, after a clear, and for results ending in zeros.
+TEST(DelayWrite, WorkedOutWritesWriteWhatWriteOfTheResultWrites)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const struct
@@ -156,32 +156,40 @@ TEST(DelayWrite, ScaledSumWritesWhatWriteOfTheSumWrites)
         if (r.k > 2) a[2] = b[2] = -0.0f;
         for (unsigned long i = r.k - r.zerosAtEnd; i < r.k; ++i)
             a[i] = b[i] = 0.0f;
-        std::vector<float> sum(r.k);
-        for (unsigned long i = 0; i < r.k; ++i)
-            sum[i] = a[i] * r.s + b[i] * r.t;
-
-        DelayWrite fused, plain;
-        for (DelayWrite* store : {&fused, &plain})
+        // a * s + b * t, and x * s + o with a as x and t as o.
+        for (const bool offset : {false, true})
         {
-            store->resize(1000.0f, 4.0f); // C = 68
-            store->write(uniformNoise(r.before, 33).data(), r.before);
-            if (r.clearFirst) store->clear();
+            SCOPED_TRACE(offset ? "offset" : "sum");
+            std::vector<float> sum(r.k);
+            for (unsigned long i = 0; i < r.k; ++i)
+                sum[i] = offset ? a[i] * r.s + r.t : a[i] * r.s + b[i] * r.t;
+
+            DelayWrite fused, plain;
+            for (DelayWrite* store : {&fused, &plain})
+            {
+                store->resize(1000.0f, 4.0f); // C = 68
+                store->write(uniformNoise(r.before, 33).data(), r.before);
+                if (r.clearFirst) store->clear();
+            }
+            if (offset)
+                fused.writeScaledOffset(a.data(), r.s, r.t, r.k);
+            else
+                fused.writeScaledSum(a.data(), r.s, b.data(), r.t, r.k);
+            plain.write(sum.data(), r.k);
+            EXPECT_EQ(fused.control.writePosition, plain.control.writePosition);
+            for (std::int64_t i = 0; i < plain.storageLength; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(fused.control.storage.data[i]),
+                          std::bit_cast<std::uint32_t>(plain.control.storage.data[i]))
+                    << "index " << i;
+            EXPECT_EQ(fused.hasStaleSamples(), plain.hasStaleSamples());
+            EXPECT_EQ(fused.holdsOnlyZeros(), plain.holdsOnlyZeros());
+            for (std::int64_t age = 0; age <= 70; ++age)
+                ASSERT_EQ(fused.holdsZerosWithin(age), plain.holdsZerosWithin(age)) << "age " << age;
+            for (std::int64_t i = 0; i < plain.storageLength; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(fused.visibleSample(i)),
+                          std::bit_cast<std::uint32_t>(plain.visibleSample(i)))
+                    << "visible " << i;
         }
-        fused.writeScaledSum(a.data(), r.s, b.data(), r.t, r.k);
-        plain.write(sum.data(), r.k);
-        EXPECT_EQ(fused.control.writePosition, plain.control.writePosition);
-        for (std::int64_t i = 0; i < plain.storageLength; ++i)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(fused.control.storage.data[i]),
-                      std::bit_cast<std::uint32_t>(plain.control.storage.data[i]))
-                << "index " << i;
-        EXPECT_EQ(fused.hasStaleSamples(), plain.hasStaleSamples());
-        EXPECT_EQ(fused.holdsOnlyZeros(), plain.holdsOnlyZeros());
-        for (std::int64_t age = 0; age <= 70; ++age)
-            ASSERT_EQ(fused.holdsZerosWithin(age), plain.holdsZerosWithin(age)) << "age " << age;
-        for (std::int64_t i = 0; i < plain.storageLength; ++i)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(fused.visibleSample(i)),
-                      std::bit_cast<std::uint32_t>(plain.visibleSample(i)))
-                << "visible " << i;
     }
 }
 
