@@ -539,9 +539,10 @@ void DelayRead::readCubic(const DelayWrite& store, const float* delay, float lim
     const std::int32_t capacity = store.control.capacity;
 
     // A delay that holds still: whole part, fraction and weights once, taps on consecutive samples.
-    // A moving delay mostly differs at the ends already; else one pass without a branch per sample.
+    // A moving delay mostly differs at the ends already; else one pass without a branch per sample, unless
+    // the smoothing that made the delays found them all equal already (it held still).
     bool still = n > 0 && delay[n - 1] == delay[0];
-    if (still)
+    if (still && !stillLastBlock)
         for (unsigned long i = 1; i < n; ++i)
             still &= delay[i] == delay[0];
     if (still && readCubicStill(store, delay[0], limit, out, n)) return;
