@@ -672,6 +672,17 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
     // A stereo pair (the usual case) goes through its reads, its loops and its writes side by side where it
     // can, each channel as alone: the heads, stores and buffers of the two are apart.
     const bool pair = last == first + 1;
+    const bool pairedLoop =
+        pair && freezeSet && channelStates[first].input != nullptr && channelStates[last].input != nullptr;
+    // Whether any read is scaled by a kill's gain, and whether any channel is killed now or latched (only a
+    // channel's kill note changes the latch, and none is made without one): the same in every chunk.
+    bool scalesReads = false, notesKills = false;
+    for (unsigned long c = first; c <= last; ++c)
+    {
+        const ChannelData& state = channelStates[c];
+        scalesReads = scalesReads || (killSet && state.settled.killGain != 1.0f);
+        notesKills = notesKills || state.settled.killed || state.killed;
+    }
     for (unsigned long p = 0; p < n; p += chunkSize)
     {
         const unsigned long chunk = std::min(chunkSize, n - p);
@@ -696,13 +707,12 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
             }
         }
         // What a head reads comes out of arithmetic, never a signalling NaN: x * 1 is x to the bit.
-        if (killSet)
+        if (scalesReads)
             for (unsigned long c = first; c <= last; ++c)
                 if (const float g = channelStates[c].settled.killGain; g != 1.0f)
                     Vec::scale(wet[c] + p, g, wet[c] + p, chunk);
         // The loop gain, and the input.
-        if (pair && freezeSet && channelStates[first].input != nullptr &&
-            channelStates[last].input != nullptr)
+        if (pairedLoop)
         {
             const Settled& a = channelStates[first].settled;
             const Settled& b = channelStates[last].settled;
@@ -735,28 +745,29 @@ void Delay::processSettledLine(DelayData& data, unsigned long n, Range<unsigned 
         }
 
         // Written = loop x write gain + read x freeze (+0 unfrozen), frozen straight into the store.
+        // Each channel's kill is noted after its write; the channels' heads, stores and chain states are apart.
         if (pair && freezeSet)
             DelayWrite::writeScaledSumPair(
                 *channelStates[first].head.source, loops[first], channelStates[first].settled.writeGain,
                 wet[first] + p, data.freeze.value, *channelStates[last].head.source, loops[last],
                 channelStates[last].settled.writeGain, wet[last] + p, data.freeze.value, chunk);
-        for (unsigned long c = first; c <= last; ++c)
-        {
-            const ChannelData& state = channelStates[c];
-            const Settled& v = state.settled;
-            float* loop = loops[c];
-            DelayWrite& store = *state.head.source;
-            if (freezeSet)
+        else
+            for (unsigned long c = first; c <= last; ++c)
             {
-                if (!pair) store.writeScaledSum(loop, v.writeGain, wet[c] + p, data.freeze.value, chunk);
+                const ChannelData& state = channelStates[c];
+                DelayWrite& store = *state.head.source;
+                if (freezeSet)
+                    store.writeScaledSum(loops[c], state.settled.writeGain, wet[c] + p, data.freeze.value, chunk);
+                else
+                    store.writeScaledOffset(loops[c], 1.0f, 0.0f, chunk);
             }
-            else
+        if (notesKills)
+            for (unsigned long c = first; c <= last; ++c)
             {
-                store.writeScaledOffset(loop, 1.0f, 0.0f, chunk);
+                const ChannelData& state = channelStates[c];
+                // Neither killed now nor latched: nothing to note.
+                if (state.settled.killed || state.killed) noteKill(data, c, state.settled.killed, line, line);
             }
-            // Neither killed now nor latched: nothing to note.
-            if (v.killed || state.killed) noteKill(data, c, v.killed, line, line);
-        }
     }
     bool held = true;
     for (unsigned long c = first; c <= last; ++c)
