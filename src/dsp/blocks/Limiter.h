@@ -88,14 +88,14 @@ private:
     // The block in one pass where the vector layer's limiter covers it; false where it does not.
     bool limitInOnePass(LimiterData& data, unsigned long n, Range<unsigned long> channels);
     // The one pass's step for a constant threshold and release, made again only for other ones (or a new rate).
-    const Vec::LimiterStep& constantStep(const LimiterData& data)
+    [[gnu::always_inline]] const Vec::LimiterStep& constantStep(const LimiterData& data)
     {
         if (!constantStepKnown || std::bit_cast<std::uint32_t>(data.threshold.value) != constantThreshold ||
             std::bit_cast<std::uint32_t>(data.release.value) != constantRelease)
             makeConstantStep(data);
         return constantStepMade;
     }
-    void makeConstantStep(const LimiterData& data);
+    [[gnu::noinline]] void makeConstantStep(const LimiterData& data);
     // The release's step per sample for a constant release (ms), as getIncrementFor gives it.
     float releaseStep(float releaseMs);
     // The passes: a threshold or release that moves, or a look-ahead.
