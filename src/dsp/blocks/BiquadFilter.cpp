@@ -754,7 +754,11 @@ bool BiquadFilter::processSettled(BiquadFilterData& data, unsigned long n, Range
     double history[8];
     for (int k = 0; k < 8; ++k)
         history[k] = *memo.histories[k];
-    Vec::biquadStereoKept(x0, x1, memo.coefficients, history, n);
+    if (memo.maps)
+        Vec::biquadStereoKeptClipScaleOffset(x0, x1, memo.coefficients, history, memo.mapLow, memo.mapHigh,
+                                             memo.mapScale, memo.mapOffset, n);
+    else
+        Vec::biquadStereoKept(x0, x1, memo.coefficients, history, n);
     for (int k = 0; k < 8; ++k)
         *memo.histories[k] = history[k];
     return true;

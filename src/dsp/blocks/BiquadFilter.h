@@ -112,8 +112,24 @@ public:
     // thread only.
     class SettledStereo
     {
+    public:
+        // Every call through this memo that returns true also maps what the pair played as
+        // Vec::clipScaleOffset(x, low, high, scale, offset) does, in the filter's own pass.
+        void clipScaleOffsetOutput(float low, float high, float scale, float offset)
+        {
+            maps = true;
+            mapLow = low;
+            mapHigh = high;
+            mapScale = scale;
+            mapOffset = offset;
+        }
+        // Calls through it leave what the pair played as it is (the default).
+        void keepOutput() { maps = false; }
+
     private:
         friend class BiquadFilter;
+        bool maps = false;
+        float mapLow = 0.0f, mapHigh = 0.0f, mapScale = 1.0f, mapOffset = 0.0f;
         bool known = false;
         std::uint64_t designs = 0;
         std::uint32_t settings[3]{}; // bit patterns: frequency, resonance, gain

@@ -218,12 +218,23 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         smoother->processBlock(smoothed, n, run);
     }
 
+    // The closing clip, scale and offset, in the low-pass's own pass where nothing comes between them.
+    const bool maps = outputScale != 1.0f || outputOffset != 0.0f;
+    bool mapped = false;
     if (lowPassEnabled)
     {
         filtered.bus = data.bus;
+        const bool foldable = maps && !data.depth.isSet && !data.offset.isSet;
+        if (foldable)
+            lowPassPass.clipScaleOffsetOutput(-1.0f, 1.0f, outputScale, outputOffset);
+        else
+            lowPassPass.keepOutput();
         // Settled at its one setting from the first block on: the remembered pass.
-        if (!lowPass->processSettled(filtered, n, run, lowPassPass)) lowPass->processBlock(filtered, n, run);
+        mapped = lowPass->processSettled(filtered, n, run, lowPassPass);
+        if (!mapped) lowPass->processBlock(filtered, n, run);
+        mapped = mapped && foldable;
     }
+    if (mapped) return;
 
     for (unsigned long c : run)
     {
@@ -231,7 +242,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         if (x == nullptr) continue;
         if (data.depth.isSet) applyFactor(data.depth, c, x, n);
         if (data.offset.isSet) applyOffset(data.offset, c, x, n);
-        if (outputScale != 1.0f || outputOffset != 0.0f)
+        if (maps)
             Vec::clipScaleOffset(x, -1.0f, 1.0f, outputScale, outputOffset, x, n);
         else
             Vec::clip(x, -1.0f, 1.0f, x, n);

@@ -310,10 +310,6 @@ HWY_INLINE V clipLanes(D d, V x, float low, float high)
     return hn::IfThenElse(hn::Lt(y, hn::Set(d, high)), y, hn::Set(d, high));
 }
 
-void ClipKernel(const float* a, float low, float high, float* out, Size n)
-{
-    map1(a, out, n, [low, high](auto d, auto x) { return clipLanes(d, x, low, high); });
-}
 
 void OffsetScaleKernel(const float* a, float o, float s, float* out, Size n)
 {
@@ -354,6 +350,11 @@ HWY_INLINE V clipLanesByMaxMin(D d, V x, float low, float high)
 #else
     return clipLanes(d, x, low, high);
 #endif
+}
+
+void ClipKernel(const float* a, float low, float high, float* out, Size n)
+{
+    map1(a, out, n, [low, high](auto d, auto x) { return clipLanesByMaxMin(d, x, low, high); });
 }
 
 template <class D, class V>
@@ -845,10 +846,16 @@ void biquadPairStereoImpl(float* a, float* b, const double* coefficients, double
 
 // One section on two channels in the lanes of a double vector, four samples of each channel a round: loaded as
 // one vector per channel, paired up and widened, narrowed and parted again, the histories moving once a round.
-void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+// `mapped`: each narrowed sample then clipped to [low, high], times s, plus o, before it is stored.
+template <bool mapped>
+void biquadStereoKeptImpl(float* a, float* b, const double* coefficients, double* history, float low, float high,
+                          float s, float o, Size n)
 {
 #if HWY_TARGET == HWY_SCALAR
-    VecReference::biquadStereoKept(a, b, coefficients, history, n);
+    if constexpr (mapped)
+        VecReference::biquadStereoKeptClipScaleOffset(a, b, coefficients, history, low, high, s, o, n);
+    else
+        VecReference::biquadStereoKept(a, b, coefficients, history, n);
 #else
     const hn::FixedTag<double, 2> d;
     const hn::FixedTag<float, 4> d4;
@@ -864,6 +871,14 @@ void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, doub
         return hn::Sub(hn::Sub(hn::Add(hn::Add(hn::Mul(b0, x), hn::Mul(b1, u1)), hn::Mul(b2, u2)), hn::Mul(a1, w1)),
                        hn::Mul(a2, w2));
     };
+    // What clipScaleOffset makes of a narrowed sample, in its order.
+    const auto map = [&](auto df, auto v)
+    {
+        if constexpr (mapped)
+            return hn::Add(hn::Mul(clipLanesByMaxMin(df, v, low, high), hn::Set(df, s)), hn::Set(df, o));
+        else
+            return v;
+    };
     Size k = 0;
     for (; k + 4 <= n; k += 4)
     {
@@ -878,8 +893,8 @@ void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, doub
         const auto z3 = section(v3, v2, v1, z2, z1);
         const auto lo = hn::Combine(d4, hn::DemoteTo(d2, z1), hn::DemoteTo(d2, z0));
         const auto hi = hn::Combine(d4, hn::DemoteTo(d2, z3), hn::DemoteTo(d2, z2));
-        hn::StoreU(hn::ConcatEven(d4, hi, lo), d4, a + k);
-        hn::StoreU(hn::ConcatOdd(d4, hi, lo), d4, b + k);
+        hn::StoreU(map(d4, hn::ConcatEven(d4, hi, lo)), d4, a + k);
+        hn::StoreU(map(d4, hn::ConcatOdd(d4, hi, lo)), d4, b + k);
         x2 = v2;
         x1 = v3;
         y2 = z2;
@@ -891,7 +906,7 @@ void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, doub
         const auto v = hn::PromoteTo(d, hn::LoadU(d2, pair));
         const auto z = section(v, x1, x2, y1, y2);
         float out[2];
-        hn::StoreU(hn::DemoteTo(d2, z), d2, out);
+        hn::StoreU(map(d2, hn::DemoteTo(d2, z)), d2, out);
         a[k] = out[0];
         b[k] = out[1];
         x2 = x1;
@@ -904,6 +919,17 @@ void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, doub
     hn::StoreU(keptHistory(d, y2), d, history + 4);
     hn::StoreU(keptHistory(d, y1), d, history + 6);
 #endif
+}
+
+void BiquadStereoKeptKernel(float* a, float* b, const double* coefficients, double* history, Size n)
+{
+    biquadStereoKeptImpl<false>(a, b, coefficients, history, 0.0f, 0.0f, 1.0f, 0.0f, n);
+}
+
+void BiquadStereoKeptClipScaleOffsetKernel(float* a, float* b, const double* coefficients, double* history,
+                                           float low, float high, float s, float o, Size n)
+{
+    biquadStereoKeptImpl<true>(a, b, coefficients, history, low, high, s, o, n);
 }
 
 void BiquadPairStereoKernel(float* a, float* b, const double* coefficients, double* history, Size n)
@@ -3049,7 +3075,7 @@ void AddFractionalPartKernel(const float* a, const float* b, float* out, Size n)
 void ClipScaleOffsetKernel(const float* a, float low, float high, float s, float o, float* out, Size n)
 {
     map1(a, out, n, [low, high, s, o](auto d, auto x)
-         { return hn::Add(hn::Mul(clipLanes(d, x, low, high), hn::Set(d, s)), hn::Set(d, o)); });
+         { return hn::Add(hn::Mul(clipLanesByMaxMin(d, x, low, high), hn::Set(d, s)), hn::Set(d, o)); });
 }
 
 // ---- pitch shifter reads ----
@@ -3590,6 +3616,7 @@ void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[2
 }
 
 HWY_EXPORT(BiquadStereoKeptKernel);
+HWY_EXPORT(BiquadStereoKeptClipScaleOffsetKernel);
 
 void biquadStereoKept(float* a, float* b, const double coefficients[10], double history[8], Size n)
 {
@@ -3598,6 +3625,15 @@ void biquadStereoKept(float* a, float* b, const double coefficients[10], double 
         VecReference::biquadStereoKept(a, b, coefficients, history, n);
     else
         HWY_DYNAMIC_DISPATCH(BiquadStereoKeptKernel)(a, b, coefficients, history, n);
+}
+
+void biquadStereoKeptClipScaleOffset(float* a, float* b, const double coefficients[10], double history[8], float low,
+                                     float high, float s, float o, Size n)
+{
+    if (a + n > b && b + n > a)
+        VecReference::biquadStereoKeptClipScaleOffset(a, b, coefficients, history, low, high, s, o, n);
+    else
+        HWY_DYNAMIC_DISPATCH(BiquadStereoKeptClipScaleOffsetKernel)(a, b, coefficients, history, low, high, s, o, n);
 }
 
 namespace

@@ -165,6 +165,10 @@ void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[2
 // coefficient and history layout), then each history entry kept as biquadPairStereoKept keeps it. a and b must
 // not overlap.
 void biquadStereoKept(float* a, float* b, const double coefficients[10], double history[8], Size n);
+// biquadStereoKept, then each output sample as clipScaleOffset(x, low, high, s, o) makes it, to the bit; the
+// histories are those of biquadStereoKept. a and b must not overlap.
+void biquadStereoKeptClipScaleOffset(float* a, float* b, const double coefficients[10], double history[8], float low,
+                                     float high, float s, float o, Size n);
 // Sections in series on `lanes` channels, each channel as if alone: for channel c and each sample k,
 // channels[c][k] = float(section S - 1 of ... section 0 of channels[c][k]), each section as biquad computes it
 // in its order and precision, with no rounding between sections. coefficients[(5 s + j) * lanes + c] is

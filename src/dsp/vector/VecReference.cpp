@@ -470,6 +470,14 @@ void biquadStereoKept(float* a, float* b, const double coefficients[10], double 
     }
 }
 
+void biquadStereoKeptClipScaleOffset(float* a, float* b, const double coefficients[10], double history[8], float low,
+                                     float high, float s, float o, Size n)
+{
+    biquadStereoKept(a, b, coefficients, history, n);
+    clipScaleOffset(a, low, high, s, o, a, n);
+    clipScaleOffset(b, low, high, s, o, b, n);
+}
+
 template <typename T>
 static void biquadCascadeImpl(float* const* channels, Size lanes, const T* coefficients, T* history, Size sections,
                               Size n)

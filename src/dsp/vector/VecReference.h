@@ -113,6 +113,8 @@ void biquadPairStereoKept(float* a, float* b, const double coefficients[20], dou
 void biquadPairStereoKeptClipped(float* a, float* b, const double coefficients[20], double history[16],
                                  float low, float high, Size n);
 void biquadStereoKept(float* a, float* b, const double coefficients[10], double history[8], Size n);
+void biquadStereoKeptClipScaleOffset(float* a, float* b, const double coefficients[10], double history[8], float low,
+                                     float high, float s, float o, Size n);
 // Sections in series on `lanes` channels, each channel as if alone: for channel c and each sample k,
 // channels[c][k] = float(section S - 1 of ... section 0 of channels[c][k]), each section as biquad computes it
 // in its order and precision, with no rounding between sections. coefficients[(5 s + j) * lanes + c] is

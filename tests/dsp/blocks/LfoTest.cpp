@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -331,5 +333,59 @@ TEST(Lfo, HeldZeroSmoothingThenSmoothingPlaysAsAZeroBufferDid)
                 ASSERT_EQ(std::vector<float>(held.audio.channel(c), held.audio.channel(c) + b.n),
                           std::vector<float>(buffered.audio.channel(c), buffered.audio.channel(c) + b.n))
                     << b.n << " samples at " << b.smooth << " ms, channel " << c;
+    }
+}
+
+// An output mapped to 0 .. 1 (as a modulator maps it) is the clipped output of the same LFO unmapped, times 0.5
+// plus 0.5, to the bit: where the settled low-pass maps it in its own pass and where the LFO maps it after other
+// steps (depth, no low-pass). Nothing is allocated from the second block on.
+TEST(Lfo, MappedOutputIsTheClippedOutputMappedToTheBit)
+{
+    const struct
+    {
+        unsigned type;
+        float spread; // cycles; 0 leaves both channels alike
+        float smooth; // ms; negative: unset
+        bool depth;
+        bool lowPass;
+    } cases[] = {{Oscillator::Cosine, 0.0f, -1.0f, false, true},   {Oscillator::Cosine, 0.3f, 0.0f, false, true},
+                 {Oscillator::Triangle, 0.25f, 5.0f, false, true}, {Oscillator::Square, 0.0f, 0.0f, false, true},
+                 {Oscillator::Square, 0.1f, -1.0f, true, true},    {Oscillator::RisingSaw, 0.0f, -1.0f, false, false}};
+    const unsigned long sizes[] = {64, 37, 512, 3, 64};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("shape " + std::to_string(c.type) + " spread " + std::to_string(c.spread) + " smooth " +
+                     std::to_string(c.smooth) + (c.depth ? " depth" : "") + (c.lowPass ? "" : " no low-pass"));
+        LfoRig mapped(c.type, c.lowPass), plain(c.type, c.lowPass);
+        mapped.lfo->outputScale = 0.5f;
+        mapped.lfo->outputOffset = 0.5f;
+        bool first = true;
+        for (const unsigned long n : sizes)
+        {
+            for (LfoRig* rig : {&mapped, &plain})
+            {
+                LfoData data;
+                data.bus = rig->audio.bus();
+                data.freeRate.value = 23.0f;
+                data.phase.value = c.spread;
+                data.phase.isSet = true;
+                data.smooth.value = c.smooth;
+                data.smooth.isSet = c.smooth >= 0.0f;
+                data.depth.value = 0.8f;
+                data.depth.isSet = c.depth;
+                const std::size_t allocations = rig->kit.runBlockCountingAllocations(
+                    n, [&] { rig->lfo->processBlock(data, n, {0, 1}); });
+                if (!first) EXPECT_EQ(allocations, 0u) << n << " samples";
+            }
+            first = false;
+            for (unsigned long ch : {0ul, 1ul})
+                for (unsigned long i = 0; i < n; ++i)
+                {
+                    const float want = plain.audio.channel(ch)[i] * 0.5f + 0.5f;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(mapped.audio.channel(ch)[i]), std::bit_cast<std::uint32_t>(want))
+                        << n << " samples, channel " << ch << " at " << i;
+                }
+        }
+        EXPECT_EQ(mapped.kit.overBorrows() + plain.kit.overBorrows(), 0u);
     }
 }

@@ -284,7 +284,7 @@ TEST(VecTargets, ExactRoutinesGiveTheReferenceToTheBit)
 // The stereo biquad pair, and one section alone on two channels: per lane the reference's arithmetic, so its
 // result to the bit, histories included, on every instruction set; a call picks up where the last one left its
 // histories. The kept forms also judge the histories they leave: from histories at and around their limits, NaN
-// among them; the clipped one clips what it plays (NaN to the lower bound) and nothing it keeps. The one section
+// among them; the clipped ones clip what they play (NaN to the lower bound) and nothing they keep. The one section
 // takes the first ten coefficients and eight histories and leaves the rest alone.
 TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
 {
@@ -311,7 +311,13 @@ TEST(VecTargets, BiquadPairStereoGivesTheReferenceToTheBit)
                   { Ref::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); },
                   [](float* a, float* b, const double* c, double* h, Size n)
                   { Vec::biquadPairStereoKeptClipped(a, b, c, h, -0.3f, 0.2f, n); }},
-                 {"one section kept", Ref::biquadStereoKept, Vec::biquadStereoKept}};
+                 {"one section kept", Ref::biquadStereoKept, Vec::biquadStereoKept},
+                 // Clipped inside the signal's range, then scaled and offset as an LFO maps its output.
+                 {"one section kept, clipped, scaled and offset",
+                  [](float* a, float* b, const double* c, double* h, Size n)
+                  { Ref::biquadStereoKeptClipScaleOffset(a, b, c, h, -0.3f, 0.2f, 0.5f, 0.5f, n); },
+                  [](float* a, float* b, const double* c, double* h, Size n)
+                  { Vec::biquadStereoKeptClipScaleOffset(a, b, c, h, -0.3f, 0.2f, 0.5f, 0.5f, n); }}};
     forEachTarget(
         [&](const std::string& target)
         {
