@@ -133,10 +133,9 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
                 float* shift = spread.channel(c);
                 const float weight = static_cast<float>(c) - 0.5f;
                 if (p != nullptr)
-                    Vec::scaleOffset(p, weight, 1.0f, shift, n);
+                    Vec::scaleOffsetFractionalPart(p, weight, 1.0f, shift, n);
                 else
-                    Vec::fill(shift, data.phase.value * weight + 1.0f, n);
-                Vec::fractionalPart(shift, shift, n);
+                    Vec::fill(shift, fractionOf(data.phase.value * weight + 1.0f), n);
             }
             phases.phaseShift.channelBuffers = spread.channels();
             phases.phaseShift.value = spread.channel(*run.begin())[0];

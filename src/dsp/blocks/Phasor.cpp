@@ -230,11 +230,26 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
     const bool curved = data.curve.isSet && !isConstantZero(data.curve);
     const bool timeOffset = data.timeOffset.isSet && !isConstantZero(data.timeOffset);
     const bool phaseShift = data.phaseShift.isSet && !isConstantZero(data.phaseShift);
+    // With at most one of the two offsets, a held ramp's offsets go to the wrapped phases in one pass: adding a
+    // fixed offset or a shift of +0 there changes nothing the closing fractional part keeps.
+    const BlockParameterBase* shift = phaseShift ? &data.phaseShift : timeOffset ? &data.timeOffset : nullptr;
+    const bool oneShift = !(timeOffset && phaseShift);
     for (unsigned long c : run)
     {
         float* out = data.bus.channelData(c);
         if (out == nullptr) continue;
         out += from;
+        if (const float* offsets = oneShift ? heldOffsetsFor(data, c, count) : nullptr)
+        {
+            float& phase = phases[c];
+            const float start = phase;
+            // Where ramp() leaves it: from the ramp's last value, one more share on.
+            phase = fractionOf((offsets[count - 1] + start) + data.frequency.value * (1.0f / sampleRate));
+            const float* x = shift != nullptr ? shift->channelData(c) : nullptr;
+            Vec::rampFractionalPart(offsets, start, fixedOffset, x != nullptr ? x + from : nullptr,
+                                    shift != nullptr && x == nullptr ? shift->value : 0.0f, out, count);
+            continue;
+        }
         ramp(data, c, out, from, count);
         // The offsets in turn, the last one in the pass of the fractional part that wraps the sum (before the
         // curve, or the closing one without it).
@@ -349,6 +364,13 @@ void Phasor::ramp(const PhasorData& data, unsigned long c, float* out, unsigned 
         }
     }
     phase = fractionOf(out[count - 1] + last * perHertz);
+}
+
+const float* Phasor::heldOffsetsFor(const PhasorData& data, unsigned long c, unsigned long count)
+{
+    if (data.frequency.channelData(c) != nullptr || !data.heldFrequencySummed || (resetEnabled && resetFinder != nullptr))
+        return nullptr;
+    return heldRampFor(data.frequency.value, count);
 }
 
 const float* Phasor::heldRampFor(float frequency, unsigned long count)

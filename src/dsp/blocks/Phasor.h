@@ -76,6 +76,9 @@ private:
     void generate(PhasorData& data, unsigned long from, unsigned long count, Range<unsigned long> channels);
     void ramp(const PhasorData& data, unsigned long c, float* out, unsigned long from, unsigned long count);
     const float* heldRampFor(float frequency, unsigned long count);
+    // The held ramp's offsets where channel c's ramp is made from them (a held, summed frequency and no reset),
+    // otherwise null.
+    const float* heldOffsetsFor(const PhasorData& data, unsigned long c, unsigned long count);
 
     std::shared_ptr<SigmoidCurve> curveShaper;
     std::shared_ptr<TriggerFinder> resetFinder;

@@ -3071,6 +3071,32 @@ void AddFractionalPartKernel(const float* a, const float* b, float* out, Size n)
          });
 }
 
+// A phasor's steps from its held ramp to the wrapped phases, each add rounded in turn, in one pass.
+void RampFractionalPartKernel(const float* a, float p, float q, const float* b, float r, float* out, Size n)
+{
+    if (b == nullptr)
+        map1(a, out, n, [p, q, r](auto d, auto x)
+             {
+                 const auto y = hn::Add(hn::Add(hn::Add(x, hn::Set(d, p)), hn::Set(d, q)), hn::Set(d, r));
+                 return hn::Sub(y, hn::Trunc(y));
+             });
+    else
+        map2(a, b, out, n, [p, q](auto d, auto x, auto z)
+             {
+                 const auto y = hn::Add(hn::Add(hn::Add(x, hn::Set(d, p)), hn::Set(d, q)), z);
+                 return hn::Sub(y, hn::Trunc(y));
+             });
+}
+
+void ScaleOffsetFractionalPartKernel(const float* a, float s, float o, float* out, Size n)
+{
+    map1(a, out, n, [s, o](auto d, auto x)
+         {
+             const auto y = hn::Add(hn::Mul(x, hn::Set(d, s)), hn::Set(d, o));
+             return hn::Sub(y, hn::Trunc(y));
+         });
+}
+
 // An LFO's last step: the clip to its range and the map to the modulation range in one pass.
 void ClipScaleOffsetKernel(const float* a, float low, float high, float s, float o, float* out, Size n)
 {
@@ -4030,6 +4056,18 @@ void offsetFractionalPart(const float* a, float o, float* out, Size n)
 void addFractionalPart(const float* a, const float* b, float* out, Size n)
 {
     HWY_DYNAMIC_DISPATCH(AddFractionalPartKernel)(a, b, out, n);
+}
+
+HWY_EXPORT(RampFractionalPartKernel);
+HWY_EXPORT(ScaleOffsetFractionalPartKernel);
+
+void rampFractionalPart(const float* a, float p, float q, const float* b, float r, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(RampFractionalPartKernel)(a, p, q, b, r, out, n);
+}
+void scaleOffsetFractionalPart(const float* a, float s, float o, float* out, Size n)
+{
+    HWY_DYNAMIC_DISPATCH(ScaleOffsetFractionalPartKernel)(a, s, o, out, n);
 }
 
 void cosOfScaled(const float* a, float s, float* out, Size n)

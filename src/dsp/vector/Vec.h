@@ -444,6 +444,11 @@ void clipScaleOffset(const float* a, float low, float high, float s, float o, fl
 void offsetFractionalPart(const float* a, float o, float* out, Size n);
 // frac(a[i] + b[i]), as add then fractionalPart compute it, to the bit. `out` may be `a` or `b`.
 void addFractionalPart(const float* a, const float* b, float* out, Size n);
+// frac(((a[i] + p) + q) + b[i]), or + r for every sample where b is null: as offset, offset, add (or offset) then
+// fractionalPart compute it, to the bit. `out` may be `a` or `b`.
+void rampFractionalPart(const float* a, float p, float q, const float* b, float r, float* out, Size n);
+// frac(a[i] * s + o), as scaleOffset then fractionalPart compute it, to the bit. `out` may be `a`.
+void scaleOffsetFractionalPart(const float* a, float s, float o, float* out, Size n);
 
 // ---- pitch shifter reads ----
 // The pitch shifter's two heads over one store, windowed and summed: with xa = delayA[i] * samplesPerMs and

@@ -1380,6 +1380,24 @@ void addFractionalPart(const float* a, const float* b, float* out, Size n)
     }
 }
 
+void rampFractionalPart(const float* a, float p, float q, const float* b, float r, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float y = ((a[i] + p) + q) + (b != nullptr ? b[i] : r);
+        out[i] = y - std::trunc(y);
+    }
+}
+
+void scaleOffsetFractionalPart(const float* a, float s, float o, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        const float y = a[i] * s + o;
+        out[i] = y - std::trunc(y);
+    }
+}
+
 // ---- pitch shifter reads ----
 
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,

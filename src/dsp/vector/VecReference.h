@@ -230,6 +230,8 @@ void cosOfScaled(const float* a, float s, float* out, Size n);
 void clipScaleOffset(const float* a, float low, float high, float s, float o, float* out, Size n);
 void offsetFractionalPart(const float* a, float o, float* out, Size n);
 void addFractionalPart(const float* a, const float* b, float* out, Size n);
+void rampFractionalPart(const float* a, float p, float q, const float* b, float r, float* out, Size n);
+void scaleOffsetFractionalPart(const float* a, float s, float o, float* out, Size n);
 
 // ---- pitch shifter reads ----
 void windowedReadPair(const float* delayA, const float* delayB, const float* windowA, const float* windowB,

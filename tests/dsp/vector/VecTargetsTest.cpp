@@ -122,6 +122,15 @@ const std::vector<ExactCase>& exactCases()
          { (v ? Vec::offsetFractionalPart : Ref::offsetFractionalPart)(a, 0.75f, o, n); }},
         {"addFractionalPart",
          [](bool v, V a, V b, float* o, Size n) { (v ? Vec::addFractionalPart : Ref::addFractionalPart)(a, b, o, n); }},
+        // A phasor's wrap from its held ramp: after a per-sample shift, a constant one, and none (+0).
+        {"rampFractionalPart", [](bool v, V a, V b, float* o, Size n)
+         { (v ? Vec::rampFractionalPart : Ref::rampFractionalPart)(a, 0.3f, 0.75f, b, 0.0f, o, n); }},
+        {"rampFractionalPart constant", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::rampFractionalPart : Ref::rampFractionalPart)(a, -0.4f, 0.75f, nullptr, 0.125f, o, n); }},
+        {"rampFractionalPart plain", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::rampFractionalPart : Ref::rampFractionalPart)(a, 0.0f, 0.0f, nullptr, 0.0f, o, n); }},
+        {"scaleOffsetFractionalPart", [](bool v, V a, V, float* o, Size n)
+         { (v ? Vec::scaleOffsetFractionalPart : Ref::scaleOffsetFractionalPart)(a, -0.5f, 1.0f, o, n); }},
         {"offsetScale",
          [](bool v, V a, V, float* o, Size n) { (v ? Vec::offsetScale : Ref::offsetScale)(a, -0.5f, 0.3f, o, n); }},
         {"offsetMultiply", [](bool v, V a, V b, float* o, Size n)
