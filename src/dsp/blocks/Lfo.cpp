@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace Korvel::DSP
 {
@@ -110,7 +111,7 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
     static_cast<BlockParameterBase&>(phases.phaseShift) = BlockParameterBase{};
 
     // Phase spread: channel c is shifted by frac(p (c - 0.5) + 1), so a stereo pair sits at -p/2 and +p/2.
-    WorkArrayBuf<float> spread(this);
+    std::optional<WorkArrayBuf<float>> spread; // borrowed only where the channels' shifts differ
     if (data.phase.isSet)
     {
         const float* p = data.phase.channelData(0);
@@ -128,17 +129,18 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
             phases.phaseShift.value = common;
         else
         {
+            spread.emplace(this);
             for (unsigned long c : run)
             {
-                float* shift = spread.channel(c);
+                float* shift = spread->channel(c);
                 const float weight = static_cast<float>(c) - 0.5f;
                 if (p != nullptr)
                     Vec::scaleOffsetFractionalPart(p, weight, 1.0f, shift, n);
                 else
                     Vec::fill(shift, fractionOf(data.phase.value * weight + 1.0f), n);
             }
-            phases.phaseShift.channelBuffers = spread.channels();
-            phases.phaseShift.value = spread.channel(*run.begin())[0];
+            phases.phaseShift.channelBuffers = spread->channels();
+            phases.phaseShift.value = spread->channel(*run.begin())[0];
         }
         phases.phaseShift.isSet = true;
     }

@@ -5,6 +5,7 @@
 #include "dsp/vector/Vec.h"
 
 #include <bit>
+#include <optional>
 
 namespace Korvel::DSP
 {
@@ -53,7 +54,9 @@ void Oscillator::processBlock(OscillatorData& data, unsigned long n, Range<unsig
     if (channels.isEmpty()) return;
     if (!data.phaseGiven) phasor->processBlock(data, n, channels);
 
-    WorkBuf<float> work(this);
+    // Only the triangle and the square work in a second buffer.
+    std::optional<WorkBuf<float>> work;
+    if (type == Triangle || type == Square) work.emplace(this);
     const unsigned long first = *channels.begin();
     bool noiseDone = false;
     for (unsigned long c : channels)
@@ -76,7 +79,7 @@ void Oscillator::processBlock(OscillatorData& data, unsigned long n, Range<unsig
             }
             continue;
         }
-        shape(x, n, data.pulseWidth, work.data());
+        shape(x, n, data.pulseWidth, work ? work->data() : nullptr);
     }
 }
 

@@ -28,6 +28,8 @@ EnvelopeFollowerModulator::EnvelopeFollowerModulator(std::string modulatorName,
     addModulableParameters(parameters.curve);
     addModulableParameters(parameters.attack);
     addModulableParameters(parameters.release);
+    record.outputScale.value = 1.0f;
+    record.outputScale.isSet = true;
 }
 
 void EnvelopeFollowerModulator::resolveParameters()
@@ -41,16 +43,13 @@ void EnvelopeFollowerModulator::resolveParameters()
 void EnvelopeFollowerModulator::processBlock(ModulatorData& data, unsigned long n,
                                              Range<unsigned long> channels)
 {
-    EnvelopeFollowerData e;
     std::optional<WorkArrayBuf<float>> silence;
-    e.input = audioInput(data.input, silence, n);
-    e.output = data.output;
-    bindIfResolved(e.gain, gain, voiceIndex, parameterBufferOffset);
-    bindIfResolved(e.curve, curve, voiceIndex, parameterBufferOffset);
-    bindIfResolved(e.attack, attack, voiceIndex, parameterBufferOffset);
-    bindIfResolved(e.release, release, voiceIndex, parameterBufferOffset);
-    e.outputScale.value = 1.0f;
-    e.outputScale.isSet = true;
-    envelopeFollower->processBlock(e, n, outputRange(data, channels));
+    record.input = audioInput(data.input, silence, n);
+    record.output = data.output;
+    bindIfResolved(record.gain, gain, voiceIndex, parameterBufferOffset);
+    bindIfResolved(record.curve, curve, voiceIndex, parameterBufferOffset);
+    bindIfResolved(record.attack, attack, voiceIndex, parameterBufferOffset);
+    bindIfResolved(record.release, release, voiceIndex, parameterBufferOffset);
+    envelopeFollower->processBlock(record, n, outputRange(data, channels));
 }
 } // namespace Korvel::DSP

@@ -30,5 +30,7 @@ private:
     ParameterBinding::Source curve;
     ParameterBinding::Source attack;
     ParameterBinding::Source release;
+    // Audio thread: the follower's record, built once; every block binds the same inputs afresh.
+    EnvelopeFollowerData record;
 };
 } // namespace Korvel::DSP

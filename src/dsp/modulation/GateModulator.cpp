@@ -19,6 +19,11 @@ GateModulator::GateModulator(std::string modulatorName, Nullable<unsigned long> 
     addModulableParameters(attack);
     addModulableParameters(release);
     addModulableParameters(threshold);
+    record.hysteresis.value = 0.0f;
+    record.hysteresis.isSet = true;
+    record.closedGain.value = kClosedGainDb;
+    record.closedGain.isSet = true;
+    record.lookahead = 0;
 }
 
 void GateModulator::resolveParameters()
@@ -30,21 +35,15 @@ void GateModulator::resolveParameters()
 
 void GateModulator::processBlock(ModulatorData& data, unsigned long n, Range<unsigned long> channels)
 {
-    GateData g;
     std::optional<WorkArrayBuf<float>> silence;
-    g.input = audioInput(data.input, silence, n);
-    g.output = data.output;
-    ParameterBinding::bind(g.threshold, thresholdValue, voiceIndex, parameterBufferOffset);
-    ParameterBinding::bind(g.attack, attackValue, voiceIndex, parameterBufferOffset);
-    ParameterBinding::bind(g.release, releaseValue, voiceIndex, parameterBufferOffset);
-    g.hysteresis.value = 0.0f;
-    g.hysteresis.isSet = true;
-    g.closedGain.value = kClosedGainDb;
-    g.closedGain.isSet = true;
-    g.lookahead = 0;
+    record.input = audioInput(data.input, silence, n);
+    record.output = data.output;
+    ParameterBinding::bind(record.threshold, thresholdValue, voiceIndex, parameterBufferOffset);
+    ParameterBinding::bind(record.attack, attackValue, voiceIndex, parameterBufferOffset);
+    ParameterBinding::bind(record.release, releaseValue, voiceIndex, parameterBufferOffset);
 
     const Range<unsigned long> run = outputRange(data, channels);
-    gate->processBlock(g, n, run);
+    gate->processBlock(record, n, run);
     if (flipEnabled.load())
         for (unsigned long c : run)
             if (float* x = data.output.channelData(c)) Vec::scaleOffset(x, -1.0f, 1.0f, x, n);

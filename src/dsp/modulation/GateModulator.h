@@ -42,5 +42,7 @@ private:
     ParameterBinding::Source attackValue;
     ParameterBinding::Source releaseValue;
     ParameterBinding::Source thresholdValue;
+    // Audio thread: the gate's record, its fixed settings set once; every block binds the same inputs afresh.
+    GateData record;
 };
 } // namespace Korvel::DSP

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -358,3 +359,67 @@ static const int gateModulatorCase = registerExtremeInputCase(modulatorCase(
                                                at(f.gate.attack), at(f.gate.release), at(f.gate.threshold));
     },
     true));
+
+// The audio-driven modulators keep one record over the blocks: an input channel missing for some blocks plays as
+// silence there, and the input taken up again plays as it would have, to the bit: the same run with the missing
+// blocks given as zeros, the settings moving between blocks. Nothing is allocated after the first block.
+TEST(AudioModulators, AMissingInputPlaysAsSilenceBlockAfterBlock)
+{
+    const auto makeFollower = [](const ModulationFixtureList& f) -> std::shared_ptr<Modulator>
+    { return std::make_shared<EnvelopeFollowerModulator>("Envelope Follower", f.followers[0].parameters()); };
+    const auto makeGate = [](const ModulationFixtureList& f) -> std::shared_ptr<Modulator>
+    {
+        const GateIds& g = f.gate;
+        return std::make_shared<GateModulator>("Gate", at(g.visualizer), at(g.flip), at(g.attack), at(g.release),
+                                               at(g.threshold));
+    };
+    const struct
+    {
+        const char* name;
+        std::shared_ptr<Modulator> (*make)(const ModulationFixtureList&);
+        unsigned long setting; // moved between blocks
+        float values[2];
+    } cases[] = {{"follower", +makeFollower, 0, {-6.0f, 12.0f}}, {"gate", +makeGate, 1, {-30.0f, -12.0f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ValuesOnly missingValues, zeroValues;
+        StandaloneModulator missing(c.make(missingValues.fixture), missingValues);
+        StandaloneModulator zeros(c.make(zeroValues.fixture), zeroValues);
+        const unsigned long setting =
+            c.setting == 0 ? missingValues.fixture.followers[0].gain : missingValues.fixture.gate.threshold;
+        const struct
+        {
+            unsigned long n;
+            bool present;
+        } blocks[] = {{64, true}, {37, false}, {64, false}, {128, true}, {5, false}, {64, true}};
+        std::size_t block = 0;
+        for (const auto& b : blocks)
+        {
+            for (ValuesOnly* v : {&missingValues, &zeroValues})
+                v->set(setting, c.values[block % 2]);
+            std::vector<float> out[2];
+            for (StandaloneModulator* s : {&missing, &zeros})
+            {
+                for (unsigned long ch : {0ul, 1ul})
+                    for (unsigned long i = 0; i < b.n; ++i)
+                        s->input.channel(ch)[i] = b.present || s == &missing
+                                                      ? 0.4f * std::sin(0.05f * static_cast<float>(block * 97 + i) +
+                                                                        static_cast<float>(ch))
+                                                      : 0.0f;
+                float* channels[2] = {s->input.channel(0), s == &missing && !b.present ? nullptr : s->input.channel(1)};
+                ModulatorData d;
+                d.input.channelBuffers = channels;
+                d.output = s->output.bus();
+                s->values.advance(b.n);
+                const std::size_t allocations = s->kit.runBlockCountingAllocations(
+                    b.n, [&] { s->modulator->processBlock(d, b.n, {0, 1}); });
+                if (block > 0) EXPECT_EQ(allocations, 0u) << "block " << block;
+                out[s == &missing ? 0 : 1].assign(s->output.channel(0), s->output.channel(0) + b.n);
+            }
+            ASSERT_EQ(out[0], out[1]) << "block " << block;
+            ++block;
+        }
+        EXPECT_EQ(missing.kit.overBorrows() + zeros.kit.overBorrows(), 0u);
+    }
+}
