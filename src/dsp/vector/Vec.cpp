@@ -2017,12 +2017,30 @@ void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold,
     auto c = hn::Gt(hn::LoadU(d, states), zero);
     const float gains0[2] = {gain[0], gain[1]};
     auto s = hn::LoadU(d, gains0);
-    // As gateRampRun waits less: `moved` is the gain before the zero test, `silent` where that test zeroed it.
+    // As gateRampRun waits less: `moved` is the gain before the zero test, `loud` where that test kept it.
     // The step from zero waits on nothing and the step from the moved gain runs while the test does; the test
     // then only picks between them.
     // The first step is from the gain as handed in, whatever its size.
     auto moved = s;
-    auto silent = hn::Ne(zero, zero);
+    auto loud = hn::Eq(zero, zero);
+    const auto step = [&](Size k)
+    {
+        const auto x = hn::LoadU(d, level + 2 * k);
+        const auto theta = thresholdMoves ? hn::LoadU(d, threshold + 2 * k) : threshold0;
+        const auto h = hysteresisMoves ? hn::LoadU(d, hysteresis + 2 * k) : hysteresis0;
+        const auto opens = hn::Gt(x, hn::Sub(theta, h));
+        const auto shuts = hn::Lt(x, theta);
+        c = hn::Or(hn::AndNot(opens, c), hn::AndNot(c, shuts));
+        const auto target = hn::IfThenElse(c, shut, open);
+        const auto w = downMoves ? hn::Neg(hn::LoadU(d, down + 2 * k)) : w0;
+        const auto u = upMoves ? hn::LoadU(d, up + 2 * k) : up0;
+        const auto fromZero = hn::Add(zero, clampStep(hn::Sub(target, zero), w, u));
+        const auto fromMoved = hn::Add(moved, clampStep(hn::Sub(target, moved), w, u));
+        moved = hn::IfThenElse(loud, fromMoved, fromZero);
+        loud = hn::Gt(hn::Abs(moved), limit); // NaN is not loud: silenced
+        s = hn::IfThenElseZero(loud, moved);
+        hn::StoreU(s, d, ramp + 2 * k);
+    };
     for (Size from = 0; from < n; from += kChunk)
     {
         const Size count = std::min(kChunk, n - from);
@@ -2032,26 +2050,16 @@ void gatePairRun(const GateLane* lanes, const float* gains, float zeroThreshold,
         if constexpr (hysteresisMoves) interleavePair(A.hysteresis, B.hysteresis, from, count, hysteresis);
         if constexpr (upMoves) interleavePair(A.up, B.up, from, count, up);
         if constexpr (downMoves) interleavePair(A.down, B.down, from, count, down);
-        for (Size k = 0; k < count; ++k)
-        {
-            const auto x = hn::LoadU(d, level + 2 * k);
-            const auto theta = thresholdMoves ? hn::LoadU(d, threshold + 2 * k) : threshold0;
-            const auto h = hysteresisMoves ? hn::LoadU(d, hysteresis + 2 * k) : hysteresis0;
-            const auto opens = hn::Gt(x, hn::Sub(theta, h));
-            const auto shuts = hn::Lt(x, theta);
-            c = hn::Or(hn::AndNot(opens, c), hn::AndNot(c, shuts));
-            const auto target = hn::IfThenElse(c, shut, open);
-            const auto w = downMoves ? hn::Neg(hn::LoadU(d, down + 2 * k)) : w0;
-            const auto u = upMoves ? hn::LoadU(d, up + 2 * k) : up0;
-            const auto fromZero = hn::Add(zero, clampStep(hn::Sub(target, zero), w, u));
-            const auto fromMoved = hn::Add(moved, clampStep(hn::Sub(target, moved), w, u));
-            moved = hn::IfThenElse(silent, fromZero, fromMoved);
-            silent = hn::Not(hn::Gt(hn::Abs(moved), limit));
-            s = hn::IfThenZeroElse(silent, moved);
-            hn::StoreU(s, d, ramp + 2 * k);
-        }
-        // The gains apart again, each lane's audio times its own.
+        // Two samples a round: the loop's own count and test once per two.
         Size k = 0;
+        for (; k + 2 <= count; k += 2)
+        {
+            step(k);
+            step(k + 1);
+        }
+        if (k < count) step(k);
+        // The gains apart again, each lane's audio times its own.
+        k = 0;
         for (; k + 4 <= count; k += 4)
         {
             const auto lo = hn::LoadU(d4, ramp + 2 * k), hi = hn::LoadU(d4, ramp + 2 * k + 4);
