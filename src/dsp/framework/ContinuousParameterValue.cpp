@@ -92,6 +92,7 @@ void ContinuousParameterValue::takeModulationArray()
     checkBufPool();
     modulationBuffers = pool->takeArray();
     handedShared = 0;
+    handoutReady = false;
 }
 
 void ContinuousParameterValue::returnModulationArray()
@@ -101,6 +102,7 @@ void ContinuousParameterValue::returnModulationArray()
     modulationBuffers = nullptr;
     sharedChannels = 0;
     handedShared = 0;
+    handoutReady = false;
 }
 
 void ContinuousParameterValue::processChange(unsigned long n)
@@ -183,16 +185,15 @@ ValueContainer ContinuousParameterValue::getModulationValue(unsigned long voiceI
     {
         // Channels holding channel 0's samples are handed out as channel 0's buffer. The list holds while the
         // array and the channels shared do: mostly from block to block, and between the reads of one block.
-        if (handedShared != sharedChannels)
-        {
-            for (unsigned long c = 0; c < handedChannels.size(); ++c)
-                handedChannels[c] = (sharedChannels >> c & 1u) != 0 ? channels[0] : channels[c];
-            handedShared = sharedChannels;
-        }
+        handOutShared(channels);
         result.channelBuffers = handedChannels.data();
     }
 
     if (!shownIsCurrent) publish(count);
+    // The block's later reads take it as it is.
+    handout = result;
+    handoutFirst = channels[0];
+    handoutReady = true;
     return result;
 }
 

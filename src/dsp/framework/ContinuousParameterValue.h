@@ -39,7 +39,14 @@ public:
     // modulated: their road is a few loads, apart from the modulated one's register saves.
     ValueContainer getValueInline(unsigned long voiceIndex)
     {
-        if (modulationBuffers != nullptr) return getModulationValue(voiceIndex);
+        if (modulationBuffers != nullptr)
+        {
+            if (!handoutReady || lastVoiceIndex != voiceIndex) return getModulationValue(voiceIndex);
+            // The value as the buffer holds it now, as getModulationValue() reads it.
+            ValueContainer result = handout;
+            result.value = handoutFirst[0];
+            return result;
+        }
         ValueContainer result;
         result.value = rampBuffer.data[0];
         if (!settledValuesAreConstants || !ramper.blockIsConstant) result.buffer = rampBuffer.data;
@@ -58,6 +65,7 @@ public:
         if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(perChannel ? channelCount : 1, voiceIndex);
         // The route writes into the channels' own buffers.
         if (sharedChannels != 0) copySharedChannels();
+        handoutReady = false;
         float** channels = modulationBuffers->channels;
         ValueContainer result;
         result.value = (pendingChannels & 1u) != 0 ? rampBuffer.data[0] : channels[0][0];
@@ -77,19 +85,21 @@ public:
     float* beginWritingAlike(unsigned long voiceIndex, unsigned long channels, unsigned long offset, unsigned long n,
                              const float*& from, bool& oneValue)
     {
-        if (!perChannelModulation.load(std::memory_order_relaxed)) return nullptr;
-        if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(channelCount, voiceIndex);
-        if (!channelsAlike || offset != 0 || n != blockSize || channels != channelCount || channels < 2 ||
+        const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
+        if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(perChannel ? channelCount : 1, voiceIndex);
+        if (!perChannel || !channelsAlike || offset != 0 || n != blockSize || channels != channelCount || channels < 2 ||
             handedChannels.size() != channels || channels > modulationBuffers->count)
             return nullptr;
         if (sharedChannels != 0) copySharedChannels();
         shownIsCurrent = false;
+        handoutReady = false;
         float* first = modulationBuffers->channels[0];
         oneValue = (oneValueChannels & 1u) != 0;
         from = (pendingChannels & 1u) != 0 ? rampBuffer.data : first;
         return first;
     }
-    // After beginWritingAlike(): channel 0 holds samples that vary, and every channel holds them. Publishes.
+    // After beginWritingAlike(): channel 0 holds samples that vary, and every channel holds them. Publishes, and
+    // makes what getValue() hands out until the next route: every channel as channel 0's buffer.
     void endWritingAlike()
     {
         const std::uint32_t every = static_cast<std::uint32_t>((std::uint64_t{1} << channelCount) - 1u);
@@ -97,6 +107,12 @@ public:
         pendingChannels &= ~every;
         sharedChannels |= every & ~std::uint32_t{1};
         publishModulation();
+        float** channels = modulationBuffers->channels;
+        handOutShared(channels);
+        handoutFirst = channels[0];
+        handout.buffer = nullptr;
+        handout.channelBuffers = handedChannels.data();
+        handoutReady = true;
     }
     void publishModulation()
     {
@@ -143,6 +159,7 @@ public:
     void process(unsigned long n) override
     {
         buffersFilled = false;
+        handoutReady = false;
         blockSize = n;
         // Most values, most blocks: settled, nothing pending, the whole ramp buffer already holding the value,
         // and modulated exactly while the array is held. Nothing more to do (the ramper has no children to
@@ -240,6 +257,7 @@ private:
         sharedChannels = 0;
         channelsAlike = true;
         shownIsCurrent = false;
+        handoutReady = false;
         lastVoiceIndex = voiceIndex;
         buffersFilled = true;
     }
@@ -278,6 +296,14 @@ private:
     void startShowing();
     // Copies channel 0 into the channels handed out as it.
     void copySharedChannels();
+    // Makes handedChannels: channel 0's buffer for the channels shared, each channel's own for the others.
+    void handOutShared(float** channels)
+    {
+        if (handedShared == sharedChannels) return;
+        for (unsigned long c = 0; c < handedChannels.size(); ++c)
+            handedChannels[c] = (sharedChannels >> c & 1u) != 0 ? channels[0] : channels[c];
+        handedShared = sharedChannels;
+    }
     bool holdsStill() const
     {
         return wholeBufferFilled && ramper.remaining == 0 && modulationBuffers == nullptr &&
@@ -309,6 +335,11 @@ private:
     // The channels shared that handedChannels was made for, from the array held (0: not made).
     std::uint32_t handedShared = 0;
     bool shownIsCurrent = false;        // the published values are the buffers' as they are
+    // What getValue() hands out while modulated, worked out by the first read of a block (or a route's end) and
+    // kept until a route writes again or the block, the voice or the array changes.
+    ValueContainer handout;
+    const float* handoutFirst = nullptr; // channel 0's buffer, whose first sample is the value handed out
+    bool handoutReady = false;
     const std::atomic<bool>* editorShown = nullptr; // see setEditorFlag()
     // From writtenSinceFill on, the buffer holds tailValue (while tailFilled): ramps since the last fill
     // wrote up to there.

@@ -491,6 +491,121 @@ TEST_F(ModulatedValue, ANodeWritesOrFillsTheChannelsAndTheRestAreFilledForTheNex
     EXPECT_NE(value.pendingSource(0), nullptr);
 }
 
+// A route that writes every channel alike in one go (beginWritingAlike, endWritingAlike) leaves what a route
+// through getValueToModulate leaves; what a read hands out is kept for the block's later reads only until
+// something changes it.
+TEST_F(ModulatedValue, ARouteWritingAlikeInOneGoIsHandedOutUntilSomethingChangesIt)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ContinuousParameterValue&);
+        unsigned long voice; // the voice read afterwards
+        float channel0, channel1;
+        bool shared; // channel 1 handed out as channel 0's buffer
+    };
+    const Case cases[] = {
+        {"nothing", [](ContinuousParameterValue&) {}, 0, 0.75f, 0.75f, true},
+        {"another route writes channel 1",
+         [](ContinuousParameterValue& v)
+         {
+             const ValueContainer c = v.getValueToModulate(0);
+             std::fill(c.channelBuffers[1], c.channelBuffers[1] + 32, 0.5f);
+             v.modulationWritten(1);
+             v.modulationChannelsDiffer();
+             v.publishModulation();
+         },
+         0, 0.75f, 0.5f, false},
+        {"another route writes channel 0 alike",
+         [](ContinuousParameterValue& v)
+         {
+             const float* from = nullptr;
+             bool oneValue = false;
+             float* dst = v.beginWritingAlike(0, 2, 0, 32, from, oneValue);
+             ASSERT_NE(dst, nullptr);
+             EXPECT_EQ(from, dst) << "the second route reads what the first wrote";
+             EXPECT_FALSE(oneValue);
+             for (int i = 0; i < 32; ++i)
+                 dst[i] = from[i] - 0.5f;
+             v.endWritingAlike();
+         },
+         0, 0.25f, 0.25f, true},
+        {"the next block", [](ContinuousParameterValue& v) { v.process(32); }, 0, 0.25f, 0.25f, false},
+        {"another voice", [](ContinuousParameterValue&) {}, 1, 0.25f, 0.25f, false},
+    };
+    value.startModulation(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        value.process(32);
+        const float* from = nullptr;
+        bool oneValue = false;
+        float* dst = value.beginWritingAlike(0, 2, 0, 32, from, oneValue);
+        ASSERT_NE(dst, nullptr);
+        EXPECT_EQ(from, value.pendingSource(0)) << "read from the ramp until written";
+        EXPECT_TRUE(oneValue) << "a settled value";
+        std::fill(dst, dst + 32, 0.75f);
+        value.endWritingAlike();
+        EXPECT_EQ(value.pendingSource(0), nullptr);
+        EXPECT_EQ(value.pendingSource(1), nullptr);
+        EXPECT_FALSE(value.modulationHoldsOneValue(0));
+        EXPECT_FALSE(value.modulationHoldsOneValue(1));
+        EXPECT_EQ(value.value.values[0], 0.75f) << "published as one value";
+        EXPECT_EQ(value.value.channelCount.load(), 1u);
+        const ValueContainer first = value.getValue(0);
+        ASSERT_NE(first.channelBuffers, nullptr);
+        EXPECT_EQ(first.channelBuffers[0], dst);
+        EXPECT_EQ(first.channelBuffers[1], dst);
+
+        c.change(value);
+        const ValueContainer read = value.getValue(c.voice);
+        ASSERT_NE(read.channelBuffers, nullptr);
+        EXPECT_EQ(read.value, c.channel0);
+        EXPECT_EQ(read.channelBuffers[0][31], c.channel0);
+        EXPECT_EQ(read.channelBuffers[1][31], c.channel1);
+        EXPECT_EQ(read.channelBuffers[1] == read.channelBuffers[0], c.shared);
+        // In place, as a node writes: the value handed out is the buffer's as it is.
+        read.channelBuffers[0][0] = 3.0f;
+        EXPECT_EQ(value.getValue(c.voice).value, 3.0f);
+    }
+}
+
+// Only the whole block of every channel, per channel, is written so: anything else is left to
+// getValueToModulate(), with the block started all the same.
+TEST_F(ModulatedValue, ARouteWritesAlikeInOneGoOnlyTheWholeBlockOfEveryChannel)
+{
+    struct Case
+    {
+        const char* name;
+        bool perChannel;
+        unsigned long channels, offset, n;
+    };
+    const Case cases[] = {{"one buffer for every channel", false, 2, 0, 32},
+                          {"fewer channels", true, 1, 0, 32},
+                          {"from an offset", true, 2, 8, 24},
+                          {"a part of the block", true, 2, 0, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        value.startModulation(c.perChannel);
+        value.process(32);
+        const float* from = nullptr;
+        bool oneValue = false;
+        EXPECT_EQ(value.beginWritingAlike(0, c.channels, c.offset, c.n, from, oneValue), nullptr);
+        EXPECT_NE(value.pendingSource(0), nullptr) << "the block started, nothing written";
+        const ValueContainer read = value.getValue(0);
+        EXPECT_EQ(read.value, 0.25f);
+    }
+    // Channels a route set apart are not written alike.
+    value.startModulation(true);
+    value.process(32);
+    value.getValueToModulate(0);
+    value.modulationChannelsDiffer();
+    const float* from = nullptr;
+    bool oneValue = false;
+    EXPECT_EQ(value.beginWritingAlike(0, 2, 0, 32, from, oneValue), nullptr);
+}
+
 // A route that wrote channel 0 for every channel alike hands channel 0's buffer out for the others; a
 // second route of the block gets real copies to write into, and a part of a block is copied at once.
 TEST_F(ModulatedValue, ChannelsWrittenAlikeReadChannelZerosSamplesWithoutACopy)
