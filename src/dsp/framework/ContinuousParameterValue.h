@@ -114,6 +114,39 @@ public:
         handout.channelBuffers = handedChannels.data();
         handoutReady = true;
     }
+    // Audio thread, while modulated: getValueToModulate() for a route about to write the whole block of each of its
+    // `channels` channels on its own (the destination's every channel, per channel, from offset 0), which sets the
+    // channels apart. Returns the channels' buffers; nullptr where the channels cannot be written so (the block is
+    // started all the same, as getValueToModulate() starts it). pendingSource() and modulationHoldsOneValue() say
+    // where each channel's values are read and whether they hold one value.
+    float* const* beginWritingApart(unsigned long voiceIndex, unsigned long channels, unsigned long offset,
+                                    unsigned long n)
+    {
+        const bool perChannel = perChannelModulation.load(std::memory_order_relaxed);
+        if (!buffersFilled || lastVoiceIndex != voiceIndex) startModulationBlock(perChannel ? channelCount : 1, voiceIndex);
+        if (!perChannel || offset != 0 || n != blockSize || channels != channelCount || channels < 2 ||
+            channels > 32 || channels > modulationBuffers->count)
+            return nullptr;
+        if (sharedChannels != 0) copySharedChannels();
+        shownIsCurrent = false;
+        handoutReady = false;
+        channelsAlike = false;
+        return modulationBuffers->channels;
+    }
+    // After beginWritingApart(): every channel holds samples that vary. Publishes, and makes what getValue() hands
+    // out until the next route: the channels' own buffers.
+    void endWritingApart()
+    {
+        const std::uint32_t every = static_cast<std::uint32_t>((std::uint64_t{1} << channelCount) - 1u);
+        oneValueChannels &= ~every;
+        pendingChannels &= ~every;
+        publishModulation();
+        float** channels = modulationBuffers->channels;
+        handoutFirst = channels[0];
+        handout.buffer = nullptr;
+        handout.channelBuffers = channels;
+        handoutReady = true;
+    }
     void publishModulation()
     {
         if (modulationBuffers == nullptr || !buffersFilled) return;

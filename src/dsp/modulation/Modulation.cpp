@@ -260,6 +260,39 @@ bool Modulation::runAlike(const float* signal, ContinuousParameterValue& amountV
     return true;
 }
 
+bool Modulation::runApart(const ValueContainer& signal, ContinuousParameterValue& amountValue,
+                          ContinuousParameterValue* curveValue, unsigned long voiceIndex, unsigned long offset,
+                          unsigned long n, bool showDepth)
+{
+    if (!linearMove || n == 0 || destinationTaken || clearRequested.load(std::memory_order_relaxed)) return false;
+    // In runOnePass's order: the destination, the amount, the curve (see runAlike()).
+    ContinuousParameterValue& target = *destination.value;
+    float* const* channels = target.beginWritingApart(voiceIndex, numChannels, offset, n);
+    if (channels == nullptr) return false;
+    const ValueContainer amount = valueOf(amountValue, voiceIndex, offset);
+    ValueContainer curve;
+    if (curveValue != nullptr) curve = valueOf(*curveValue, voiceIndex, offset);
+    // A channel of a silent route (which asks for a clear) is runOnePass's.
+    for (unsigned long c = 0; c < numChannels; ++c)
+        if (BlockValues::isZeroOverBlock(amount, c, n)) return false;
+
+    const bool bipolar = polarity.load() == 0;
+    for (unsigned long c = 0; c < numChannels; ++c)
+    {
+        const float* src = signal.channelData(c);
+        float* dst = channels[c];
+        const bool curved = curveValue != nullptr && !BlockValues::isZeroOverBlock(curve, c, n);
+        const Vec::CurvedDepth depth =
+            depthOfSignal(src, amount.value, amount.channelData(c), curved ? &curve : nullptr, c, bipolar, showDepth);
+        const float* pending = target.pendingSource(c);
+        const float* from = pending != nullptr ? pending : dst;
+        Vec::moveInRangeByRouteDepth(target.modulationHoldsOneValue(c) ? nullptr : from, from[0], src, depth, curved,
+                                     rangeMap, dst, n);
+    }
+    target.endWritingApart();
+    return true;
+}
+
 [[gnu::always_inline]] inline bool Modulation::modulateChannelInOnePass(const ValueContainer& signal, const ValueContainer& output,
                                           const ValueContainer& amount, const ValueContainer* curve, unsigned long c,
                                           unsigned long lastAlike, unsigned long n, bool bipolar)

@@ -94,6 +94,10 @@ public:
     // runs runOnePass.
     bool runAlike(const float* signal, ContinuousParameterValue& amountValue, ContinuousParameterValue* curveValue,
                   unsigned long voiceIndex, unsigned long offset, unsigned long n, bool showDepth);
+    // The same for a signal with a buffer on every channel, each channel written on its own
+    // (ContinuousParameterValue::beginWritingApart()).
+    bool runApart(const ValueContainer& signal, ContinuousParameterValue& amountValue, ContinuousParameterValue* curveValue,
+                  unsigned long voiceIndex, unsigned long offset, unsigned long n, bool showDepth);
 
     // Parameter path: new destination settings, taken at the start of the next block, which they clear.
     void setDestination(DestinationData settings);

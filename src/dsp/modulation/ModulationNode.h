@@ -59,11 +59,15 @@ public:
         // The common route: fetched, run and published in one call.
         if (onePassValues && modulation->takesOnePass(signal))
         {
-            // Commonest of all: one signal buffer for every channel.
-            if (signal.channelBuffers != nullptr || signal.buffer == nullptr ||
-                !modulation->runAlike(signal.buffer + signal.offset, *amountValue, curveValue, voiceIndex,
-                                      parameterBufferOffset, n, shown))
-                modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
+            // Commonest of all: one signal buffer for every channel, or one on each.
+            const bool taken =
+                signal.channelBuffers != nullptr
+                    ? modulation->runApart(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n,
+                                           shown)
+                    : signal.buffer != nullptr &&
+                          modulation->runAlike(signal.buffer + signal.offset, *amountValue, curveValue, voiceIndex,
+                                               parameterBufferOffset, n, shown);
+            if (!taken) modulation->runOnePass(signal, *amountValue, curveValue, voiceIndex, parameterBufferOffset, n);
         }
         else
             runGenerally(signal, n, d);

@@ -570,6 +570,52 @@ TEST_F(ModulatedValue, ARouteWritingAlikeInOneGoIsHandedOutUntilSomethingChanges
     }
 }
 
+// A route that writes each channel on its own in one go (beginWritingApart, endWritingApart): the channels
+// read and publish as written, apart, each from its own buffer.
+TEST_F(ModulatedValue, ARouteWritingApartInOneGoLeavesEachChannelItsOwn)
+{
+    value.startModulation(true);
+    value.process(32);
+    // A first route wrote alike: the second reads channel 0's samples on both channels.
+    const float* from = nullptr;
+    bool oneValue = false;
+    float* alike = value.beginWritingAlike(0, 2, 0, 32, from, oneValue);
+    ASSERT_NE(alike, nullptr);
+    std::fill(alike, alike + 32, 0.75f);
+    value.endWritingAlike();
+
+    float* const* channels = value.beginWritingApart(0, 2, 0, 32);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_FALSE(value.modulationChannelsAlike());
+    for (unsigned long c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(value.pendingSource(c), nullptr);
+        EXPECT_EQ(channels[c][31], 0.75f) << "channel " << c << " holds what the first route wrote";
+        for (int i = 0; i < 32; ++i)
+            channels[c][i] += c == 0 ? 0.125f : -0.125f;
+    }
+    value.endWritingApart();
+    EXPECT_FALSE(value.modulationHoldsOneValue(0));
+    EXPECT_FALSE(value.modulationHoldsOneValue(1));
+    EXPECT_EQ(value.value.channelCount.load(), 2u) << "published apart";
+    EXPECT_EQ(value.value.values[0], 0.875f);
+    EXPECT_EQ(value.value.values[1], 0.625f);
+    const ValueContainer read = value.getValue(0);
+    ASSERT_NE(read.channelBuffers, nullptr);
+    EXPECT_NE(read.channelBuffers[0], read.channelBuffers[1]);
+    EXPECT_EQ(read.value, 0.875f);
+    EXPECT_EQ(read.channelBuffers[1][0], 0.625f);
+
+    // The next block starts from the ramp; a route reads it until it writes.
+    value.process(32);
+    channels = value.beginWritingApart(0, 2, 0, 32);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_NE(value.pendingSource(1), nullptr);
+    EXPECT_TRUE(value.modulationHoldsOneValue(1));
+    value.endWritingApart();
+    EXPECT_EQ(value.pendingSource(1), nullptr);
+}
+
 // Only the whole block of every channel, per channel, is written so: anything else is left to
 // getValueToModulate(), with the block started all the same.
 TEST_F(ModulatedValue, ARouteWritesAlikeInOneGoOnlyTheWholeBlockOfEveryChannel)
@@ -592,6 +638,7 @@ TEST_F(ModulatedValue, ARouteWritesAlikeInOneGoOnlyTheWholeBlockOfEveryChannel)
         const float* from = nullptr;
         bool oneValue = false;
         EXPECT_EQ(value.beginWritingAlike(0, c.channels, c.offset, c.n, from, oneValue), nullptr);
+        EXPECT_EQ(value.beginWritingApart(0, c.channels, c.offset, c.n), nullptr);
         EXPECT_NE(value.pendingSource(0), nullptr) << "the block started, nothing written";
         const ValueContainer read = value.getValue(0);
         EXPECT_EQ(read.value, 0.25f);

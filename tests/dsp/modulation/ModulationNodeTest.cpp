@@ -460,6 +460,8 @@ TEST(ModulationNode, CommonRoutesPlayWhatTheGeneralRoadPlays)
         {"moving curve", 0.6f, 0.2f, 0.0f, false, 0.3f, &F::level, CommonRoute::theCurve},
         {"moving curve from none", 0.6f, 0.0f, 1.0f, false, 0.3f, &F::level, CommonRoute::theCurve},
         {"logarithmic, moving amount", 0.6f, 0.0f, 0.0f, false, 300.0f, &F::frequency, CommonRoute::theAmount},
+        {"signal apart, moving amount", 0.6f, 0.0f, 0.0f, true, 0.3f, &F::level, CommonRoute::theAmount},
+        {"signal apart, moving curve, unipolar", 0.4f, 0.3f, 1.0f, true, 0.6f, &F::level, CommonRoute::theCurve},
     };
     for (const CommonRoute& c : cases)
         for (const bool editor : {false, true})
