@@ -145,6 +145,9 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         phases.phaseShift.isSet = true;
     }
 
+    // A periodic shape is made once from shared phases and copied: the phasor need not copy them first.
+    const int mode = randomMode.load();
+    phases.sharedChannelsLeftUnwritten = mode == Periodic;
     if (syncMode.load() == 0)
     {
         static_cast<BlockParameterBase&>(phases.frequency) = data.freeRate;
@@ -182,7 +185,6 @@ void Lfo::processBlock(LfoData& data, unsigned long n, Range<unsigned long> chan
         phasor->processBlock(phases, n, run);
     }
 
-    const int mode = randomMode.load();
     if (mode == Periodic)
     {
         shaped.bus = data.bus;

@@ -161,9 +161,13 @@ void Phasor::processBlock(PhasorData& data, unsigned long n, Range<unsigned long
         const auto split = static_cast<unsigned long>(
             std::floor((transport->loopEnd - start) * rate / quartersPerSecond));
         const unsigned long k = std::min(split, n);
+        // Each part writes every channel: one part may share the first channel's ramp where the other does not.
+        const bool leave = data.sharedChannelsLeftUnwritten;
+        data.sharedChannelsLeftUnwritten = false;
         generate(data, 0, k, channels);
         resynchronise(data, transport->loopStart, quartersPerSecond, k, n, channels);
         generate(data, k, n - k, channels);
+        data.sharedChannelsLeftUnwritten = leave;
     }
     wasPlaying = true;
 }
@@ -290,6 +294,7 @@ void Phasor::generate(PhasorData& data, unsigned long from, unsigned long count,
     {
         if (c == first) continue;
         phases[c] = phases[first];
+        if (data.sharedChannelsLeftUnwritten) continue;
         if (float* out = data.bus.channelData(c)) Vec::copy(ramped, out + from, count);
     }
 }

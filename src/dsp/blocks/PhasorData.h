@@ -17,5 +17,8 @@ public:
     // A frequency given as one value ramps as a buffer holding that value would: summed sample by sample
     // rather than stepped by a constant increment (the two round differently).
     bool heldFrequencySummed = false;
+    // Channels found with the first one's inputs and phase are left unwritten (channelsWereShared() then says
+    // so), for a caller that copies what it makes of the first channel's phases instead of reading theirs.
+    bool sharedChannelsLeftUnwritten = false;
 };
 } // namespace Korvel::DSP

@@ -468,3 +468,52 @@ TEST(Phasor, HeldSummedFrequencyPlaysAsABufferOfIt)
                 EXPECT_EQ(heldKit.overBorrows(), 0u);
             }
 }
+
+// A caller that copies what it makes of the first channel may have the shared channels left unwritten: they are
+// exactly the channels channelsWereShared() reports, and every other sample is what the copying run writes,
+// also where a loop's end splits the block into a part whose channels share a ramp and one whose do not.
+TEST(Phasor, SharedChannelsAreLeftUnwrittenOnlyWhereTheyShareTheWholeBlock)
+{
+    const unsigned long n = 4096;
+    const struct
+    {
+        const char* name;
+        bool apartAfterSplit; // channel 1's frequency leaves channel 0's from the loop's end on
+        bool looping;
+    } cases[] = {{"alike", false, false}, {"apart after 2400 samples", true, false}, {"split by a loop", true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> f0(n, 3.0f), f1(n, 3.0f);
+        if (c.apartAfterSplit)
+            for (unsigned long i = 2400; i < n; ++i)
+                f1[i] = 5.0f;
+        float* frequencies[2] = {f0.data(), f1.data()};
+        PhasorRig copying, leaving;
+        bool shared[2] = {};
+        for (PhasorRig* rig : {&copying, &leaving})
+        {
+            rig->phasor->setSyncMode(Phasor::OnStartAndLoop);
+            rig->play(3.9);
+            rig->kit.transport.isLooping = c.looping;
+            rig->kit.transport.loopStart = 0.5;
+            rig->kit.transport.loopEnd = 4.0; // 2400 samples in
+            rig->out.fill(-7.0f);
+            PhasorData data;
+            data.bus = rig->out.bus();
+            data.frequency.channelBuffers = frequencies;
+            data.frequency.isSet = true;
+            data.sharedChannelsLeftUnwritten = rig == &leaving;
+            rig->kit.runBlock(n, [&] { rig->phasor->processBlock(data, n, {0, 1}); });
+            shared[rig == &leaving ? 1 : 0] = rig->phasor->channelsWereShared();
+        }
+        EXPECT_EQ(shared[0], shared[1]);
+        EXPECT_EQ(shared[0], !c.apartAfterSplit);
+        for (unsigned long i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(leaving.out.channel(0)[i], copying.out.channel(0)[i]) << i;
+            ASSERT_EQ(leaving.out.channel(1)[i], shared[1] ? -7.0f : copying.out.channel(1)[i]) << i;
+        }
+        EXPECT_EQ(leaving.phasor->getPhase(1), copying.phasor->getPhase(1));
+    }
+}
