@@ -68,26 +68,20 @@ void FeedbackProcessBlock::decode(std::uint32_t code)
 void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned long n,
                                         Range<unsigned long> channels)
 {
+    // The usual chunk of a loop with nothing in it but the band limit takes only the looks below and the
+    // remembered pair: the rest is out of line.
     const std::uint32_t code = orderCode.load(std::memory_order_acquire);
     if (code != decodedCode) decode(code);
 
     // Effects switched off since the last call forget their history here, on the audio thread, so
     // none of them can run on what it held before. The flag goes down before the look: a clear asked for
     // meanwhile raises it again for the next call.
-    if (clearsPending.load(std::memory_order_relaxed) && clearsPending.exchange(false))
-        for (const auto& item : items)
-            item->applyPendingClear();
+    if (clearsPending.load(std::memory_order_relaxed)) applyPendingClears();
 
     // Every effect that runs reads its parameter buffers from this chunk's position in the block; those
     // that do not run are left as they are.
     holdParameterBufferOffset(blockBufferOffset);
-    for (EffectBlock* effect : slots)
-    {
-        if (effect == nullptr) break;
-        effect->setBlockBufferOffset(blockBufferOffset);
-        effect->setParameterBufferOffset(blockBufferOffset);
-        effect->play(data.bus, n, channels);
-    }
+    if (slots[0] != nullptr) playSlots(data.bus, n, channels);
 
     // Off at rest (the usual case) the cascade's switch reads the same until a value runs.
     if (!(cascadeRestsOff && valuesGeneration.known && cascadeOffGeneration == valuesGeneration.count &&
@@ -101,6 +95,29 @@ void FeedbackProcessBlock::processBlock(DSP::BlockDataWithInOut& data, unsigned 
                                                  data.bus.channelData(channels.first),
                                                  data.bus.channelData(channels.last), n, channels, bandPair))
         return;
+    limitBand(data, n, channels);
+}
+
+void FeedbackProcessBlock::applyPendingClears()
+{
+    if (clearsPending.exchange(false))
+        for (const auto& item : items)
+            item->applyPendingClear();
+}
+
+void FeedbackProcessBlock::playSlots(DSP::BlockBus& bus, unsigned long n, Range<unsigned long> channels)
+{
+    for (EffectBlock* effect : slots)
+    {
+        if (effect == nullptr) break;
+        effect->setBlockBufferOffset(blockBufferOffset);
+        effect->setParameterBufferOffset(blockBufferOffset);
+        effect->play(bus, n, channels);
+    }
+}
+
+void FeedbackProcessBlock::limitBand(DSP::BlockDataWithInOut& data, unsigned long n, Range<unsigned long> channels)
+{
     DSP::BiquadFilterData& low = bandLow;
     DSP::BiquadFilterData& high = bandHigh;
     low.bus = high.bus = data.bus;

@@ -123,6 +123,12 @@ public:
 
 private:
     void decode(std::uint32_t code);
+    // Out of line, so that a chunk that needs none of them saves no registers for them: the clears effects
+    // switched off asked for, the effects in the slots, and the band limit where its pair is not remembered.
+    [[gnu::noinline]] void applyPendingClears();
+    [[gnu::noinline]] void playSlots(Korvel::DSP::BlockBus& bus, unsigned long n, Korvel::Range<unsigned long> channels);
+    [[gnu::noinline]] void limitBand(Korvel::DSP::BlockDataWithInOut& data, unsigned long n,
+                                     Korvel::Range<unsigned long> channels);
     // Reads the cascade's switch and, while on, cross-fades the shift in; the caller skips it while the
     // switch rests off in the generation and voice noted.
     void runCascade(Korvel::DSP::BlockBus& bus, unsigned long n, Korvel::Range<unsigned long> channels);
