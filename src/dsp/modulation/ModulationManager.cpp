@@ -69,7 +69,7 @@ void ModulationManager::setVoicesCount(unsigned long count)
 }
 
 void ModulationManager::addModulationNode(std::shared_ptr<ModulationNode> node,
-                                          std::shared_ptr<Modulator> modulator)
+                                          std::shared_ptr<Modulator> modulator, bool sortNow)
 {
     ModulationNode* n = node.get();
     nodes.push_back(n);
@@ -85,7 +85,7 @@ void ModulationManager::addModulationNode(std::shared_ptr<ModulationNode> node,
     if (Modulator* previous = modulators.at(n->getSourceIndex())) previous->removeNode(n);
     modulator->addNode(n);
     n->setSourceIndex(modulator->getSourceIndex());
-    sortModulators();
+    if (sortNow) sortModulators();
 }
 
 void ModulationManager::setModulatorForNode(unsigned long index, ModulationNode* node)

@@ -63,9 +63,12 @@ public:
     void sourceParameterChangedForNode(unsigned long index, ModulationNode* node) override;
     void destinationParameterChangedForNode(unsigned long index, ModulationNode* node) override;
 
-    // Message thread, construction.
+    // Message thread, construction. A node added without `sortNow` leaves the processing order as it was
+    // until the next sortModulators: a product that adds many sorts once after the last (every sort works
+    // the order out anew over every node and destination).
     void addModulator(std::shared_ptr<Modulator> modulator);
-    void addModulationNode(std::shared_ptr<ModulationNode> node, std::shared_ptr<Modulator> modulator);
+    void addModulationNode(std::shared_ptr<ModulationNode> node, std::shared_ptr<Modulator> modulator,
+                           bool sortNow = true);
     // Message thread, construction: the display of a block outside the manager, reported at the end of each
     // block with the modulators' and nodes' (after those added before it), so that the list hears every
     // start and end in one order and from the audio thread, and a block that reports nothing else takes no

@@ -195,7 +195,7 @@ void VeltoDSPCore::wireModulation()
         for (std::size_t s = 0; s < nodes.size(); ++s)
         {
             nodes[s] = std::make_shared<ModulationNode>(slotAt(slots[s]));
-            manager->addModulationNode(nodes[s], modulator);
+            manager->addModulationNode(nodes[s], modulator, false);
         }
     };
 
@@ -217,6 +217,8 @@ void VeltoDSPCore::wireModulation()
                                                     at(GateModulatorFlip), at(GateModulatorAttack),
                                                     at(GateModulatorRelease), at(GateModulatorThreshold));
     addGroup(gateModulator, gateModulatorNodes, {309, 316, 323, 330});
+    // Once for all 32 nodes: a sort per node added worked the order out 32 times over.
+    manager->sortModulators();
 }
 
 void VeltoDSPCore::connectFilter(EffectParameter& frequency, EffectParameter& resonance,

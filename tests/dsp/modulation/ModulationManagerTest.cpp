@@ -654,3 +654,44 @@ TEST(ModulationManager, FollowersHearSilenceWhenTheHostHandsNoInput)
     // A closed gate, flipped.
     EXPECT_EQ(rig.core.source(F::Gate).value.values[0], 1.0f);
 }
+
+// A product adding many nodes sorts once after the last: until then the order stays as it was, and the one
+// sort gives the order a sort per node gives.
+TEST(ModulationManager, NodesAddedUnsortedTakeTheirOrderAtTheNextSort)
+{
+    std::vector<std::vector<std::size_t>> orders;
+    for (const bool sortEach : {true, false})
+    {
+        SCOPED_TRACE(sortEach);
+        ModulationFixtureList fixture;
+        ModulationManager manager(fixture.list);
+        std::vector<std::shared_ptr<Modulator>> sources = {
+            std::make_shared<MacroModulator>("Macro 1", Nullable<unsigned long>(fixture.macros[0])),
+            std::make_shared<LfoModulator>("LFO", fixture.lfos[0].parameters()),
+            std::make_shared<LfoModulator>("LFO", fixture.lfos[1].parameters())};
+        // Routed before they are added: the first macro slot and the second LFO's into two destinations.
+        const std::vector<std::pair<std::size_t, unsigned long>> routes = {{0, fixture.level},
+                                                                           {2, fixture.frequency}};
+        for (const auto& source : sources)
+            manager.addModulator(source);
+        for (std::size_t s = 0; s < sources.size(); ++s)
+        {
+            auto node = std::make_shared<ModulationNode>(fixture.slots[s][0].parameters());
+            for (const auto& [routed, destination] : routes)
+                if (routed == s) node->setDestination(&fixture.parameter(destination));
+            manager.addModulationNode(node, sources[s], sortEach);
+        }
+        if (!sortEach)
+        {
+            EXPECT_TRUE(manager.getProcessingOrder().empty());
+            manager.sortModulators();
+        }
+        std::vector<std::size_t> order;
+        for (Modulator* m : manager.getProcessingOrder())
+            for (std::size_t s = 0; s < sources.size(); ++s)
+                if (sources[s].get() == m) order.push_back(s);
+        EXPECT_EQ(order.size(), routes.size());
+        orders.push_back(order);
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+}
