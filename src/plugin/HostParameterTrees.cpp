@@ -182,13 +182,13 @@ HostParameterTrees::Tree::ParameterLayout layoutOf(const std::vector<Parameter*>
     {
         if (model == nullptr) continue;
         // Most derived first would be wrong: a fraction is published as an int, a list as a choice.
-        if (auto* f = dynamic_cast<FloatParameter*>(model))
+        if (auto* f = model->as<FloatParameter>())
             addLinked(layout, makeFloat(f), model, made);
-        else if (auto* b = dynamic_cast<BoolParameter*>(model))
+        else if (auto* b = model->as<BoolParameter>())
             addLinked(layout, makeBool(b), model, made);
-        else if (auto* i = dynamic_cast<IntParameter*>(model))
+        else if (auto* i = model->as<IntParameter>())
             addLinked(layout, makeInt(i), model, made);
-        else if (auto* c = dynamic_cast<ChoiceParameter*>(model))
+        else if (auto* c = model->as<ChoiceParameter>())
             addLinked(layout, makeChoice(c, textsByList), model, made);
     }
     return layout;

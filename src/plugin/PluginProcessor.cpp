@@ -144,10 +144,11 @@ PluginProcessor::PluginProcessor(std::unique_ptr<DSPCore> core, std::unique_ptr<
     hostValueOnSteps.resize(hostValueCount);
     for (std::size_t i = 0; i < hostValueCount; ++i)
     {
-        const auto* model = dynamic_cast<const FloatParameter*>(trees.audioParameters[i].parameter);
+        // A float's host parameter, where it has one, is a float (the trees make one for each).
+        const ParameterBase* parameter = trees.audioParameters[i].parameter;
+        const auto* model = parameter != nullptr ? parameter->as<FloatParameter>() : nullptr;
         hostValueOnSteps[i] = model == nullptr || static_cast<bool>(model->snapFunction) ||
-                              dynamic_cast<const juce::AudioParameterFloat*>(
-                                  trees.audioParameters[i].audioParameter) == nullptr;
+                              trees.audioParameters[i].audioParameter == nullptr;
     }
     modelByHostId.reserve(trees.linkedParameters.size());
     for (const auto& [host, model] : trees.linkedParameters)

@@ -8,6 +8,8 @@ namespace Korvel::DSP
 class BoolParameter : public Parameter
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kBool;
+
     BoolParameter(Nullable<unsigned long> index, const std::string& name, bool defaultValue,
                   const BoolParameterAttributes& a)
         : Parameter(index, name, defaultValue ? 1.0f : 0.0f, a.minValue, a.maxValue, a.valueType, a.rampTime,
@@ -18,5 +20,8 @@ public:
     }
 
     BufferConversionFunction snapFunction; // applied by modulation, not by the setter
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

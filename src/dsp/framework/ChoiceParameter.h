@@ -13,6 +13,8 @@ namespace Korvel::DSP
 class ChoiceParameter : public Parameter
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kChoice;
+
     ChoiceParameter(Nullable<unsigned long> index, const std::string& name, int defaultValue,
                     const ChoiceParameterAttributes& a)
         : Parameter(index, name, static_cast<float>(defaultValue), a.minValue, a.maxValue, a.valueType,
@@ -32,5 +34,8 @@ protected:
                     {}, {}, true, true, true, false, true)
     {
     }
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

@@ -8,6 +8,11 @@ namespace Korvel::DSP
 class DestinationParameter : public ListParameter
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kDestination;
+
     using ListParameter::ListParameter;
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

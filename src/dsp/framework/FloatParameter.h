@@ -8,6 +8,8 @@ namespace Korvel::DSP
 class FloatParameter : public Parameter
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kFloat;
+
     FloatParameter(Nullable<unsigned long> index, const std::string& name, float defaultValue,
                    const FloatParameterAttributes& attributes);
 
@@ -17,5 +19,8 @@ public:
     BufferConversionFunction ratioToValueFunction;
     BufferConversionFunction valueToRatioFunction;
     BufferConversionFunction snapFunction;
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

@@ -10,6 +10,8 @@ namespace Korvel::DSP
 class IntParameter : public Parameter
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kInt;
+
     IntParameter(Nullable<unsigned long> index, const std::string& name, int defaultValue,
                  const IntParameterAttributes& attributes);
 
@@ -29,5 +31,8 @@ protected:
                  float maxValue, ParameterValueType valueType, float rampTime, ParameterUnit unit,
                  StringFromValueFunction toText, ValueFromStringFunction fromText, bool host,
                  bool modulatable, bool savedInPreset, bool meta, bool randomizable);
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

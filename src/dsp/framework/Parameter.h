@@ -16,6 +16,8 @@ namespace Korvel::DSP
 class Parameter : public ParameterBase, public HistoryUser
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kParameter;
+
     Parameter(Nullable<unsigned long> index, const std::string& name, float defaultValue, float minValue,
               float maxValue, ParameterValueType valueType, float rampTime, ParameterUnit unit,
               StringFromValueFunction stringFromValueFunction,
@@ -55,5 +57,8 @@ public:
 protected:
     // Steps shared by the numeric setters once the value is final: set at once, or through the history.
     void routeValue(float value);
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

@@ -46,7 +46,7 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
     // A walk over the shown values may have looked its index up while the place was empty.
     visualizedValues.renewWalk();
 
-    if (auto* p = dynamic_cast<Parameter*>(base))
+    if (auto* p = base->as<Parameter>())
     {
         addHistoryUser(p);
         (p->isHostParameter ? hostParameters : internalParameters).push_back(p);
@@ -71,24 +71,24 @@ void ParameterList::addParameter(std::unique_ptr<ParameterBase> parameter)
             }
         }
 
-        if (auto* destination = dynamic_cast<DestinationParameter*>(p))
+        if (auto* destination = p->as<DestinationParameter>())
         {
             destinationParameters.push_back(destination);
             destination->shareChoices(destinationChoices);
         }
-        else if (auto* source = dynamic_cast<SourceParameter*>(p))
+        else if (auto* source = p->as<SourceParameter>())
         {
             sourceParameters.push_back(source);
             for (const auto& name : sourceNames)
                 source->addValue(name);
         }
     }
-    else if (auto* text = dynamic_cast<StringParameter*>(base))
+    else if (auto* text = base->as<StringParameter>())
     {
         addHistoryUser(text);
         stringParameters.push_back(text);
     }
-    else if (auto* array = dynamic_cast<StringArrayParameter*>(base))
+    else if (auto* array = base->as<StringArrayParameter>())
     {
         addHistoryUser(array);
         stringArrayParameters.push_back(array);
@@ -112,12 +112,12 @@ void ParameterList::addExtraParameter(std::unique_ptr<ParameterBase> parameter, 
     ParameterBase* base = parameter.get();
     ownedExtraParameters[slot] = std::move(parameter);
     parametersById.emplace(base->ID, base);
-    if (auto* p = dynamic_cast<Parameter*>(base))
+    if (auto* p = base->as<Parameter>())
     {
         addHistoryUser(p);
         extraParameters.push_back(p);
     }
-    else if (auto* text = dynamic_cast<StringParameter*>(base))
+    else if (auto* text = base->as<StringParameter>())
     {
         addHistoryUser(text);
         extraStringParameters.push_back(text);

@@ -8,6 +8,11 @@ namespace Korvel::DSP
 class SourceParameter : public ListParameter
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kSource;
+
     using ListParameter::ListParameter;
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

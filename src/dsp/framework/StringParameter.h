@@ -11,6 +11,8 @@ namespace Korvel::DSP
 class StringParameter : public ParameterBase, public HistoryUser
 {
 public:
+    static constexpr std::uint16_t kKind = ParameterBase::kString;
+
     class Listener
     {
     public:
@@ -31,5 +33,8 @@ public:
     std::string defaultValue;
     std::string value;
     Listener* listener = nullptr;
+
+private:
+    [[no_unique_address]] ParameterBase::Mark kindMark{*this, kKind};
 };
 } // namespace Korvel::DSP

@@ -213,15 +213,15 @@ nlohmann::ordered_json PresetManager::getPresetJson(const std::vector<std::strin
         if (!p->isSavedInPreset) continue;
         const float raw = p->getRawValue();
         const float whole = std::round(raw);
-        if (dynamic_cast<FloatParameter*>(p) != nullptr)
+        if (p->as<FloatParameter>() != nullptr)
             out.set(p->ID, static_cast<double>(raw));
-        else if (dynamic_cast<BoolParameter*>(p) != nullptr)
+        else if (p->as<BoolParameter>() != nullptr)
             out.set(p->ID, whole != 0.0f);
-        else if (auto* fraction = dynamic_cast<FractionParameter*>(p))
+        else if (auto* fraction = p->as<FractionParameter>())
             out.set(p->ID, static_cast<double>(fraction->fractions.at(static_cast<std::size_t>(whole)).value));
-        else if (dynamic_cast<IntParameter*>(p) != nullptr)
+        else if (p->as<IntParameter>() != nullptr)
             out.set(p->ID, static_cast<long long>(whole));
-        else if (auto* choice = dynamic_cast<ChoiceParameter*>(p))
+        else if (auto* choice = p->as<ChoiceParameter>())
         {
             if (choice->choices.empty()) continue;
             const float last = static_cast<float>(choice->choices.size() - 1);
@@ -258,15 +258,15 @@ void PresetManager::loadJsonPreset(const nlohmann::ordered_json& json)
         float v = p->defaultValue;
         if (const auto* e = entry(p->ID))
         {
-            if (dynamic_cast<FloatParameter*>(p) != nullptr)
+            if (p->as<FloatParameter>() != nullptr)
             {
                 if (e->is_number()) v = e->get<float>();
             }
-            else if (dynamic_cast<BoolParameter*>(p) != nullptr)
+            else if (p->as<BoolParameter>() != nullptr)
             {
                 if (e->is_boolean()) v = e->get<bool>() ? 1.0f : 0.0f;
             }
-            else if (auto* fraction = dynamic_cast<FractionParameter*>(p))
+            else if (auto* fraction = p->as<FractionParameter>())
             {
                 // Stored as the fraction's value; only a floating-point number is one.
                 if (e->is_number_float())
@@ -276,11 +276,11 @@ void PresetManager::loadJsonPreset(const nlohmann::ordered_json& json)
                         fraction->valueToRatioFunction(p->minValue, p->maxValue, &v, 1);
                 }
             }
-            else if (dynamic_cast<IntParameter*>(p) != nullptr)
+            else if (p->as<IntParameter>() != nullptr)
             {
                 if (e->is_number()) v = e->get<float>();
             }
-            else if (dynamic_cast<ChoiceParameter*>(p) != nullptr)
+            else if (p->as<ChoiceParameter>() != nullptr)
             {
                 if (e->is_string() && p->valueFromStringFunction)
                     v = p->valueFromStringFunction(e->get<std::string>());

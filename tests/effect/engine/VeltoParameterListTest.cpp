@@ -6,6 +6,8 @@
 #include "dsp/framework/FloatParameter.h"
 #include "dsp/framework/FractionParameter.h"
 #include "dsp/framework/IntParameter.h"
+#include "dsp/framework/SourceParameter.h"
+#include "dsp/framework/StringParameter.h"
 #include "dsp/framework/StringArrayParameter.h"
 #include "dsp/framework/UIParameter.h"
 
@@ -15,6 +17,7 @@
 #include <map>
 #include <string>
 #include <typeindex>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -638,4 +641,43 @@ TEST(VeltoParameterList, FeedbackEffectsStartsEmpty)
         EXPECT_EQ(effects->allValues[i].index, Korvel::Nullable<unsigned long>(i));
         EXPECT_EQ(effects->allValues[i].text, items[i]);
     }
+}
+
+// The kinds the list, the host trees and the presets sort parameters by are the classes each parameter is
+// one of, as a dynamic_cast finds them: every parameter of the product, and a text and a source chooser,
+// which it has none of.
+TEST(VeltoParameterList, EveryParameterIsOfTheKindsOfItsClasses)
+{
+    VeltoParameterList list;
+    StringParameter text(Korvel::Nullable<unsigned long>(), "Text");
+    SourceParameter source(Korvel::Nullable<unsigned long>(), "Source");
+    std::vector<ParameterBase*> all{&text, &source};
+    for (const auto& p : list.ownedParameters)
+        all.push_back(p.get());
+    std::map<std::string, int> seen;
+    auto check = [&](ParameterBase* p, auto* kind, const char* name)
+    {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        EXPECT_EQ(p->as<Kind>(), dynamic_cast<Kind*>(p)) << p->ID << " as " << name;
+        EXPECT_EQ(static_cast<const ParameterBase*>(p)->as<Kind>(), dynamic_cast<const Kind*>(p)) << p->ID;
+        if (p->as<Kind>() != nullptr) ++seen[name];
+    };
+    for (auto* p : all)
+    {
+        ASSERT_NE(p, nullptr);
+        check(p, static_cast<Parameter*>(nullptr), "Parameter");
+        check(p, static_cast<FloatParameter*>(nullptr), "Float");
+        check(p, static_cast<BoolParameter*>(nullptr), "Bool");
+        check(p, static_cast<IntParameter*>(nullptr), "Int");
+        check(p, static_cast<FractionParameter*>(nullptr), "Fraction");
+        check(p, static_cast<ChoiceParameter*>(nullptr), "Choice");
+        check(p, static_cast<DestinationParameter*>(nullptr), "Destination");
+        check(p, static_cast<SourceParameter*>(nullptr), "Source");
+        check(p, static_cast<StringParameter*>(nullptr), "String");
+        check(p, static_cast<StringArrayParameter*>(nullptr), "StringArray");
+    }
+    // Every kind met at least once, so each of the checks above was a real one.
+    for (const char* kind : {"Parameter", "Float", "Bool", "Int", "Fraction", "Choice", "Destination", "Source",
+                             "String", "StringArray"})
+        EXPECT_GT(seen[kind], 0) << kind;
 }
