@@ -60,7 +60,7 @@ BiquadFilter::~BiquadFilter()
 void BiquadFilter::HeldPair::release()
 {
     if (!holding) return;
-    for (int k = 0; k < 16; ++k)
+    for (int k = 0; k < entries; ++k)
         *histories[k] = history[k];
     holding = false;
     first->heldBy = nullptr;
@@ -724,9 +724,10 @@ bool BiquadFilter::processSettled(BiquadFilterData& data, unsigned long n, Range
                                        std::bit_cast<std::uint32_t>(data.gain.value)};
     // Not designed (nor typed, nor initialised) since: the channels' settings and coefficients are those the
     // memo was taken at, so the same constant settings find them settled again.
-    if (!memo.known || memo.designs != designs || memo.channels.first != channels.first ||
+    if (!memo.known || memo.first != this || memo.designs != designs || memo.channels.first != channels.first ||
         memo.channels.last != channels.last || !std::equal(settings, settings + 3, memo.settings))
     {
+        memo.release();
         memo.known = false;
         if (stageCount != 1 || channels.last >= numChannels || !isSettledAt(data, channels)) return false;
         const unsigned long lanes[2] = {channels.first, channels.last};
@@ -742,25 +743,30 @@ bool BiquadFilter::processSettled(BiquadFilterData& data, unsigned long n, Range
             memo.histories[2 * 2 + i] = state.output.data;
             memo.histories[3 * 2 + i] = state.output.data + 1;
         }
+        memo.entries = 8;
+        memo.first = memo.second = this;
         std::copy_n(settings, 3, memo.settings);
         memo.designs = designs;
         memo.channels = channels;
         memo.known = true;
     }
     // What processBlock's one sub-block does: both channels in the lanes of one pass, then the histories as a
-    // sub-block leaves them (AccelerateBiquadState::clearBadStateValue), all in the one routine. A pair's memo
-    // holding them hands them back first.
-    takeBackHistories();
-    double history[8];
-    for (int k = 0; k < 8; ++k)
-        history[k] = *memo.histories[k];
+    // sub-block leaves them (AccelerateBiquadState::clearBadStateValue), all in the one routine. The histories
+    // are taken from the states once (another memo holding them hands them back first) and held from then on,
+    // until something else reads or writes the states.
+    if (!memo.holding)
+    {
+        takeBackHistories();
+        for (int k = 0; k < 8; ++k)
+            memo.history[k] = *memo.histories[k];
+        memo.holding = true;
+        heldBy = &memo;
+    }
     if (memo.maps)
-        Vec::biquadStereoKeptClipScaleOffset(x0, x1, memo.coefficients, history, memo.mapLow, memo.mapHigh,
+        Vec::biquadStereoKeptClipScaleOffset(x0, x1, memo.coefficients, memo.history, memo.mapLow, memo.mapHigh,
                                              memo.mapScale, memo.mapOffset, n);
     else
-        Vec::biquadStereoKept(x0, x1, memo.coefficients, history, n);
-    for (int k = 0; k < 8; ++k)
-        *memo.histories[k] = history[k];
+        Vec::biquadStereoKept(x0, x1, memo.coefficients, memo.history, n);
     return true;
 }
 

@@ -51,8 +51,9 @@ public:
         BiquadFilter* first = nullptr;
         BiquadFilter* second = nullptr;
         // Where the histories live, in the vector layer's order: section s, entry j, lane i at
-        // (4 s + j) * 2 + i.
+        // (4 s + j) * 2 + i; the first `entries` of them (one section: 8).
         double* histories[16]{};
+        int entries = 16;
         // While holding: the histories themselves, in that order; the states' copies are stale.
         bool holding = false;
         double history[16]{};
@@ -108,9 +109,10 @@ public:
 
     // What processSettled keeps from a call over two channels on two buffers, so that the next call at the same
     // constant settings, with the filter not designed anew since, runs the pass without the settled check, the
-    // design comparisons and the packing of the coefficients: an LFO's smoothing runs this every block. Audio
-    // thread only.
-    class SettledStereo
+    // design comparisons and the packing of the coefficients: an LFO's smoothing runs this every block. It holds
+    // the one section's histories between such calls, as a pair's memo holds them (the filter as both of the
+    // pair). Audio thread only.
+    class SettledStereo : public HeldPair
     {
     public:
         // Every call through this memo that returns true also maps what the pair played as
@@ -130,12 +132,10 @@ public:
         friend class BiquadFilter;
         bool maps = false;
         float mapLow = 0.0f, mapHigh = 0.0f, mapScale = 1.0f, mapOffset = 0.0f;
-        bool known = false;
         std::uint64_t designs = 0;
         std::uint32_t settings[3]{}; // bit patterns: frequency, resonance, gain
         Range<unsigned long> channels{};
         double coefficients[10]{}; // entry j on lane i at j * 2 + i
-        double* histories[8]{};     // input[0], input[1], output[0], output[1]; entry j on lane i at j * 2 + i
     };
 
     explicit BiquadFilter(BiquadFilterType type, int stageCount = 1, unsigned long updateInterval = 64);
