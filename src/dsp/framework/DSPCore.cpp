@@ -153,6 +153,15 @@ void DSPCore::applyDeferredChanges()
 void DSPCore::processSubBlock(unsigned long start, unsigned long n)
 {
     setBlockBufferOffset(start);
+    // A block at rest (a silence whose echoes died, in the usual product) with nothing else to do: the
+    // product's one look instead of the calls around process, which would find nothing.
+    if (mayPlayAtRest && blockCallsIdle() && playAtRest(n))
+    {
+        // What preProcess does when it finds nothing else.
+        ranSinceClear = true;
+        if (modulationManager != nullptr) modulationManager->startBlock(n);
+        return;
+    }
     preProcess(n);
     setVoiceIndex(0, 0);
     if (modulationManager != nullptr) modulationManager->setVoiceIndex(0, 0);
@@ -161,6 +170,17 @@ void DSPCore::processSubBlock(unsigned long start, unsigned long n)
     for (unsigned long bus = 0; bus < outputBuses.size(); ++bus)
         process(n, bus);
     postProcess(n);
+}
+
+bool DSPCore::blockCallsIdle() const
+{
+    // preProcess's looks, then postProcess's (a listener walks only shown values, and the set's copy).
+    if (bufferPool->isRebuildRequested() || clearRequested.load(std::memory_order_relaxed) ||
+        valuesWoken.load(std::memory_order_relaxed) || !activeValues.empty() || !blockCallsReachNone())
+        return false;
+    if (modulationManager != nullptr && (modulationManager->hasWork() || modulationManager->hasDisplaysToReport()))
+        return false;
+    return listener == nullptr || (shownEntries.empty() && parameterList->visualizedValues.walkIsCurrent());
 }
 
 void DSPCore::runModulationManager(unsigned long n)

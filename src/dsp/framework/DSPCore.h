@@ -114,6 +114,11 @@ public:
     virtual void stringArrayParameterChanged(Nullable<unsigned long> id, StringArrayValues values) {}
     // Audio thread, once per output bus and sub-block, after preProcess and the modulation manager.
     virtual void process(unsigned long n, unsigned long outputBus) = 0;
+    // Audio thread, at the start of a sub-block whose preProcess and postProcess have nothing to do (no
+    // pool rebuild, clear, value, modulator, display report or shown value; no block below takes the
+    // calls), only while the product set mayPlayAtRest: the product plays the block as it played the last
+    // one at rest and returns true, and the sub-block ends there; false runs it as usual.
+    virtual bool playAtRest(unsigned long n) { return false; }
 
     // The hooks of a synth engine; they only run in a product that sets `synthEngine`.
     // Message thread, while the tree does not process: the synth and its voices that read parameters
@@ -212,6 +217,9 @@ protected:
     std::atomic<bool> clearRequested{false};
     std::atomic<bool> loadingState{false};
     unsigned long maximumBlockSize = kPoolBufferSize;
+    // Audio thread: set by a product while its blocks rest (see playAtRest), so that a block that plays
+    // anything else pays one test for the look.
+    bool mayPlayAtRest = false;
 
 private:
     // Raised by any value that took a new target or started or ended modulation (any thread), after its
@@ -266,6 +274,8 @@ private:
     [[gnu::noinline]] void postProcessValues(unsigned long n);
     // Audio thread: the manager's block on the first input bus at the tree's offset, when it exists.
     void runModulationManager(unsigned long n);
+    // Audio thread: preProcess and postProcess would do no more than count the block.
+    bool blockCallsIdle() const;
     void realTimeRoad(Parameter& parameter, float value, int depth);
     void applyRelationshipsInRealTime(Nullable<unsigned long> parameter, float value, int depth);
     // What updateParameterRelationships does: `reapply` applies the relationships again for a parameter

@@ -96,6 +96,8 @@ protected:
         takesPreProcess();
         takesPostProcess();
     }
+    // Audio thread: no block below this one takes preProcess or postProcess from it.
+    bool blockCallsReachNone() const { return hooks[kPre].reached.empty() && hooks[kPost].reached.empty(); }
 
     // Audio thread: the tempo and transport of this host call, fetched at the first read of the call.
     const MusicalContext* currentMusicalContext() const

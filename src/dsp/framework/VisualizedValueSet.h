@@ -93,6 +93,8 @@ public:
             walkCopy[i] = entries[i];
         return true;
     }
+    // Audio thread: whether refreshWalk would find the entries as it copied them last.
+    bool walkIsCurrent() const { return version.load(std::memory_order_acquire) == walkedVersion; }
     // Audio thread, after refreshWalk: the copy it took.
     std::size_t walkSize() const { return walkCount; }
     Visualizable* walkEntry(std::size_t i) const { return walkCopy[i]; }

@@ -49,6 +49,8 @@ public:
     // Audio thread: whether processBlock has a modulator to run or a new order to take. Most blocks of a
     // setting without modulation have neither, and the core makes no call.
     bool hasWork() const { return !activeOrder.empty() || pendingOrder.isPending(); }
+    // Audio thread: whether endBlock has display starts or ends to report.
+    bool hasDisplaysToReport() const { return displaysToReport.load(std::memory_order_relaxed); }
     bool shouldOnlyProcessOncePerBlock() const override { return false; }
     void clearBlock() override {}
     void clearBlock(unsigned long) override {}

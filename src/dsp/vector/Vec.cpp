@@ -1784,15 +1784,23 @@ bool AllPositiveZeroPairKernel(const float* a, const float* b, Size n)
     const Size lanes = hn::Lanes(d);
     auto bitsAt = [&](const float* x, Size at) { return hn::BitCast(du, hn::LoadU(d, x + at)); };
     auto b0 = hn::Zero(du), b1 = hn::Zero(du), b2 = hn::Zero(du), b3 = hn::Zero(du);
+    auto b4 = hn::Zero(du), b5 = hn::Zero(du), b6 = hn::Zero(du), b7 = hn::Zero(du);
     Size i = 0;
-    for (; i + 2 * lanes <= n; i += 2 * lanes)
+    // Four vectors of each run a turn, each into its own lanes: one or with its load per vector (two or-ed
+    // into one set of lanes are or-ed with each other first, which takes a load of its own), and the loop's
+    // count and test on every eighth.
+    for (; i + 4 * lanes <= n; i += 4 * lanes)
     {
         b0 = hn::Or(b0, bitsAt(a, i));
         b1 = hn::Or(b1, bitsAt(b, i));
         b2 = hn::Or(b2, bitsAt(a, i + lanes));
         b3 = hn::Or(b3, bitsAt(b, i + lanes));
+        b4 = hn::Or(b4, bitsAt(a, i + 2 * lanes));
+        b5 = hn::Or(b5, bitsAt(b, i + 2 * lanes));
+        b6 = hn::Or(b6, bitsAt(a, i + 3 * lanes));
+        b7 = hn::Or(b7, bitsAt(b, i + 3 * lanes));
     }
-    auto bits = hn::Or(hn::Or(b0, b1), hn::Or(b2, b3));
+    auto bits = hn::Or(hn::Or(hn::Or(b0, b1), hn::Or(b2, b3)), hn::Or(hn::Or(b4, b5), hn::Or(b6, b7)));
     for (; i + lanes <= n; i += lanes)
         bits = hn::Or(bits, hn::Or(bitsAt(a, i), bitsAt(b, i)));
     std::uint32_t rest = 0;

@@ -239,6 +239,14 @@ void VeltoDSPCore::preProcess(unsigned long n)
     // A channel of +0 (silence, to the bit) has nothing to clean; one whose first sample is not +0 (most
     // blocks that play something) is read for a sample that is not finite, and cleaned only if it holds one.
     // Only read, most blocks: a block with nothing to clean writes nothing.
+    if (inputSilenceKnown)
+    {
+        // playAtRest looked: +0 throughout, nothing to clean.
+        inputSilenceKnown = false;
+        inputSilent = true;
+        DSPCore::preProcess(n);
+        return;
+    }
     inputSilent = false;
     if (!inputBuses.empty() && n > 0)
     {
@@ -340,7 +348,7 @@ bool VeltoDSPCore::stillAtRest() const
 {
     // Every value the chain, the limiter and the delay read is as in the resting block while no value has run
     // since (the count stays); the chain's slots and the input filters switch without one.
-    return resting && silentBlocksSkipped && inputSilent && !getHasUI() && valuesAreSettled() &&
+    return mayPlayAtRest && silentBlocksSkipped && !getHasUI() && valuesAreSettled() &&
            getValuesGeneration() == restingGeneration && connectedOffset == parameterBufferOffset &&
            connectedVoice == voiceIndex && !inputFiltersOn() && feedbackChain->slotsAreQuiet();
 }
@@ -415,6 +423,42 @@ inline unsigned long VeltoDSPCore::mixWhileReleasing(LimiterData& limit, DryWetD
     return limiter->releaseAdding(limit, dry0, out0, dry1, out1, n, keepWet);
 }
 
+bool VeltoDSPCore::inputIsSilent(unsigned long n) const
+{
+    // As preProcess looks: the first samples, then the whole block.
+    if (inputBuses.empty() || n == 0) return false;
+    const auto& input = inputBuses[0];
+    const unsigned long o = blockBufferOffset;
+    if (input.count == 2 && numChannels == 2)
+    {
+        const float* left = input.channels[0];
+        const float* right = input.channels[1];
+        return left != nullptr && right != nullptr && std::bit_cast<std::uint32_t>(left[o]) == 0 &&
+               std::bit_cast<std::uint32_t>(right[o]) == 0 && Vec::allPositiveZeroPair(left + o, right + o, n);
+    }
+    if (input.count < numChannels) return false;
+    for (unsigned long c = 0; c < input.count; ++c)
+    {
+        const float* x = input.channels[c];
+        if (x == nullptr || std::bit_cast<std::uint32_t>(x[o]) != 0 || !Vec::allPositiveZero(x + o, n)) return false;
+    }
+    return true;
+}
+
+bool VeltoDSPCore::playAtRest(unsigned long n)
+{
+    // Made before the core's calls around process, which have nothing to do (the core looked). Otherwise the
+    // block takes process's look, whose skip of a silent block rests again.
+    if (outputBuses.size() != 1 || !stillAtRest() || !inputIsSilent(n)) return false;
+    inputSilenceKnown = true; // for preProcess, should the delay's settings have moved
+    if (!delay->skipAgainAtRest(n, Range<unsigned long>{0, numChannels - 1, false})) return false;
+    inputSilenceKnown = false;
+    inputSilent = true;
+    playSilence(inputBuses[0], outputBuses[0], numChannels, blockBufferOffset, n);
+    ++skippedBlocks;
+    return true;
+}
+
 void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
 {
     const unsigned long o = blockBufferOffset;
@@ -422,15 +466,9 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
     const Range<unsigned long> channels{0, numChannels - 1, false};
     // Silence in, nothing left ringing: zeros out. The gain, the mix and the limiter keep no state at
     // rest; the delay's heads (gliding or not) and stores move on. After such a block with the heads at rest,
-    // as long as nothing changed, only their positions do.
-    // The flags each check starts from are looked at here: a block that plays something makes no call.
-    if (resting && stillAtRest() && delay->skipAgainAtRest(n, channels))
-    {
-        playSilence(input, outputBuses[outputBus], numChannels, o, n);
-        ++skippedBlocks;
-        return;
-    }
-    resting = false;
+    // as long as nothing changed, only their positions do: the next blocks are played by playAtRest.
+    // The flag the check starts from is looked at here: a block that plays something makes no call.
+    mayPlayAtRest = false;
     if (inputSilent && blockIsIdle())
     {
         connectRecords();
@@ -440,7 +478,7 @@ void VeltoDSPCore::process(unsigned long n, unsigned long outputBus)
         {
             playSilence(input, outputBuses[outputBus], numChannels, o, n);
             ++skippedBlocks;
-            resting = delay->isResting();
+            mayPlayAtRest = delay->isResting();
             restingGeneration = getValuesGeneration();
             return;
         }

@@ -63,9 +63,12 @@ public:
     void preProcess(unsigned long n) override;
     // Audio thread.
     void process(unsigned long n, unsigned long outputBus) override;
+    // Audio thread: a silent block while the last one rested and nothing changed since plays zeros and moves
+    // the delay's heads and stores on, and nothing else.
+    bool playAtRest(unsigned long n) override;
     // A clear may leave the chain other than the skip last found it.
-    void clearBlock() override { resting = false; }
-    void clearBlock(unsigned long) override { resting = false; }
+    void clearBlock() override { mayPlayAtRest = false; }
+    void clearBlock(unsigned long) override { mayPlayAtRest = false; }
 
     // Whether a silent block that provably plays silence skips the signal chain (see process). It plays
     // what the chain would play, to the bit; the engine's tests switch it off to compare the two. Not for
@@ -132,8 +135,11 @@ private:
     bool blockIsIdle();
     // Audio thread: the last block skipped the chain with every delay head at rest, and the values, the
     // input filters, the limiter and the chain's slots are still as then (the limiter and the chain keep
-    // their state while skipped), so the skip's findings hold again if the delay's own settings do.
+    // their state while skipped), so the skip's findings hold again for a silent input if the delay's own
+    // settings do.
     bool stillAtRest() const;
+    // Audio thread: the input is +0 throughout (all bits clear) on every channel.
+    bool inputIsSilent(unsigned long n) const;
     // The wet signal of every block that plays (the delay's output, limited, then mixed): the core's own,
     // not a loan from the pool per block, sized at init.
     std::vector<float> wetSamples;
@@ -209,11 +215,13 @@ private:
     // without reaching into the two filters.
     std::atomic<bool> inputFiltersSwitchedOn{true};
     unsigned long skippedBlocks = 0;
-    // Audio thread: the last block skipped the chain with the delay's heads at rest, at this values count.
-    bool resting = false;
+    // Audio thread: the values count of the last block that skipped the chain with the delay's heads at rest
+    // (mayPlayAtRest is set from that block on, until a block that does anything else or a clear).
     std::uint64_t restingGeneration = 0;
     // Audio thread: the sub-block's input, as preProcess found it, is +0 throughout (all bits clear).
     bool inputSilent = false;
+    // Audio thread: playAtRest found this sub-block's input silent already; preProcess need not look again.
+    bool inputSilenceKnown = false;
     // Its vector of filter records is filled here once: filling it per call would allocate.
     Korvel::DSP::FilterGroupData inputFilterData;
 };

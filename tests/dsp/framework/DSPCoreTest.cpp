@@ -954,3 +954,97 @@ TEST_F(Core, ARandomManagerCanBeReplaced)
     EXPECT_EQ(product.getRandomManager()->stateListener, &product);
     EXPECT_EQ(product.getRandomManager()->getParameterList(), product.getParameterList());
 }
+
+// A product whose blocks rest plays them through playAtRest only while the core's own calls around process
+// have nothing to do. Anything they would do (a value's new target or modulation, a clear, a pool rebuild, a
+// value newly shown to the listener) takes the next block through them and takes effect there; once it is
+// done the blocks rest again.
+TEST(DSPCoreRest, ABlockPlaysAtRestOnlyWhileTheCallsAroundProcessHaveNothingToDo)
+{
+    struct RestingCore : DSPCore
+    {
+        explicit RestingCore(std::shared_ptr<ParameterList> list) : DSPCore(std::move(list), TestCore::properties())
+        {
+        }
+        WorkBufCount requiredWorkBufCount() const override { return {0, 0}; }
+        void process(unsigned long, unsigned long) override
+        {
+            logCall("process");
+            mayPlayAtRest = true;
+        }
+        bool playAtRest(unsigned long) override
+        {
+            logCall("rest");
+            return true;
+        }
+        void clearBlock() override
+        {
+            logCall("clear");
+            mayPlayAtRest = false;
+        }
+        void requestRebuild() { bufferPool->requestBufferSize(64); }
+        bool rebuildRequested() const { return bufferPool->isRebuildRequested(); }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(RestingCore&, ParameterList&)> change;
+        std::vector<std::string> nextBlock;
+        std::function<bool(RestingCore&, ParameterList&)> tookEffect;
+        std::function<void(RestingCore&, ParameterList&)> undo; // what keeps the calls busy, ended
+    };
+    auto value = [](RestingCore& core, unsigned long i)
+    { return dynamic_cast<ContinuousParameterValue*>(core.getParameterAt(i)->parameterValue.get()); };
+    Visualizable shown;
+    shown.id = at(Visualizer);
+    const Case cases[] = {
+        {"nothing", [](RestingCore&, ParameterList&) {}, {"rest"}, nullptr, nullptr},
+        {"a new target", [&](RestingCore& c, ParameterList&) { value(c, DryWet)->setValue(0.9f); }, {"process"},
+         [&](RestingCore& c, ParameterList&) { return !value(c, DryWet)->getValue(0).isConstant(); }, nullptr},
+        {"modulation", [&](RestingCore& c, ParameterList&) { value(c, Feedback)->startModulation(false); },
+         {"process"}, [&](RestingCore& c, ParameterList&) { return value(c, Feedback)->isModulationActive(); },
+         [&](RestingCore& c, ParameterList&) { value(c, Feedback)->endModulation(); }},
+        {"a clear", [](RestingCore& c, ParameterList&) { c.onStateLoaded(true, false); }, {"clear", "process"},
+         [](RestingCore& c, ParameterList&) { return !c.isClearRequested(); }, nullptr},
+        {"a pool rebuild", [](RestingCore& c, ParameterList&) { c.requestRebuild(); }, {"process"},
+         [](RestingCore& c, ParameterList&) { return !c.rebuildRequested(); }, nullptr},
+        {"a shown value", [&](RestingCore&, ParameterList& l) { l.onVisualizationStarted(&shown); }, {"process"},
+         [&](RestingCore&, ParameterList& l) { return l.visualizedValues.walkIsCurrent(); },
+         [&](RestingCore&, ParameterList& l) { l.onVisualizationEnded(&shown); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        callLog = &log;
+        auto list = makeList();
+        RestingCore core(list);
+        RecordingListener listener;
+        core.setListener(&listener);
+        core.outputBuses.resize(1);
+        core.init(2, 48000.0f);
+        auto restsWithin = [&](int blocks)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                log.clear();
+                core.processSubBlock(0, 64);
+                if (log == std::vector<std::string>{"rest"}) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(restsWithin(400)); // the values' first ramps
+        c.change(core, *list);
+        log.clear();
+        core.processSubBlock(0, 64);
+        EXPECT_EQ(log, c.nextBlock);
+        if (c.tookEffect)
+        {
+            EXPECT_TRUE(c.tookEffect(core, *list));
+        }
+        if (c.undo) c.undo(core, *list);
+        EXPECT_TRUE(restsWithin(400));
+        core.setListener(nullptr);
+        callLog = nullptr;
+    }
+}
