@@ -2460,6 +2460,16 @@ HWY_INLINE LimiterRun adoptedRun(const LimiterRun* carried, float state, float i
     return LimiterRun{};
 }
 
+// The caller's glide where it made one for this increment, else one made here into `made`.
+const LimiterGlide* glideFor(const LimiterStep& step, LimiterGlide& made)
+{
+    if (step.glide != nullptr &&
+        std::bit_cast<std::uint32_t>(step.glide->increment) == std::bit_cast<std::uint32_t>(step.increment))
+        return step.glide;
+    made = LimiterGlide(step.increment);
+    return &made;
+}
+
 // The grouped limiter from sample i on, with the glide's state so far.
 float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& step, const LimiterGlide& glide,
                        Size i, float g, LimiterRun& r, Size n);
@@ -2467,15 +2477,8 @@ float limitGroupedFrom(float* const* channels, Size count, const LimiterStep& st
 float LimitGroupedKernel(float* const* channels, Size count, const LimiterStep& step, float state, Size n,
                          LimiterRun* carried)
 {
-    // The caller's glide where it made one for this increment.
     LimiterGlide made;
-    const LimiterGlide* glide = step.glide;
-    if (glide == nullptr ||
-        std::bit_cast<std::uint32_t>(glide->increment) != std::bit_cast<std::uint32_t>(step.increment))
-    {
-        made = LimiterGlide(step.increment);
-        glide = &made;
-    }
+    const LimiterGlide* glide = glideFor(step, made);
     // A stereo release through quiet groups of sixteen (the usual case of a release), before anything else is
     // set up: many a call ends there. Where every sample is quiet (most such calls) one look over them all
     // stands for the groups' own.
@@ -2710,13 +2713,7 @@ Size LimitGroupedAddPairKernel(float* wet0, const float* dry0, float* out0, floa
                                bool keepWet)
 {
     LimiterGlide made;
-    const LimiterGlide* glide = step.glide;
-    if (glide == nullptr ||
-        std::bit_cast<std::uint32_t>(glide->increment) != std::bit_cast<std::uint32_t>(step.increment))
-    {
-        made = LimiterGlide(step.increment);
-        glide = &made;
-    }
+    const LimiterGlide* glide = glideFor(step, made);
     if (!clipNeverBites(step, *glide)) return 0;
     LimiterRun r = adoptedRun(carried, *state, step.increment);
     float g = *state;

@@ -329,6 +329,19 @@ struct OnePassRun
     std::size_t allocations = 0;
 };
 
+// Two renders alike to the bit; otherwise how many samples differ and the first of them.
+void expectSameBits(const std::vector<float>& a, const std::vector<float>& b, const std::string& what)
+{
+    std::size_t differing = 0, first = a.size();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]))
+        {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << what << ", the first at " << first;
+}
+
 // A burst of four loud samples at burstAt into quiet noise, or (burstAt 0) a loud passage of `loud` seconds and
 // silence after it, `seconds` long.
 OnePassRun limitAndMixRun(bool onePass, unsigned long blockSize, unsigned long burstAt, bool shown, float mix,
@@ -391,14 +404,7 @@ TEST(EngineLimitAndMix, InOnePassPlayWhatTheyPlayInTurn)
             const OnePassRun inTurn = limitAndMixRun(false, c.blockSize, at, c.shown, c.mix);
             ASSERT_TRUE(onePass.limited) << what << ": the burst's echo does not reach the limiter";
             ASSERT_EQ(onePass.out.size(), inTurn.out.size());
-            std::size_t differing = 0, first = onePass.out.size();
-            for (std::size_t i = 0; i < onePass.out.size(); ++i)
-                if (std::bit_cast<std::uint32_t>(onePass.out[i]) != std::bit_cast<std::uint32_t>(inTurn.out[i]))
-                {
-                    ++differing;
-                    first = std::min(first, i);
-                }
-            EXPECT_EQ(differing, 0u) << what << ", the first at " << first;
+            expectSameBits(onePass.out, inTurn.out, what);
             EXPECT_EQ(onePass.allocations, 0u) << what;
         }
 }
@@ -423,14 +429,7 @@ TEST(EngineLimitAndMix, AReleaseAddingAsItGlidesPlaysWhatTheyPlayInTurn)
         // Some 0.2 s of a glide at the least (past the passage's last over).
         ASSERT_GT(onePass.releasing * c.blockSize, static_cast<unsigned long>(0.2 * VeltoEngine::kRate)) << what;
         ASSERT_EQ(onePass.out.size(), inTurn.out.size());
-        std::size_t differing = 0, first = onePass.out.size();
-        for (std::size_t i = 0; i < onePass.out.size(); ++i)
-            if (std::bit_cast<std::uint32_t>(onePass.out[i]) != std::bit_cast<std::uint32_t>(inTurn.out[i]))
-            {
-                ++differing;
-                first = std::min(first, i);
-            }
-        EXPECT_EQ(differing, 0u) << what << ", the first at " << first;
+        expectSameBits(onePass.out, inTurn.out, what);
         EXPECT_EQ(onePass.allocations, 0u) << what;
     }
 }
